@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The dialog seam: every message box, file dialog and input dialog of the window and its
+// dialogs goes through a DialogService. The application passes QtDialogService; widget tests
+// pass a scripted service that answers from a queue and records what was asked.
+
+#include <QList>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class QWidget;
+
+namespace ordivane::ui {
+
+struct MessageBoxSpec {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    Qt::TextFormat text_format = Qt::AutoText;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    // Extra buttons with their own texts ("Open Output Folder"), added after the standard ones.
+    QList<std::pair<QString, QMessageBox::ButtonRole>> custom_buttons;
+    QPixmap icon_pixmap; // replaces the standard icon when not null (About box)
+};
+
+struct MessageAnswer {
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    QString custom_button; // text of the custom button clicked, else empty
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    virtual MessageAnswer show_message(QWidget* parent, const MessageBoxSpec& spec) = 0;
+    // Each answers an empty text when cancelled.
+    virtual QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) = 0;
+    virtual QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter) = 0;
+    virtual QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter) = 0;
+    // std::nullopt when cancelled.
+    virtual std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value,
+                                       int minimum, int maximum, int step) = 0;
+
+    // Shorthands for the usual boxes.
+    void information(QWidget* parent, const QString& title, const QString& text);
+    void warning(QWidget* parent, const QString& title, const QString& text);
+    void critical(QWidget* parent, const QString& title, const QString& text);
+    // A Yes/No question; answers true for Yes.
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
+                    QMessageBox::StandardButton default_button = QMessageBox::No);
+};
+
+class QtDialogService final : public DialogService {
+public:
+    MessageAnswer show_message(QWidget* parent, const MessageBoxSpec& spec) override;
+    QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
+    QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) override;
+    QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) override;
+    std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                               int maximum, int step) override;
+};
+
+} // namespace ordivane::ui

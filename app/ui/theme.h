@@ -1,0 +1,2 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/logger.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace ordivane;
+
+class TestLogger final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void log_dir_follows_xdg_state_home_data();
+    void log_dir_follows_xdg_state_home();
+    void file_name_layout_and_levels();
+    void second_setup_does_not_double_lines();
+    void trace_lists_nested_exceptions();
+};
+
+void TestLogger::log_dir_follows_xdg_state_home_data() {
+    QTest::addColumn<QString>("state_home");
+    QTest::addColumn<QString>("expected_relative_to_home");
+    QTest::newRow("set") << QStringLiteral("custom/state") << QString();
+    QTest::newRow("empty counts as unset") << QString() << QStringLiteral(".local/state/Ordivane/logs");
+}
+
+void TestLogger::log_dir_follows_xdg_state_home() {
+    QFETCH(QString, state_home);
+    QFETCH(QString, expected_relative_to_home);
+    test::TestSandbox sandbox;
+    const QString set_to = state_home.isEmpty() ? QString() : sandbox.path(state_home);
+    qputenv("XDG_STATE_HOME", set_to.toLocal8Bit());
+    const QString expected = expected_relative_to_home.isEmpty()
+                                 ? QDir(set_to).filePath(QStringLiteral("Ordivane/logs"))
+                                 : QDir(QDir::homePath()).filePath(expected_relative_to_home);
+    QCOMPARE(get_log_dir(), expected);
+}
+
+void TestLogger::file_name_layout_and_levels() {
+    test::TestSandbox sandbox;
+    setup_logger();
+    app_logger().debug("debug only in the file");
+    app_logger().info("info line");
+    app_logger().warn("warning line");
+    app_logger().error("error line");
+
+    const QString name = QStringLiteral("file_organizer_%1.log").arg(QDate::currentDate().toString(u"yyyyMMdd"));
+    QCOMPARE(log_file_name(), name);
+    QFile file(QDir(get_log_dir()).filePath(name));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    const QRegularExpression layout(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d - VovaDiverizuz - (DEBUG|INFO|WARNING|ERROR) - .+$)"));
+    for (const QString& line : lines) {
+        QVERIFY2(layout.match(line).hasMatch(), qPrintable(line));
+    }
+    QVERIFY(lines[0].endsWith(QStringLiteral(" - INFO - Logger initialized successfully. Log directory: ") +
+                              get_log_dir()));
+    QVERIFY(lines[1].endsWith(QStringLiteral(" - DEBUG - debug only in the file")));
+    QVERIFY(lines[3].endsWith(QStringLiteral(" - WARNING - warning line")));
+    QVERIFY(lines[4].endsWith(QStringLiteral(" - ERROR - error line")));
+}
+
+void TestLogger::second_setup_does_not_double_lines() {
+    test::TestSandbox sandbox;
+    setup_logger();
+    setup_logger();
+    test::LogCapture capture;
+    app_logger().info("once");
+    QFile file(QDir(get_log_dir()).filePath(log_file_name()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()).count(QStringLiteral(" - once")), 1);
+    QCOMPARE(capture.messages(), QStringList{QStringLiteral("once")});
+}
+
+void TestLogger::trace_lists_nested_exceptions() {
+    test::LogCapture capture;
+    try {
+        try {
+            throw std::out_of_range("inner cause");
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("outer failure"));
+        }
+    } catch (const std::exception& e) {
+        log_error_with_trace("Database error: outer failure", e);
+    }
+    const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
+    QCOMPARE(errors.size(), 1);
+    const QStringList parts = errors[0].split(QLatin1Char('\n'));
+    QCOMPARE(parts[0], QStringLiteral("Database error: outer failure"));
+    QVERIFY2(errors[0].contains(QStringLiteral("runtime_error: outer failure")), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(QStringLiteral("std::out_of_range: inner cause")), qPrintable(errors[0]));
+}
+
+QTEST_GUILESS_MAIN(TestLogger)
+#include "tst_logger.moc"

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "tests/support/scripted_dialogs.h"
+
+namespace ordivane::test {
+
+QList<DialogRequest> ScriptedDialogs::messages() const {
+    QList<DialogRequest> out;
+    for (const DialogRequest& r : requests_) {
+        if (r.kind == DialogRequest::Kind::Message) {
+            out.append(r);
+        }
+    }
+    return out;
+}
+
+ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxSpec& spec) {
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::Message;
+    r.icon = spec.icon;
+    r.title = spec.title;
+    r.text = spec.text;
+    r.buttons = spec.buttons;
+    r.default_button = spec.default_button;
+    for (const auto& button : spec.custom_buttons) {
+        r.custom_buttons.append(button.first);
+    }
+    r.has_icon_pixmap = !spec.icon_pixmap.isNull();
+    r.icon_pixmap_size = spec.icon_pixmap.size();
+    requests_.append(r);
+    if (!messages_.isEmpty()) {
+        return messages_.dequeue();
+    }
+    if (spec.default_button != QMessageBox::NoButton) {
+        return {spec.default_button, {}};
+    }
+    return {spec.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton, {}};
+}
+
+QString ScriptedDialogs::next_path() { return paths_.isEmpty() ? QString() : paths_.dequeue(); }
+
+QString ScriptedDialogs::get_existing_directory(QWidget*, const QString& caption, const QString& dir) {
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::ExistingDirectory;
+    r.title = caption;
+    r.text = dir;
+    requests_.append(r);
+    return next_path();
+}
+
+QString ScriptedDialogs::get_save_file_name(QWidget*, const QString& caption, const QString& dir,
+                                            const QString& filter) {
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::SaveFile;
+    r.title = caption;
+    r.text = dir;
+    r.filter = filter;
+    requests_.append(r);
+    return next_path();
+}
+
+QString ScriptedDialogs::get_open_file_name(QWidget*, const QString& caption, const QString& dir,
+                                            const QString& filter) {
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::OpenFile;
+    r.title = caption;
+    r.text = dir;
+    r.filter = filter;
+    requests_.append(r);
+    return next_path();
+}
+
+std::optional<int> ScriptedDialogs::get_int(QWidget*, const QString& title, const QString& label, int value,
+                                            int minimum, int maximum, int) {
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::Int;
+    r.title = title;
+    r.text = label;
+    r.value = value;
+    r.minimum = minimum;
+    r.maximum = maximum;
+    requests_.append(r);
+    return ints_.isEmpty() ? std::nullopt : ints_.dequeue();
+}
+
+} // namespace ordivane::test

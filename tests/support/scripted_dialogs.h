@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// A DialogService for widget tests: answers from queues the test fills beforehand and records
+// every request, so tests can assert exact titles and texts. With an empty queue a message box
+// answers its default button (else Ok / NoButton), file dialogs answer "" (cancel) and the
+// input dialog answers "cancelled".
+
+#include "app/ui/dialog_service.h"
+
+#include <QQueue>
+#include <QStringList>
+
+namespace ordivane::test {
+
+struct DialogRequest {
+    enum class Kind { Message, ExistingDirectory, SaveFile, OpenFile, Int };
+    Kind kind = Kind::Message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text; // message text, or the file dialog's start folder / proposed name
+    QString filter;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    QStringList custom_buttons;
+    bool has_icon_pixmap = false;
+    QSize icon_pixmap_size;
+    int value = 0, minimum = 0, maximum = 0;
+};
+
+class ScriptedDialogs final : public ui::DialogService {
+public:
+    void answer_message(QMessageBox::StandardButton button) { messages_.enqueue({button, {}}); }
+    void answer_custom(const QString& custom_button) { messages_.enqueue({QMessageBox::NoButton, custom_button}); }
+    void answer_path(const QString& path) { paths_.enqueue(path); }
+    void answer_int(std::optional<int> value) { ints_.enqueue(value); }
+
+    const QList<DialogRequest>& requests() const { return requests_; }
+    QList<DialogRequest> messages() const;
+    const DialogRequest& last() const { return requests_.constLast(); }
+    void clear() { requests_.clear(); }
+
+    ui::MessageAnswer show_message(QWidget* parent, const ui::MessageBoxSpec& spec) override;
+    QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
+    QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) override;
+    QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) override;
+    std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                               int maximum, int step) override;
+
+private:
+    QString next_path();
+
+    QQueue<ui::MessageAnswer> messages_;
+    QQueue<QString> paths_;
+    QQueue<std::optional<int>> ints_;
+    QList<DialogRequest> requests_;
+};
+
+} // namespace ordivane::test

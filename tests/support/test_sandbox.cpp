@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "tests/support/test_sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ordivane::test {
+
+TestSandbox::TestSandbox() : previous_cwd_(QDir::currentPath()) {
+    const QDir root(dir_.path());
+    for (const char* sub : {"home", "data", "state", "work"}) {
+        root.mkpath(QString::fromLatin1(sub));
+    }
+    const std::pair<const char*, const char*> vars[] = {
+        {"HOME", "home"}, {"XDG_DATA_HOME", "data"}, {"XDG_STATE_HOME", "state"}};
+    for (const auto& [name, sub] : vars) {
+        const QByteArray key(name);
+        previous_env_[key] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        qputenv(name, root.filePath(QString::fromLatin1(sub)).toLocal8Bit());
+    }
+    QDir::setCurrent(work_dir());
+}
+
+TestSandbox::~TestSandbox() {
+    QDir::setCurrent(previous_cwd_);
+    for (const auto& [name, value] : previous_env_) {
+        if (value) {
+            qputenv(name.constData(), *value);
+        } else {
+            qunsetenv(name.constData());
+        }
+    }
+}
+
+QString TestSandbox::work_dir() const { return path(QStringLiteral("work")); }
+QString TestSandbox::data_home() const { return path(QStringLiteral("data")); }
+QString TestSandbox::state_home() const { return path(QStringLiteral("state")); }
+QString TestSandbox::path(const QString& relative) const { return QDir(dir_.path()).filePath(relative); }
+
+QString TestSandbox::make_dir(const QString& relative) const {
+    const QString full = path(relative);
+    QDir().mkpath(full);
+    return full;
+}
+
+QString TestSandbox::write_file(const QString& relative, const QByteArray& content) const {
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        qFatal("cannot write test file %s", qPrintable(full));
+    }
+    return full;
+}
+
+QString fixture_path(const QString& name) {
+    return QDir(QStringLiteral(ORDIVANE_FIXTURES_DIR)).filePath(name);
+}
+
+} // namespace ordivane::test
