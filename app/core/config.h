@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The run configuration, built from the window's controls at every Start.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace ordivane {
+
+// Thrown when a field is out of range; what() names the field.
+class ConfigValidationError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// What the caller fills in; designated initializers keep call sites readable:
+//   AppConfig config({.watch_folder = w, .organized_folder = o, .duplicate_folder = d});
+struct AppConfigFields {
+    QString watch_folder;
+    QString organized_folder;
+    QString duplicate_folder;
+    bool auto_rename = true;
+    bool enable_duplicates = true;
+    bool cloud_backup = false;
+    bool ai_classification = false;
+    int max_file_size_mb = 1000;
+    int scan_interval_sec = 5;
+};
+
+// A validated record: the integer fields are at least 1 and the three folders are absolute,
+// with symbolic links resolved and "." / ".." removed (the folders need not exist yet).
+struct AppConfig {
+    // Throws ConfigValidationError naming the offending field.
+    explicit AppConfig(const AppConfigFields& fields);
+
+    QString watch_folder;
+    QString organized_folder;
+    QString duplicate_folder;
+    bool auto_rename = true;
+    bool enable_duplicates = true;
+    bool cloud_backup = false;
+    bool ai_classification = false;
+    int max_file_size_mb = 1000;
+    int scan_interval_sec = 5;
+};
+
+// Absolute form of `path` (relative to the working directory) with symbolic links of the
+// existing part resolved and "." and ".." removed; the path need not exist.
+QString normalize_path(const QString& path);
+
+} // namespace ordivane
