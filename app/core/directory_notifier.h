@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The directory change notifier: watches one folder and delivers created and moved events
+// to a handler on the notifier's own event thread, one event at a time, in the order seen.
+//
+// Backends: inotify on Linux, and a portable one built on QFileSystemWatcher (it diffs the
+// folder's listing on every change signal). Both sit behind DirectoryNotifier.
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace ordivane {
+
+struct CreatedEvent {
+    QString src_path;
+    bool is_directory = false;
+};
+
+struct MovedEvent {
+    QString src_path;  // the old name; empty when the entry came from outside the watched folder
+    QString dest_path; // the new name, inside the watched folder
+    bool is_directory = false;
+};
+
+// Receives the events. Called on the notifier's event thread only; a call may block (the
+// next event waits), and must not throw.
+class DirectoryEventHandler {
+public:
+    virtual ~DirectoryEventHandler() = default;
+    virtual void on_created(const CreatedEvent& event) = 0;
+    virtual void on_moved(const MovedEvent& event) = 0;
+};
+
+// Scheduling or starting failed: folder missing, access denied, notifier resources exhausted,
+// or a notifier asked for a second watch.
+class NotifierError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class DirectoryNotifier {
+public:
+    virtual ~DirectoryNotifier() = default;
+
+    // Events for entries directly inside `folder` go to `handler`. Only non-recursive
+    // watches are supported; one watch per notifier. Throws NotifierError.
+    virtual void schedule(std::shared_ptr<DirectoryEventHandler> handler, const QString& folder,
+                          bool recursive = false) = 0;
+    // Begins observing and delivering on the event thread. Throws NotifierError.
+    virtual void start() = 0;
+    // Ends observing: no event is delivered once the one in hand (if any) has returned.
+    // Safe from any thread; does not wait.
+    virtual void stop() = 0;
+    // Returns once the event thread has ended. Does nothing if it never started.
+    virtual void join() = 0;
+};
+
+// The best backend for this platform (inotify on Linux, else the portable one).
+std::unique_ptr<DirectoryNotifier> make_directory_notifier();
+
+// The portable backend, available everywhere.
+std::unique_ptr<DirectoryNotifier> make_polling_notifier();
+
+#ifdef __linux__
+std::unique_ptr<DirectoryNotifier> make_inotify_notifier();
+#endif
+
+} // namespace ordivane
