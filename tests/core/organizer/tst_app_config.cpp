@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/config.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace ordivane;
+
+class TestAppConfig final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaults();
+    void integer_fields_below_one_are_refused_data();
+    void integer_fields_below_one_are_refused();
+    void paths_are_normalized_data();
+    void paths_are_normalized();
+};
+
+void TestAppConfig::defaults() {
+    test::TestSandbox sandbox;
+    const AppConfig config({.watch_folder = sandbox.root(),
+                            .organized_folder = sandbox.path(QStringLiteral("Organized")),
+                            .duplicate_folder = sandbox.path(QStringLiteral("Duplicates"))});
+    QVERIFY(config.auto_rename);
+    QVERIFY(config.enable_duplicates);
+    QVERIFY(!config.cloud_backup);
+    QVERIFY(!config.ai_classification);
+    QCOMPARE(config.max_file_size_mb, 1000);
+    QCOMPARE(config.scan_interval_sec, 5);
+}
+
+void TestAppConfig::integer_fields_below_one_are_refused_data() {
+    QTest::addColumn<int>("max_file_size_mb");
+    QTest::addColumn<int>("scan_interval_sec");
+    QTest::addColumn<QString>("named_field"); // empty: accepted
+    QTest::newRow("both at the minimum") << 1 << 1 << "";
+    QTest::newRow("size limit zero") << 0 << 5 << "max_file_size_mb";
+    QTest::newRow("size limit negative") << -20 << 5 << "max_file_size_mb";
+    QTest::newRow("interval zero") << 1000 << 0 << "scan_interval_sec";
+    QTest::newRow("interval negative") << 1000 << -1 << "scan_interval_sec";
+}
+
+void TestAppConfig::integer_fields_below_one_are_refused() {
+    QFETCH(int, max_file_size_mb);
+    QFETCH(int, scan_interval_sec);
+    QFETCH(QString, named_field);
+    const AppConfigFields fields{.watch_folder = QStringLiteral("/w"),
+                                 .organized_folder = QStringLiteral("/w/Organized"),
+                                 .duplicate_folder = QStringLiteral("/w/Duplicates"),
+                                 .max_file_size_mb = max_file_size_mb,
+                                 .scan_interval_sec = scan_interval_sec};
+    try {
+        const AppConfig config(fields);
+        QVERIFY2(named_field.isEmpty(), "an out-of-range field was accepted");
+        QCOMPARE(config.max_file_size_mb, max_file_size_mb);
+        QCOMPARE(config.scan_interval_sec, scan_interval_sec);
+    } catch (const ConfigValidationError& error) {
+        QVERIFY2(!named_field.isEmpty(), error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).contains(named_field), error.what());
+    }
+}
+
+void TestAppConfig::paths_are_normalized_data() {
+    // Paths are relative to the sandbox root unless absolute; "@" marks the working folder.
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("relative to the working folder") << "watch" << "@/watch";
+    QTest::newRow("dot and dot-dot") << "a/./b/../c" << "@/a/c";
+    QTest::newRow("trailing separator") << "/srv/files/" << "/srv/files";
+    QTest::newRow("absent absolute path") << "/no/such/place/../other" << "/no/such/other";
+    QTest::newRow("link resolved") << "%/link" << "%/real";
+    QTest::newRow("link with absent tail") << "%/link/new/deeper" << "%/real/new/deeper";
+    QTest::newRow("dot-dot after link leaves the target") << "%/link/../sibling" << "%/sibling";
+}
+
+void TestAppConfig::paths_are_normalized() {
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    test::TestSandbox sandbox;
+    // The sandbox root may itself sit behind a link; compare against its resolved form.
+    const QString root = QDir(sandbox.root()).canonicalPath();
+    QVERIFY(QDir().mkpath(sandbox.path(QStringLiteral("real"))));
+    QVERIFY(QFile::link(sandbox.path(QStringLiteral("real")), sandbox.path(QStringLiteral("link"))));
+    const QString work = QDir::current().canonicalPath();
+    const auto expand = [&](QString text, const QString& sandbox_root) {
+        text.replace(QLatin1Char('%'), sandbox_root);
+        text.replace(QLatin1Char('@'), work);
+        return text;
+    };
+    const QString path = expand(given, sandbox.root());
+    const AppConfig config({.watch_folder = path, .organized_folder = path, .duplicate_folder = path});
+    const QString want = expand(expected, root);
+    QCOMPARE(config.watch_folder, want);
+    QCOMPARE(config.organized_folder, want);
+    QCOMPARE(config.duplicate_folder, want);
+    QCOMPARE(normalize_path(path), want);
+}
+
+QTEST_GUILESS_MAIN(TestAppConfig)
+#include "tst_app_config.moc"
