@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/rules_manager.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace ordivane;
+using ordivane::ui::RuleEditor;
+using ordivane::ui::RulesManager;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+QStringList column(const QTableWidget* table, int col) {
+    QStringList out;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        out.append(table->item(row, col)->text());
+    }
+    return out;
+}
+
+QList<QPushButton*> action_buttons(const QTableWidget* table, int row) {
+    return table->cellWidget(row, 5)->findChildren<QPushButton*>();
+}
+
+int row_of(const QTableWidget* table, const QString& name) { return column(table, 1).indexOf(name); }
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the real editor without a modal loop: the test shapes the controls, then presses a button.
+RulesManager::EditorRunner real_editor(RulesEngine& engine, test::ScriptedDialogs& dialogs,
+                                       std::function<void(RuleEditor&)> user, bool press_save = true) {
+    return [&engine, &dialogs, user, press_save](QWidget*, const std::optional<Rule>& rule) -> std::optional<Rule> {
+        RuleEditor editor(rule, engine, dialogs);
+        user(editor);
+        (press_save ? editor.save_button() : editor.cancel_button())->click();
+        if (editor.result() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return editor.result_rule();
+    };
+}
+
+} // namespace
+
+class TestRulesManager final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        sandbox_ = std::make_unique<test::TestSandbox>();
+        engine_ = std::make_unique<RulesEngine>();
+    }
+    void cleanup() {
+        engine_.reset();
+        sandbox_.reset();
+    }
+
+    void table_of_default_rules();
+    void toggle_greys_name_and_keeps_place();
+    void edit_priority_reorders_and_keeps_hidden_conditions();
+    void new_rule_with_min_size_only();
+    void clearing_controls_removes_conditions();
+    void cancel_changes_nothing();
+    void delete_asks_first();
+    void validation_warnings_in_order_data();
+    void validation_warnings_in_order();
+    void editor_layout_and_defaults();
+    void hand_edited_values_survive_unchanged_save();
+
+private:
+    std::unique_ptr<test::TestSandbox> sandbox_;
+    std::unique_ptr<RulesEngine> engine_;
+};
+
+void TestRulesManager::table_of_default_rules() {
+    test::ScriptedDialogs dialogs;
+    RulesManager manager(*engine_, dialogs);
+    QCOMPARE(manager.windowTitle(), QStringLiteral("Smart Rules Manager"));
+    QCOMPARE(manager.geometry(), QRect(100, 100, 800, 600));
+    QTableWidget* table = manager.rules_table();
+    QCOMPARE(table->columnCount(), 6);
+    QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Actions"));
+    QCOMPARE(column(table, 0), (QStringList{"10", "9", "8", "7", "6", "5"}));
+    QCOMPARE(column(table, 1), (QStringList{"Screenshots", "Downloads", "Invoices", "Large Videos", "Old Documents",
+                                            "Photos with GPS"}));
+    QCOMPARE(column(table, 3).at(2), QStringLiteral("Finance/Invoices"));
+    QCOMPARE(column(table, 4), (QStringList{"None", "None", "1 condition(s)", "1 condition(s)", "1 condition(s)",
+                                            "1 condition(s)"}));
+    QCOMPARE(table->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
+    const QList<QPushButton*> buttons = action_buttons(table, 0);
+    QCOMPARE(buttons.size(), 3);
+    QCOMPARE(buttons[0]->text(), QStringLiteral("✏️"));
+    QCOMPARE(buttons[1]->text(), QStringLiteral("👁️"));
+    QCOMPARE(buttons[2]->text(), QStringLiteral("🗑️"));
+    QCOMPARE(buttons[2]->maximumWidth(), 30);
+}
+
+void TestRulesManager::toggle_greys_name_and_keeps_place() {
+    test::ScriptedDialogs dialogs;
+    RulesManager manager(*engine_, dialogs);
+    QSignalSpy changed(&manager, &RulesManager::rules_changed);
+    QTableWidget* table = manager.rules_table();
+    const QColor normal = table->item(1, 1)->foreground().color();
+
+    action_buttons(table, 1)[1]->click(); // Downloads
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Downloads"));
+    QCOMPARE(table->item(1, 1)->foreground().color(), QColor(Qt::gray));
+    QCOMPARE(action_buttons(table, 1)[1]->text(), QStringLiteral("🚫"));
+    QVERIFY(!engine_->rules().at(1).enabled);
+    QVERIFY(read_file(engine_->rules_file()).contains("\"enabled\": false"));
+
+    action_buttons(table, 1)[1]->click();
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(action_buttons(table, 1)[1]->text(), QStringLiteral("👁️"));
+    QCOMPARE(table->item(1, 1)->foreground().color(), normal);
+    QVERIFY(engine_->rules().at(1).enabled);
+}
+
+void TestRulesManager::edit_priority_reorders_and_keeps_hidden_conditions() {
+    test::ScriptedDialogs dialogs;
+    RulesManager manager(*engine_, dialogs);
+    QSignalSpy changed(&manager, &RulesManager::rules_changed);
+    QString title;
+    manager.set_editor_runner(real_editor(*engine_, dialogs, [&](RuleEditor& editor) {
+        title = editor.windowTitle();
+        QCOMPARE(editor.name_edit()->text(), QStringLiteral("Invoices"));
+        QCOMPARE(editor.priority_spin()->value(), 8);
+        editor.priority_spin()->setValue(10);
+    }));
+    QTableWidget* table = manager.rules_table();
+    action_buttons(table, row_of(table, QStringLiteral("Invoices")))[0]->click();
+
+    QCOMPARE(title, QStringLiteral("Edit Rule"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(column(table, 1).mid(0, 3), (QStringList{"Screenshots", "Invoices", "Downloads"}));
+    const Rule invoices = engine_->rules().at(1);
+    QCOMPARE(invoices.id, 3);
+    QCOMPARE(invoices.priority, 10);
+    QCOMPARE(invoices.conditions, json({{"extensions", json::array({".pdf"})}}));
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("1 condition(s)"));
+}
+
+void TestRulesManager::new_rule_with_min_size_only() {
+    test::ScriptedDialogs dialogs;
+    RulesManager manager(*engine_, dialogs);
+    QSignalSpy changed(&manager, &RulesManager::rules_changed);
+    QString title;
+    manager.set_editor_runner(real_editor(*engine_, dialogs, [&](RuleEditor& editor) {
+        title = editor.windowTitle();
+        editor.name_edit()->setText(QStringLiteral("Big files"));
+        editor.pattern_edit()->setText(QStringLiteral("*"));
+        editor.target_edit()->setText(QStringLiteral("Big"));
+        editor.min_size_spin()->setValue(100);
+    }));
+    manager.add_button()->click();
+
+    QCOMPARE(title, QStringLiteral("New Rule"));
+    QCOMPARE(changed.count(), 1);
+    const QList<Rule> rules = engine_->rules();
+    QCOMPARE(rules.size(), 7);
+    // Default priority 5: after every existing rule of priority 5.
+    QCOMPARE(rules.last().name, QStringLiteral("Big files"));
+    QCOMPARE(rules.last().id, 7);
+    QCOMPARE(rules.last().priority, 5);
+    QVERIFY(rules.last().enabled);
+    QCOMPARE(rules.last().conditions, json({{"min_size_mb", 100}}));
+    QCOMPARE(manager.rules_table()->rowCount(), 7);
+    QVERIFY(read_file(engine_->rules_file()).contains("\"name\": \"Big files\""));
+}
+
+void TestRulesManager::clearing_controls_removes_conditions() {
+    Rule rule(1, QStringLiteral("r"), QStringLiteral("*.txt"), QStringLiteral("T"),
+              json({{"min_size_mb", 5}, {"extensions", json::array({".txt"})}, {"contains_text", "x"}, {"newer_than_days", 3}}),
+              5, true);
+    test::ScriptedDialogs dialogs;
+    RuleEditor editor(rule, *engine_, dialogs);
+    QCOMPARE(editor.min_size_spin()->value(), 5);
+    QCOMPARE(editor.newer_spin()->value(), 3);
+    QCOMPARE(editor.text_edit()->text(), QStringLiteral("x"));
+    editor.min_size_spin()->setValue(0);
+    editor.text_edit()->clear();
+    editor.older_spin()->setValue(30);
+    editor.save_button()->click();
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    // Shown conditions in their fixed order first, then the ones the editor does not show.
+    QCOMPARE(editor.result_rule()->conditions,
+             json({{"older_than_days", 30}, {"newer_than_days", 3}, {"extensions", json::array({".txt"})}}));
+    // The stored rule itself is untouched.
+    QCOMPARE(rule.conditions.size(), size_t(4));
+}
+
+void TestRulesManager::cancel_changes_nothing() {
+    test::ScriptedDialogs dialogs;
+    RulesManager manager(*engine_, dialogs);
+    QSignalSpy changed(&manager, &RulesManager::rules_changed);
+    const QByteArray before = read_file(engine_->rules_file());
+    QWidget* first_cell = manager.rules_table()->cellWidget(0, 5);
+    manager.set_editor_runner(real_editor(
+        *engine_, dialogs, [](RuleEditor& editor) { editor.priority_spin()->setValue(0); }, false));
+
+    action_buttons(manager.rules_table(), 0)[0]->click();
+    manager.add_button()->click();
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(manager.rules_table()->cellWidget(0, 5), first_cell); // not rebuilt
+    QCOMPARE(read_file(engine_->rules_file()), before);
+    QCOMPARE(engine_->rules().first().priority, 10);
+}
+
+void TestRulesManager::delete_asks_first() {
+    test::ScriptedDialogs dialogs;
+    RulesManager manager(*engine_, dialogs);
+    QSignalSpy changed(&manager, &RulesManager::rules_changed);
+    QTableWidget* table = manager.rules_table();
+
+    dialogs.answer_message(QMessageBox::No);
+    action_buttons(table, 2)[2]->click();
+    QCOMPARE(dialogs.last().title, QStringLiteral("Confirm Delete"));
+    QCOMPARE(dialogs.last().text, QStringLiteral("Delete rule 'Invoices'?"));
+    QCOMPARE(dialogs.last().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(engine_->rules().size(), 6);
+    QCOMPARE(changed.count(), 0);
+
+    dialogs.answer_message(QMessageBox::Yes);
+    action_buttons(table, 2)[2]->click();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(engine_->rules().size(), 5);
+    QVERIFY(!column(table, 1).contains(QStringLiteral("Invoices")));
+    QVERIFY(!read_file(engine_->rules_file()).contains("Invoices"));
+}
+
+void TestRulesManager::validation_warnings_in_order_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("all empty") << "" << "" << "" << "Please enter a rule name";
+    QTest::newRow("no pattern") << "n" << "" << "" << "Please enter a file pattern";
+    QTest::newRow("no target") << "n" << "*.x" << "" << "Please enter a target folder";
+    QTest::newRow("blanks pass") << " " << " " << " " << "";
+    QTest::newRow("invalid expression passes") << "n" << "([" << "t" << "";
+}
+
+void TestRulesManager::validation_warnings_in_order() {
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(QString, target);
+    QFETCH(QString, warning);
+    test::ScriptedDialogs dialogs;
+    RuleEditor editor(std::nullopt, *engine_, dialogs);
+    editor.name_edit()->setText(name);
+    editor.pattern_edit()->setText(pattern);
+    editor.target_edit()->setText(target);
+    editor.save_button()->click();
+    if (warning.isEmpty()) {
+        QVERIFY(dialogs.requests().isEmpty());
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(editor.result_rule()->id, 7);
+    } else {
+        QCOMPARE(dialogs.requests().size(), 1);
+        QCOMPARE(dialogs.last().icon, QMessageBox::Warning);
+        QCOMPARE(dialogs.last().title, QStringLiteral("Validation"));
+        QCOMPARE(dialogs.last().text, warning);
+        QVERIFY(!editor.result_rule());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+    }
+}
+
+void TestRulesManager::editor_layout_and_defaults() {
+    test::ScriptedDialogs dialogs;
+    RuleEditor editor(std::nullopt, *engine_, dialogs);
+    QCOMPARE(editor.geometry(), QRect(100, 100, 600, 500));
+    QCOMPARE(editor.name_edit()->placeholderText(), QStringLiteral("e.g., Screenshots"));
+    QCOMPARE(editor.pattern_edit()->placeholderText(), QStringLiteral("e.g., *screenshot*.png or invoice_.*\\.pdf"));
+    QCOMPARE(editor.target_edit()->placeholderText(), QStringLiteral("e.g., Screenshots or Finance/Invoices"));
+    QCOMPARE(editor.priority_spin()->value(), 5);
+    QCOMPARE(editor.priority_spin()->maximum(), 100);
+    QVERIFY(editor.enabled_check()->isChecked());
+    QCOMPARE(editor.min_size_spin()->maximum(), 10000);
+    QCOMPARE(editor.min_size_spin()->text(), QStringLiteral("No limit"));
+    QCOMPARE(editor.max_size_spin()->text(), QStringLiteral("No limit"));
+    QCOMPARE(editor.older_spin()->maximum(), 3650);
+    QCOMPARE(editor.older_spin()->text(), QStringLiteral("Any"));
+    QCOMPARE(editor.newer_spin()->text(), QStringLiteral("Any"));
+    QCOMPARE(editor.text_edit()->placeholderText(), QStringLiteral("Text to search in file content"));
+    QCOMPARE(editor.save_button()->text(), QStringLiteral("💾 Save Rule"));
+}
+
+void TestRulesManager::hand_edited_values_survive_unchanged_save() {
+    Rule rule(4, QStringLiteral("odd"), QStringLiteral("*.bin"), QStringLiteral("Odd"),
+              json({{"min_size_mb", 2.5}, {"max_size_mb", 20000}, {"older_than_days", -3}, {"contains_text", 42}}), 5,
+              true);
+    test::ScriptedDialogs dialogs;
+    {
+        RuleEditor editor(rule, *engine_, dialogs);
+        QCOMPARE(editor.min_size_spin()->value(), 3);      // rounded to what the control can show
+        QCOMPARE(editor.max_size_spin()->value(), 10000);  // clamped
+        QCOMPARE(editor.older_spin()->value(), 0);
+        QVERIFY(!editor.min_size_spin()->toolTip().isEmpty());
+        editor.save_button()->click();
+        QCOMPARE(editor.result_rule()->conditions, rule.conditions);
+    }
+    {
+        RuleEditor editor(rule, *engine_, dialogs);
+        editor.min_size_spin()->setValue(7);
+        editor.max_size_spin()->setValue(0);
+        editor.save_button()->click();
+        QCOMPARE(editor.result_rule()->conditions,
+                 json({{"min_size_mb", 7}, {"older_than_days", -3}, {"contains_text", 42}}));
+    }
+}
+
+QTEST_MAIN(TestRulesManager)
+#include "tst_rules_manager.moc"
