@@ -1,0 +1,485 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/watcher.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+using namespace ordivane;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Backend { Inotify, Polling };
+
+std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
+    return backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
+}
+
+// Short pauses keep the suite fast; the half-second default has a test of its own.
+WatchTimings fast_timings() {
+    WatchTimings timings;
+    timings.pause = 150ms;
+    timings.settle = 30ms;
+    timings.step = 150ms;
+    timings.max_wait = 20s;
+    return timings;
+}
+
+struct Call {
+    QString name;
+    qint64 size_at_call = -1;
+    std::chrono::steady_clock::time_point at;
+};
+
+// Collects callback calls made on the notifier's thread.
+class Recorder {
+public:
+    FileCallback callback() {
+        return [this](const QString& path) {
+            Call call{QFileInfo(path).fileName(), QFileInfo(path).exists() ? QFileInfo(path).size() : -1,
+                      std::chrono::steady_clock::now()};
+            {
+                std::lock_guard lock(mutex_);
+                calls_.push_back(call);
+                if (thread_id_ != std::thread::id{} && thread_id_ != std::this_thread::get_id()) {
+                    overlapping_threads_ = true;
+                }
+                thread_id_ = std::this_thread::get_id();
+            }
+            changed_.notify_all();
+        };
+    }
+    bool wait_for(const QString& name, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] {
+            return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) { return c.name == name; });
+        });
+    }
+    QStringList names() const {
+        std::lock_guard lock(mutex_);
+        QStringList result;
+        for (const Call& call : calls_) {
+            result << call.name;
+        }
+        return result;
+    }
+    std::vector<Call> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    bool same_thread_throughout() const {
+        std::lock_guard lock(mutex_);
+        return !overlapping_threads_ && thread_id_ != std::thread::id{} && thread_id_ != std::this_thread::get_id();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Call> calls_;
+    std::thread::id thread_id_;
+    bool overlapping_threads_ = false;
+};
+
+void write(const QString& path, const QByteArray& content = "content") {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+// Sorts after every scenario name, so in either backend its callback comes last.
+const QString sentinel = QStringLiteral("zzzz_sentinel.txt");
+
+enum class Scenario {
+    Created,
+    MovedIn,
+    RenamedWithin,
+    Subfolder,
+    FileInSubfolder,
+    CreatedAndDeleted,
+    TemporaryThenFinal,
+    DownloadThenFinal,
+    OfficeLockFile,
+    MovedOut,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Backend)
+Q_DECLARE_METATYPE(Scenario)
+
+class TestFolderMonitor final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reports_files_that_come_in_data();
+    void reports_files_that_come_in();
+    void growing_file_data();
+    void growing_file();
+    void stop_ends_a_growing_file_wait_data();
+    void stop_ends_a_growing_file_wait();
+    void stop_finishes_the_event_in_hand_data();
+    void stop_finishes_the_event_in_hand();
+    void start_and_stop_twice_data();
+    void start_and_stop_twice();
+    void start_fails_on_a_folder_it_cannot_watch_data();
+    void start_fails_on_a_folder_it_cannot_watch();
+    void failing_callback_keeps_the_watch_data();
+    void failing_callback_keeps_the_watch();
+    void default_pause_is_half_a_second();
+    void in_progress_names_data();
+    void in_progress_names();
+
+private:
+    static void add_backend_columns();
+};
+
+void TestFolderMonitor::add_backend_columns() { QTest::addColumn<Backend>("backend"); }
+
+void TestFolderMonitor::reports_files_that_come_in_data() {
+    add_backend_columns();
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList none;
+    for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
+        const char* b = backend == Backend::Inotify ? "inotify" : "polling";
+        const auto row = [&](const char* name, Scenario scenario, const QStringList& expected) {
+            QTest::addRow("%s: %s", b, name) << backend << scenario << expected;
+        };
+        row("created", Scenario::Created, {QStringLiteral("a.txt")});
+        row("moved in", Scenario::MovedIn, {QStringLiteral("b.txt")});
+        row("renamed within", Scenario::RenamedWithin, {QStringLiteral("d.txt")});
+        row("new subfolder", Scenario::Subfolder, none);
+        row("file in a subfolder", Scenario::FileInSubfolder, none);
+        row("download then final name", Scenario::DownloadThenFinal, {QStringLiteral("h.pdf")});
+        row("office lock file", Scenario::OfficeLockFile, none);
+        row("moved out", Scenario::MovedOut, none);
+        // A listing diff cannot see an entry that lived between two listings, so these two
+        // belong to the event-based backend only.
+        if (backend == Backend::Inotify) {
+            row("created and deleted", Scenario::CreatedAndDeleted, {QStringLiteral("f.txt")});
+            row("temporary name then final name", Scenario::TemporaryThenFinal,
+                {QStringLiteral("g.abc"), QStringLiteral("g.txt")});
+        }
+    }
+}
+
+void TestFolderMonitor::reports_files_that_come_in() {
+    QFETCH(Backend, backend);
+    QFETCH(Scenario, scenario);
+    QFETCH(QStringList, expected);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString outside = sandbox.make_dir(QStringLiteral("outside"));
+    const QDir dir(watch);
+    sandbox.make_dir(QStringLiteral("watch/sub"));
+    write(dir.filePath(QStringLiteral("c.txt")));
+    write(dir.filePath(QStringLiteral("leaving.txt")));
+
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), fast_timings());
+    monitor.start();
+
+    switch (scenario) {
+    case Scenario::Created:
+        write(dir.filePath(QStringLiteral("a.txt")));
+        break;
+    case Scenario::MovedIn:
+        write(QDir(outside).filePath(QStringLiteral("b.txt")));
+        QVERIFY(QFile::rename(QDir(outside).filePath(QStringLiteral("b.txt")), dir.filePath(QStringLiteral("b.txt"))));
+        break;
+    case Scenario::RenamedWithin:
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("c.txt")), dir.filePath(QStringLiteral("d.txt"))));
+        break;
+    case Scenario::Subfolder:
+        QVERIFY(dir.mkdir(QStringLiteral("new_folder")));
+        break;
+    case Scenario::FileInSubfolder:
+        write(dir.filePath(QStringLiteral("sub/e.txt")));
+        break;
+    case Scenario::CreatedAndDeleted:
+        write(dir.filePath(QStringLiteral("f.txt")));
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("f.txt"))));
+        break;
+    case Scenario::TemporaryThenFinal:
+        write(dir.filePath(QStringLiteral("g.abc")));
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("g.abc")), dir.filePath(QStringLiteral("g.txt"))));
+        break;
+    case Scenario::DownloadThenFinal:
+        write(dir.filePath(QStringLiteral("h.pdf.crdownload")));
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("h.pdf.crdownload")), dir.filePath(QStringLiteral("h.pdf"))));
+        break;
+    case Scenario::OfficeLockFile:
+        write(dir.filePath(QStringLiteral("~$report.docx")));
+        break;
+    case Scenario::MovedOut:
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("leaving.txt")), QDir(outside).filePath(QStringLiteral("leaving.txt"))));
+        break;
+    }
+    // Let the scenario's events be observed before the sentinel arrives.
+    QTest::qWait(50);
+    write(dir.filePath(sentinel));
+    QVERIFY(recorder.wait_for(sentinel));
+    monitor.stop();
+
+    QStringList seen = recorder.names();
+    QCOMPARE(seen.takeLast(), sentinel);
+    QCOMPARE(seen, expected);
+    QVERIFY(recorder.same_thread_throughout());
+}
+
+void TestFolderMonitor::growing_file_data() {
+    add_backend_columns();
+    QTest::addColumn<int>("max_wait_ms");
+    QTest::addColumn<bool>("handed_over_complete");
+    for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
+        const char* b = backend == Backend::Inotify ? "inotify" : "polling";
+        QTest::addRow("%s: waits until it holds still", b) << backend << 20000 << true;
+        QTest::addRow("%s: longest wait reached", b) << backend << 300 << false;
+    }
+}
+
+// The file grows for about 1.2 s, far beyond the 150 ms pause: it must not be handed over
+// before it holds still, unless the longest wait runs out first.
+void TestFolderMonitor::growing_file() {
+    QFETCH(Backend, backend);
+    QFETCH(int, max_wait_ms);
+    QFETCH(bool, handed_over_complete);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    WatchTimings timings = fast_timings();
+    timings.max_wait = std::chrono::milliseconds(max_wait_ms);
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
+    monitor.start();
+
+    const QString path = QDir(watch).filePath(QStringLiteral("big.iso"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const int chunks = 24;
+    for (int i = 0; i < chunks; ++i) {
+        file.write(QByteArray(1024, 'x'));
+        file.flush();
+        std::this_thread::sleep_for(50ms);
+    }
+    file.close();
+    const auto finished_writing = std::chrono::steady_clock::now();
+
+    QVERIFY(recorder.wait_for(QStringLiteral("big.iso")));
+    monitor.stop();
+    const std::vector<Call> calls = recorder.calls();
+    QCOMPARE(calls.size(), size_t(1));
+    if (handed_over_complete) {
+        QCOMPARE(calls[0].size_at_call, qint64(chunks * 1024));
+        QVERIFY(calls[0].at >= finished_writing);
+    } else {
+        QVERIFY2(calls[0].size_at_call < chunks * 1024, qPrintable(QString::number(calls[0].size_at_call)));
+    }
+}
+
+void TestFolderMonitor::stop_ends_a_growing_file_wait_data() {
+    add_backend_columns();
+    QTest::newRow("inotify") << Backend::Inotify;
+    QTest::newRow("polling") << Backend::Polling;
+}
+
+// With the longest wait at 20 s, a stop that did not cut the wait short would hang here.
+void TestFolderMonitor::stop_ends_a_growing_file_wait() {
+    QFETCH(Backend, backend);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), fast_timings());
+    monitor.start();
+
+    QFile file(QDir(watch).filePath(QStringLiteral("download.bin")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    std::atomic<bool> keep_writing{true};
+    std::thread writer([&] {
+        while (keep_writing.load()) {
+            file.write(QByteArray(512, 'y'));
+            file.flush();
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    std::this_thread::sleep_for(600ms); // past the pause, inside the extra wait
+    const auto before = std::chrono::steady_clock::now();
+    monitor.stop();
+    const auto stop_took = std::chrono::steady_clock::now() - before;
+    keep_writing.store(false);
+    writer.join();
+
+    QVERIFY(!monitor.is_running());
+    QVERIFY2(stop_took < 5s, "stop waited for the growing file");
+    QVERIFY(recorder.names().isEmpty());
+}
+
+void TestFolderMonitor::stop_finishes_the_event_in_hand_data() {
+    add_backend_columns();
+    QTest::newRow("inotify") << Backend::Inotify;
+    QTest::newRow("polling") << Backend::Polling;
+}
+
+void TestFolderMonitor::stop_finishes_the_event_in_hand() {
+    QFETCH(Backend, backend);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    std::atomic<bool> entered{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    FolderMonitor monitor(
+        watch,
+        [&](const QString&) {
+            ++calls;
+            entered.store(true);
+            std::this_thread::sleep_for(300ms);
+            finished.store(true);
+        },
+        make_backend(backend), fast_timings());
+    monitor.start();
+    write(QDir(watch).filePath(QStringLiteral("slow.txt")));
+    QTRY_VERIFY_WITH_TIMEOUT(entered.load(), 5000);
+    monitor.stop();
+    QVERIFY(finished.load());
+
+    write(QDir(watch).filePath(QStringLiteral("after_stop.txt")));
+    QTest::qWait(400); // longer than the pause: a live watch would have called back by now
+    QCOMPARE(calls.load(), 1);
+}
+
+void TestFolderMonitor::start_and_stop_twice_data() {
+    add_backend_columns();
+    QTest::newRow("inotify") << Backend::Inotify;
+    QTest::newRow("polling") << Backend::Polling;
+}
+
+void TestFolderMonitor::start_and_stop_twice() {
+    QFETCH(Backend, backend);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    test::LogCapture log;
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), fast_timings());
+    QVERIFY(!monitor.is_running());
+    monitor.start();
+    monitor.start();
+    QVERIFY(monitor.is_running());
+
+    write(QDir(watch).filePath(QStringLiteral("once.txt")));
+    write(QDir(watch).filePath(sentinel));
+    QVERIFY(recorder.wait_for(sentinel));
+    QCOMPARE(recorder.names(), (QStringList{QStringLiteral("once.txt"), sentinel}));
+
+    monitor.stop();
+    QVERIFY(!monitor.is_running());
+    monitor.stop();
+    QCOMPARE(log.messages_at(QStringLiteral("INFO")),
+             (QStringList{QStringLiteral("Started monitoring ") + watch, QStringLiteral("Stopped monitoring")}));
+
+    // One watch per monitor: a stopped monitor is not started again.
+    QVERIFY_THROWS_EXCEPTION(NotifierError, monitor.start());
+    QVERIFY(!monitor.is_running());
+}
+
+void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch_data() {
+    add_backend_columns();
+    QTest::addColumn<QString>("what");
+    for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
+        const char* b = backend == Backend::Inotify ? "inotify" : "polling";
+        QTest::addRow("%s: missing folder", b) << backend << QStringLiteral("missing");
+        QTest::addRow("%s: a file", b) << backend << QStringLiteral("file");
+    }
+}
+
+void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, what);
+    test::TestSandbox sandbox;
+    const QString path = what == QStringLiteral("file") ? sandbox.write_file(QStringLiteral("plain.txt"), "x")
+                                                        : sandbox.path(QStringLiteral("no/such/folder"));
+    test::LogCapture log;
+    FolderMonitor monitor(path, [](const QString&) {}, make_backend(backend), fast_timings());
+    QVERIFY_THROWS_EXCEPTION(NotifierError, monitor.start());
+    QVERIFY(!monitor.is_running());
+    QVERIFY(log.messages().isEmpty());
+}
+
+void TestFolderMonitor::failing_callback_keeps_the_watch_data() {
+    add_backend_columns();
+    QTest::newRow("inotify") << Backend::Inotify;
+    QTest::newRow("polling") << Backend::Polling;
+}
+
+void TestFolderMonitor::failing_callback_keeps_the_watch() {
+    QFETCH(Backend, backend);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    test::LogCapture log;
+    Recorder recorder;
+    FileCallback record = recorder.callback();
+    FolderMonitor monitor(
+        watch,
+        [&](const QString& path) {
+            if (path.endsWith(QStringLiteral("bad.txt"))) {
+                throw std::runtime_error("disk on fire");
+            }
+            record(path);
+        },
+        make_backend(backend), fast_timings());
+    monitor.start();
+    write(QDir(watch).filePath(QStringLiteral("bad.txt")));
+    QTest::qWait(50);
+    write(QDir(watch).filePath(QStringLiteral("good.txt")));
+    QVERIFY(recorder.wait_for(QStringLiteral("good.txt")));
+    monitor.stop();
+    QCOMPARE(log.messages_at(QStringLiteral("ERROR")),
+             QStringList{QStringLiteral("Error processing %1: disk on fire").arg(QDir(watch).filePath(QStringLiteral("bad.txt")))});
+}
+
+void TestFolderMonitor::default_pause_is_half_a_second() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback());
+    monitor.start();
+    const auto written = std::chrono::steady_clock::now();
+    write(QDir(watch).filePath(QStringLiteral("note.txt")));
+    QVERIFY(recorder.wait_for(QStringLiteral("note.txt")));
+    monitor.stop();
+    QVERIFY(recorder.calls()[0].at - written >= 500ms);
+    QCOMPARE(recorder.calls()[0].size_at_call, qint64(7));
+}
+
+void TestFolderMonitor::in_progress_names_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("in_progress");
+    QTest::newRow("chrome") << QStringLiteral("/w/movie.mp4.crdownload") << true;
+    QTest::newRow("firefox") << QStringLiteral("/w/movie.mp4.part") << true;
+    QTest::newRow("partial") << QStringLiteral("/w/a.partial") << true;
+    QTest::newRow("safari") << QStringLiteral("/w/a.zip.download") << true;
+    QTest::newRow("tmp upper case") << QStringLiteral("/w/COPY.TMP") << true;
+    QTest::newRow("office lock") << QStringLiteral("/w/~$report.docx") << true;
+    QTest::newRow("plain") << QStringLiteral("/w/report.docx") << false;
+    QTest::newRow("part inside name") << QStringLiteral("/w/part.txt") << false;
+    QTest::newRow("tilde without dollar") << QStringLiteral("/w/~notes.txt") << false;
+    QTest::newRow("dot file only") << QStringLiteral("/w/.tmp") << false;
+    QTest::newRow("lock name in folder part only") << QStringLiteral("/~$x/real.pdf") << false;
+}
+
+void TestFolderMonitor::in_progress_names() {
+    QFETCH(QString, path);
+    QFETCH(bool, in_progress);
+    QCOMPARE(is_in_progress_name(path), in_progress);
+}
+
+QTEST_GUILESS_MAIN(TestFolderMonitor)
+#include "tst_folder_monitor.moc"
