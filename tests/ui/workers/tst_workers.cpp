@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/database.h"
+#include "app/ui/workers.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ordivane;
+using ordivane::ui::BatchOrganizerThread;
+using ordivane::ui::OrganizerThread;
+
+class TestWorkers final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        sandbox_ = std::make_unique<test::TestSandbox>();
+        watch_ = sandbox_->make_dir(QStringLiteral("watch"));
+        database_ = std::make_unique<Database>(sandbox_->path(QStringLiteral("db/test.db")));
+        organizer_ = std::make_shared<VovaDiverizuz>(
+            AppConfig({.watch_folder = watch_,
+                       .organized_folder = QDir(watch_).filePath(QStringLiteral("Organized")),
+                       .duplicate_folder = QDir(watch_).filePath(QStringLiteral("Duplicates"))}),
+            database_.get());
+    }
+    void cleanup() {
+        organizer_.reset();
+        database_.reset();
+        sandbox_.reset();
+    }
+
+    void batch_reports_each_file_in_order();
+    void batch_stop_finishes_file_in_hand();
+    void continuous_worker_idles_and_honours_stop();
+
+private:
+    QString make_file(const QString& name, qsizetype size) {
+        return sandbox_->write_file(QStringLiteral("watch/") + name, QByteArray(size, 'x') + name.toUtf8());
+    }
+
+    std::unique_ptr<test::TestSandbox> sandbox_;
+    QString watch_;
+    std::unique_ptr<Database> database_;
+    std::shared_ptr<VovaDiverizuz> organizer_;
+};
+
+void TestWorkers::batch_reports_each_file_in_order() {
+    const QStringList files{make_file(QStringLiteral("a.txt"), 10), QDir(watch_).filePath(QStringLiteral("gone.txt")),
+                            make_file(QStringLiteral("c.pdf"), 20)};
+    BatchOrganizerThread worker(organizer_, files);
+    QSignalSpy processed(&worker, &BatchOrganizerThread::file_processed);
+    QSignalSpy progress(&worker, &BatchOrganizerThread::progress_update);
+    QSignalSpy complete(&worker, &BatchOrganizerThread::batch_complete);
+    worker.start();
+    QVERIFY(worker.wait(10000));
+
+    QCOMPARE(processed.count(), 3);
+    QCOMPARE(processed[0][0].toString(), QStringLiteral("a.txt"));
+    QCOMPARE(processed[0][1].toBool(), true);
+    QCOMPARE(processed[1][0].toString(), QStringLiteral("gone.txt"));
+    QCOMPARE(processed[1][1].toBool(), false);
+    QCOMPARE(processed[1][2].toString(), QStringLiteral("File not found"));
+    QCOMPARE(processed[1][3].toString(), QString());
+    QCOMPARE(processed[2][4].toLongLong(), qint64(25));
+    QCOMPARE(progress.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(progress[i][0].toInt(), i + 1);
+        QCOMPARE(progress[i][1].toInt(), 3);
+    }
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(complete[0], (QList<QVariant>{3, 2, 1}));
+    QVERIFY(!QFileInfo::exists(files[0]));
+}
+
+void TestWorkers::batch_stop_finishes_file_in_hand() {
+    QStringList files;
+    for (int i = 0; i < 40; ++i) {
+        files.append(make_file(QStringLiteral("f%1.txt").arg(i), 10 + i));
+    }
+    BatchOrganizerThread worker(organizer_, files);
+    QSignalSpy processed(&worker, &BatchOrganizerThread::file_processed);
+    QSignalSpy complete(&worker, &BatchOrganizerThread::batch_complete);
+    worker.start();
+    QTRY_VERIFY(processed.count() >= 2);
+    worker.stop();
+    QVERIFY(worker.wait(5000));
+    const int done = static_cast<int>(processed.count());
+    QVERIFY(done < files.size());
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(complete[0][0].toInt(), 40); // the batch's size, not the files done
+    QCOMPARE(complete[0][1].toInt() + complete[0][2].toInt(), done);
+    // Files after the one in hand were never touched.
+    for (int i = done; i < files.size(); ++i) {
+        QVERIFY2(QFileInfo::exists(files[i]), qPrintable(files[i]));
+    }
+    QCOMPARE(organizer_->get_stats().processed, qint64(done));
+}
+
+void TestWorkers::continuous_worker_idles_and_honours_stop() {
+    OrganizerThread worker(organizer_);
+    QSignalSpy processed(&worker, &OrganizerThread::file_processed);
+    worker.start();
+    const QString file = make_file(QStringLiteral("report.pdf"), 1536 - 10);
+    worker.process_file(file);
+    QCOMPARE(processed.count(), 1);
+    QCOMPARE(processed[0][0].toString(), QStringLiteral("report.pdf"));
+    QVERIFY(processed[0][1].toBool());
+    QCOMPARE(processed[0][4].toLongLong(), qint64(1536));
+
+    worker.stop();
+    QVERIFY(worker.wait(2000));
+    const QString later = make_file(QStringLiteral("later.txt"), 5);
+    worker.process_file(later); // after stop: ignored
+    QCOMPARE(processed.count(), 1);
+    QVERIFY(QFileInfo::exists(later));
+}
+
+QTEST_GUILESS_MAIN(TestWorkers)
+#include "tst_workers.moc"
