@@ -1,0 +1,438 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The history dialog's tables, search and export over a real store file.
+#include "app/core/clock.h"
+#include "app/core/database.h"
+#include "app/ui/history_viewer.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+
+using namespace ordivane;
+using ui::HistoryViewer;
+
+namespace {
+
+std::chrono::system_clock::time_point local_time(int y, int mo, int d, int h, int mi, int s, int micros = 0) {
+    const QDateTime at(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+    return std::chrono::system_clock::time_point(std::chrono::milliseconds(at.toMSecsSinceEpoch())) +
+           std::chrono::microseconds(micros);
+}
+
+// A store in a private folder whose clock moves one second per recorded row, so "newest
+// first" is well defined.
+struct Store {
+    test::TestSandbox sandbox;
+    FixedClock clock{local_time(2025, 1, 31, 14, 5, 9, 123456)};
+    Database db{sandbox.path(QStringLiteral("data/file_organizer.db")), clock};
+    test::ScriptedDialogs dialogs;
+
+    qint64 organized(const QString& name, const QString& from_folder, const QString& category, qint64 size = 1024) {
+        const qint64 id = db.log_operation(name, sandbox.path(from_folder + u'/' + name),
+                                           sandbox.path(QStringLiteral("out/") + category + u'/' + name), category,
+                                           QStringLiteral("organize"), size);
+        clock.advance(std::chrono::seconds(1));
+        return id;
+    }
+    qint64 failed(const QString& name, const QString& from_folder, qint64 size) {
+        const qint64 id = db.log_operation(name, sandbox.path(from_folder + u'/' + name), QString(), QString(),
+                                           QStringLiteral("organize"), size, std::nullopt, false,
+                                           QStringLiteral("Error: disk full"));
+        clock.advance(std::chrono::seconds(1));
+        return id;
+    }
+};
+
+QString cell(const QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QStringList column(const QTableWidget* table, int c) {
+    QStringList out;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        out << cell(table, row, c);
+    }
+    return out;
+}
+
+QStringList headers(const QTableWidget* table) {
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        out << table->horizontalHeaderItem(c)->text();
+    }
+    return out;
+}
+
+// The filenames of the rows that carry an Undo button, checking the button's text on the way.
+QStringList rows_with_button(const QTableWidget* table) {
+    QStringList out;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (auto* button = qobject_cast<QPushButton*>(table->cellWidget(row, 6))) {
+            if (button->text() == QStringLiteral("↩️ Undo")) {
+                out << cell(table, row, 1);
+            }
+        }
+    }
+    return out;
+}
+
+void type_search(HistoryViewer& viewer, const QString& text) {
+    viewer.search_box()->clear();
+    QTest::keyClicks(viewer.search_box(), text);
+}
+
+} // namespace
+
+class TestHistoryViewer final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cell_texts_data();
+    void cell_texts();
+    void layout_and_texts();
+    void empty_store_shows_empty_tables();
+    void row_cells_of_an_organized_file();
+    void search_versus_undoable_list();
+    void failed_attempt_found_by_search();
+    void undone_rows_lose_their_button();
+    void only_the_newest_request_is_shown_data();
+    void only_the_newest_request_is_shown();
+    void refresh_ignores_the_search_text();
+    void statistics_tab();
+    void sessions_tab();
+    void export_to_chosen_file_data();
+    void export_to_chosen_file();
+};
+
+void TestHistoryViewer::cell_texts_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("time with fraction") << "time" << "2025-01-31T14:05:09.123456" << qint64(0) << "14:05:09";
+    QTest::newRow("time without fraction") << "time" << "2025-01-31T14:05:09" << qint64(0) << "14:05:09";
+    QTest::newRow("time without T is kept whole") << "time" << "2025-01-31 14:05:09" << qint64(0)
+                                                  << "2025-01-31 14:05:09";
+    QTest::newRow("folder of a watched file") << "folder" << "/home/u/Inbox/report.pdf" << qint64(0) << "Inbox";
+    QTest::newRow("nested category shows innermost") << "folder" << "/out/Finance/Invoices/a.pdf" << qint64(0)
+                                                     << "Invoices";
+    QTest::newRow("file in the root folder") << "folder" << "/a.pdf" << qint64(0) << "";
+    QTest::newRow("no destination") << "folder" << "" << qint64(0) << "";
+    QTest::newRow("size zero") << "size" << "" << qint64(0) << "0.00 MB";
+    QTest::newRow("size one and a half MB") << "size" << "" << qint64(1572864) << "1.50 MB";
+    QTest::newRow("size rounds to two decimals") << "size" << "" << qint64(10 * 1048576 + 1048576 / 3)
+                                                 << "10.33 MB";
+}
+
+void TestHistoryViewer::cell_texts() {
+    QFETCH(QString, kind);
+    QFETCH(QString, input);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, expected);
+    const QString actual = kind == u"time"     ? ui::history_cells::time_text(input)
+                           : kind == u"folder" ? ui::history_cells::folder_name(input)
+                                               : ui::history_cells::size_text(bytes);
+    QCOMPARE(actual, expected);
+}
+
+void TestHistoryViewer::layout_and_texts() {
+    Store store;
+    HistoryViewer viewer(store.db, store.dialogs);
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("Operation History & Undo"));
+    QCOMPARE(viewer.geometry(), QRect(100, 100, 1000, 600));
+
+    const auto labels = viewer.findChildren<QLabel*>();
+    const auto title = std::find_if(labels.begin(), labels.end(),
+                                    [](QLabel* l) { return l->text() == QStringLiteral("📜 File Organization History"); });
+    QVERIFY(title != labels.end());
+    QCOMPARE((*title)->font().family(), QStringLiteral("Segoe UI"));
+    QCOMPARE((*title)->font().pointSize(), 16);
+    QVERIFY((*title)->font().bold());
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("Search:"); }));
+
+    QTabWidget* tabs = viewer.tabs();
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Recent Operations"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Statistics"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Sessions"));
+
+    QCOMPARE(viewer.search_box()->placeholderText(), QStringLiteral("Enter filename to search..."));
+    QCOMPARE(headers(viewer.history_table()), (QStringList{"Time", "Filename", "From", "To", "Category", "Size",
+                                                           "Actions"}));
+    QVERIFY(viewer.history_table()->alternatingRowColors());
+    QCOMPARE(headers(viewer.stats_table()), (QStringList{"Category", "Files", "Total Size", "Duplicates", "Errors"}));
+    QCOMPARE(headers(viewer.sessions_table()),
+             (QStringList{"Start Time", "End Time", "Mode", "Watch Folder", "Files Processed"}));
+    for (QTableWidget* table : {viewer.history_table(), viewer.stats_table(), viewer.sessions_table()}) {
+        QVERIFY(table->horizontalHeader()->stretchLastSection());
+    }
+    QCOMPARE(viewer.info_label()->styleSheet(), QStringLiteral("color: #888888;"));
+
+    QStringList button_texts;
+    for (QPushButton* b : viewer.findChildren<QPushButton*>()) {
+        button_texts << b->text();
+    }
+    QCOMPARE(button_texts, (QStringList{"🔄 Refresh", "📤 Export Data", "Close"}));
+
+    viewer.show();
+    viewer.findChild<QPushButton*>(QStringLiteral("close_button"))->click();
+    QVERIFY(!viewer.isVisible());
+    QCOMPARE(viewer.result(), int(QDialog::Accepted));
+}
+
+void TestHistoryViewer::empty_store_shows_empty_tables() {
+    Store store;
+    HistoryViewer viewer(store.db, store.dialogs);
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 0 operations"));
+    QCOMPARE(viewer.history_table()->rowCount(), 0);
+    QCOMPARE(viewer.stats_table()->rowCount(), 0);
+    QCOMPARE(viewer.sessions_table()->rowCount(), 0);
+    QVERIFY(store.dialogs.requests().isEmpty());
+}
+
+void TestHistoryViewer::row_cells_of_an_organized_file() {
+    Store store;
+    store.organized(QStringLiteral("invoice.pdf"), QStringLiteral("Inbox"), QStringLiteral("Finance/Invoices"),
+                    3 * 1048576 / 2);
+    HistoryViewer viewer(store.db, store.dialogs);
+    const QTableWidget* table = viewer.history_table();
+    QCOMPARE(table->rowCount(), 1);
+    const QStringList cells{cell(table, 0, 0), cell(table, 0, 1), cell(table, 0, 2),
+                            cell(table, 0, 3), cell(table, 0, 4), cell(table, 0, 5)};
+    QCOMPARE(cells, (QStringList{"14:05:09", "invoice.pdf", "Inbox", "Invoices", "Finance/Invoices", "1.50 MB"}));
+    QCOMPARE(rows_with_button(table), QStringList{"invoice.pdf"});
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 1 operations"));
+}
+
+void TestHistoryViewer::search_versus_undoable_list() {
+    Store store;
+    store.organized(QStringLiteral("report.pdf"), QStringLiteral("Inbox"), QStringLiteral("Documents"));
+    store.failed(QStringLiteral("report_draft.docx"), QStringLiteral("Inbox"), 0);
+    store.organized(QStringLiteral("photo.jpg"), QStringLiteral("Inbox"), QStringLiteral("Images"));
+    store.db.log_operation(QStringLiteral("Quarterly_REPORT.xlsx"), store.sandbox.path(QStringLiteral("Inbox/q.xlsx")),
+                           store.sandbox.path(QStringLiteral("Inbox/Duplicates/Quarterly_REPORT.xlsx")),
+                           QStringLiteral("Duplicates"), QStringLiteral("duplicate"), 10);
+    store.clock.advance(std::chrono::seconds(1));
+
+    HistoryViewer viewer(store.db, store.dialogs);
+    viewer.show();
+    const QTableWidget* table = viewer.history_table();
+    QCOMPARE(column(table, 1), (QStringList{"Quarterly_REPORT.xlsx", "photo.jpg", "report.pdf"}));
+
+    type_search(viewer, QStringLiteral("rep"));
+    QTRY_VERIFY(!viewer.search_pending());
+    QCOMPARE(viewer.search_box()->text(), QStringLiteral("rep"));
+    QCOMPARE(column(table, 1), (QStringList{"Quarterly_REPORT.xlsx", "report_draft.docx", "report.pdf"}));
+    QCOMPARE(rows_with_button(table), (QStringList{"Quarterly_REPORT.xlsx", "report.pdf"}));
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 3 operations"));
+
+    viewer.search_box()->clear();
+    QTRY_VERIFY(!viewer.search_pending());
+    QCOMPARE(column(table, 1), (QStringList{"Quarterly_REPORT.xlsx", "photo.jpg", "report.pdf"}));
+    QCOMPARE(rows_with_button(table), column(table, 1));
+}
+
+void TestHistoryViewer::failed_attempt_found_by_search() {
+    Store store;
+    store.failed(QStringLiteral("locked.pdf"), QStringLiteral("Inbox"), 524288);
+    HistoryViewer viewer(store.db, store.dialogs);
+    viewer.show();
+    QCOMPARE(viewer.history_table()->rowCount(), 0);
+
+    type_search(viewer, QStringLiteral("lock"));
+    QTRY_VERIFY(!viewer.search_pending());
+    const QTableWidget* table = viewer.history_table();
+    QCOMPARE(table->rowCount(), 1);
+    const QStringList cells{cell(table, 0, 0), cell(table, 0, 1), cell(table, 0, 2),
+                            cell(table, 0, 3), cell(table, 0, 4), cell(table, 0, 5)};
+    QCOMPARE(cells, (QStringList{"14:05:09", "locked.pdf", "Inbox", "", "", "0.50 MB"}));
+    QVERIFY(table->cellWidget(0, 6) == nullptr);
+    // The error text stays out of the dialog.
+    for (const QTableWidgetItem* item : table->findItems(QStringLiteral("disk full"), Qt::MatchContains)) {
+        QFAIL(qPrintable(item->text()));
+    }
+}
+
+void TestHistoryViewer::undone_rows_lose_their_button() {
+    Store store;
+    const qint64 undone = store.organized(QStringLiteral("notes_a.txt"), QStringLiteral("Inbox"),
+                                          QStringLiteral("Text"));
+    store.organized(QStringLiteral("notes_b.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    HistoryViewer viewer(store.db, store.dialogs);
+    viewer.show();
+    QCOMPARE(rows_with_button(viewer.history_table()), (QStringList{"notes_b.txt", "notes_a.txt"}));
+
+    // Marked undone behind the dialog's back: the search results must not reuse the old button.
+    store.db.mark_operation_undone(undone);
+    type_search(viewer, QStringLiteral("notes"));
+    QTRY_VERIFY(!viewer.search_pending());
+    QCOMPARE(column(viewer.history_table(), 1), (QStringList{"notes_b.txt", "notes_a.txt"}));
+    QCOMPARE(rows_with_button(viewer.history_table()), QStringList{"notes_b.txt"});
+    QVERIFY(viewer.history_table()->cellWidget(1, 6) == nullptr);
+}
+
+void TestHistoryViewer::only_the_newest_request_is_shown_data() {
+    // Steps: "s:<text>" a search-box change, "r" a Refresh. All steps run back to back, so
+    // earlier answers are still on their way when later requests are made.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected_rows");
+    const QStringList undoable{"beta.txt", "alpha.txt"};
+    QTest::newRow("narrowing") << QStringList{"s:a", "s:al", "s:alp"} << QStringList{"alpha.txt"};
+    QTest::newRow("no match then match") << QStringList{"s:zzz", "s:beta"} << QStringList{"beta.txt"};
+    QTest::newRow("match then no match") << QStringList{"s:beta", "s:zzz"} << QStringList{};
+    QTest::newRow("search then cleared") << QStringList{"s:beta", "s:"} << undoable;
+    QTest::newRow("search then refresh") << QStringList{"s:beta", "r"} << undoable;
+    QTest::newRow("refresh then search") << QStringList{"r", "s:alpha"} << QStringList{"alpha.txt"};
+}
+
+void TestHistoryViewer::only_the_newest_request_is_shown() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected_rows);
+    Store store;
+    store.organized(QStringLiteral("alpha.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    store.organized(QStringLiteral("beta.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    HistoryViewer viewer(store.db, store.dialogs);
+    auto* refresh = viewer.findChild<QPushButton*>(QStringLiteral("refresh_button"));
+    for (const QString& step : steps) {
+        if (step == u"r") {
+            refresh->click();
+        } else {
+            viewer.search_box()->setText(step.mid(2));
+        }
+    }
+    QTRY_VERIFY(!viewer.search_pending());
+    // Let any answer still queued for the event loop arrive; it must change nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(column(viewer.history_table(), 1), expected_rows);
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing %1 operations").arg(expected_rows.size()));
+}
+
+void TestHistoryViewer::refresh_ignores_the_search_text() {
+    Store store;
+    store.organized(QStringLiteral("alpha.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    HistoryViewer viewer(store.db, store.dialogs);
+    viewer.show();
+    type_search(viewer, QStringLiteral("zzz"));
+    QTRY_VERIFY(!viewer.search_pending());
+    QCOMPARE(viewer.history_table()->rowCount(), 0);
+
+    store.organized(QStringLiteral("gamma.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    store.db.update_statistics(QStringLiteral("Text"), 2, 2048);
+    viewer.findChild<QPushButton*>(QStringLiteral("refresh_button"))->click();
+    QCOMPARE(column(viewer.history_table(), 1), (QStringList{"gamma.txt", "alpha.txt"}));
+    QCOMPARE(viewer.search_box()->text(), QStringLiteral("zzz"));
+    // The other tabs were filled once, when the dialog was built.
+    QCOMPARE(viewer.stats_table()->rowCount(), 0);
+}
+
+void TestHistoryViewer::statistics_tab() {
+    Store store;
+    store.db.update_statistics(QStringLiteral("Images"), 3, 300);
+    store.db.update_statistics(QStringLiteral("Duplicates"), 2, 3 * 1048576, 2);
+    store.db.update_statistics(QStringLiteral("Errors"), 0, 0, 0, 4);
+    store.db.update_statistics(QStringLiteral("Images"), 1, 1048576);
+    HistoryViewer viewer(store.db, store.dialogs);
+    const QTableWidget* table = viewer.stats_table();
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(column(table, 0), (QStringList{"Images", "Duplicates", "Errors"}));
+    QCOMPARE(column(table, 1), (QStringList{"4", "2", "0"}));
+    QCOMPARE(column(table, 2), (QStringList{"1.00 MB", "3.00 MB", "0.00 MB"}));
+    QCOMPARE(column(table, 3), (QStringList{"0", "2", "0"}));
+    QCOMPARE(column(table, 4), (QStringList{"0", "0", "0"}));
+}
+
+void TestHistoryViewer::sessions_tab() {
+    Store store;
+    const qint64 closed = store.db.start_session(QStringLiteral("batch"), QStringLiteral("/home/u/Inbox"));
+    store.clock.advance(std::chrono::seconds(90));
+    store.db.end_session(closed, 12);
+    store.clock.advance(std::chrono::seconds(60));
+    store.db.start_session(QStringLiteral("continuous"), QStringLiteral("/home/u/Downloads"));
+    HistoryViewer viewer(store.db, store.dialogs);
+    const QTableWidget* table = viewer.sessions_table();
+    QCOMPARE(table->rowCount(), 2);
+    const auto row = [table](int r) {
+        return QStringList{cell(table, r, 0), cell(table, r, 1), cell(table, r, 2), cell(table, r, 3),
+                           cell(table, r, 4)};
+    };
+    QCOMPARE(row(0), (QStringList{"2025-01-31T14:07:39.123456", "Running...", "continuous", "/home/u/Downloads",
+                                  "0"}));
+    QCOMPARE(row(1),
+             (QStringList{"2025-01-31T14:05:09.123456", "2025-01-31T14:06:39.123456", "batch", "/home/u/Inbox", "12"}));
+}
+
+void TestHistoryViewer::export_to_chosen_file_data() {
+    QTest::addColumn<QString>("chosen");   // relative to the sandbox; "" cancels
+    QTest::addColumn<QString>("outcome");  // "none", "success" or "failure"
+    QTest::newRow("cancelled") << "" << "none";
+    QTest::newRow("into a missing folder") << "missing/folder/out.json" << "failure";
+    QTest::newRow("written") << "exports/out.json" << "success";
+}
+
+void TestHistoryViewer::export_to_chosen_file() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, outcome);
+    Store store;
+    store.organized(QStringLiteral("alpha.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    store.sandbox.make_dir(QStringLiteral("exports"));
+    const QString path = chosen.isEmpty() ? QString() : store.sandbox.path(chosen);
+    store.dialogs.answer_path(path);
+    HistoryViewer viewer(store.db, store.dialogs);
+    test::LogCapture log;
+    viewer.findChild<QPushButton*>(QStringLiteral("export_button"))->click();
+
+    QCOMPARE(store.dialogs.requests().first().kind, test::DialogRequest::Kind::SaveFile);
+    QCOMPARE(store.dialogs.requests().first().title, QStringLiteral("Export Data"));
+    QCOMPARE(store.dialogs.requests().first().filter, QStringLiteral("JSON Files (*.json)"));
+    const QRegularExpression proposed(QStringLiteral("^file_organizer_data_(\\d{8}_\\d{6})\\.json$"));
+    const auto match = proposed.match(store.dialogs.requests().first().text);
+    QVERIFY2(match.hasMatch(), qPrintable(store.dialogs.requests().first().text));
+    const QDateTime stamped = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd_HHmmss"));
+    QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTime())) <= 5);
+
+    const QList<test::DialogRequest> boxes = store.dialogs.messages();
+    if (outcome == u"none") {
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(QDir(store.sandbox.work_dir()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(store.sandbox.path(QStringLiteral("exports"))).entryList(QDir::Files).isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    if (outcome == u"failure") {
+        QCOMPARE(boxes.first().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.first().title, QStringLiteral("Error"));
+        QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Failed to export:\n")), qPrintable(boxes.first().text));
+        QVERIFY(boxes.first().text.size() > QStringLiteral("Failed to export:\n").size());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!log.messages_at(QStringLiteral("ERROR")).filter(QStringLiteral("Failed to export data: ")).isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.first().icon, QMessageBox::Information);
+    QCOMPARE(boxes.first().title, QStringLiteral("Success"));
+    QCOMPARE(boxes.first().text, QStringLiteral("Data exported to:\n") + path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto document = nlohmann::ordered_json::parse(file.readAll().toStdString());
+    QCOMPARE(document.at("operations").size(), std::size_t(1));
+    QCOMPARE(document.at("operations").at(0).at("filename").get<std::string>(), std::string("alpha.txt"));
+    QVERIFY(document.contains("export_time"));
+}
+
+QTEST_MAIN(TestHistoryViewer)
+#include "tst_history_viewer.moc"
