@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The dashboard's pure decisions: KPI texts, chart data, the timeline's ticks and the text
+// rendering shown without Qt Charts. Built and run with and without charts.
+#include "app/ui/analytics_figures.h"
+
+#include <QtTest>
+
+using namespace ordivane;
+using namespace ordivane::ui;
+
+using Summary = QList<CategorySummaryRow>;
+
+namespace {
+
+constexpr qint64 MiB = 1048576;
+
+QString cells(QChar cell, int count) { return QString(count, cell); }
+QString full(int count) { return cells(QChar(0x2588), count); }
+QString light(int count) { return cells(QChar(0x2591), count); }
+
+// The frame of the text rendering around its rows.
+QString framed(const QStringList& rows) {
+    QStringList lines;
+    lines << QStringLiteral("╔") + cells(QChar(0x2550), 78) + QStringLiteral("╗");
+    lines << QStringLiteral("║                         📊 STATISTICS SUMMARY                                ║");
+    lines << QStringLiteral("╚") + cells(QChar(0x2550), 78) + QStringLiteral("╝");
+    lines << QString();
+    lines << QStringLiteral("┌─ FILES BY CATEGORY ") + cells(QChar(0x2500), 58) + QStringLiteral("┐");
+    lines << rows;
+    lines << QStringLiteral("└") + cells(QChar(0x2500), 78) + QStringLiteral("┘");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestAnalyticsFigures final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void time_ranges_in_order();
+    void thousands_grouping_data();
+    void thousands_grouping();
+    void kpi_texts_data();
+    void kpi_texts();
+    void pie_wedges_keep_summary_order_with_shares();
+    void storage_bars_sort_by_size_keeping_ties();
+    void timeline_sums_per_date_ascending();
+    void tick_rule_data();
+    void tick_rule();
+    void text_rendering_data();
+    void text_rendering();
+    void text_rendering_header_is_80_cells_wide();
+};
+
+void TestAnalyticsFigures::time_ranges_in_order() {
+    QStringList labels;
+    QList<int> days;
+    for (const TimeRange& range : time_ranges()) {
+        labels << range.label;
+        days << range.days;
+    }
+    QCOMPARE(labels, (QStringList{"Last 24 Hours", "Last 7 Days", "Last 30 Days", "Last 90 Days", "Last Year",
+                                  "All Time"}));
+    QCOMPARE(days, (QList<int>{1, 7, 30, 90, 365, 10000}));
+    QCOMPARE(labels.at(initial_time_range_index), QStringLiteral("Last 30 Days"));
+    QCOMPARE(palette_color(0), QStringLiteral("#0078d7"));
+    QCOMPARE(palette_color(7), QStringLiteral("#00bcf2"));
+    QCOMPARE(palette_color(9), QStringLiteral("#00a2e8"));
+}
+
+void TestAnalyticsFigures::thousands_grouping_data() {
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("three digits") << qint64(999) << "999";
+    QTest::newRow("four digits") << qint64(1000) << "1,000";
+    QTest::newRow("1234") << qint64(1234) << "1,234";
+    QTest::newRow("millions") << qint64(1234567) << "1,234,567";
+    QTest::newRow("negative") << qint64(-1234) << "-1,234";
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-9,223,372,036,854,775,808";
+}
+
+void TestAnalyticsFigures::thousands_grouping() {
+    QFETCH(qint64, value);
+    QFETCH(QString, text);
+    QCOMPARE(group_thousands(value), text);
+}
+
+void TestAnalyticsFigures::kpi_texts_data() {
+    QTest::addColumn<Summary>("summary");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("cards");
+    QTest::newRow("empty store") << Summary{} << "📊 0 files  •  💾 0.0 MB  •  📁 0 categories"
+                                 << QStringList{"0", "0.0 MB", "0", "0.0/day"};
+    QTest::newRow("1234 files") << Summary{{"Images", 1000, 3 * MiB / 2, 0}, {"Documents", 234, MiB / 2, 0}}
+                                << "📊 1,234 files  •  💾 2.0 MB  •  📁 2 categories"
+                                << QStringList{"1,234", "2.0 MB", "2", "41.1/day"};
+    QTest::newRow("45 files, duplicates and errors counted as categories")
+        << Summary{{"Images", 40, 10 * MiB, 0}, {"Duplicates", 5, MiB, 5}, {"Errors", 0, 0, 0}}
+        << "📊 45 files  •  💾 11.0 MB  •  📁 3 categories" << QStringList{"45", "11.0 MB", "3", "1.5/day"};
+    QTest::newRow("only errors") << Summary{{"Errors", 0, 0, 0}} << "📊 0 files  •  💾 0.0 MB  •  📁 1 categories"
+                                 << QStringList{"0", "0.0 MB", "1", "0.0/day"};
+}
+
+void TestAnalyticsFigures::kpi_texts() {
+    QFETCH(Summary, summary);
+    QFETCH(QString, line);
+    QFETCH(QStringList, cards);
+    const KpiFigures figures = compute_kpis(summary);
+    QCOMPARE(summary_text(figures), line);
+    QCOMPARE(card_texts(figures), cards);
+}
+
+void TestAnalyticsFigures::pie_wedges_keep_summary_order_with_shares() {
+    const QList<PieWedge> wedges = pie_wedges({{"Images", 4, 0, 0}, {"Music", 2, 0, 0}, {"Errors", 0, 0, 0},
+                                               {"Video", 1, 0, 0}});
+    QStringList names, shares;
+    for (const PieWedge& wedge : wedges) {
+        names << wedge.category;
+        shares << wedge.share_label;
+    }
+    QCOMPARE(names, (QStringList{"Images", "Music", "Errors", "Video"}));
+    QCOMPARE(shares, (QStringList{"57.1%", "28.6%", "0.0%", "14.3%"}));
+    QVERIFY(has_category_data({{"Images", 4, 0, 0}}));
+    QVERIFY(!has_category_data({{"Errors", 0, 0, 0}}));
+    QVERIFY(!has_category_data({}));
+}
+
+void TestAnalyticsFigures::storage_bars_sort_by_size_keeping_ties() {
+    const Summary summary{{"Alpha", 10, 2 * MiB, 0}, {"Beta", 8, 5 * MiB, 0}, {"Gamma", 5, 2 * MiB, 0},
+                          {"Delta", 1, 5 * MiB, 0}, {"Errors", 0, 0, 0}};
+    QStringList order, labels;
+    for (const StorageBar& bar : storage_bars(summary)) {
+        order << bar.category;
+        labels << bar.value_label;
+    }
+    QCOMPARE(order, (QStringList{"Beta", "Delta", "Alpha", "Gamma", "Errors"}));
+    QCOMPARE(labels, (QStringList{"5.0 MB", "5.0 MB", "2.0 MB", "2.0 MB", "0.0 MB"}));
+    QVERIFY(has_storage_data({{"Images", 0, 1, 0}}));
+    QVERIFY(!has_storage_data({{"Errors", 0, 0, 0}}));
+}
+
+void TestAnalyticsFigures::timeline_sums_per_date_ascending() {
+    const QList<StatisticsRow> rows{
+        {1, "2026-01-03", "Images", 2, 0, 0, 0}, {2, "2026-01-01", "Images", 1, 0, 0, 0},
+        {3, "2026-01-03", "Music", 5, 0, 0, 0},  {4, "2026-01-02", "Errors", 0, 0, 0, 3},
+        {5, "", "Images", 4, 0, 0, 0},
+    };
+    QStringList dates;
+    QList<qint64> files;
+    for (const TimelinePoint& point : timeline_points(rows)) {
+        dates << point.date;
+        files << point.files;
+    }
+    QCOMPARE(dates, (QStringList{"", "2026-01-01", "2026-01-02", "2026-01-03"}));
+    QCOMPARE(files, (QList<qint64>{4, 1, 0, 7}));
+    QVERIFY(has_timeline_data(timeline_points(rows)));
+    QVERIFY(!has_timeline_data(timeline_points({{4, "2026-01-02", "Errors", 0, 0, 0, 3}})));
+    QVERIFY(!has_timeline_data({}));
+}
+
+void TestAnalyticsFigures::tick_rule_data() {
+    QTest::addColumn<int>("dates");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QList<int>>("ticks");
+    QTest::newRow("none") << 0 << 1 << QList<int>{};
+    QTest::newRow("one") << 1 << 1 << QList<int>{0};
+    QTest::newRow("9 dates") << 9 << 1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("19 dates") << 19 << 1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    QTest::newRow("25 dates") << 25 << 2 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24};
+    QTest::newRow("31 dates") << 31 << 3 << QList<int>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30};
+}
+
+void TestAnalyticsFigures::tick_rule() {
+    QFETCH(int, dates);
+    QFETCH(int, step);
+    QFETCH(QList<int>, ticks);
+    QCOMPARE(tick_step(dates), step);
+    QCOMPARE(tick_positions(dates), ticks);
+}
+
+void TestAnalyticsFigures::text_rendering_data() {
+    QTest::addColumn<Summary>("summary");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << Summary{} << framed({QStringLiteral("│  No data available")});
+    QTest::newRow("normal") << Summary{{"Images", 10, 3 * MiB, 0}, {"Documents", 4, MiB / 2, 0},
+                                       {"Music", 1, 123456789, 0}, {"Errors", 0, 0, 0}}
+                            << framed({
+                                   "│  Images               │" + full(40) + "│     10 files       3.0 MB",
+                                   "│  Documents            │" + full(16) + light(24) + "│      4 files       0.5 MB",
+                                   "│  Music                │" + full(4) + light(36) + "│      1 files     117.7 MB",
+                                   "│  Errors               │" + light(40) + "│      0 files       0.0 MB",
+                               });
+    QTest::newRow("long name and wide numbers")
+        << Summary{{"Finance/Invoices/Quarterly", 1234567, 12345 * MiB, 0}, {"Ümlaut Kategorie", 617283, 0, 0}}
+        << framed({
+               "│  Finance/Invoices/Quarterly │" + full(40) + "│ 1234567 files   12345.0 MB",
+               "│  Ümlaut Kategorie     │" + full(19) + light(21) + "│ 617283 files       0.0 MB",
+           });
+    QTest::newRow("only errors") << Summary{{"Errors", 0, 0, 0}}
+                                 << framed({"│  Errors               │" + light(40) + "│      0 files       0.0 MB"});
+}
+
+void TestAnalyticsFigures::text_rendering() {
+    QFETCH(Summary, summary);
+    QFETCH(QString, text);
+    QCOMPARE(_render_text_stats(summary), text);
+}
+
+void TestAnalyticsFigures::text_rendering_header_is_80_cells_wide() {
+    const QStringList lines = _render_text_stats({}).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 7);
+    for (int i : {0, 2, 4, 6})
+        QCOMPARE(lines.at(i).toUcs4().size(), 80);
+    // The title line is one code point shorter: its emoji takes two cells in a terminal.
+    QCOMPARE(lines.at(1).toUcs4().size(), 79);
+}
+
+QTEST_GUILESS_MAIN(TestAnalyticsFigures)
+#include "tst_analytics_figures.moc"

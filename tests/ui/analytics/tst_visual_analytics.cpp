@@ -1,0 +1,499 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The analytics dashboard over a real SQLite store: KPI cards, the charts (or the text
+// rendering in the build without Qt Charts), the time range, the refresh sources and export.
+#include "app/core/database.h"
+#include "app/ui/visual_analytics.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#ifdef ORDIVANE_WITH_CHARTS
+#include "app/ui/analytics_charts.h"
+
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QScatterSeries>
+#endif
+
+#include <chrono>
+#include <memory>
+
+using namespace ordivane;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 MiB = 1048576;
+
+// One update_statistics call made `days_ago` days before now.
+struct Record {
+    int days_ago = 0;
+    QString category;
+    qint64 files = 0;
+    qint64 bytes = 0;
+    qint64 duplicates = 0;
+    qint64 errors = 0;
+};
+using Records = QList<Record>;
+
+// A sandboxed store, a scripted dialog service and the dashboard over them.
+struct Fixture {
+    test::TestSandbox sandbox;
+    Database database{sandbox.path(QStringLiteral("data/file_organizer.db"))};
+    test::ScriptedDialogs dialogs;
+    FixedClock clock{std::chrono::system_clock::now()};
+    std::unique_ptr<ui::VisualAnalytics> view;
+
+    void record(const Records& records) const {
+        for (const Record& r : records) {
+            // A second store on the same file whose clock stands `days_ago` days back writes
+            // that day's row through the ordinary recording path.
+            const FixedClock then(std::chrono::system_clock::now() - r.days_ago * 24h);
+            Database past(database.db_path(), then);
+            past.update_statistics(r.category, r.files, r.bytes, r.duplicates, r.errors);
+        }
+    }
+    ui::VisualAnalytics& open(const Records& records = {}) {
+        record(records);
+        view = std::make_unique<ui::VisualAnalytics>(database, dialogs, nullptr, clock);
+        view->resize(1200, 1600);
+        return *view;
+    }
+};
+
+QStringList card_values(const ui::VisualAnalytics& view) {
+    QStringList values;
+    for (const ui::StatCard* card : view.stat_cards())
+        values << card->value_label()->text();
+    return values;
+}
+
+#ifdef ORDIVANE_WITH_CHARTS
+template <typename Series> Series* series_of(ui::ChartPanel* panel, int index = 0) {
+    const QList<QAbstractSeries*> all = panel->chart()->series();
+    return index < all.size() ? qobject_cast<Series*>(all.at(index)) : nullptr;
+}
+
+// "label=value" per slice.
+QStringList slices(ui::ChartPanel* panel, int series = 0) {
+    QStringList out;
+    if (auto* pie = series_of<QPieSeries>(panel, series))
+        for (QPieSlice* slice : pie->slices())
+            out << QStringLiteral("%1=%2").arg(slice->label()).arg(slice->value());
+    return out;
+}
+
+// "name=value@colour" per bar, bottom bar first.
+QStringList bars(ui::ChartPanel* panel) {
+    QStringList out;
+    if (auto* series = series_of<QHorizontalStackedBarSeries>(panel)) {
+        const QList<QBarSet*> sets = series->barSets();
+        for (qsizetype i = 0; i < sets.size(); ++i)
+            out << QStringLiteral("%1=%2@%3").arg(sets.at(i)->label()).arg(sets.at(i)->at(i)).arg(
+                       sets.at(i)->color().name());
+    }
+    return out;
+}
+
+QList<QPointF> timeline(ui::ChartPanel* panel) {
+    for (QAbstractSeries* series : panel->chart()->series())
+        if (auto* markers = qobject_cast<QScatterSeries*>(series))
+            return markers->points();
+    return {};
+}
+#endif
+
+} // namespace
+
+class TestVisualAnalytics final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void kpis_and_states_data();
+    void kpis_and_states();
+    void range_changes_only_the_timeline_data();
+    void range_changes_only_the_timeline();
+    void refresh_button_and_timer_reread_the_store();
+    void export_writes_the_document();
+    void export_cancelled_writes_nothing();
+    void export_failure_is_only_logged();
+#ifdef ORDIVANE_WITH_CHARTS
+    void pie_wedges_follow_the_summary();
+    void bars_sort_by_storage_keeping_ties();
+    void timeline_ticks_data();
+    void timeline_ticks();
+#else
+    void fallback_note_and_text();
+#endif
+};
+
+void TestVisualAnalytics::initTestCase() { QVERIFY(qEnvironmentVariableIsSet("QT_QPA_PLATFORM")); }
+
+void TestVisualAnalytics::kpis_and_states_data() {
+    QTest::addColumn<Records>("records");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("cards");
+    QTest::addColumn<QStringList>("empty_texts"); // category, storage, timeline; "" when drawn
+    QTest::addColumn<QString>("fallback_line");
+
+    const QString no_files = QStringLiteral("📁\n\nNo files organized yet\nStart monitoring to see data");
+    const QString no_storage = QStringLiteral("💾\n\nNo storage data yet\nOrganize files to track usage");
+    const QString no_activity = QStringLiteral("📈\n\nNo activity yet\nStart organizing to track progress");
+
+    QTest::newRow("empty store") << Records{} << "📊 0 files  •  💾 0.0 MB  •  📁 0 categories"
+                                 << QStringList{"0", "0.0 MB", "0", "0.0/day"}
+                                 << QStringList{no_files, no_storage, no_activity} << "│  No data available";
+    QTest::newRow("1234 files")
+        << Records{{0, "Images", 1000, 3 * MiB / 2}, {400, "Documents", 200, MiB / 4}, {2, "Documents", 34, MiB / 4}}
+        << "📊 1,234 files  •  💾 2.0 MB  •  📁 2 categories" << QStringList{"1,234", "2.0 MB", "2", "41.1/day"}
+        << QStringList{"", "", ""}
+        << "│  Documents            │" + QString(9, QChar(0x2588)) + QString(31, QChar(0x2591)) +
+               "│    234 files       0.5 MB";
+    QTest::newRow("45 files, range ignored by the speed")
+        << Records{{500, "Images", 40, 10 * MiB}, {1, "Duplicates", 5, MiB, 5}}
+        << "📊 45 files  •  💾 11.0 MB  •  📁 2 categories" << QStringList{"45", "11.0 MB", "2", "1.5/day"}
+        << QStringList{"", "", ""}
+        << "│  Images               │" + QString(40, QChar(0x2588)) + "│     40 files      10.0 MB";
+    QTest::newRow("only errors") << Records{{0, "Errors", 0, 0, 0, 1}}
+                                 << "📊 0 files  •  💾 0.0 MB  •  📁 1 categories"
+                                 << QStringList{"0", "0.0 MB", "1", "0.0/day"}
+                                 << QStringList{no_files, no_storage, no_activity}
+                                 << "│  Errors               │" + QString(40, QChar(0x2591)) +
+                                        "│      0 files       0.0 MB";
+}
+
+void TestVisualAnalytics::kpis_and_states() {
+    QFETCH(Records, records);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, cards);
+    QFETCH(QStringList, empty_texts);
+    QFETCH(QString, fallback_line);
+    Fixture f;
+    ui::VisualAnalytics& view = f.open(records);
+
+    QCOMPARE(view.summary_label()->text(), summary);
+    QCOMPARE(card_values(view), cards);
+    QStringList colours;
+    for (const ui::StatCard* card : view.stat_cards())
+        colours << card->color();
+    QCOMPARE(colours, (QStringList{"#0078d7", "#7fba00", "#ffb900", "#f25022"}));
+#ifdef ORDIVANE_WITH_CHARTS
+    QCOMPARE(view.stats_text(), nullptr);
+    const QList<ui::ChartPanel*> panels{view.category_chart(), view.storage_chart(), view.timeline_chart()};
+    for (qsizetype i = 0; i < panels.size(); ++i) {
+        QCOMPARE(panels.at(i)->empty_text(), empty_texts.at(i));
+        // An empty state has neither axes nor series; a drawn chart has series.
+        QCOMPARE(panels.at(i)->chart()->series().isEmpty(), !empty_texts.at(i).isEmpty());
+        if (!empty_texts.at(i).isEmpty())
+            QVERIFY(panels.at(i)->chart()->axes().isEmpty());
+    }
+    Q_UNUSED(fallback_line);
+#else
+    const QStringList lines = view.stats_text()->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(fallback_line), qPrintable(view.stats_text()->toPlainText()));
+    Q_UNUSED(empty_texts);
+#endif
+}
+
+void TestVisualAnalytics::range_changes_only_the_timeline_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("dates");
+    QTest::addColumn<qint64>("files");
+    QTest::newRow("24 hours") << 0 << "Last 24 Hours" << 1 << qint64(4);
+    QTest::newRow("7 days") << 1 << "Last 7 Days" << 3 << qint64(10);
+    QTest::newRow("30 days") << 2 << "Last 30 Days" << 4 << qint64(11);
+    QTest::newRow("90 days") << 3 << "Last 90 Days" << 5 << qint64(13);
+    QTest::newRow("year") << 4 << "Last Year" << 6 << qint64(14);
+    QTest::newRow("all time asks for 10000 days") << 5 << "All Time" << 7 << qint64(21);
+}
+
+void TestVisualAnalytics::range_changes_only_the_timeline() {
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(int, dates);
+    QFETCH(qint64, files);
+    Fixture f;
+    ui::VisualAnalytics& view = f.open({{0, "Images", 3, 3 * MiB},
+                                        {0, "Music", 1, MiB},
+                                        {3, "Images", 2, 2 * MiB},
+                                        {5, "Documents", 4, MiB},
+                                        {20, "Images", 1, MiB},
+                                        {60, "Music", 2, MiB},
+                                        {200, "Video", 1, 5 * MiB},
+                                        {5000, "Images", 7, MiB}});
+    QCOMPARE(view.time_range()->currentText(), QStringLiteral("Last 30 Days"));
+    const QStringList cards_before = card_values(view);
+    const QString summary_before = view.summary_label()->text();
+#ifdef ORDIVANE_WITH_CHARTS
+    const QStringList pie_before = slices(view.category_chart());
+    const QStringList bars_before = bars(view.storage_chart());
+    QCOMPARE(timeline(view.timeline_chart()).size(), 4);
+#else
+    const QString text_before = view.stats_text()->toPlainText();
+#endif
+
+    view.time_range()->setCurrentIndex(index);
+    QCOMPARE(view.time_range()->currentText(), label);
+
+    QCOMPARE(card_values(view), cards_before);
+    QCOMPARE(view.summary_label()->text(), summary_before);
+    QCOMPARE(cards_before, (QStringList{"21", "15.0 MB", "4", "0.7/day"}));
+#ifdef ORDIVANE_WITH_CHARTS
+    QCOMPARE(slices(view.category_chart()), pie_before);
+    QCOMPARE(bars(view.storage_chart()), bars_before);
+    const QList<QPointF> points = timeline(view.timeline_chart());
+    QCOMPARE(points.size(), dates);
+    qreal sum = 0;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        QCOMPARE(points.at(i).x(), qreal(i));
+        sum += points.at(i).y();
+    }
+    QCOMPARE(sum, qreal(files));
+    // Dates ascend, so today's 4 files are the last point whatever the range.
+    QCOMPARE(points.constLast().y(), qreal(4));
+#else
+    QCOMPARE(view.stats_text()->toPlainText(), text_before);
+    Q_UNUSED(dates);
+    Q_UNUSED(files);
+#endif
+}
+
+void TestVisualAnalytics::refresh_button_and_timer_reread_the_store() {
+    Fixture f;
+    ui::VisualAnalytics& view = f.open();
+    QCOMPARE(card_values(view).first(), QStringLiteral("0"));
+    QCOMPARE(view.timer()->interval(), 30000);
+    QVERIFY(view.timer()->isActive());
+    QVERIFY(!view.timer()->isSingleShot());
+
+    f.record({{0, "Images", 1500, MiB}});
+    auto* refresh = view.findChild<QPushButton*>(QStringLiteral("refresh_button"));
+    QVERIFY(refresh);
+    QCOMPARE(refresh->text(), QStringLiteral("🔄 Refresh"));
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(card_values(view).first(), QStringLiteral("1,500"));
+
+    f.record({{0, "Images", 500, MiB}});
+    QVERIFY(QMetaObject::invokeMethod(view.timer(), "timeout"));
+    QCOMPARE(card_values(view).first(), QStringLiteral("2,000"));
+    QCOMPARE(view.summary_label()->text(), QStringLiteral("📊 2,000 files  •  💾 2.0 MB  •  📁 1 categories"));
+#ifdef ORDIVANE_WITH_CHARTS
+    QCOMPARE(slices(view.category_chart()), QStringList{"Images=2000"});
+#else
+    QVERIFY(view.stats_text()->toPlainText().contains(QStringLiteral("  2000 files       2.0 MB")));
+#endif
+}
+
+void TestVisualAnalytics::export_writes_the_document() {
+    Fixture f;
+    const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
+    f.clock.set(std::chrono::system_clock::time_point(std::chrono::milliseconds(at.toMSecsSinceEpoch())));
+    ui::VisualAnalytics& view = f.open({{0, "Fotos é", 2, 200, 0},
+                                        {0, "Duplicates", 1, 50, 1},
+                                        {300, "Music", 1, 10},
+                                        {400, "Archive", 9, 90}});
+    view.time_range()->setCurrentIndex(1);
+    const QString path = f.sandbox.path(QStringLiteral("out/analytics.json"));
+    QDir().mkpath(QFileInfo(path).path());
+    f.dialogs.answer_path(path);
+    auto* export_button = view.findChild<QPushButton*>(QStringLiteral("export_button"));
+    QVERIFY(export_button);
+    QCOMPARE(export_button->text(), QStringLiteral("📤 Export"));
+    QTest::mouseClick(export_button, Qt::LeftButton);
+
+    QCOMPARE(f.dialogs.requests().size(), 2);
+    const test::DialogRequest& ask = f.dialogs.requests().first();
+    QCOMPARE(ask.kind, test::DialogRequest::Kind::SaveFile);
+    QCOMPARE(ask.title, QStringLiteral("Export Analytics"));
+    QCOMPARE(ask.text, QStringLiteral("analytics_20260304_050607.json"));
+    QCOMPARE(ask.filter, QStringLiteral("JSON Files (*.json)"));
+    const test::DialogRequest& done = f.dialogs.last();
+    QCOMPARE(done.kind, test::DialogRequest::Kind::Message);
+    QCOMPARE(done.icon, QMessageBox::Information);
+    QCOMPARE(done.title, QStringLiteral("Success"));
+    QCOMPARE(done.text, QStringLiteral("Data exported to:\n") + path);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const char c : bytes)
+        QVERIFY2(static_cast<unsigned char>(c) < 0x80, "the export is plain ASCII");
+    QVERIFY(bytes.contains("Fotos \\u00e9"));
+    QVERIFY(bytes.startsWith("{\n  \"export_date\": \"2026-03-04T05:06:07\",\n  \"time_range\": \"Last 7 Days\","));
+    const auto document = nlohmann::ordered_json::parse(bytes.toStdString());
+    QStringList keys;
+    for (const auto& item : document.items())
+        keys << QString::fromStdString(item.key());
+    QCOMPARE(keys, (QStringList{"export_date", "time_range", "summary", "statistics"}));
+
+    QCOMPARE(document["summary"].size(), 4u);
+    QCOMPARE(document["summary"][0].dump(), std::string(R"({"category":"Archive","total_files":9,"total_size":90,"total_duplicates":0})"));
+    // 365 days whatever the range: the row 300 days back is in, the one 400 days back is not.
+    const auto& statistics = document["statistics"];
+    QCOMPARE(statistics.size(), 3u);
+    QStringList categories;
+    for (const auto& row : statistics) {
+        QStringList columns;
+        for (const auto& item : row.items())
+            columns << QString::fromStdString(item.key());
+        QCOMPARE(columns, (QStringList{"id", "date", "category", "files_processed", "total_size", "duplicates_found",
+                                       "errors_count"}));
+        categories << QString::fromStdString(row["category"].get<std::string>());
+    }
+    QCOMPARE(categories, (QStringList{"Duplicates", QStringLiteral("Fotos é"), "Music"}));
+    QCOMPARE(statistics[0]["duplicates_found"].get<int>(), 1);
+}
+
+void TestVisualAnalytics::export_cancelled_writes_nothing() {
+    Fixture f;
+    ui::VisualAnalytics& view = f.open({{0, "Images", 1, 1}});
+    const QStringList before = QDir(f.sandbox.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    test::LogCapture log;
+    view.export_data(); // no path queued: the dialog answers cancel
+    QCOMPARE(f.dialogs.requests().size(), 1);
+    QCOMPARE(f.dialogs.messages().size(), 0);
+    QCOMPARE(QDir(f.sandbox.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(QDir(f.sandbox.work_dir()).entryList(QDir::Files).isEmpty());
+    QVERIFY(log.messages_at(QStringLiteral("ERROR")).isEmpty());
+}
+
+void TestVisualAnalytics::export_failure_is_only_logged() {
+    Fixture f;
+    ui::VisualAnalytics& view = f.open({{0, "Images", 1, 1}});
+    const QString path = f.sandbox.path(QStringLiteral("missing/folder/analytics.json"));
+    f.dialogs.answer_path(path);
+    test::LogCapture log;
+    view.export_data();
+    QCOMPARE(f.dialogs.messages().size(), 0);
+    QVERIFY(!QFile::exists(path));
+    const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
+    QVERIFY(!errors.isEmpty());
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Export failed: ")), qPrintable(errors.first()));
+}
+
+#ifdef ORDIVANE_WITH_CHARTS
+void TestVisualAnalytics::pie_wedges_follow_the_summary() {
+    Fixture f;
+    ui::VisualAnalytics& view = f.open({{0, "Images", 4, MiB}, {1, "Music", 2, MiB}, {2, "Video", 1, MiB},
+                                        {0, "Errors", 0, 0, 0, 2}});
+    ui::ChartPanel* panel = view.category_chart();
+    QCOMPARE(panel->empty_text(), QString());
+    QCOMPARE(slices(panel, 0), (QStringList{"Images=4", "Music=2", "Video=1", "Errors=0"}));
+    QCOMPARE(slices(panel, 1), (QStringList{"57.1%=4", "28.6%=2", "14.3%=1", "0.0%=0"}));
+    auto* pie = series_of<QPieSeries>(panel, 0);
+    // From 12 o'clock, counter-clockwise.
+    QCOMPARE(pie->pieStartAngle(), 0.0);
+    QCOMPARE(pie->pieEndAngle(), -360.0);
+    const QStringList palette{"#0078d7", "#00a2e8", "#7fba00", "#ffb900"};
+    for (qsizetype i = 0; i < pie->count(); ++i) {
+        QPieSlice* slice = pie->slices().at(i);
+        QCOMPARE(slice->brush().color().name(), palette.at(i));
+        QCOMPARE(slice->pen().color().name(), QStringLiteral("#1e1e1e"));
+        QCOMPARE(slice->pen().widthF(), 2.0);
+        QCOMPARE(slice->labelPosition(), QPieSlice::LabelOutside);
+        QCOMPARE(slice->labelColor(), QColor(Qt::white));
+        QVERIFY(slice->labelFont().bold());
+        QCOMPARE(slice->labelFont().pointSize(), 12);
+    }
+}
+
+void TestVisualAnalytics::bars_sort_by_storage_keeping_ties() {
+    Fixture f;
+    // Summary order (most files first): Alpha, Beta, Gamma, Delta; Beta and Delta tie at 5 MB,
+    // Alpha and Gamma at 2 MB.
+    ui::VisualAnalytics& view = f.open({{0, "Alpha", 10, 2 * MiB}, {0, "Beta", 8, 5 * MiB},
+                                        {0, "Gamma", 5, 2 * MiB}, {0, "Delta", 1, 5 * MiB}});
+    ui::ChartPanel* panel = view.storage_chart();
+    QCOMPARE(bars(panel), (QStringList{"Beta=5@#0078d7", "Delta=5@#00a2e8", "Alpha=2@#7fba00", "Gamma=2@#ffb900"}));
+    auto* series = series_of<QHorizontalStackedBarSeries>(panel);
+    QCOMPARE(series->barWidth(), 0.6);
+    QBarCategoryAxis* names = nullptr;
+    for (QAbstractAxis* axis : panel->chart()->axes(Qt::Vertical))
+        names = qobject_cast<QBarCategoryAxis*>(axis);
+    QVERIFY(names);
+    QCOMPARE(names->categories(), (QStringList{"Beta", "Delta", "Alpha", "Gamma"}));
+    QCOMPARE(panel->chart()->axes(Qt::Horizontal).first()->titleText(), QStringLiteral("Storage (MB)"));
+    QStringList value_labels;
+    for (QGraphicsItem* item : panel->chart()->childItems())
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            value_labels << text->text();
+    QCOMPARE(value_labels, (QStringList{"5.0 MB", "5.0 MB", "2.0 MB", "2.0 MB"}));
+}
+
+void TestVisualAnalytics::timeline_ticks_data() {
+    QTest::addColumn<int>("dates");
+    QTest::addColumn<int>("step");
+    QTest::newRow("9 dates") << 9 << 1;
+    QTest::newRow("25 dates") << 25 << 2;
+}
+
+void TestVisualAnalytics::timeline_ticks() {
+    QFETCH(int, dates);
+    QFETCH(int, step);
+    Fixture f;
+    Records records;
+    for (int day = 0; day < dates; ++day)
+        records.append({day, "Images", day + 1, MiB});
+    ui::VisualAnalytics& view = f.open(records);
+    ui::ChartPanel* panel = view.timeline_chart();
+    const QList<QPointF> points = timeline(panel);
+    QCOMPARE(points.size(), dates);
+    // Oldest first: the row written dates-1 days back (dates files) is at position 0.
+    QCOMPARE(points.first().y(), qreal(dates));
+    QCOMPARE(points.last().y(), qreal(1));
+
+    QCategoryAxis* x_axis = nullptr;
+    for (QAbstractAxis* axis : panel->chart()->axes(Qt::Horizontal))
+        x_axis = qobject_cast<QCategoryAxis*>(axis);
+    QVERIFY(x_axis);
+    QCOMPARE(x_axis->titleText(), QStringLiteral("Date"));
+    QCOMPARE(x_axis->labelsAngle(), -45);
+    QStringList expected;
+    QList<qreal> positions;
+    for (int at = 0; at < dates; at += step) {
+        expected << QDate::currentDate().addDays(at - dates + 1).toString(Qt::ISODate);
+        positions << at;
+    }
+    QCOMPARE(x_axis->categoriesLabels(), expected);
+    QList<qreal> ends;
+    for (const QString& label : x_axis->categoriesLabels())
+        ends << x_axis->endValue(label);
+    QCOMPARE(ends, positions);
+}
+#else
+void TestVisualAnalytics::fallback_note_and_text() {
+    Fixture f;
+    ui::VisualAnalytics& view = f.open({{0, "Images", 3, MiB}});
+    auto* note = view.findChild<QLabel*>(QStringLiteral("charts_note"));
+    QVERIFY(note);
+    QVERIFY(note->text().startsWith(QStringLiteral("💡")));
+    QVERIFY(note->text().endsWith(QStringLiteral("Showing text-based statistics below:")));
+    QVERIFY(note->wordWrap());
+    QTextEdit* text = view.stats_text();
+    QVERIFY(text);
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->font().pointSize(), 10);
+    QVERIFY(text->minimumHeight() >= 400);
+    QVERIFY(text->toPlainText().startsWith(QStringLiteral("╔")));
+    QVERIFY(text->toPlainText().contains("│  Images               │" + QString(40, QChar(0x2588)) +
+                                         "│      3 files       1.0 MB"));
+}
+#endif
+
+QTEST_MAIN(TestVisualAnalytics)
+#include "tst_visual_analytics.moc"
