@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/rules_engine.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QtTest>
+
+#include <ctime>
+
+using namespace ordivane;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+enum class Verdict { NoMatch, Match, Failure };
+
+std::chrono::system_clock::time_point time_point_of(const QDateTime& at) {
+    return std::chrono::system_clock::time_point(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
+}
+
+// A real file of `size` bytes (sparse) last modified at `modified`.
+QString make_file(const test::TestSandbox& sandbox, const QString& relative, qint64 size, const QDateTime& modified) {
+    const QString path = sandbox.write_file(relative, QByteArray());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(size) ||
+        !file.setFileTime(modified, QFileDevice::FileModificationTime)) {
+        qFatal("cannot prepare %s", qPrintable(path));
+    }
+    return path;
+}
+
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (had_) {
+            qputenv("TZ", previous_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray previous_;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Verdict)
+
+class TestRuleMatching final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pattern_data();
+    void pattern();
+    void conditions_data();
+    void conditions();
+    void age_uses_local_wall_clock_data();
+    void age_uses_local_wall_clock();
+    void disabled_rule_is_silent();
+    void deleted_file();
+    void object_form_round_trip();
+    void from_dict_fills_defaults();
+    void from_dict_rejects_data();
+    void from_dict_rejects();
+};
+
+void TestRuleMatching::pattern_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Verdict>("verdict");
+    const auto row = [](const char* tag, const QString& pattern, const QString& path, Verdict verdict) {
+        QTest::newRow(tag) << pattern << path << verdict;
+    };
+    using V = Verdict;
+    // Wildcard mode
+    row("case folded", QStringLiteral("*.jpg"), QStringLiteral("/d/PHOTO.JPG"), V::Match);
+    row("other suffix", QStringLiteral("*.jpg"), QStringLiteral("/d/photo.jpeg"), V::NoMatch);
+    row("whole name covered", QStringLiteral("*.pdf"), QStringLiteral("/d/report.pdf.bak"), V::NoMatch);
+    row("star anywhere", QStringLiteral("*invoice*"), QStringLiteral("/d/my_INVOICE_2020.txt"), V::Match);
+    row("star alone", QStringLiteral("*invoice*"), QStringLiteral("/d/invoice"), V::Match);
+    row("star spans dots", QStringLiteral("a*z"), QStringLiteral("/d/a.b.c.z"), V::Match);
+    row("star takes leading dot", QStringLiteral("*"), QStringLiteral("/d/.hidden"), V::Match);
+    row("backtracking", QStringLiteral("a*b*c"), QStringLiteral("/d/aXbYbc"), V::Match);
+    row("backtracking fails", QStringLiteral("a*b*c"), QStringLiteral("/d/aXbYcb"), V::NoMatch);
+    row("question one char", QStringLiteral("?.txt"), QStringLiteral("/d/a.txt"), V::Match);
+    row("question not two", QStringLiteral("?.txt"), QStringLiteral("/d/ab.txt"), V::NoMatch);
+    row("question not zero", QStringLiteral("?.txt"), QStringLiteral("/d/.txt"), V::NoMatch);
+    row("question one astral char", QStringLiteral("?.txt"), QStringLiteral(u"/d/\U0001F600.txt"), V::Match);
+    row("unicode case folded", QStringLiteral(u"*ÉTÉ*"), QStringLiteral(u"/d/Photos été.png"), V::Match);
+    row("literal pipe", QStringLiteral("a|b"), QStringLiteral("/d/a"), V::NoMatch);
+    row("literal pipe matches itself", QStringLiteral("a|b"), QStringLiteral("/d/a|b"), V::Match);
+    row("braces are literal", QStringLiteral("*.{jpg,png}"), QStringLiteral("/d/x.jpg"), V::NoMatch);
+    row("dot is literal", QStringLiteral("a.c"), QStringLiteral("/d/abc"), V::NoMatch);
+    row("folder component", QStringLiteral("Downloads/*.pdf"), QStringLiteral("/home/u/downloads/x.PDF"), V::Match);
+    row("folder must hold it directly", QStringLiteral("Downloads/*.pdf"),
+        QStringLiteral("/home/u/Downloads/sub/x.pdf"), V::NoMatch);
+    row("backslash separates", QStringLiteral("downloads\\*.pdf"), QStringLiteral("/home/u/Downloads/x.pdf"),
+        V::Match);
+    row("editor example is two components", QStringLiteral("invoice_.*\\.pdf"),
+        QStringLiteral("/d/invoice_.2020/.pdf"), V::Match);
+    row("editor example on a plain name", QStringLiteral("invoice_.*\\.pdf"), QStringLiteral("/d/invoice_2020.pdf"),
+        V::NoMatch);
+    row("dot component dropped", QStringLiteral("./*.txt"), QStringLiteral("/d/a.txt"), V::Match);
+    row("empty component dropped", QStringLiteral("a//b.txt"), QStringLiteral("/x/a/b.txt"), V::Match);
+    row("longer than the path", QStringLiteral("x/y/a.txt"), QStringLiteral("/y/a.txt"), V::NoMatch);
+    row("rooted, same depth", QStringLiteral("/home/*/a.txt"), QStringLiteral("/home/u/a.txt"), V::Match);
+    row("rooted, deeper path", QStringLiteral("/home/*/a.txt"), QStringLiteral("/x/home/u/a.txt"), V::NoMatch);
+    row("rooted name only", QStringLiteral("/a.txt"), QStringLiteral("/d/a.txt"), V::NoMatch);
+    row("drive needs the same drive", QStringLiteral("c:/docs/*.pdf"), QStringLiteral("/docs/a.pdf"), V::NoMatch);
+    row("empty pattern", QString(), QStringLiteral("/d/a.txt"), V::Failure);
+    row("only separators", QStringLiteral("/"), QStringLiteral("/d/a.txt"), V::Failure);
+    row("only a dot", QStringLiteral("."), QStringLiteral("/d/a.txt"), V::Failure);
+    // Regular-expression mode
+    row("range selects expression", QStringLiteral("[0-9]*"), QStringLiteral("/d/2024.txt"), V::Match);
+    row("anchored at the start", QStringLiteral("[0-9]+"), QStringLiteral("/d/a2024.txt"), V::NoMatch);
+    row("caret and case", QStringLiteral("^rep"), QStringLiteral("/d/Report_final.pdf"), V::Match);
+    row("need not reach the end", QStringLiteral("(inv)"), QStringLiteral("/d/Invoice.pdf"), V::Match);
+    row("dollar reaches the end", QStringLiteral("report$"), QStringLiteral("/d/report.pdf"), V::NoMatch);
+    row("dollar at the end", QStringLiteral("report$"), QStringLiteral("/d/REPORT"), V::Match);
+    row("alternation at the start", QStringLiteral("(foo|bar)"), QStringLiteral("/d/xbar"), V::NoMatch);
+    row("plus selects expression", QStringLiteral("inv.+pdf"), QStringLiteral("/d/invoice.pdf"), V::Match);
+    row("folders never tested", QStringLiteral("^folder"), QStringLiteral("/folder/x.txt"), V::NoMatch);
+    row("unicode case-insensitive", QStringLiteral(u"^été"), QStringLiteral(u"/d/ÉTÉ.png"), V::Match);
+    row("invalid expression", QStringLiteral("[unclosed"), QStringLiteral("/d/a.txt"), V::Failure);
+    row("unbalanced group", QStringLiteral("(a"), QStringLiteral("/d/a.txt"), V::Failure);
+}
+
+void TestRuleMatching::pattern() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, path);
+    QFETCH(Verdict, verdict);
+    const Rule rule(1, QStringLiteral("r"), pattern, QStringLiteral("T"));
+    test::LogCapture capture;
+    for (int call = 0; call < 2; ++call) { // a failing pattern fails (and logs) on every call
+        QCOMPARE(rule.matches(path), verdict == Verdict::Match);
+    }
+    const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
+    if (verdict == Verdict::Failure) {
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("Rule matching failed: ")), qPrintable(errors[0]));
+        QVERIFY(errors[0].size() > QStringLiteral("Rule matching failed: ").size());
+    } else {
+        QCOMPARE(errors, QStringList());
+    }
+}
+
+void TestRuleMatching::conditions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("age_seconds"); // before "now"; negative is in the future
+    QTest::addColumn<QByteArray>("conditions");
+    QTest::addColumn<int>("analysis"); // 0 none, 1 record without GPS entry, 2 has_gps true, 3 has_gps false
+    QTest::addColumn<Verdict>("verdict");
+
+    constexpr qint64 mb = 1048576;
+    constexpr qint64 day = 86400;
+    using V = Verdict;
+    const auto row = [](const char* tag, const char* name, qint64 size, qint64 age, const char* conditions,
+                        int analysis, Verdict verdict) {
+        QTest::newRow(tag) << QString::fromUtf8(name) << size << age << QByteArray(conditions) << analysis << verdict;
+    };
+    row("no conditions", "a.bin", 0, 0, "{}", 0, V::Match);
+    row("min bound included", "v.mp4", 100 * mb, 0, R"({"min_size_mb": 100})", 0, V::Match);
+    row("max bound included", "v.mp4", 100 * mb, 0, R"({"max_size_mb": 100})", 0, V::Match);
+    row("below min", "v.mp4", 100 * mb - 1, 0, R"({"min_size_mb": 100})", 0, V::NoMatch);
+    row("above max", "v.mp4", 100 * mb + 1, 0, R"({"max_size_mb": 100})", 0, V::NoMatch);
+    row("fractional min met", "v.mp4", 3 * mb / 2, 0, R"({"min_size_mb": 1.5})", 0, V::Match);
+    row("fractional min missed", "v.mp4", 3 * mb / 2, 0, R"({"min_size_mb": 1.51})", 0, V::NoMatch);
+    row("older bound included", "a.pdf", 0, 365 * day, R"({"older_than_days": 365})", 0, V::Match);
+    row("newer bound included", "a.pdf", 0, 365 * day, R"({"newer_than_days": 365})", 0, V::Match);
+    row("364 days 23 hours is 364", "a.pdf", 0, 365 * day - 3600, R"({"older_than_days": 365})", 0, V::NoMatch);
+    row("364 days 23 hours newer", "a.pdf", 0, 365 * day - 3600, R"({"newer_than_days": 364})", 0, V::Match);
+    row("23 hours is age 0", "a.pdf", 0, 23 * 3600, R"({"newer_than_days": 0, "older_than_days": 0})", 0, V::Match);
+    row("23 hours is not a day", "a.pdf", 0, 23 * 3600, R"({"older_than_days": 1})", 0, V::NoMatch);
+    row("future is age -1", "a.pdf", 0, -3600, R"({"newer_than_days": -1, "older_than_days": -1})", 0, V::Match);
+    row("future is not age 0", "a.pdf", 0, -3600, R"({"older_than_days": 0})", 0, V::NoMatch);
+    row("suffix lower-cased", "report.PDF", 0, 0, R"({"extensions": [".pdf", ".doc"]})", 0, V::Match);
+    row("capital entry never matches", "report.pdf", 0, 0, R"({"extensions": [".PDF"]})", 0, V::NoMatch);
+    row("entry needs its dot", "report.pdf", 0, 0, R"({"extensions": ["pdf"]})", 0, V::NoMatch);
+    row("last suffix only", "archive.tar.gz", 0, 0, R"({"extensions": [".tar.gz"]})", 0, V::NoMatch);
+    row("no suffix needs empty entry", "Makefile", 0, 0, R"({"extensions": [".pdf", ""]})", 0, V::Match);
+    row("leading dot is no suffix", ".bashrc", 0, 0, R"({"extensions": [".bashrc"]})", 0, V::NoMatch);
+    row("non-text entries ignored", "a.pdf", 0, 0, R"({"extensions": [1, null, ".pdf"]})", 0, V::Match);
+    row("empty list", "a.pdf", 0, 0, R"({"extensions": []})", 0, V::NoMatch);
+    row("text found ignoring case", "a.pdf", 0, 0, R"({"contains_text": "TOTAL due"})", 1, V::Match);
+    row("text absent", "a.pdf", 0, 0, R"({"contains_text": "refund"})", 1, V::NoMatch);
+    row("text without record", "a.pdf", 0, 0, R"({"contains_text": "total"})", 0, V::NoMatch);
+    row("empty text without record", "a.pdf", 0, 0, R"({"contains_text": ""})", 0, V::Match);
+    row("gps true", "a.jpg", 0, 0, R"({"has_gps": true})", 2, V::Match);
+    row("gps entry missing", "a.jpg", 0, 0, R"({"has_gps": true})", 1, V::NoMatch);
+    row("gps without record", "a.jpg", 0, 0, R"({"has_gps": true})", 0, V::NoMatch);
+    row("gps false, entry missing", "a.jpg", 0, 0, R"({"has_gps": false})", 1, V::NoMatch);
+    row("gps false, no record", "a.jpg", 0, 0, R"({"has_gps": false})", 0, V::NoMatch);
+    row("gps false, entry false", "a.jpg", 0, 0, R"({"has_gps": false})", 3, V::Match);
+    row("gps true, entry false", "a.jpg", 0, 0, R"({"has_gps": true})", 3, V::NoMatch);
+    row("unknown key ignored", "a.pdf", 0, 0, R"({"min_size_mbb": 500, "colour": "red"})", 0, V::Match);
+    row("all pass", "big.PDF", 2 * mb, 400 * day,
+        R"({"min_size_mb": 1, "max_size_mb": 2, "older_than_days": 365, "newer_than_days": 400,
+            "extensions": [".pdf"], "contains_text": "due", "has_gps": false})",
+        3, V::Match);
+    row("first failure stops before a bad value", "a.pdf", 0, 0,
+        R"({"older_than_days": "soon", "min_size_mb": 1})", 0, V::NoMatch);
+    row("bad value reached", "a.pdf", 2 * mb, 0, R"({"older_than_days": "soon", "min_size_mb": 1})", 0,
+        V::Failure);
+    row("text where a number belongs", "a.pdf", 0, 0, R"({"max_size_mb": "10"})", 0, V::Failure);
+    row("boolean where a number belongs", "a.pdf", 0, 0, R"({"min_size_mb": true})", 0, V::Failure);
+    row("extensions as a text", "a.pdf", 0, 0, R"({"extensions": ".pdf"})", 0, V::Failure);
+    row("contains_text as a number", "a.pdf", 0, 0, R"({"contains_text": 5})", 1, V::Failure);
+}
+
+void TestRuleMatching::conditions() {
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(qint64, age_seconds);
+    QFETCH(QByteArray, conditions);
+    QFETCH(int, analysis);
+    QFETCH(Verdict, verdict);
+
+    test::TestSandbox sandbox;
+    const QDateTime now(QDate(2026, 6, 15), QTime(12, 0, 0, 250));
+    const QDateTime modified =
+        now.addDays(-(age_seconds / 86400)).addSecs(-(age_seconds % 86400));
+    const QString path = make_file(sandbox, QStringLiteral("in/") + name, size, modified);
+
+    AnalysisRecord record;
+    record.content_text = QStringLiteral("Invoice: total DUE 5 EUR");
+    if (analysis == 2 || analysis == 3) {
+        record.metadata["has_gps"] = analysis == 2;
+    }
+    record.metadata["width"] = 10;
+
+    const Rule rule(1, QStringLiteral("r"), QStringLiteral("*"), QStringLiteral("T"), json::parse(conditions));
+    const FixedClock clock(time_point_of(now));
+    test::LogCapture capture;
+    QCOMPARE(rule.matches(path, analysis == 0 ? nullptr : &record, clock), verdict == Verdict::Match);
+    const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
+    QCOMPARE(errors.size(), verdict == Verdict::Failure ? 1 : 0);
+    if (verdict == Verdict::Failure) {
+        QVERIFY2(errors[0].startsWith(QStringLiteral("Rule matching failed: ")), qPrintable(errors[0]));
+    }
+}
+
+void TestRuleMatching::age_uses_local_wall_clock_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("modified");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<qint64>("age");
+    const auto local = [](int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min)); };
+    QTest::newRow("spring forward: 23 real hours, one wall day")
+        << QByteArray("Europe/Berlin") << local(2026, 3, 28, 12, 0) << local(2026, 3, 29, 12, 0) << qint64(1);
+    QTest::newRow("fall back: 24.5 real hours, under one wall day")
+        << QByteArray("Europe/Berlin") << local(2026, 10, 24, 12, 0) << local(2026, 10, 25, 11, 30) << qint64(0);
+    QTest::newRow("utc exact days") << QByteArray("UTC") << local(2025, 6, 15, 12, 0) << local(2026, 6, 15, 12, 0)
+                                    << qint64(365);
+    QTest::newRow("utc one millisecond short")
+        << QByteArray("UTC") << local(2025, 6, 15, 12, 0).addMSecs(1) << local(2026, 6, 15, 12, 0) << qint64(364);
+    QTest::newRow("future rounds down") << QByteArray("UTC") << local(2026, 6, 15, 12, 1)
+                                        << local(2026, 6, 15, 12, 0) << qint64(-1);
+    QTest::newRow("far future") << QByteArray("UTC") << local(2026, 6, 18, 0, 0) << local(2026, 6, 15, 12, 0)
+                                << qint64(-3);
+}
+
+void TestRuleMatching::age_uses_local_wall_clock() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, modified);
+    QFETCH(QDateTime, now);
+    QFETCH(qint64, age);
+    const ScopedTimeZone tz(zone.constData());
+    // Re-read the wall-clock times in the zone under test.
+    const QDateTime m(modified.date(), modified.time());
+    const QDateTime n(now.date(), now.time());
+    QCOMPARE(age_in_days(time_point_of(m), time_point_of(n)), age);
+}
+
+void TestRuleMatching::disabled_rule_is_silent() {
+    test::LogCapture capture;
+    const Rule broken(1, QStringLiteral("r"), QStringLiteral("[bad"), QStringLiteral("T"), json::object(), 0, false);
+    const Rule fitting(2, QStringLiteral("r"), QStringLiteral("*.txt"), QStringLiteral("T"), json::object(), 0, false);
+    QVERIFY(!broken.matches(QStringLiteral("/d/a.txt")));
+    QVERIFY(!fitting.matches(QStringLiteral("/d/a.txt")));
+    QCOMPARE(capture.lines(), QStringList());
+}
+
+void TestRuleMatching::deleted_file() {
+    test::TestSandbox sandbox;
+    const QString gone = sandbox.path(QStringLiteral("gone.mp4"));
+    test::LogCapture capture;
+    const Rule sized(1, QStringLiteral("s"), QStringLiteral("*.mp4"), QStringLiteral("T"), json{{"min_size_mb", 0}});
+    const Rule aged(2, QStringLiteral("a"), QStringLiteral("*.mp4"), QStringLiteral("T"), json{{"newer_than_days", 9}});
+    const Rule plain(3, QStringLiteral("p"), QStringLiteral("*.mp4"), QStringLiteral("T"),
+                     json{{"extensions", {".mp4"}}});
+    QVERIFY(!sized.matches(gone));
+    QVERIFY(!aged.matches(gone));
+    QVERIFY(plain.matches(gone));
+    const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
+    QCOMPARE(errors.size(), 2);
+    for (const QString& error : errors) {
+        QVERIFY2(error.startsWith(QStringLiteral("Rule matching failed: ")), qPrintable(error));
+    }
+}
+
+void TestRuleMatching::object_form_round_trip() {
+    const json conditions = json::parse(R"({"zeta": [1, {"b": 2, "a": 1}], "extensions": [".pdf"], "alpha": null})");
+    const Rule rule(7, QStringLiteral(u"Café"), QStringLiteral("*.pdf"), QStringLiteral("Finance/Invoices"),
+                    conditions, -3, false);
+    const json object = rule.to_dict();
+    QCOMPARE(QString::fromStdString(object.dump()),
+             QString::fromUtf8(R"({"id":7,"name":"Café","pattern":"*.pdf","target_folder":"Finance/Invoices",)"
+                               R"("conditions":{"zeta":[1,{"b":2,"a":1}],"extensions":[".pdf"],"alpha":null},)"
+                               R"("priority":-3,"enabled":false})"));
+    QCOMPARE(Rule::from_dict(object), rule);
+}
+
+void TestRuleMatching::from_dict_fills_defaults() {
+    const Rule rule = Rule::from_dict(
+        json::parse(R"({"target_folder": "T", "pattern": "*", "extra": 1, "name": "n", "id": 4})"));
+    QCOMPARE(rule, Rule(4, QStringLiteral("n"), QStringLiteral("*"), QStringLiteral("T"), json::object(), 0, true));
+    QVERIFY(rule.conditions.is_object());
+    QCOMPARE(QString::fromStdString(rule.to_dict().dump()),
+             QStringLiteral(R"({"id":4,"name":"n","pattern":"*","target_folder":"T","conditions":{},)"
+                            R"("priority":0,"enabled":true})"));
+}
+
+void TestRuleMatching::from_dict_rejects_data() {
+    QTest::addColumn<QByteArray>("object");
+    QTest::newRow("no id") << QByteArray(R"({"name": "n", "pattern": "*", "target_folder": "T"})");
+    QTest::newRow("no name") << QByteArray(R"({"id": 1, "pattern": "*", "target_folder": "T"})");
+    QTest::newRow("no pattern") << QByteArray(R"({"id": 1, "name": "n", "target_folder": "T"})");
+    QTest::newRow("no target") << QByteArray(R"({"id": 1, "name": "n", "pattern": "*"})");
+    QTest::newRow("not an object") << QByteArray(R"(["id", 1])");
+    QTest::newRow("text id") << QByteArray(R"({"id": "1", "name": "n", "pattern": "*", "target_folder": "T"})");
+    QTest::newRow("numeric name") << QByteArray(R"({"id": 1, "name": 5, "pattern": "*", "target_folder": "T"})");
+    QTest::newRow("list conditions")
+        << QByteArray(R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "conditions": []})");
+    QTest::newRow("text enabled")
+        << QByteArray(R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "enabled": "yes"})");
+}
+
+void TestRuleMatching::from_dict_rejects() {
+    QFETCH(QByteArray, object);
+    QVERIFY_THROWS_EXCEPTION(std::exception, Rule::from_dict(json::parse(object)));
+}
+
+QTEST_GUILESS_MAIN(TestRuleMatching)
+#include "tst_rule_matching.moc"
