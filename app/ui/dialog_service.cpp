@@ -1,11 +1,49 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/dialog_service.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPointer>
 #include <QPushButton>
 
 namespace ordivane::ui {
+
+namespace {
+
+class MessageBusyBox final : public BusyBox {
+public:
+    MessageBusyBox(QWidget* parent, const QString& title, const QString& text)
+        : box_(new QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton, parent)) {
+        box_->setStandardButtons(QMessageBox::NoButton);
+        box_->setWindowModality(Qt::ApplicationModal);
+        box_->show();
+        QApplication::processEvents(); // paint it before the caller goes on
+    }
+    ~MessageBusyBox() override { close(); }
+
+    void close() override {
+        if (box_) {
+            box_->close();
+            box_->hide();
+            box_->deleteLater();
+            box_.clear();
+            QApplication::processEvents();
+        }
+    }
+
+private:
+    QPointer<QMessageBox> box_; // the box may already be gone with its parent
+};
+
+} // namespace
+
+std::unique_ptr<BusyBox> DialogService::show_busy_box(QWidget* parent, const QString& title, const QString& text) {
+    return std::make_unique<MessageBusyBox>(parent, title, text);
+}
+
+bool DialogService::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 void DialogService::information(QWidget* parent, const QString& title, const QString& text) {
     show_message(parent, {QMessageBox::Information, title, text});

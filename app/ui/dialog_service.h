@@ -10,6 +10,9 @@
 #include <QPixmap>
 #include <QString>
 
+#include <QUrl>
+
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -34,9 +37,22 @@ struct MessageAnswer {
     QString custom_button; // text of the custom button clicked, else empty
 };
 
+// A message box shown without a loop of its own (the "please wait" kind), closed by its owner.
+class BusyBox {
+public:
+    virtual ~BusyBox() = default;
+    // Closes the box; a second call does nothing.
+    virtual void close() = 0;
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
+
+    // Shows a button-less box and returns at once after it has been painted.
+    virtual std::unique_ptr<BusyBox> show_busy_box(QWidget* parent, const QString& title, const QString& text);
+    // Opens an address in the default web browser; answers whether the browser could be asked.
+    virtual bool open_url(const QUrl& url);
 
     virtual MessageAnswer show_message(QWidget* parent, const MessageBoxSpec& spec) = 0;
     // Each answers an empty text when cancelled.

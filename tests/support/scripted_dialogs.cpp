@@ -3,6 +3,42 @@
 
 namespace ordivane::test {
 
+namespace {
+class CountedBusyBox final : public ui::BusyBox {
+public:
+    explicit CountedBusyBox(std::shared_ptr<int> open) : open_(std::move(open)) { ++*open_; }
+    ~CountedBusyBox() override { close(); }
+    void close() override {
+        if (!closed_) {
+            closed_ = true;
+            --*open_;
+        }
+    }
+
+private:
+    std::shared_ptr<int> open_;
+    bool closed_ = false;
+};
+} // namespace
+
+std::unique_ptr<ui::BusyBox> ScriptedDialogs::show_busy_box(QWidget*, const QString& title, const QString& text) {
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::Busy;
+    r.title = title;
+    r.text = text;
+    requests_.append(r);
+    return std::make_unique<CountedBusyBox>(open_busy_);
+}
+
+bool ScriptedDialogs::open_url(const QUrl& url) {
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::OpenUrl;
+    r.text = url.toString();
+    requests_.append(r);
+    urls_.append(url);
+    return true;
+}
+
 QList<DialogRequest> ScriptedDialogs::messages() const {
     QList<DialogRequest> out;
     for (const DialogRequest& r : requests_) {

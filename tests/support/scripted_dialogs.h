@@ -14,7 +14,7 @@
 namespace ordivane::test {
 
 struct DialogRequest {
-    enum class Kind { Message, ExistingDirectory, SaveFile, OpenFile, Int };
+    enum class Kind { Message, ExistingDirectory, SaveFile, OpenFile, Int, Busy, OpenUrl };
     Kind kind = Kind::Message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
@@ -36,6 +36,10 @@ public:
     void answer_int(std::optional<int> value) { ints_.enqueue(value); }
 
     const QList<DialogRequest>& requests() const { return requests_; }
+    // Busy boxes shown so far that are still open.
+    int open_busy_boxes() const { return *open_busy_; }
+    // Addresses handed to the browser.
+    const QList<QUrl>& opened_urls() const { return urls_; }
     QList<DialogRequest> messages() const;
     const DialogRequest& last() const { return requests_.constLast(); }
     void clear() { requests_.clear(); }
@@ -48,6 +52,8 @@ public:
                                const QString& filter) override;
     std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
                                int maximum, int step) override;
+    std::unique_ptr<ui::BusyBox> show_busy_box(QWidget* parent, const QString& title, const QString& text) override;
+    bool open_url(const QUrl& url) override;
 
 private:
     QString next_path();
@@ -56,6 +62,8 @@ private:
     QQueue<QString> paths_;
     QQueue<std::optional<int>> ints_;
     QList<DialogRequest> requests_;
+    QList<QUrl> urls_;
+    std::shared_ptr<int> open_busy_ = std::make_shared<int>(0);
 };
 
 } // namespace ordivane::test
