@@ -1,10 +1,129 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
+// Start-up: logging, the Qt application, the theme and the one main window.
+
 #include "app/core/logger.h"
+#include "app/ui/dialog_service.h"
+#include "app/ui/main_window.h"
+#include "app/ui/theme.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shobjidl.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_WIN
+// Windows groups the taskbar button and attributes notifications by this identity; it must be
+// set before any window exists.
+void set_process_identity() {
+    const HRESULT result = SetCurrentProcessExplicitAppUserModelID(L"ordivane");
+    if (FAILED(result)) {
+        std::cout << "Could not set AppUserModelID: HRESULT " << std::hex << result << std::dec << std::endl;
+        return;
+    }
+    const QString candidate = ordivane::ui::icon_candidates(ordivane::ui::program_folder()).constFirst();
+    if (QFileInfo::exists(candidate)) {
+        std::cout << "Registering notification icon: " << QFileInfo(candidate).absoluteFilePath().toStdString()
+                  << std::endl;
+    }
+}
+#endif
+
+// Whether a critical box can be shown at all; without a display creating the application
+// would abort instead of reporting.
+bool display_available() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) {
+        return false;
+    }
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
+
+int report_start_failure(int& argc, char** argv, QApplication* app, const QString& text) {
+    std::cerr << text.toStdString() << std::endl;
+    std::optional<QApplication> own_app;
+    if (app == nullptr && display_available()) {
+        own_app.emplace(argc, argv);
+        app = &*own_app;
+    }
+    if (app != nullptr && display_available()) {
+        ordivane::ui::QtDialogService dialogs;
+        dialogs.critical(nullptr, QStringLiteral("Ordivane"), text);
+    }
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    ordivane::setup_logger();
+#ifdef Q_OS_WIN
+    set_process_identity();
+#endif
+
+    try {
+        ordivane::setup_logger();
+    } catch (const std::exception& e) {
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+        return report_start_failure(argc, argv, nullptr,
+                                    QStringLiteral("Ordivane cannot start: the log folder or file cannot be "
+                                                   "created.\n%1")
+                                        .arg(QString::fromUtf8(e.what())));
+    }
+
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Ordivane"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ordivane"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    ordivane::ui::apply_default_font(app);
+
+    const bool icon_set = ordivane::ui::set_application_icon(app);
+    if (!icon_set) {
+        std::cout << "WARNING: Could not set application icon - taskbar may show a generic program icon"
+                  << std::endl;
+    }
+
+    ordivane::ui::apply_dark_theme(app);
+
+    ordivane::ui::QtDialogService dialogs;
+    std::unique_ptr<ordivane::ui::MainWindow> window;
+    try {
+        window = std::make_unique<ordivane::ui::MainWindow>(dialogs);
+    } catch (const std::exception& e) {
+        ordivane::log_error_with_trace("Failed to start the main window", e);
+        return report_start_failure(
+            argc, argv, &app,
+            QStringLiteral("Ordivane cannot start: the main window could not be built.\n%1")
+                .arg(QString::fromUtf8(e.what())));
+    }
+
+    if (icon_set) {
+        const QStringList candidates = ordivane::ui::icon_candidates(ordivane::ui::program_folder());
+        for (int i = 0; i < 2; ++i) {
+            if (QFileInfo::exists(candidates[i])) {
+                window->setWindowIcon(QIcon(candidates[i]));
+                std::cout << "Window icon set: " << candidates[i].toStdString() << std::endl;
+                break;
+            }
+        }
+    }
+
+    window->show();
+    return app.exec();
 }
