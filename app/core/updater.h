@@ -84,6 +84,7 @@ private:
     std::optional<QString> release_notes_;
     std::optional<QString> release_date_;
     std::optional<QString> release_url_;
+    int comparison_ = 0; // of the release read last against the running version
     QString update_cache_file_;
     QUrl check_url_;
     const Clock* clock_;
