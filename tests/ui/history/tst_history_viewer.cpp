@@ -18,6 +18,10 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -109,6 +113,8 @@ private Q_SLOTS:
     void empty_store_shows_empty_tables();
     void row_cells_of_an_organized_file();
     void search_versus_undoable_list();
+    void lists_hold_the_newest_rows_only_data();
+    void lists_hold_the_newest_rows_only();
     void failed_attempt_found_by_search();
     void undone_rows_lose_their_button();
     void only_the_newest_request_is_shown_data();
@@ -246,6 +252,44 @@ void TestHistoryViewer::search_versus_undoable_list() {
     QTRY_VERIFY(!viewer.search_pending());
     QCOMPARE(column(table, 1), (QStringList{"Quarterly_REPORT.xlsx", "photo.jpg", "report.pdf"}));
     QCOMPARE(rows_with_button(table), column(table, 1));
+}
+
+void TestHistoryViewer::lists_hold_the_newest_rows_only_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("undoable list") << "" << 50;
+    QTest::newRow("search results") << "rep" << 100;
+}
+
+void TestHistoryViewer::lists_hold_the_newest_rows_only() {
+    QFETCH(QString, search);
+    QFETCH(int, rows);
+    Store store;
+    {
+        // Many rows at once, written straight into the file so the test stays quick.
+        SQLite::Database raw(store.db.db_path().toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Transaction transaction(raw);
+        SQLite::Statement insert(raw, "INSERT INTO file_operations (timestamp, filename, original_path, "
+                                      "destination_path, category, operation_type, file_size, success) "
+                                      "VALUES (?, ?, '/w/Inbox/x', '/o/Text/x', 'Text', 'organize', 1, 1)");
+        for (int i = 0; i < 150; ++i) {
+            insert.bind(1, QStringLiteral("2025-02-01T10:%1:00").arg(i / 3, 2, 10, QLatin1Char('0')).toStdString() +
+                               (i % 3 == 0 ? "" : ".00000" + std::to_string(i % 3)));
+            insert.bind(2, QStringLiteral("report_%1.txt").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+    }
+    HistoryViewer viewer(store.db, store.dialogs);
+    viewer.search_box()->setText(search);
+    QTRY_VERIFY(!viewer.search_pending());
+    QStringList expected;
+    for (int i = 149; i > 149 - rows; --i) {
+        expected << QStringLiteral("report_%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    QCOMPARE(column(viewer.history_table(), 1), expected);
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing %1 operations").arg(rows));
 }
 
 void TestHistoryViewer::failed_attempt_found_by_search() {
