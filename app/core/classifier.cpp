@@ -8,7 +8,8 @@ namespace ordivane {
 
 namespace {
 
-std::vector<CategoryEntry> make_table(std::initializer_list<std::pair<const char*, std::initializer_list<const char*>>> rows) {
+std::vector<CategoryEntry>
+make_table(std::initializer_list<std::pair<const char*, std::initializer_list<const char*>>> rows) {
     std::vector<CategoryEntry> table;
     table.reserve(rows.size());
     for (const auto& [category, terms] : rows) {

@@ -34,15 +34,13 @@ bool is_expression(const QString& pattern) {
 }
 
 bool expression_matches(const QString& pattern, const QString& name) {
-    const QRegularExpression expression(
-        pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::UseUnicodePropertiesOption);
     if (!expression.isValid()) {
-        throw std::invalid_argument(
-            fmt::format("invalid regular expression '{}': {} at position {}", to_std(pattern),
-                        to_std(expression.errorString()), expression.patternErrorOffset()));
+        throw std::invalid_argument(fmt::format("invalid regular expression '{}': {} at position {}", to_std(pattern),
+                                                to_std(expression.errorString()), expression.patternErrorOffset()));
     }
-    return expression
-        .match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+    return expression.match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
         .hasMatch();
 }
 
@@ -247,13 +245,27 @@ void write_string(std::string& out, const std::string& utf8) {
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
         switch (unit) {
-        case u'"': out += "\\\""; break;
-        case u'\\': out += "\\\\"; break;
-        case u'\n': out += "\\n"; break;
-        case u'\r': out += "\\r"; break;
-        case u'\t': out += "\\t"; break;
-        case u'\b': out += "\\b"; break;
-        case u'\f': out += "\\f"; break;
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        case u'\b':
+            out += "\\b";
+            break;
+        case u'\f':
+            out += "\\f";
+            break;
         default:
             if (unit < 0x20 || unit >= 0x7f) {
                 out += fmt::format("\\u{:04x}", static_cast<unsigned>(unit));
@@ -317,12 +329,24 @@ std::string float_text(double value) {
 void write_value(std::string& out, const json& value, int level) {
     const auto indent = [&out](int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); };
     switch (value.type()) {
-    case json::value_t::null: out += "null"; break;
-    case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-    case json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
-    case json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
-    case json::value_t::number_float: out += float_text(value.get<double>()); break;
-    case json::value_t::string: write_string(out, value.get_ref<const std::string&>()); break;
+    case json::value_t::null:
+        out += "null";
+        break;
+    case json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        break;
+    case json::value_t::number_integer:
+        out += std::to_string(value.get<std::int64_t>());
+        break;
+    case json::value_t::number_unsigned:
+        out += std::to_string(value.get<std::uint64_t>());
+        break;
+    case json::value_t::number_float:
+        out += float_text(value.get<double>());
+        break;
+    case json::value_t::string:
+        write_string(out, value.get_ref<const std::string&>());
+        break;
     case json::value_t::array:
     case json::value_t::object: {
         const bool is_object = value.is_object();
@@ -351,7 +375,9 @@ void write_value(std::string& out, const json& value, int level) {
         break;
     }
     case json::value_t::binary:
-    case json::value_t::discarded: out += "null"; break;
+    case json::value_t::discarded:
+        out += "null";
+        break;
     }
 }
 
@@ -512,8 +538,8 @@ QList<Rule> RulesEngine::default_rules() {
     return {
         Rule(1, QStringLiteral("Screenshots"), QStringLiteral("*screenshot*"), QStringLiteral("Screenshots"),
              json::object(), 10),
-        Rule(2, QStringLiteral("Downloads"), QStringLiteral("*download*"), QStringLiteral("Downloads"),
-             json::object(), 9),
+        Rule(2, QStringLiteral("Downloads"), QStringLiteral("*download*"), QStringLiteral("Downloads"), json::object(),
+             9),
         Rule(3, QStringLiteral("Invoices"), QStringLiteral("*invoice*"), QStringLiteral("Finance/Invoices"),
              json{{"extensions", json::array({".pdf"})}}, 8),
         Rule(4, QStringLiteral("Large Videos"), QStringLiteral("*.mp4"), QStringLiteral("Videos/Large"),
@@ -630,7 +656,9 @@ int RulesEngine::get_next_id() const {
     return highest->id + 1;
 }
 
-QList<Rule> RulesEngine::rules() const { return *snapshot(); }
+QList<Rule> RulesEngine::rules() const {
+    return *snapshot();
+}
 
 std::shared_ptr<const RulesEngine::RuleList> RulesEngine::snapshot() const {
     std::lock_guard lock(list_mutex_);

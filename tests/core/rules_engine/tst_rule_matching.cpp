@@ -103,10 +103,9 @@ void TestRuleMatching::pattern_data() {
     row("folder component", QStringLiteral("Downloads/*.pdf"), QStringLiteral("/home/u/downloads/x.PDF"), V::Match);
     row("folder must hold it directly", QStringLiteral("Downloads/*.pdf"),
         QStringLiteral("/home/u/Downloads/sub/x.pdf"), V::NoMatch);
-    row("backslash separates", QStringLiteral("downloads\\*.pdf"), QStringLiteral("/home/u/Downloads/x.pdf"),
+    row("backslash separates", QStringLiteral("downloads\\*.pdf"), QStringLiteral("/home/u/Downloads/x.pdf"), V::Match);
+    row("editor example is two components", QStringLiteral("invoice_.*\\.pdf"), QStringLiteral("/d/invoice_.2020/.pdf"),
         V::Match);
-    row("editor example is two components", QStringLiteral("invoice_.*\\.pdf"),
-        QStringLiteral("/d/invoice_.2020/.pdf"), V::Match);
     row("editor example on a plain name", QStringLiteral("invoice_.*\\.pdf"), QStringLiteral("/d/invoice_2020.pdf"),
         V::NoMatch);
     row("dot component dropped", QStringLiteral("./*.txt"), QStringLiteral("/d/a.txt"), V::Match);
@@ -207,10 +206,9 @@ void TestRuleMatching::conditions_data() {
         R"({"min_size_mb": 1, "max_size_mb": 2, "older_than_days": 365, "newer_than_days": 400,
             "extensions": [".pdf"], "contains_text": "due", "has_gps": false})",
         3, V::Match);
-    row("first failure stops before a bad value", "a.pdf", 0, 0,
-        R"({"older_than_days": "soon", "min_size_mb": 1})", 0, V::NoMatch);
-    row("bad value reached", "a.pdf", 2 * mb, 0, R"({"older_than_days": "soon", "min_size_mb": 1})", 0,
-        V::Failure);
+    row("first failure stops before a bad value", "a.pdf", 0, 0, R"({"older_than_days": "soon", "min_size_mb": 1})", 0,
+        V::NoMatch);
+    row("bad value reached", "a.pdf", 2 * mb, 0, R"({"older_than_days": "soon", "min_size_mb": 1})", 0, V::Failure);
     row("text where a number belongs", "a.pdf", 0, 0, R"({"max_size_mb": "10"})", 0, V::Failure);
     row("boolean where a number belongs", "a.pdf", 0, 0, R"({"min_size_mb": true})", 0, V::Failure);
     row("extensions as a text", "a.pdf", 0, 0, R"({"extensions": ".pdf"})", 0, V::Failure);
@@ -227,8 +225,7 @@ void TestRuleMatching::conditions() {
 
     test::TestSandbox sandbox;
     const QDateTime now(QDate(2026, 6, 15), QTime(12, 0, 0, 250));
-    const QDateTime modified =
-        now.addDays(-(age_seconds / 86400)).addSecs(-(age_seconds % 86400));
+    const QDateTime modified = now.addDays(-(age_seconds / 86400)).addSecs(-(age_seconds % 86400));
     const QString path = make_file(sandbox, QStringLiteral("in/") + name, size, modified);
 
     AnalysisRecord record;
@@ -263,8 +260,8 @@ void TestRuleMatching::age_uses_local_wall_clock_data() {
                                     << qint64(365);
     QTest::newRow("utc one millisecond short")
         << QByteArray("UTC") << local(2025, 6, 15, 12, 0).addMSecs(1) << local(2026, 6, 15, 12, 0) << qint64(364);
-    QTest::newRow("future rounds down") << QByteArray("UTC") << local(2026, 6, 15, 12, 1)
-                                        << local(2026, 6, 15, 12, 0) << qint64(-1);
+    QTest::newRow("future rounds down") << QByteArray("UTC") << local(2026, 6, 15, 12, 1) << local(2026, 6, 15, 12, 0)
+                                        << qint64(-1);
     QTest::newRow("far future") << QByteArray("UTC") << local(2026, 6, 18, 0, 0) << local(2026, 6, 15, 12, 0)
                                 << qint64(-3);
 }
@@ -310,8 +307,8 @@ void TestRuleMatching::deleted_file() {
 
 void TestRuleMatching::object_form_round_trip() {
     const json conditions = json::parse(R"({"zeta": [1, {"b": 2, "a": 1}], "extensions": [".pdf"], "alpha": null})");
-    const Rule rule(7, QStringLiteral(u"Café"), QStringLiteral("*.pdf"), QStringLiteral("Finance/Invoices"),
-                    conditions, -3, false);
+    const Rule rule(7, QStringLiteral(u"Café"), QStringLiteral("*.pdf"), QStringLiteral("Finance/Invoices"), conditions,
+                    -3, false);
     const json object = rule.to_dict();
     QCOMPARE(QString::fromStdString(object.dump()),
              QString::fromUtf8(R"({"id":7,"name":"Café","pattern":"*.pdf","target_folder":"Finance/Invoices",)"
@@ -321,8 +318,8 @@ void TestRuleMatching::object_form_round_trip() {
 }
 
 void TestRuleMatching::from_dict_fills_defaults() {
-    const Rule rule = Rule::from_dict(
-        json::parse(R"({"target_folder": "T", "pattern": "*", "extra": 1, "name": "n", "id": 4})"));
+    const Rule rule =
+        Rule::from_dict(json::parse(R"({"target_folder": "T", "pattern": "*", "extra": 1, "name": "n", "id": 4})"));
     QCOMPARE(rule, Rule(4, QStringLiteral("n"), QStringLiteral("*"), QStringLiteral("T"), json::object(), 0, true));
     QVERIFY(rule.conditions.is_object());
     QCOMPARE(QString::fromStdString(rule.to_dict().dump()),
@@ -339,10 +336,10 @@ void TestRuleMatching::from_dict_rejects_data() {
     QTest::newRow("not an object") << QByteArray(R"(["id", 1])");
     QTest::newRow("text id") << QByteArray(R"({"id": "1", "name": "n", "pattern": "*", "target_folder": "T"})");
     QTest::newRow("numeric name") << QByteArray(R"({"id": 1, "name": 5, "pattern": "*", "target_folder": "T"})");
-    QTest::newRow("list conditions")
-        << QByteArray(R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "conditions": []})");
-    QTest::newRow("text enabled")
-        << QByteArray(R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "enabled": "yes"})");
+    QTest::newRow("list conditions") << QByteArray(
+        R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "conditions": []})");
+    QTest::newRow("text enabled") << QByteArray(
+        R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "enabled": "yes"})");
 }
 
 void TestRuleMatching::from_dict_rejects() {

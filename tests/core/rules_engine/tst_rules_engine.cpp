@@ -302,8 +302,9 @@ void TestRulesEngine::unreadable_file_is_kept_aside() {
         engine.add_rule(make_rule(engine.get_next_id(), "new", 0));
         QCOMPARE(read_all(kept), broken);
         QCOMPARE(json::parse(read_all(path).toStdString()).size(), std::size_t{1});
-        QCOMPARE(capture.messages_at(QStringLiteral("WARNING")),
-                 QStringList{QStringLiteral("Kept the unreadable rules file as ") + QFileInfo(kept).absoluteFilePath()});
+        QCOMPARE(
+            capture.messages_at(QStringLiteral("WARNING")),
+            QStringList{QStringLiteral("Kept the unreadable rules file as ") + QFileInfo(kept).absoluteFilePath()});
         QVERIFY(capture.contains(QStringLiteral("Saved 1 rules")));
         // Only the first save after the failed load moves a file.
         capture.clear();
@@ -440,8 +441,8 @@ void TestRulesEngine::update_replaces_by_id_and_resorts() {
     Rule invoices = engine.rules()[2];
     invoices.priority = 10;
     engine.update_rule(invoices);
-    QCOMPARE(names_of(engine.rules()).mid(0, 3), (QStringList{QStringLiteral("Screenshots"), QStringLiteral("Invoices"),
-                                                               QStringLiteral("Downloads")}));
+    QCOMPARE(names_of(engine.rules()).mid(0, 3),
+             (QStringList{QStringLiteral("Screenshots"), QStringLiteral("Invoices"), QStringLiteral("Downloads")}));
     QCOMPARE(engine.rules()[1].conditions, json::parse(R"({"extensions": [".pdf"]})"));
     QCOMPARE(engine.rules().size(), 6);
 }
