@@ -11,6 +11,7 @@
 
 #include "app/core/clock.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -91,3 +92,6 @@ private:
 };
 
 } // namespace ordivane
+
+// Carried by the check thread's signals.
+Q_DECLARE_METATYPE(ordivane::UpdateInfo)

@@ -23,7 +23,7 @@ namespace {
 
 // How the local release server answers a path.
 struct Route {
-    enum class Mode { Answer, NeverAnswer, HeadersThenStall };
+    enum class Mode { Answer, NeverAnswer, HeadersThenStall, CloseWithoutAnswer };
     Mode mode = Mode::Answer;
     int status = 200;
     QByteArray reason = "OK";
@@ -71,6 +71,10 @@ private:
         const auto found = routes_.find(path);
         Route route = found != routes_.end() ? found->second : Route{Route::Mode::Answer, 404, "Not Found", "{}", {}};
         if (route.mode == Route::Mode::NeverAnswer) {
+            return;
+        }
+        if (route.mode == Route::Mode::CloseWithoutAnswer) {
+            socket->disconnectFromHost();
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n" +
@@ -278,6 +282,8 @@ void TestUpdateChecker::failures_write_no_cache_data() {
     QTest::newRow("redirect to a failure status")
         << "/moved-away" << "http"
         << "Network error checking for updates: 404 Not Found for url: {base}/missing" << "*" << false;
+    QTest::newRow("closed without an answer")
+        << "/hang-up" << "http" << "Network error checking for updates: {any}" << "*" << false;
     QTest::newRow("redirect loop") << "/loop" << "http" << "Network error checking for updates: {any}" << "*" << false;
     QTest::newRow("invalid JSON") << "/garbled" << "http" << "Network error checking for updates: {any}" << "*"
                                   << false;
@@ -309,6 +315,7 @@ void TestUpdateChecker::failures_write_no_cache() {
     ReleaseServer server;
     server.route("/silent", Route{Route::Mode::NeverAnswer});
     server.route("/stall", Route{Route::Mode::HeadersThenStall});
+    server.route("/hang-up", Route{Route::Mode::CloseWithoutAnswer});
     server.route("/broken", Route{Route::Mode::Answer, 500, "Internal Server Error", "{}", {}});
     server.route("/moved-away", Route{Route::Mode::Answer, 302, "Found", "", "Location: /missing\r\n"});
     server.route("/loop", Route{Route::Mode::Answer, 302, "Found", "", "Location: /loop\r\n"});

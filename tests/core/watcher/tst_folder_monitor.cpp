@@ -257,6 +257,7 @@ void TestFolderMonitor::growing_file() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     WatchTimings timings = fast_timings();
+    timings.step = 300ms; // many writes per step, so a briefly descheduled writer still shows growth
     timings.max_wait = std::chrono::milliseconds(max_wait_ms);
     Recorder recorder;
     FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
@@ -265,11 +266,11 @@ void TestFolderMonitor::growing_file() {
     const QString path = QDir(watch).filePath(QStringLiteral("big.iso"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    const int chunks = 24;
+    const int chunks = 40;
     for (int i = 0; i < chunks; ++i) {
         file.write(QByteArray(1024, 'x'));
         file.flush();
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(30ms);
     }
     file.close();
     const auto finished_writing = std::chrono::steady_clock::now();
@@ -298,7 +299,9 @@ void TestFolderMonitor::stop_ends_a_growing_file_wait() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     Recorder recorder;
-    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), fast_timings());
+    WatchTimings timings = fast_timings();
+    timings.step = 300ms;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
     monitor.start();
 
     QFile file(QDir(watch).filePath(QStringLiteral("download.bin")));
