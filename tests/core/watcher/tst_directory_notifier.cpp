@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/directory_notifier.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace ordivane;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Backend { Inotify, Polling };
+
+// One line per delivered event: "created <name> file|dir" or "moved <old> -> <new> file|dir",
+// names relative to the watched folder.
+class EventLog final : public DirectoryEventHandler {
+public:
+    explicit EventLog(QString folder) : prefix_(QDir::cleanPath(folder) + QLatin1Char('/')) {}
+
+    void on_created(const CreatedEvent& event) override {
+        add(QStringLiteral("created %1 %2").arg(relative(event.src_path), kind(event.is_directory)));
+    }
+    void on_moved(const MovedEvent& event) override {
+        add(QStringLiteral("moved %1 -> %2 %3")
+                .arg(relative(event.src_path), relative(event.dest_path), kind(event.is_directory)));
+    }
+    bool wait_for_count(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [&] { return lines_.size() >= count; });
+    }
+    QStringList lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    bool one_foreign_thread() const {
+        std::lock_guard lock(mutex_);
+        return !mixed_ && thread_ != std::thread::id{} && thread_ != std::this_thread::get_id();
+    }
+
+private:
+    static QString kind(bool is_directory) { return is_directory ? QStringLiteral("dir") : QStringLiteral("file"); }
+    QString relative(const QString& path) const {
+        return path.startsWith(prefix_) ? path.mid(prefix_.size()) : QStringLiteral("<outside>");
+    }
+    void add(const QString& line) {
+        {
+            std::lock_guard lock(mutex_);
+            lines_ << line;
+            mixed_ = mixed_ || (thread_ != std::thread::id{} && thread_ != std::this_thread::get_id());
+            thread_ = std::this_thread::get_id();
+        }
+        changed_.notify_all();
+    }
+
+    QString prefix_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    QStringList lines_;
+    std::thread::id thread_;
+    bool mixed_ = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Backend)
+
+class TestDirectoryNotifier final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void events_data();
+    void events();
+    void stop_before_any_event_data();
+    void stop_before_any_event();
+    void recursive_watch_refused();
+};
+
+void TestDirectoryNotifier::events_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("expected");
+    for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
+        const char* b = backend == Backend::Inotify ? "inotify" : "polling";
+        QTest::addRow("%s: file created", b) << backend << "create" << "created a.txt file";
+        QTest::addRow("%s: folder created", b) << backend << "mkdir" << "created sub dir";
+        QTest::addRow("%s: renamed within", b) << backend << "rename" << "moved old.txt -> new.txt file";
+        QTest::addRow("%s: folder renamed within", b) << backend << "rename dir" << "moved olddir -> newdir dir";
+        QTest::addRow("%s: moved in from outside", b) << backend << "move in" << "created in.txt file";
+    }
+}
+
+void TestDirectoryNotifier::events() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, action);
+    QFETCH(QString, expected);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    QDir dir(watch);
+    sandbox.write_file(QStringLiteral("watch/old.txt"), "x");
+    sandbox.make_dir(QStringLiteral("watch/olddir"));
+    sandbox.write_file(QStringLiteral("outside/in.txt"), "x");
+
+    auto log = std::make_shared<EventLog>(watch);
+    auto notifier = backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
+    notifier->schedule(log, watch, false);
+    notifier->start();
+
+    if (action == QStringLiteral("create")) {
+        sandbox.write_file(QStringLiteral("watch/a.txt"), "x");
+    } else if (action == QStringLiteral("mkdir")) {
+        QVERIFY(dir.mkdir(QStringLiteral("sub")));
+    } else if (action == QStringLiteral("rename")) {
+        QVERIFY(dir.rename(QStringLiteral("old.txt"), QStringLiteral("new.txt")));
+    } else if (action == QStringLiteral("rename dir")) {
+        QVERIFY(dir.rename(QStringLiteral("olddir"), QStringLiteral("newdir")));
+    } else {
+        QVERIFY(QFile::rename(sandbox.path(QStringLiteral("outside/in.txt")), dir.filePath(QStringLiteral("in.txt"))));
+    }
+    QVERIFY(log->wait_for_count(1));
+    QTest::qWait(100); // room for a wrongly doubled event to show up
+    notifier->stop();
+    notifier->join();
+    QCOMPARE(log->lines(), QStringList{expected});
+    QVERIFY(log->one_foreign_thread());
+}
+
+void TestDirectoryNotifier::stop_before_any_event_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("inotify") << Backend::Inotify;
+    QTest::newRow("polling") << Backend::Polling;
+}
+
+// An idle notifier stops at once, and nothing is delivered after join.
+void TestDirectoryNotifier::stop_before_any_event() {
+    QFETCH(Backend, backend);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    auto log = std::make_shared<EventLog>(watch);
+    auto notifier = backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
+    notifier->schedule(log, watch, false);
+    notifier->start();
+    notifier->stop();
+    notifier->join();
+    notifier->join(); // a second join returns as well
+    sandbox.write_file(QStringLiteral("watch/late.txt"), "x");
+    QTest::qWait(200);
+    QVERIFY(log->lines().isEmpty());
+}
+
+void TestDirectoryNotifier::recursive_watch_refused() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const auto handler = std::make_shared<EventLog>(watch);
+    QVERIFY_THROWS_EXCEPTION(NotifierError, make_inotify_notifier()->schedule(handler, watch, true));
+    QVERIFY_THROWS_EXCEPTION(NotifierError, make_polling_notifier()->schedule(handler, watch, true));
+}
+
+QTEST_GUILESS_MAIN(TestDirectoryNotifier)
+#include "tst_directory_notifier.moc"
