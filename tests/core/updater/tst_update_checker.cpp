@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <ctime>
 #include <map>
 
 using namespace ordivane;
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void compare_versions_data();
     void compare_versions();
     void cache_read_back_and_cleared();
+    void throttle_in_a_zone_off_utc();
     void download_update_data();
     void download_update();
 };
@@ -554,6 +556,45 @@ void TestUpdateChecker::cache_read_back_and_cleared() {
     QVERIFY(checker.clear_update_cache());
     QVERIFY(!QFile::exists(path));
     QVERIFY(checker.should_check_for_updates());
+}
+
+// The cache holds local wall-clock time without an offset; in a zone 5.5 hours from UTC, a
+// value misread as UTC would turn the 25-hour answer around.
+void TestUpdateChecker::throttle_in_a_zone_off_utc() {
+    test::TestSandbox sandbox;
+    struct ZoneGuard {
+        QByteArray previous = qgetenv("TZ");
+        bool had = qEnvironmentVariableIsSet("TZ");
+        ZoneGuard() {
+            qputenv("TZ", "Asia/Kolkata");
+            tzset();
+        }
+        ~ZoneGuard() {
+            if (had) {
+                qputenv("TZ", previous);
+            } else {
+                qunsetenv("TZ");
+            }
+            tzset();
+        }
+    } zone;
+    const QString path = sandbox.path(QStringLiteral("update_cache.json"));
+    const auto at = local_time(2026, 6, 1, 23, 45);
+    const FixedClock write_clock(at);
+    UpdateChecker(QUrl(QStringLiteral("http://127.0.0.1:9/")), path, write_clock).save_update_cache(true);
+    const QByteArray written = read_all(path);
+
+    struct Case {
+        std::chrono::hours later;
+        bool should_check;
+    };
+    for (const Case& c : {Case{std::chrono::hours(23), false}, Case{std::chrono::hours(25), true},
+                          Case{std::chrono::hours(-3), false}}) {
+        const FixedClock clock(at + c.later);
+        QCOMPARE(UpdateChecker(QUrl(QStringLiteral("http://127.0.0.1:9/")), path, clock).should_check_for_updates(),
+                 c.should_check);
+    }
+    QVERIFY2(written.contains("\"last_check\": \"2026-06-01T23:45:00\""), written.constData());
 }
 
 void TestUpdateChecker::download_update_data() {
