@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/theme.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <sstream>
+
+using namespace ordivane;
+
+class TestTheme final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void palette_roles_data();
+    void palette_roles();
+    void style_sheet_rules_in_order();
+    void style_sheet_properties_data();
+    void style_sheet_properties();
+    void apply_sets_palette_and_sheet();
+    void fonts_start_with_an_installed_family_data();
+    void fonts_start_with_an_installed_family();
+    void icon_candidates_in_order();
+    void application_icon_data();
+    void application_icon();
+};
+
+void TestTheme::palette_roles_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("Window") << int(QPalette::Window) << QColor(30, 30, 30);
+    QTest::newRow("WindowText") << int(QPalette::WindowText) << QColor(220, 220, 220);
+    QTest::newRow("Base") << int(QPalette::Base) << QColor(20, 20, 20);
+    QTest::newRow("AlternateBase") << int(QPalette::AlternateBase) << QColor(30, 30, 30);
+    QTest::newRow("ToolTipBase") << int(QPalette::ToolTipBase) << QColor(20, 20, 20);
+    QTest::newRow("ToolTipText") << int(QPalette::ToolTipText) << QColor(220, 220, 220);
+    QTest::newRow("Text") << int(QPalette::Text) << QColor(220, 220, 220);
+    QTest::newRow("Button") << int(QPalette::Button) << QColor(30, 30, 30);
+    QTest::newRow("ButtonText") << int(QPalette::ButtonText) << QColor(220, 220, 220);
+    QTest::newRow("BrightText") << int(QPalette::BrightText) << QColor(Qt::red);
+    QTest::newRow("Link") << int(QPalette::Link) << QColor(0, 120, 215);
+    QTest::newRow("Highlight") << int(QPalette::Highlight) << QColor(0, 120, 215);
+    QTest::newRow("HighlightedText") << int(QPalette::HighlightedText) << QColor(Qt::white);
+}
+
+void TestTheme::palette_roles() {
+    QFETCH(int, role);
+    QFETCH(QColor, colour);
+    QCOMPARE(ui::dark_palette().color(QPalette::Active, QPalette::ColorRole(role)), colour);
+}
+
+namespace {
+
+// Selector -> declarations ("name: value" each), in the order of the sheet.
+QList<std::pair<QString, QStringList>> parse_sheet(const QString& sheet) {
+    QList<std::pair<QString, QStringList>> rules;
+    static const QRegularExpression rule(QStringLiteral(R"(([^{}]+)\{([^{}]*)\})"));
+    for (const QRegularExpressionMatch& m : rule.globalMatch(sheet)) {
+        QStringList declarations;
+        for (const QString& part : m.captured(2).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!part.trimmed().isEmpty()) {
+                declarations << part.simplified();
+            }
+        }
+        rules.append({m.captured(1).simplified(), declarations});
+    }
+    return rules;
+}
+
+} // namespace
+
+void TestTheme::style_sheet_rules_in_order() {
+    QStringList selectors;
+    for (const auto& [selector, declarations] : parse_sheet(ui::dark_style_sheet())) {
+        selectors << selector;
+    }
+    const QStringList expected{
+        "QMainWindow",
+        "QGroupBox",
+        "QGroupBox::title",
+        "QPushButton",
+        "QPushButton:hover",
+        "QPushButton:pressed",
+        "QPushButton:disabled",
+        "QPushButton#startButton",
+        "QPushButton#startButton:hover",
+        "QPushButton#stopButton",
+        "QPushButton#stopButton:hover",
+        "QLabel",
+        "QTextEdit, QListWidget, QTableWidget",
+        "QLineEdit, QComboBox",
+        "QLineEdit:focus, QComboBox:focus",
+        "QCheckBox",
+        "QCheckBox::indicator",
+        "QCheckBox::indicator:checked",
+        "QProgressBar",
+        "QProgressBar::chunk",
+        "QTabWidget::pane",
+        "QTabBar::tab",
+        "QTabBar::tab:selected",
+        "QTabBar::tab:hover",
+        "QScrollArea",
+        "QScrollBar:vertical",
+        "QScrollBar::handle:vertical",
+        "QScrollBar::handle:vertical:hover",
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical",
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical",
+    };
+    QCOMPARE(selectors, expected);
+}
+
+void TestTheme::style_sheet_properties_data() {
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QStringList>("declarations");
+    QTest::newRow("group box") << "QGroupBox"
+                               << QStringList{"border: 1px solid #3a3a3a", "border-radius: 8px", "margin-top: 12px",
+                                              "padding: 15px", "font-weight: bold", "color: #e0e0e0"};
+    QTest::newRow("button") << "QPushButton"
+                            << QStringList{"background-color: #2d2d2d", "border: 1px solid #3a3a3a",
+                                           "border-radius: 6px", "padding: 3px 20px", "color: #e0e0e0",
+                                           "font-size: 13px", "font-weight: 500"};
+    QTest::newRow("start") << "QPushButton#startButton"
+                           << QStringList{"background-color: #0078d7", "border: none"};
+    QTest::newRow("stop hover") << "QPushButton#stopButton:hover" << QStringList{"background-color: #ff4444"};
+    QTest::newRow("tab") << "QTabBar::tab"
+                         << QStringList{"background-color: #2d2d2d", "border: 1px solid #3a3a3a",
+                                        "padding: 10px 20px", "margin-right: 2px", "border-top-left-radius: 6px",
+                                        "border-top-right-radius: 6px"};
+    QTest::newRow("scroll page") << "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                                 << QStringList{"background: none"};
+}
+
+void TestTheme::style_sheet_properties() {
+    QFETCH(QString, selector);
+    QFETCH(QStringList, declarations);
+    for (const auto& [s, d] : parse_sheet(ui::dark_style_sheet())) {
+        if (s == selector) {
+            QCOMPARE(d, declarations);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no rule for ") + selector));
+}
+
+void TestTheme::apply_sets_palette_and_sheet() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    QVERIFY(app != nullptr);
+    ui::apply_dark_theme(*app);
+    QCOMPARE(app->styleSheet(), ui::dark_style_sheet());
+    QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(30, 30, 30));
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor(0, 120, 215));
+    app->setStyleSheet(QString());
+}
+
+void TestTheme::fonts_start_with_an_installed_family_data() {
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("title") << false << 24 << true;
+    QTest::newRow("label") << false << 11 << false;
+    QTest::newRow("log view") << true << 9 << false;
+}
+
+void TestTheme::fonts_start_with_an_installed_family() {
+    QFETCH(bool, fixed);
+    QFETCH(int, size);
+    QFETCH(bool, bold);
+    const QFont font = fixed ? ui::fixed_font(size) : ui::ui_font(size, bold);
+    QCOMPARE(font.pointSize(), size);
+    QCOMPARE(font.bold(), bold);
+    const QStringList families = font.families();
+    QVERIFY(!families.isEmpty());
+    // A family that is not installed must not lead: the emoji font would then draw the digits.
+    QVERIFY2(QFontDatabase::hasFamily(families.first()), qPrintable(families.join(", ")));
+    QVERIFY(families.first() != QStringLiteral("Noto Color Emoji"));
+    QCOMPARE(QFontInfo(font).family(), families.first());
+    if (QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji"))) {
+        QCOMPARE(families.last(), QStringLiteral("Noto Color Emoji"));
+    }
+    if (fixed) {
+        QVERIFY(QFontInfo(font).fixedPitch());
+    } else {
+        const QString preferred = QStringLiteral("Segoe UI");
+        QCOMPARE(families.first() == preferred, QFontDatabase::hasFamily(preferred));
+    }
+}
+
+void TestTheme::icon_candidates_in_order() {
+    const QStringList candidates = ui::icon_candidates(QStringLiteral("/opt/ordivane/bin"));
+    const QStringList expected{"/opt/ordivane/bin/app/resources/icon.png", "/opt/ordivane/bin/resources/icon.png",
+                               "app/resources/icon.png", "resources/icon.png", "icon.png"};
+    QCOMPARE(candidates, expected);
+}
+
+void TestTheme::application_icon_data() {
+    QTest::addColumn<QString>("valid_at");   // relative path of a real PNG, or empty
+    QTest::addColumn<QString>("invalid_at"); // relative path of a file that is no image, or empty
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QStringList>("output");
+    const QString none = QStringLiteral("⚠️ No icon file found, using default");
+    QTest::newRow("nothing anywhere") << QString() << QString() << false << QStringList{none};
+    QTest::newRow("only icon.png") << "work/icon.png" << QString() << true
+                                   << QStringList{"✅ Application icon set: icon.png"};
+    QTest::newRow("program folder wins") << "program/app/resources/icon.png" << QString() << true
+                                         << QStringList{"✅ Application icon set: <program>/app/resources/icon.png"};
+    QTest::newRow("broken file is skipped")
+        << "work/icon.png" << "work/resources/icon.png" << true
+        << QStringList{"⚠️ Failed to load icon from resources/icon.png: *", "✅ Application icon set: icon.png"};
+    QTest::newRow("only a broken file") << QString() << "work/icon.png" << false
+                                        << QStringList{"⚠️ Failed to load icon from icon.png: *", none};
+}
+
+void TestTheme::application_icon() {
+    QFETCH(QString, valid_at);
+    QFETCH(QString, invalid_at);
+    QFETCH(bool, set);
+    QFETCH(QStringList, output);
+    test::TestSandbox sandbox;
+    const QString program = sandbox.make_dir(QStringLiteral("program"));
+    if (!valid_at.isEmpty()) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QDir().mkpath(QFileInfo(sandbox.path(valid_at)).absolutePath());
+        QVERIFY(image.save(sandbox.path(valid_at), "PNG"));
+    }
+    if (!invalid_at.isEmpty()) {
+        sandbox.write_file(invalid_at, "this is not a picture");
+    }
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    app->setWindowIcon(QIcon());
+
+    std::ostringstream out;
+    QCOMPARE(ui::set_application_icon(*app, ui::icon_candidates(program), out), set);
+    QCOMPARE(!QApplication::windowIcon().isNull(), set);
+
+    const QStringList lines =
+        QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), output.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QString expected = output[i];
+        expected.replace(QStringLiteral("<program>"), program);
+        if (expected.endsWith(QLatin1Char('*'))) {
+            expected.chop(1);
+            QVERIFY2(lines[i].startsWith(expected) && lines[i].size() > expected.size(), qPrintable(lines[i]));
+        } else {
+            QCOMPARE(lines[i], expected);
+        }
+    }
+}
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"

@@ -1,0 +1,555 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/rules_engine.h"
+#include "app/ui/main_window.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace ordivane;
+using ordivane::ui::MainWindow;
+
+namespace {
+
+// One window in its own sandbox, with scripted dialogs and the log captured from before it
+// is built. Members go in reverse order: the window first, the sandbox last.
+struct WindowFixture {
+    test::TestSandbox sandbox;
+    test::ScriptedDialogs dialogs;
+    test::LogCapture log;
+    std::unique_ptr<MainWindow> window;
+
+    // `prepare` runs in the sandbox before the window is built (to lay down files it reads).
+    explicit WindowFixture(const std::function<void(const test::TestSandbox&)>& prepare = {}) {
+        if (prepare) {
+            prepare(sandbox);
+        }
+        window = std::make_unique<MainWindow>(dialogs);
+    }
+
+    template <typename W> W* child(const char* name) const {
+        return window->findChild<W*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(const QString& text) const {
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->text() == text) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+    QStringList feed() const {
+        QStringList lines;
+        const auto* list = child<QListWidget>("activity_list");
+        for (int i = 0; i < list->count(); ++i) {
+            lines << list->item(i)->text();
+        }
+        return lines;
+    }
+    QStringList log_view() const {
+        const QString text = child<QTextEdit>("log_text")->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+};
+
+const QRegularExpression feed_line(QStringLiteral(R"(^\[(\d\d):(\d\d):(\d\d)\] (.*)$)"));
+
+QString message_of(const QString& line) {
+    const QRegularExpressionMatch m = feed_line.match(line);
+    return m.hasMatch() ? m.captured(4) : QStringLiteral("<not a feed line: %1>").arg(line);
+}
+
+int index_of(const QStringList& messages, const QString& part) {
+    for (int i = 0; i < messages.size(); ++i) {
+        if (messages[i].contains(part)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// An executable shell script standing in for the desktop's folder opener.
+QString write_opener(const test::TestSandbox& sandbox, const QString& name, const QByteArray& body) {
+    const QString path = sandbox.write_file(QStringLiteral("bin/") + name, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    return QFileInfo(path).absolutePath();
+}
+
+class PathOverride {
+public:
+    explicit PathOverride(const QString& path) : previous_(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~PathOverride() { qputenv("PATH", previous_); }
+    PathOverride(const PathOverride&) = delete;
+    PathOverride& operator=(const PathOverride&) = delete;
+
+private:
+    QByteArray previous_;
+};
+
+} // namespace
+
+class TestMainWindow final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void construction_creates_store_and_rules_file();
+    void tabs_in_order_data();
+    void tabs_in_order();
+    void texts_and_defaults_data();
+    void texts_and_defaults();
+    void mode_group_and_hidden_progress();
+    void examples_text();
+    void log_activity_keeps_100_lines();
+    void clear_buttons_data();
+    void clear_buttons();
+    void folder_pickers_data();
+    void folder_pickers();
+    void open_missing_folder();
+    void open_folder_passes_path_as_one_argument();
+    void open_folder_without_file_manager();
+    void rules_summary_defaults();
+    void rules_summary_disabled_rule();
+    void test_rules_answers_data();
+    void test_rules_answers();
+    void test_rules_cancelled();
+};
+
+void TestMainWindow::construction_creates_store_and_rules_file() {
+    WindowFixture f;
+    QVERIFY(QFileInfo::exists(f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"))));
+    QVERIFY(QFileInfo::exists(f.sandbox.path(QStringLiteral("work/organization_rules.json"))));
+
+    // The store first (it creates the data folder), then the analyzer, then the rules engine
+    // writing the defaults.
+    const QStringList messages = f.log.messages();
+    const int store = index_of(messages, QStringLiteral("Database initialized successfully at: "));
+    const int analyzer = index_of(messages, QStringLiteral("Metadata extraction"));
+    const int rules = index_of(messages, QStringLiteral("Saved 6 rules"));
+    QVERIFY2(store >= 0 && analyzer >= 0 && rules >= 0, qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY2(store < analyzer && analyzer < rules, qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(index_of(messages, QStringLiteral("Loaded ")), -1);
+
+    // Nothing was reported to the user while building.
+    QVERIFY(f.dialogs.requests().isEmpty());
+    QVERIFY(f.feed().isEmpty());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Ordivane"));
+    QCOMPARE(f.window->geometry(), QRect(100, 50, 1200, 800));
+    QCOMPARE(f.window->minimumSize(), QSize(1000, 700));
+}
+
+void TestMainWindow::tabs_in_order_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("dashboard") << MainWindow::DASHBOARD_TAB << QStringLiteral("🏠 Dashboard");
+    QTest::newRow("settings") << MainWindow::SETTINGS_TAB << QStringLiteral("⚙️ Settings");
+    QTest::newRow("analytics") << MainWindow::ANALYTICS_TAB << QStringLiteral("📊 Analytics");
+    QTest::newRow("rules") << MainWindow::RULES_TAB << QStringLiteral("📏 Rules");
+    QTest::newRow("logs") << MainWindow::LOGS_TAB << QStringLiteral("📜 Logs");
+}
+
+void TestMainWindow::tabs_in_order() {
+    QFETCH(int, index);
+    QFETCH(QString, title);
+    WindowFixture f;
+    QTabWidget* tabs = f.window->tab_widget();
+    QVERIFY(tabs != nullptr);
+    QCOMPARE(tabs->count(), 5);
+    QVERIFY(tabs->documentMode());
+    QCOMPARE(tabs->tabText(index), title);
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    if (index == MainWindow::ANALYTICS_TAB) {
+        auto* inner = f.child<QTabWidget>("analytics_tabs");
+        QVERIFY(inner != nullptr);
+        QVERIFY(tabs->widget(index)->isAncestorOf(inner));
+        QCOMPARE(inner->count(), 2);
+        QCOMPARE(inner->tabText(0), QStringLiteral("📊 Visual Charts"));
+        QCOMPARE(inner->tabText(1), QStringLiteral("📋 Tables"));
+        QCOMPARE(inner->widget(0)->objectName(), QStringLiteral("visual_analytics"));
+    }
+}
+
+void TestMainWindow::texts_and_defaults_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("expected");
+    auto row = [](const char* object, const char* property, const QVariant& expected) {
+        QTest::addRow("%s.%s", object, property) << QString::fromLatin1(object) << QByteArray(property) << expected;
+    };
+    row("quick_stats", "text", QStringLiteral("Files: 0 | Active: No"));
+    row("folder_input", "placeholderText", QStringLiteral("Select a folder to monitor..."));
+    row("folder_input", "readOnly", true);
+    row("folder_input", "text", QString());
+    row("output_input", "placeholderText", QStringLiteral("Auto: Watch Folder/Organized"));
+    row("output_input", "readOnly", false);
+    row("continuous_mode", "text", QStringLiteral("⚡ Continuous Monitoring"));
+    row("continuous_mode", "checked", true);
+    row("continuous_mode", "toolTip", QStringLiteral("Watch folder 24/7 and organize files as they arrive"));
+    row("batch_mode", "text", QStringLiteral("📦 One-Time Batch Organization"));
+    row("batch_mode", "checked", false);
+    row("batch_mode", "toolTip", QStringLiteral("Organize existing files once and stop automatically"));
+    row("duplicate_check", "text", QStringLiteral("🔍 Enable Duplicate Detection"));
+    row("duplicate_check", "checked", true);
+    row("duplicate_check", "toolTip", QStringLiteral("Detect and move duplicate files"));
+    row("ai_check", "text", QStringLiteral("🤖 Enable AI Classification"));
+    row("ai_check", "checked", false);
+    row("ai_check", "toolTip", QStringLiteral("Use intelligent name-based classification"));
+    row("auto_organize_check", "text", QStringLiteral("⚡ Auto-organize on file creation"));
+    row("auto_organize_check", "checked", true);
+    row("notification_check", "text", QStringLiteral("🔔 Desktop Notifications"));
+    row("notification_check", "checked", false);
+    row("status_label", "text", QStringLiteral("🔴 Status: Stopped"));
+    row("stats_label", "text", QStringLiteral("Files Processed: 0\nDuplicates Found: 0\nErrors: 0"));
+    row("startButton", "text", QStringLiteral("▶️  Start"));
+    row("startButton", "enabled", true);
+    row("stopButton", "text", QStringLiteral("⏹️  Stop"));
+    row("stopButton", "enabled", false);
+    row("max_size_spin", "value", 1000);
+    row("max_size_spin", "minimum", 1);
+    row("max_size_spin", "maximum", 10000);
+    row("max_size_spin", "suffix", QStringLiteral(" MB"));
+    row("interval_spin", "value", 5);
+    row("interval_spin", "minimum", 1);
+    row("interval_spin", "maximum", 60);
+    row("interval_spin", "suffix", QStringLiteral(" sec"));
+    row("filter_input", "placeholderText", QStringLiteral("e.g., .pdf, .jpg, .docx"));
+    row("recursive_check", "checked", false);
+    row("backup_check", "checked", false);
+    row("log_detail_check", "checked", true);
+    row("content_analysis_check", "checked", false);
+    row("content_analysis_check", "toolTip",
+        QStringLiteral("Extract text and metadata from files for smarter organization"));
+    row("rules_engine_check", "checked", true);
+    row("rules_engine_check", "toolTip",
+        QStringLiteral("Create custom rules based on file name, size, age, and content"));
+    row("visual_analytics_check", "checked", true);
+    row("visual_analytics_check", "toolTip", QStringLiteral("Display charts and graphs in the Analytics tab"));
+    row("version_label", "text", QStringLiteral("<b>Ordivane</b><br>Version 1.0.2"));
+    row("status_message", "text", QStringLiteral("Ready"));
+    row("status_version", "text", QStringLiteral("Version 1.0.2"));
+    row("log_text", "readOnly", true);
+    row("log_text", "plainText", QString());
+}
+
+void TestMainWindow::texts_and_defaults() {
+    QFETCH(QString, object);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, expected);
+    WindowFixture f;
+    QObject* target = f.window->findChild<QObject*>(object);
+    QVERIFY2(target != nullptr, qPrintable(object));
+    const QVariant actual = target->property(property.constData());
+    QVERIFY2(actual.isValid(), property.constData());
+    QCOMPARE(actual, expected);
+}
+
+void TestMainWindow::mode_group_and_hidden_progress() {
+    WindowFixture f;
+    auto* group = f.child<QButtonGroup>("mode_button_group");
+    QVERIFY(group != nullptr);
+    QVERIFY(group->exclusive());
+    QCOMPARE(group->id(f.child<QRadioButton>("continuous_mode")), 1);
+    QCOMPARE(group->id(f.child<QRadioButton>("batch_mode")), 2);
+
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QVERIFY(!f.child<QWidget>("progress_bar")->isVisible());
+    QVERIFY(f.child<QWidget>("startButton")->isVisible());
+
+    // The size label shows the store's real size in megabytes.
+    const QString size_text = f.child<QLabel>("db_size_label")->text();
+    const qint64 bytes = QFileInfo(f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"))).size();
+    QVERIFY(bytes > 0);
+    QCOMPARE(size_text, QStringLiteral("Current database size: %1 MB").arg(bytes / 1048576.0, 0, 'f', 2));
+}
+
+void TestMainWindow::examples_text() {
+    WindowFixture f;
+    const QStringList lines = f.child<QTextEdit>("rules_examples_text")->toPlainText().split(QLatin1Char('\n'));
+    const QStringList expected{
+        QString(),
+        QStringLiteral("    Example Rules:"),
+        QString(),
+        QStringLiteral("    1. Screenshots → Screenshots folder"),
+        QStringLiteral("    Pattern: *screenshot*"),
+        QStringLiteral("    "),
+        QStringLiteral("    2. Large Videos → Videos/Large"),
+        QStringLiteral("    Pattern: *.mp4"),
+        QStringLiteral("    Condition: Size > 100 MB"),
+        QStringLiteral("    "),
+        QStringLiteral("    3. Old Documents → Archive"),
+        QStringLiteral("    Pattern: *.pdf"),
+        QStringLiteral("    Condition: Older than 365 days"),
+        QStringLiteral("    "),
+        QStringLiteral("    4. Invoices → Finance/Invoices"),
+        QStringLiteral("    Pattern: *invoice*"),
+        QStringLiteral("    Condition: Extension: .pdf"),
+        QStringLiteral("    "),
+        QStringLiteral("    5. Photos with GPS → Photos/Locations"),
+        QStringLiteral("    Pattern: *.jpg"),
+        QStringLiteral("    Condition: Has GPS metadata"),
+        QStringLiteral("        "),
+    };
+    QCOMPARE(lines, expected);
+    QVERIFY(f.child<QTextEdit>("rules_examples_text")->isReadOnly());
+}
+
+void TestMainWindow::log_activity_keeps_100_lines() {
+    WindowFixture f;
+    for (int i = 1; i <= 101; ++i) {
+        f.window->log_activity(QStringLiteral("line %1").arg(i));
+    }
+    const QStringList feed = f.feed();
+    QCOMPARE(feed.size(), 100);
+    QCOMPARE(message_of(feed.first()), QStringLiteral("line 101"));
+    QCOMPARE(message_of(feed.last()), QStringLiteral("line 2"));
+
+    const QStringList view = f.log_view();
+    QCOMPARE(view.size(), 101);
+    QCOMPARE(message_of(view.first()), QStringLiteral("line 1"));
+    QCOMPARE(message_of(view.last()), QStringLiteral("line 101"));
+    // The same line, time stamp included, goes to both places.
+    QCOMPARE(view.last(), feed.first());
+
+    const QRegularExpressionMatch m = feed_line.match(feed.first());
+    QVERIFY(m.hasMatch());
+    QVERIFY(m.captured(1).toInt() < 24 && m.captured(2).toInt() < 60 && m.captured(3).toInt() < 60);
+}
+
+void TestMainWindow::clear_buttons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("feed_emptied");
+    QTest::addColumn<bool>("view_emptied");
+    QTest::newRow("Clear Activity") << QStringLiteral("Clear Activity") << true << false;
+    QTest::newRow("Clear Logs") << QStringLiteral("Clear Logs") << false << true;
+}
+
+void TestMainWindow::clear_buttons() {
+    QFETCH(QString, button);
+    QFETCH(bool, feed_emptied);
+    QFETCH(bool, view_emptied);
+    WindowFixture f;
+    f.window->log_activity(QStringLiteral("first"));
+    f.window->log_activity(QStringLiteral("second"));
+    QPushButton* b = f.button(button);
+    QVERIFY(b != nullptr);
+    b->click();
+    QCOMPARE(f.feed().size(), feed_emptied ? 0 : 2);
+    QCOMPARE(f.log_view().size(), view_emptied ? 0 : 2);
+
+    // The feed goes on normally afterwards.
+    f.window->log_activity(QStringLiteral("third"));
+    QCOMPARE(message_of(f.feed().first()), QStringLiteral("third"));
+    QCOMPARE(message_of(f.log_view().last()), QStringLiteral("third"));
+}
+
+void TestMainWindow::folder_pickers_data() {
+    QTest::addColumn<QString>("browse_button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("feed_line");
+    const QString watch_title = QStringLiteral("Select Folder to Monitor");
+    const QString output_title = QStringLiteral("Select Output Folder");
+    QTest::newRow("watch cancelled") << "browse_folder_btn" << "folder_input" << watch_title << QString() << QString();
+    QTest::newRow("watch chosen") << "browse_folder_btn" << "folder_input" << watch_title << "/data/Inbox ü"
+                                  << "📁 Selected watch folder: /data/Inbox ü";
+    QTest::newRow("output cancelled") << "browse_output_btn" << "output_input" << output_title << QString()
+                                      << QString();
+    QTest::newRow("output chosen") << "browse_output_btn" << "output_input" << output_title << "/data/Sorted"
+                                   << "📁 Selected output folder: /data/Sorted";
+}
+
+void TestMainWindow::folder_pickers() {
+    QFETCH(QString, browse_button);
+    QFETCH(QString, field);
+    QFETCH(QString, title);
+    QFETCH(QString, answer);
+    QFETCH(QString, feed_line);
+    WindowFixture f;
+    auto* edit = f.window->findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    edit->setText(QStringLiteral("/before"));
+    f.dialogs.answer_path(answer);
+
+    auto* button = f.window->findChild<QPushButton*>(browse_button);
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->text(), QStringLiteral("Browse"));
+    button->click();
+
+    QCOMPARE(f.dialogs.requests().size(), 1);
+    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::ExistingDirectory);
+    QCOMPARE(f.dialogs.last().title, title);
+    if (answer.isEmpty()) {
+        QCOMPARE(edit->text(), QStringLiteral("/before"));
+        QVERIFY(f.feed().isEmpty());
+        QVERIFY(f.log_view().isEmpty());
+    } else {
+        QCOMPARE(edit->text(), answer);
+        QCOMPARE(f.feed().size(), 1);
+        QCOMPARE(message_of(f.feed().first()), feed_line);
+    }
+}
+
+void TestMainWindow::open_missing_folder() {
+    WindowFixture f;
+    const QString missing = f.sandbox.path(QStringLiteral("no such folder"));
+    f.window->open_folder_in_explorer(missing);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.last().icon, QMessageBox::Warning);
+    QCOMPARE(f.dialogs.last().title, QStringLiteral("Folder Not Found"));
+    QCOMPARE(f.dialogs.last().text, QStringLiteral("The folder does not exist:\n") + missing);
+    QVERIFY(f.log.messages_at(QStringLiteral("ERROR")).isEmpty());
+}
+
+void TestMainWindow::open_folder_passes_path_as_one_argument() {
+    WindowFixture f;
+    const QString record = f.sandbox.path(QStringLiteral("opened.txt"));
+    const QString bin = write_opener(
+        f.sandbox, QStringLiteral("xdg-open"),
+        QStringLiteral("printf '%s|%s' \"$#\" \"$1\" > '%1'\nexit 3\n").arg(record).toUtf8());
+    // A name a shell would split or expand.
+    const QString folder = f.sandbox.make_dir(QStringLiteral("My Files; $(echo x)"));
+    {
+        PathOverride path(bin);
+        f.window->open_folder_in_explorer(folder);
+    }
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("1|") + folder);
+    // Its exit status does not matter.
+    QVERIFY(f.dialogs.requests().isEmpty());
+    QVERIFY(f.log.messages_at(QStringLiteral("ERROR")).isEmpty());
+}
+
+void TestMainWindow::open_folder_without_file_manager() {
+    WindowFixture f;
+    const QString empty_bin = f.sandbox.make_dir(QStringLiteral("empty-bin"));
+    {
+        PathOverride path(empty_bin);
+        f.window->open_folder_in_explorer(f.sandbox.work_dir());
+    }
+    const QStringList errors = f.log.messages_at(QStringLiteral("ERROR"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Failed to open folder: ")), qPrintable(errors.first()));
+    const QString error = errors.first().mid(QStringLiteral("Failed to open folder: ").size());
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.last().icon, QMessageBox::Warning);
+    QCOMPARE(f.dialogs.last().title, QStringLiteral("Error"));
+    QCOMPARE(f.dialogs.last().text, QStringLiteral("Failed to open folder:\n") + error);
+}
+
+void TestMainWindow::rules_summary_defaults() {
+    WindowFixture f;
+    auto* summary = f.child<QListWidget>("rules_summary");
+    QVERIFY(summary != nullptr);
+    QStringList lines;
+    for (int i = 0; i < summary->count(); ++i) {
+        lines << summary->item(i)->text();
+    }
+    const QStringList expected{
+        QStringLiteral("✅ [10] Screenshots: *screenshot* → Screenshots"),
+        QStringLiteral("✅ [9] Downloads: *download* → Downloads"),
+        QStringLiteral("✅ [8] Invoices: *invoice* → Finance/Invoices"),
+        QStringLiteral("✅ [7] Large Videos: *.mp4 → Videos/Large"),
+        QStringLiteral("✅ [6] Old Documents: *.pdf → Archive/Old"),
+        QStringLiteral("✅ [5] Photos with GPS: *.jpg → Photos/Locations"),
+    };
+    QCOMPARE(lines, expected);
+    QCOMPARE(summary->maximumHeight(), 200);
+    QVERIFY(f.window->tab_widget()->widget(MainWindow::RULES_TAB)->isAncestorOf(summary));
+}
+
+void TestMainWindow::rules_summary_disabled_rule() {
+    const QList<Rule> rules{
+        Rule(1, QStringLiteral("Clips"), QStringLiteral("*.mp4"), QStringLiteral("Videos"), {}, 7, false),
+        Rule(2, QStringLiteral("Scans"), QStringLiteral("scan_.*\\.pdf"), QStringLiteral("Finance/Scans"), {}, 9,
+             true),
+    };
+    WindowFixture f([&](const test::TestSandbox& sandbox) {
+        sandbox.write_file(QStringLiteral("work/organization_rules.json"), rules_file_text(rules));
+    });
+    auto* summary = f.child<QListWidget>("rules_summary");
+    QVERIFY(summary != nullptr);
+    QCOMPARE(summary->count(), 2);
+    QCOMPARE(summary->item(0)->text(), QStringLiteral("✅ [9] Scans: scan_.*\\.pdf → Finance/Scans"));
+    QCOMPARE(summary->item(1)->text(), QStringLiteral("⏸️ [7] Clips: *.mp4 → Videos"));
+    QVERIFY(f.log.contains(QStringLiteral("Loaded 2 rules")));
+}
+
+void TestMainWindow::test_rules_answers_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString no_match = QStringLiteral("\n\nNo matching rule found.\nWould use standard classification.");
+    QTest::newRow("screenshot") << "Screenshot_01.png" << qint64(1024) << "Rule Match Found"
+                                << "File: Screenshot_01.png\n\nWould be organized to:\nScreenshots";
+    QTest::newRow("invoice pdf") << "Invoice_2019.pdf" << qint64(2048) << "Rule Match Found"
+                                 << "File: Invoice_2019.pdf\n\nWould be organized to:\nFinance/Invoices";
+    QTest::newRow("large clip") << "clip.mp4" << qint64(150) * 1048576 << "Rule Match Found"
+                                << "File: clip.mp4\n\nWould be organized to:\nVideos/Large";
+    QTest::newRow("small clip") << "clip.mp4" << qint64(50) * 1048576 << "No Match" << "File: clip.mp4" + no_match;
+    QTest::newRow("photo needs analysis") << "holiday.jpg" << qint64(4096) << "No Match"
+                                          << "File: holiday.jpg" + no_match;
+    QTest::newRow("plain text") << "notes.txt" << qint64(10) << "No Match" << "File: notes.txt" + no_match;
+}
+
+void TestMainWindow::test_rules_answers() {
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    WindowFixture f;
+    const QString path = f.sandbox.path(QStringLiteral("files/") + name);
+    f.sandbox.write_file(QStringLiteral("files/") + name, QByteArray());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(size)); // sparse: a real size without writing the bytes
+    }
+    f.dialogs.answer_path(path);
+    QPushButton* button = f.button(QStringLiteral("🧪 Test Rules"));
+    QVERIFY(button != nullptr);
+    button->click();
+
+    QCOMPARE(f.dialogs.requests().size(), 2);
+    const test::DialogRequest& picker = f.dialogs.requests().first();
+    QCOMPARE(picker.kind, test::DialogRequest::Kind::OpenFile);
+    QCOMPARE(picker.title, QStringLiteral("Select File to Test Rules"));
+    QCOMPARE(picker.filter, QStringLiteral("All Files (*.*)"));
+    QCOMPARE(f.dialogs.last().icon, QMessageBox::Information);
+    QCOMPARE(f.dialogs.last().title, title);
+    QCOMPARE(f.dialogs.last().text, text);
+    // Testing moves nothing.
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void TestMainWindow::test_rules_cancelled() {
+    WindowFixture f;
+    f.dialogs.answer_path(QString());
+    f.window->test_rules();
+    QCOMPARE(f.dialogs.requests().size(), 1);
+    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::OpenFile);
+    QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
