@@ -137,6 +137,9 @@ QChart* build_empty_chart(const QString& text) {
 
 QChart* build_category_chart(const QList<PieWedge>& wedges) {
     QChart* chart = make_dark_chart();
+    // Qt clips pie labels to the plot area, so the pie's share of the margin goes to the plot
+    // area instead and the pie itself is kept smaller than the area.
+    chart->setMargins(QMargins(4, 4, 4, 4));
     // Two series over the same wedges: the coloured pie carries the names outside its rim; a
     // transparent ring from 20 % to 100 % of the radius carries the shares, whose labels Qt
     // centres on the ring, i.e. at 60 % of the radius.
@@ -144,7 +147,7 @@ QChart* build_category_chart(const QList<PieWedge>& wedges) {
     auto* shares = new QPieSeries;
     chart->addSeries(pie);
     chart->addSeries(shares);
-    constexpr double pie_size = 0.62;
+    constexpr double pie_size = 0.66;
     for (QPieSeries* series : {pie, shares}) {
         series->setPieSize(pie_size);
         // Qt counts angles clockwise from 12 o'clock; a negative span runs counter-clockwise.
@@ -153,21 +156,34 @@ QChart* build_category_chart(const QList<PieWedge>& wedges) {
     }
     shares->setHoleSize(pie_size * 0.2);
     const QFont label_font = chart_font(12, true);
+    constexpr double thin_wedge_percent = 7.0;
+    int thin_run = 0;
     for (qsizetype i = 0; i < wedges.size(); ++i) {
         const PieWedge& wedge = wedges.at(i);
         QPieSlice* slice = pie->append(wedge.category, static_cast<qreal>(wedge.files));
         slice->setBrush(QColor(palette_color(i)));
         slice->setPen(QPen(background_color, 2));
-        slice->setLabelVisible(true);
         slice->setLabelPosition(QPieSlice::LabelOutside);
-        slice->setLabelArmLengthFactor(0.08);
+        // Wedges come largest first, so the thin ones crowd together just right of 12 o'clock.
+        // Each further thin wedge gets a longer label arm, lifting its name above the previous.
+        const bool thin = wedge.share < thin_wedge_percent;
+        slice->setLabelArmLengthFactor(thin ? 0.08 + 0.1 * (thin_run++ % 3) : 0.08);
+        if (!thin)
+            thin_run = 0;
         slice->setLabelColor(Qt::white);
         slice->setLabelFont(label_font);
 
         QPieSlice* share = shares->append(wedge.share_label, static_cast<qreal>(wedge.files));
-        share->setBrush(Qt::NoBrush);
-        share->setPen(Qt::NoPen);
-        share->setLabelVisible(true);
+        // A transparent colour rather than NoBrush/NoPen, which the theme would repaint.
+        share->setBrush(QColor(Qt::transparent));
+        share->setPen(QPen(QColor(Qt::transparent), 0));
+        // A wedge without files has no area to label; its labels would only cover a neighbour's.
+        slice->setLabelVisible(wedge.files > 0);
+        // A thin wedge cannot hold its share: it moves to the end of the name outside the rim.
+        const bool share_inside = wedge.share >= thin_wedge_percent;
+        if (!share_inside)
+            slice->setLabel(wedge.category + QStringLiteral("  ") + wedge.share_label);
+        share->setLabelVisible(wedge.files > 0 && share_inside);
         share->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         share->setLabelColor(Qt::white);
         share->setLabelFont(label_font);

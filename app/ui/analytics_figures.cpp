@@ -98,7 +98,7 @@ QList<PieWedge> pie_wedges(const QList<CategorySummaryRow>& summary) {
     QList<PieWedge> wedges;
     for (const CategorySummaryRow& row : summary) {
         const double share = total > 0 ? static_cast<double>(row.total_files) / static_cast<double>(total) * 100.0 : 0.0;
-        wedges.append({row.category, row.total_files, one_decimal(share) + QLatin1Char('%')});
+        wedges.append({row.category, row.total_files, share, one_decimal(share) + QLatin1Char('%')});
     }
     return wedges;
 }

@@ -52,6 +52,7 @@ bool has_storage_data(const QList<CategorySummaryRow>& summary);
 struct PieWedge {
     QString category;
     qint64 files = 0;
+    double share = 0.0;  // percent of all files
     QString share_label; // "42.9%"
 };
 QList<PieWedge> pie_wedges(const QList<CategorySummaryRow>& summary);

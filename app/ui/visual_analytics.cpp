@@ -167,7 +167,8 @@ QWidget* VisualAnalytics::create_header() {
                                header);
     badge->setMinimumHeight(35);
     badge->setAlignment(Qt::AlignCenter);
-    row->addWidget(badge);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
     return header;
 }
 

@@ -393,7 +393,7 @@ void TestVisualAnalytics::pie_wedges_follow_the_summary() {
                                         {0, "Errors", 0, 0, 0, 2}});
     ui::ChartPanel* panel = view.category_chart();
     QCOMPARE(panel->empty_text(), QString());
-    QCOMPARE(slices(panel, 0), (QStringList{"Images=4", "Music=2", "Video=1", "Errors=0"}));
+    QCOMPARE(slices(panel, 0), (QStringList{"Images=4", "Music=2", "Video=1", "Errors  0.0%=0"}));
     QCOMPARE(slices(panel, 1), (QStringList{"57.1%=4", "28.6%=2", "14.3%=1", "0.0%=0"}));
     auto* pie = series_of<QPieSeries>(panel, 0);
     // From 12 o'clock, counter-clockwise.
@@ -409,7 +409,18 @@ void TestVisualAnalytics::pie_wedges_follow_the_summary() {
         QCOMPARE(slice->labelColor(), QColor(Qt::white));
         QVERIFY(slice->labelFont().bold());
         QCOMPARE(slice->labelFont().pointSize(), 12);
+        // The "Errors" wedge has no area, so neither of its labels is drawn.
+        QCOMPARE(slice->isLabelVisible(), i < 3);
+        QCOMPARE(series_of<QPieSeries>(panel, 1)->slices().at(i)->isLabelVisible(), i < 3);
     }
+    QCOMPARE(series_of<QPieSeries>(panel, 1)->holeSize(), pie->pieSize() * 0.2);
+
+    // A wedge too thin to hold its share shows it after its name outside the rim.
+    f.record({{0, "Images", 96, MiB}, {0, "Tiny", 3, MiB}});
+    view.update_charts();
+    QCOMPARE(slices(view.category_chart(), 0),
+             (QStringList{"Images=100", "Tiny  2.8%=3", "Music  1.9%=2", "Video  0.9%=1", "Errors  0.0%=0"}));
+    QCOMPARE(series_of<QPieSeries>(view.category_chart(), 1)->slices().at(1)->isLabelVisible(), false);
 }
 
 void TestVisualAnalytics::bars_sort_by_storage_keeping_ties() {
