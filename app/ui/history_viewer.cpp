@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -265,7 +266,9 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
             if (undoable(op)) {
                 auto* undo = new QPushButton(QStringLiteral("↩️ Undo"));
                 const qint64 id = op.id;
-                connect(undo, &QPushButton::clicked, this, [this, id] { undo_operation(id); });
+                // Queued: the undo reloads the table, which deletes this button, and its modal
+                // boxes run nested event loops; neither may happen inside the button's own click.
+                connect(undo, &QPushButton::clicked, this, [this, id] { undo_operation(id); }, Qt::QueuedConnection);
                 history_table_->setCellWidget(row, 6, undo);
             }
         }
@@ -278,6 +281,12 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
 }
 
 void HistoryViewer::undo_operation(qint64 operation_id) {
+    // A second click queued behind the first must not start a second undo under its boxes.
+    if (undo_running_) {
+        return;
+    }
+    const QScopedValueRollback running(undo_running_, true);
+
     std::optional<OperationRow> found;
     for (const OperationRow& op : database_.get_operation_history(1000)) {
         if (op.id == operation_id) {

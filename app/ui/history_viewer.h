@@ -100,6 +100,7 @@ private:
     std::uint64_t generation_ = 0;
     bool search_running_ = false;
     std::optional<SearchRequest> queued_search_;
+    bool undo_running_ = false;
     QThreadPool search_pool_;
 };
 

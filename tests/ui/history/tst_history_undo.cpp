@@ -78,6 +78,17 @@ QPushButton* undo_button(const HistoryViewer& viewer, const QString& filename) {
     return nullptr;
 }
 
+// Clicks the row's Undo button and lets the queued undo run; false when the row has none.
+bool click_undo(const HistoryViewer& viewer, const QString& filename) {
+    QPushButton* button = undo_button(viewer, filename);
+    if (!button) {
+        return false;
+    }
+    button->click();
+    QCoreApplication::processEvents();
+    return true;
+}
+
 QString confirm_text(const QString& filename, const QString& from, const QString& back_to) {
     return QStringLiteral("Undo this operation?\n\nFile: %1\nWill move from: %2\nBack to: %3")
         .arg(filename, from, back_to);
@@ -100,14 +111,17 @@ private Q_SLOTS:
 
 void TestHistoryUndo::undo_restores_the_file_data() {
     QTest::addColumn<bool>("from_search");
+    QTest::addColumn<bool>("search_answered"); // else the search answer is still on its way
     QTest::addColumn<bool>("watch_folder_deleted");
-    QTest::newRow("from the undoable list") << false << false;
-    QTest::newRow("from search results") << true << false;
-    QTest::newRow("watch folder deleted meanwhile") << false << true;
+    QTest::newRow("from the undoable list") << false << false << false;
+    QTest::newRow("from search results") << true << true << false;
+    QTest::newRow("while a search is under way") << true << false << false;
+    QTest::newRow("watch folder deleted meanwhile") << false << false << true;
 }
 
 void TestHistoryUndo::undo_restores_the_file() {
     QFETCH(bool, from_search);
+    QFETCH(bool, search_answered);
     QFETCH(bool, watch_folder_deleted);
     Organized f;
     if (watch_folder_deleted) {
@@ -118,13 +132,13 @@ void TestHistoryUndo::undo_restores_the_file() {
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
     if (from_search) {
         QTest::keyClicks(viewer.search_box(), QStringLiteral("port"));
-        QTRY_VERIFY(!viewer.search_pending());
+        if (search_answered) {
+            QTRY_VERIFY(!viewer.search_pending());
+        }
     }
 
     f.dialogs.answer_message(QMessageBox::Yes);
-    QPushButton* button = undo_button(viewer, QStringLiteral("report.pdf"));
-    QVERIFY(button);
-    button->click();
+    QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
 
     // The file is back, byte for byte, and gone from where the organizer put it.
     QCOMPARE(read_all(f.original), CONTENT);
@@ -158,7 +172,10 @@ void TestHistoryUndo::undo_restores_the_file() {
     QVERIFY(!record.file_hash);
     QVERIFY(!record.error_message);
 
-    // The table shows the undoable list again, whatever the search box holds.
+    // The table shows the undoable list again, whatever the search box holds; a search answer
+    // still on its way must not replace it.
+    QTRY_VERIFY(!viewer.search_pending());
+    QCoreApplication::processEvents();
     const QTableWidget* table = viewer.history_table();
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 4)->text(), QStringLiteral("Undo"));
@@ -203,7 +220,7 @@ void TestHistoryUndo::refused_undo_changes_nothing() {
     HistoryViewer viewer(f.db, f.dialogs);
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
     f.dialogs.answer_message(situation == u"no" ? QMessageBox::No : QMessageBox::Yes);
-    undo_button(viewer, QStringLiteral("report.pdf"))->click();
+    QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
 
     const QList<test::DialogRequest> boxes = f.dialogs.messages();
     QCOMPARE(boxes.first().title, QStringLiteral("Confirm Undo"));
@@ -246,7 +263,7 @@ void TestHistoryUndo::undo_of_an_undo_record() {
     HistoryViewer viewer(f.db, f.dialogs);
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
     f.dialogs.answer_message(QMessageBox::Yes);
-    undo_button(viewer, QStringLiteral("report.pdf"))->click();
+    QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
     QCOMPARE(read_all(f.original), CONTENT);
     const qint64 first_record = f.db.get_operation_history(1).first().id;
 
@@ -254,7 +271,7 @@ void TestHistoryUndo::undo_of_an_undo_record() {
     f.clock.advance(std::chrono::seconds(1));
     f.dialogs.clear();
     f.dialogs.answer_message(QMessageBox::Yes);
-    undo_button(viewer, QStringLiteral("report.pdf"))->click();
+    QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
     QCOMPARE(f.dialogs.messages().first().text, confirm_text(QStringLiteral("report.pdf"), f.original, f.destination));
     QCOMPARE(read_all(f.destination), CONTENT);
     QVERIFY(!QFile::exists(f.original));
@@ -282,7 +299,7 @@ void TestHistoryUndo::failed_move_is_reported() {
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
     test::LogCapture log;
     f.dialogs.answer_message(QMessageBox::Yes);
-    undo_button(viewer, QStringLiteral("notes.txt"))->click();
+    QVERIFY(click_undo(viewer, QStringLiteral("notes.txt")));
 
     const QList<test::DialogRequest> boxes = f.dialogs.messages();
     QCOMPARE(boxes.size(), 2);
@@ -317,9 +334,7 @@ void TestHistoryUndo::operation_outside_the_newest_thousand() {
         transaction.commit();
     }
     HistoryViewer viewer(f.db, f.dialogs);
-    QPushButton* button = undo_button(viewer, QStringLiteral("report.pdf"));
-    QVERIFY(button);
-    button->click();
+    QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
 
     const QList<test::DialogRequest> boxes = f.dialogs.messages();
     QCOMPARE(boxes.size(), 1);
