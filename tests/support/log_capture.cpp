@@ -7,7 +7,10 @@
 
 namespace ordivane::test {
 
-LogCapture::LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(100000)) {
+// Plenty for one test; the buffer is allocated whole, so keep it modest.
+constexpr size_t kCapacity = 5000;
+
+LogCapture::LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(kCapacity)) {
     sink_->set_level(spdlog::level::debug);
     add_log_sink(sink_);
 }
@@ -61,7 +64,7 @@ bool LogCapture::contains(const QString& message_part) const {
 
 void LogCapture::clear() {
     remove_log_sink(sink_);
-    sink_ = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(100000);
+    sink_ = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(kCapacity);
     sink_->set_level(spdlog::level::debug);
     add_log_sink(sink_);
 }
