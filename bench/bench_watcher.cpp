@@ -74,7 +74,8 @@ void stop_while_idle(benchmark::State& state) {
     QTemporaryDir dir;
     double worst_ms = 0;
     for (auto _ : state) {
-        FolderMonitor monitor(dir.path(), [](const QString&) {}, backend(static_cast<int>(state.range(0))));
+        FolderMonitor monitor(
+            dir.path(), [](const QString&) {}, backend(static_cast<int>(state.range(0))));
         monitor.start();
         const Clock::time_point before = Clock::now();
         monitor.stop();
@@ -89,8 +90,20 @@ void stop_while_idle(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(arrival_to_callback)->ArgName("polling")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(stop_while_idle)->ArgName("polling")->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(arrival_to_callback)
+    ->ArgName("polling")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(stop_while_idle)
+    ->ArgName("polling")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

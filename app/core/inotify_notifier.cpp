@@ -27,7 +27,9 @@ namespace ordivane {
 
 namespace {
 
-QString errno_text(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errno_text(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 class InotifyNotifier final : public DirectoryNotifier {
 public:
@@ -46,7 +48,8 @@ public:
         }
         const int inotify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (inotify_fd < 0) {
-            throw NotifierError(to_std(QStringLiteral("Cannot create a directory notifier: %1").arg(errno_text(errno))));
+            throw NotifierError(
+                to_std(QStringLiteral("Cannot create a directory notifier: %1").arg(errno_text(errno))));
         }
         const QByteArray native = QFile::encodeName(folder);
         const int watch = inotify_add_watch(inotify_fd, native.constData(),
@@ -60,7 +63,8 @@ public:
         if (wake_fd < 0) {
             const int error = errno;
             ::close(inotify_fd);
-            throw NotifierError(to_std(QStringLiteral("Cannot create a directory notifier: %1").arg(errno_text(error))));
+            throw NotifierError(
+                to_std(QStringLiteral("Cannot create a directory notifier: %1").arg(errno_text(error))));
         }
         inotify_fd_ = inotify_fd;
         wake_fd_ = wake_fd;
@@ -192,9 +196,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<DirectoryNotifier> make_inotify_notifier() { return std::make_unique<InotifyNotifier>(); }
+std::unique_ptr<DirectoryNotifier> make_inotify_notifier() {
+    return std::make_unique<InotifyNotifier>();
+}
 
-std::unique_ptr<DirectoryNotifier> make_directory_notifier() { return make_inotify_notifier(); }
+std::unique_ptr<DirectoryNotifier> make_directory_notifier() {
+    return make_inotify_notifier();
+}
 
 } // namespace ordivane
 

@@ -59,7 +59,8 @@ public:
     void request_stop() {
         std::lock_guard lock(context_mutex_);
         if (context_) {
-            QMetaObject::invokeMethod(context_, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context_, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
         }
     }
 
@@ -205,10 +206,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<DirectoryNotifier> make_polling_notifier() { return std::make_unique<PollingNotifier>(); }
+std::unique_ptr<DirectoryNotifier> make_polling_notifier() {
+    return std::make_unique<PollingNotifier>();
+}
 
 #ifndef __linux__
-std::unique_ptr<DirectoryNotifier> make_directory_notifier() { return make_polling_notifier(); }
+std::unique_ptr<DirectoryNotifier> make_directory_notifier() {
+    return make_polling_notifier();
+}
 #endif
 
 } // namespace ordivane

@@ -118,10 +118,10 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
         result.error = QStringLiteral("Could not write the download: %1").arg(sink->errorString());
     } else if (status.isValid() && status.toInt() >= 400) {
         result.failure = FetchFailure::Network;
-        result.error = QStringLiteral("%1 %2 for url: %3")
-                           .arg(status.toInt())
-                           .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                                reply->url().toString());
+        result.error =
+            QStringLiteral("%1 %2 for url: %3")
+                .arg(status.toInt())
+                .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), reply->url().toString());
     } else if (error != QNetworkReply::NoError) {
         result.failure = is_connect_failure(error) ? FetchFailure::Connect : FetchFailure::Network;
         result.error = reply->errorString();
@@ -138,7 +138,9 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
     return result;
 }
 
-QString to_qstring(const std::string& text) { return QString::fromStdString(text); }
+QString to_qstring(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // An optional text field: absent (and null) give the fallback, a string is taken, anything
 // else is the wrong type.
@@ -246,7 +248,9 @@ std::int64_t parse_last_check(const QString& text) {
     return local.toMSecsSinceEpoch() * 1000 + micros;
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 } // namespace
 

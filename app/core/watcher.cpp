@@ -42,8 +42,7 @@ bool is_in_progress_name(const QString& path) {
         return true;
     }
     static const QString suffixes[] = {QStringLiteral(".crdownload"), QStringLiteral(".part"),
-                                       QStringLiteral(".partial"), QStringLiteral(".download"),
-                                       QStringLiteral(".tmp")};
+                                       QStringLiteral(".partial"), QStringLiteral(".download"), QStringLiteral(".tmp")};
     const QString suffix = lower_suffix(name);
     for (const QString& candidate : suffixes) {
         if (suffix == candidate) {
@@ -56,9 +55,13 @@ bool is_in_progress_name(const QString& path) {
 FileWatcher::FileWatcher(FileCallback callback, WatchTimings timings)
     : callback_(std::move(callback)), timings_(timings) {}
 
-void FileWatcher::on_created(const CreatedEvent& event) { handle(event.src_path, event.is_directory); }
+void FileWatcher::on_created(const CreatedEvent& event) {
+    handle(event.src_path, event.is_directory);
+}
 
-void FileWatcher::on_moved(const MovedEvent& event) { handle(event.dest_path, event.is_directory); }
+void FileWatcher::on_moved(const MovedEvent& event) {
+    handle(event.dest_path, event.is_directory);
+}
 
 void FileWatcher::stop() {
     {

@@ -94,7 +94,9 @@ private:
     QList<QByteArray> requests_;
 };
 
-Route json_route(const QByteArray& body) { return Route{Route::Mode::Answer, 200, "OK", body, {}}; }
+Route json_route(const QByteArray& body) {
+    return Route{Route::Mode::Answer, 200, "OK", body, {}};
+}
 
 QByteArray release_json(const QString& tag, const QString& extra = {}) {
     return QStringLiteral(R"({"tag_name": "%1", "html_url": "https://example.org/releases/%1",)"
@@ -161,12 +163,13 @@ void TestUpdateChecker::answered_check_writes_the_cache_data() {
                                   << "Update available: v1.0.3 (current: v1.0.2)" << QStringList();
     QTest::newRow("every leading v removed") << "vv1.0.3" << UpdateOutcome::Newer << "1.0.3"
                                              << "Update available: v1.0.3 (current: v1.0.2)" << QStringList();
-    QTest::newRow("same") << "1.0.2" << UpdateOutcome::NotNewer << "1.0.2" << "Application is up to date (v1.0.2)"
-                          << QStringList();
+    QTest::newRow("same") << "1.0.2" << UpdateOutcome::NotNewer << "1.0.2"
+                          << "Application is up to date (v1.0.2)" << QStringList();
     QTest::newRow("older") << "1.0.1" << UpdateOutcome::NotNewer << "1.0.1"
                            << "Current version v1.0.2 is newer than latest release v1.0.1" << QStringList();
     QTest::newRow("suffix compares as equal")
-        << "v1.0.3-beta" << UpdateOutcome::NotNewer << "1.0.3-beta" << "Application is up to date (v1.0.2)"
+        << "v1.0.3-beta" << UpdateOutcome::NotNewer << "1.0.3-beta"
+        << "Application is up to date (v1.0.2)"
         << QStringList{"Error comparing versions '1.0.3-beta' and '1.0.2': invalid version part '3-beta'"};
 }
 
@@ -194,12 +197,12 @@ void TestUpdateChecker::answered_check_writes_the_cache() {
     QCOMPARE(error_heads(log), errors);
     QVERIFY(log.messages_at(QStringLiteral("DEBUG")).contains(QStringLiteral("Update cache saved")));
 
-    const QByteArray expected = QStringLiteral("{\n  \"last_check\": \"%1\",\n  \"update_available\": %2,\n"
-                                               "  \"latest_version\": \"%3\",\n  \"current_version\": \"1.0.2\"\n}")
-                                    .arg(iso_timestamp(clock.now()),
-                                         outcome == UpdateOutcome::Newer ? QStringLiteral("true") : QStringLiteral("false"),
-                                         latest)
-                                    .toUtf8();
+    const QByteArray expected =
+        QStringLiteral("{\n  \"last_check\": \"%1\",\n  \"update_available\": %2,\n"
+                       "  \"latest_version\": \"%3\",\n  \"current_version\": \"1.0.2\"\n}")
+            .arg(iso_timestamp(clock.now()),
+                 outcome == UpdateOutcome::Newer ? QStringLiteral("true") : QStringLiteral("false"), latest)
+            .toUtf8();
     QCOMPARE(read_all(cache), expected);
 
     QCOMPARE(server.requests().size(), 1);
@@ -224,18 +227,25 @@ void TestUpdateChecker::release_fields_and_installer_data() {
              {"name": "setup.zip", "browser_download_url": "https://example.org/setup.zip"},
              {"name": "App-Setup-1.0.3.EXE", "browser_download_url": "https://example.org/App-Setup-1.0.3.EXE"},
              {"name": "other-setup.exe", "browser_download_url": "https://example.org/other-setup.exe"}]})")
-        << "https://example.org/App-Setup-1.0.3.EXE" << "Notes" << "2025-02-01T10:00:00Z" << page
-        << "Found installer: App-Setup-1.0.3.EXE";
+        << "https://example.org/App-Setup-1.0.3.EXE"
+        << "Notes"
+        << "2025-02-01T10:00:00Z" << page << "Found installer: App-Setup-1.0.3.EXE";
     QTest::newRow("no installer: release page; unused asset needs no address")
         << QByteArray(R"({"tag_name": "1.0.3", "html_url": "https://example.org/r", "body": null,
              "assets": [{"name": "notes.txt"}]})")
-        << page << "No release notes available" << "" << page << "No installer asset found, using release page URL";
-    QTest::newRow("fields absent")
-        << QByteArray(R"({"tag_name": "1.0.3"})") << "" << "No release notes available" << "" << ""
-        << "No installer asset found, using release page URL";
+        << page << "No release notes available"
+        << "" << page << "No installer asset found, using release page URL";
+    QTest::newRow("fields absent") << QByteArray(R"({"tag_name": "1.0.3"})") << ""
+                                   << "No release notes available"
+                                   << ""
+                                   << ""
+                                   << "No installer asset found, using release page URL";
     QTest::newRow("empty body stays empty; non-ASCII kept")
         << QByteArray(R"({"tag_name": "1.0.3", "body": "", "html_url": "https://example.org/r/\u00e9"})")
-        << "https://example.org/r/\u00e9" << "" << "" << "https://example.org/r/\u00e9"
+        << "https://example.org/r/\u00e9"
+        << ""
+        << ""
+        << "https://example.org/r/\u00e9"
         << "No installer asset found, using release page URL";
 }
 
@@ -267,44 +277,71 @@ void TestUpdateChecker::release_fields_and_installer() {
 void TestUpdateChecker::failures_write_no_cache_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("error_line");   // first line of the ERROR message
-    QTest::addColumn<QString>("error_text");   // the answer's text; "*" = any non-empty text
+    QTest::addColumn<QString>("error_line"); // first line of the ERROR message
+    QTest::addColumn<QString>("error_text"); // the answer's text; "*" = any non-empty text
     QTest::addColumn<bool>("traced");
     const QString connect = QStringLiteral("Could not connect to update server (check internet connection)");
-    QTest::newRow("never answers") << "/silent" << "http" << "Update check timed out" << "*" << false;
-    QTest::newRow("headers, then nothing") << "/stall" << "http" << "Update check timed out" << "*" << false;
-    QTest::newRow("closed port") << "closed" << "http" << connect << "*" << false;
-    QTest::newRow("TLS to a plain server") << "/latest" << "https" << connect << "*" << false;
-    QTest::newRow("no release published")
-        << "/missing" << "http" << "Network error checking for updates: 404 Not Found for url: {url}"
-        << "404 Not Found for url: {url}" << false;
-    QTest::newRow("server error") << "/broken" << "http"
+    QTest::newRow("never answers") << "/silent"
+                                   << "http"
+                                   << "Update check timed out"
+                                   << "*" << false;
+    QTest::newRow("headers, then nothing") << "/stall"
+                                           << "http"
+                                           << "Update check timed out"
+                                           << "*" << false;
+    QTest::newRow("closed port") << "closed"
+                                 << "http" << connect << "*" << false;
+    QTest::newRow("TLS to a plain server") << "/latest"
+                                           << "https" << connect << "*" << false;
+    QTest::newRow("no release published") << "/missing"
+                                          << "http"
+                                          << "Network error checking for updates: 404 Not Found for url: {url}"
+                                          << "404 Not Found for url: {url}" << false;
+    QTest::newRow("server error") << "/broken"
+                                  << "http"
                                   << "Network error checking for updates: 500 Internal Server Error for url: {url}"
                                   << "500 Internal Server Error for url: {url}" << false;
     QTest::newRow("redirect to a failure status")
-        << "/moved-away" << "http"
-        << "Network error checking for updates: 404 Not Found for url: {base}/missing" << "*" << false;
-    QTest::newRow("closed without an answer")
-        << "/hang-up" << "http" << "Network error checking for updates: {any}" << "*" << false;
-    QTest::newRow("redirect loop") << "/loop" << "http" << "Network error checking for updates: {any}" << "*" << false;
-    QTest::newRow("invalid JSON") << "/garbled" << "http" << "Network error checking for updates: {any}" << "*"
-                                  << false;
-    QTest::newRow("tag missing") << "/no-tag" << "http" << "Unexpected response format from GitHub API: 'tag_name'"
+        << "/moved-away"
+        << "http"
+        << "Network error checking for updates: 404 Not Found for url: {base}/missing"
+        << "*" << false;
+    QTest::newRow("closed without an answer") << "/hang-up"
+                                              << "http"
+                                              << "Network error checking for updates: {any}"
+                                              << "*" << false;
+    QTest::newRow("redirect loop") << "/loop"
+                                   << "http"
+                                   << "Network error checking for updates: {any}"
+                                   << "*" << false;
+    QTest::newRow("invalid JSON") << "/garbled"
+                                  << "http"
+                                  << "Network error checking for updates: {any}"
+                                  << "*" << false;
+    QTest::newRow("tag missing") << "/no-tag"
+                                 << "http"
+                                 << "Unexpected response format from GitHub API: 'tag_name'"
                                  << "'tag_name'" << false;
-    QTest::newRow("asset name missing") << "/nameless-asset" << "http"
-                                        << "Unexpected response format from GitHub API: 'name'" << "'name'" << false;
-    QTest::newRow("installer address missing")
-        << "/installer-without-url" << "http"
-        << "Unexpected response format from GitHub API: 'browser_download_url'" << "'browser_download_url'" << false;
-    QTest::newRow("body is not an object")
-        << "/array" << "http" << "Failed to check for updates: the response is not a JSON object"
-        << "the response is not a JSON object" << true;
-    QTest::newRow("tag of the wrong type")
-        << "/numeric-tag" << "http" << "Failed to check for updates: field 'tag_name' is not a string"
-        << "field 'tag_name' is not a string" << true;
-    QTest::newRow("assets of the wrong type")
-        << "/assets-object" << "http" << "Failed to check for updates: field 'assets' is not an array"
-        << "field 'assets' is not an array" << true;
+    QTest::newRow("asset name missing") << "/nameless-asset"
+                                        << "http"
+                                        << "Unexpected response format from GitHub API: 'name'"
+                                        << "'name'" << false;
+    QTest::newRow("installer address missing") << "/installer-without-url"
+                                               << "http"
+                                               << "Unexpected response format from GitHub API: 'browser_download_url'"
+                                               << "'browser_download_url'" << false;
+    QTest::newRow("body is not an object") << "/array"
+                                           << "http"
+                                           << "Failed to check for updates: the response is not a JSON object"
+                                           << "the response is not a JSON object" << true;
+    QTest::newRow("tag of the wrong type") << "/numeric-tag"
+                                           << "http"
+                                           << "Failed to check for updates: field 'tag_name' is not a string"
+                                           << "field 'tag_name' is not a string" << true;
+    QTest::newRow("assets of the wrong type") << "/assets-object"
+                                              << "http"
+                                              << "Failed to check for updates: field 'assets' is not an array"
+                                              << "field 'assets' is not an array" << true;
 }
 
 void TestUpdateChecker::failures_write_no_cache() {
@@ -429,17 +466,19 @@ void TestUpdateChecker::unwritable_cache_does_not_change_the_answer() {
     QCOMPARE(checker.check_for_updates(fast_timeout).outcome, UpdateOutcome::Newer);
     const QStringList warnings = log.messages_at(QStringLiteral("WARNING"));
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().startsWith(QStringLiteral("Failed to save update cache: ")), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().startsWith(QStringLiteral("Failed to save update cache: ")),
+             qPrintable(warnings.first()));
     QVERIFY(!log.contains(QStringLiteral("Update cache saved")));
 }
 
 void TestUpdateChecker::throttle_data() {
-    QTest::addColumn<QByteArray>("cache");     // file content; "<none>" = no file
+    QTest::addColumn<QByteArray>("cache"); // file content; "<none>" = no file
     QTest::addColumn<bool>("should_check");
     QTest::addColumn<QString>("level");
-    QTest::addColumn<QString>("line");         // exact, or a prefix ending in "..."
+    QTest::addColumn<QString>("line"); // exact, or a prefix ending in "..."
     // "now" is 2026-03-10 15:30:00 local time.
-    QTest::newRow("no cache file") << QByteArray("<none>") << true << "DEBUG" << "Should check for updates";
+    QTest::newRow("no cache file") << QByteArray("<none>") << true << "DEBUG"
+                                   << "Should check for updates";
     QTest::newRow("23 hours ago") << QByteArray(R"({"last_check": "2026-03-09T16:30:00"})") << false << "DEBUG"
                                   << "Update check skipped (last check: 23h ago)";
     QTest::newRow("23 h 59 min ago, with fraction")
@@ -451,10 +490,12 @@ void TestUpdateChecker::throttle_data() {
                                   << "Should check for updates";
     QTest::newRow("just now") << QByteArray(R"({"last_check": "2026-03-10T15:29:00.123"})") << false << "DEBUG"
                               << "Update check skipped (last check: 0h ago)";
-    QTest::newRow("two hours in the future") << QByteArray(R"({"last_check": "2026-03-10T17:30:00"})") << false
-                                             << "DEBUG" << "Update check skipped (last check: 22h ago)";
-    QTest::newRow("thirty hours in the future") << QByteArray(R"({"last_check": "2026-03-11T21:30:00"})") << false
-                                                << "DEBUG" << "Update check skipped (last check: 18h ago)";
+    QTest::newRow("two hours in the future")
+        << QByteArray(R"({"last_check": "2026-03-10T17:30:00"})") << false << "DEBUG"
+        << "Update check skipped (last check: 22h ago)";
+    QTest::newRow("thirty hours in the future")
+        << QByteArray(R"({"last_check": "2026-03-11T21:30:00"})") << false << "DEBUG"
+        << "Update check skipped (last check: 18h ago)";
     QTest::newRow("a date alone is midnight") << QByteArray(R"({"last_check": "2026-03-10"})") << false << "DEBUG"
                                               << "Update check skipped (last check: 15h ago)";
     QTest::newRow("blank separator") << QByteArray(R"({"last_check": "2026-03-10 12:00:00"})") << false << "DEBUG"
@@ -510,22 +551,34 @@ void TestUpdateChecker::compare_versions_data() {
     QTest::addColumn<QString>("second");
     QTest::addColumn<int>("expected");
     QTest::addColumn<QString>("error");
-    QTest::newRow("numeric, not textual") << "1.0.10" << "1.0.2" << 1 << "";
-    QTest::newRow("smaller") << "1.0.2" << "1.0.10" << -1 << "";
-    QTest::newRow("padding with zeros") << "1.0" << "1.0.0" << 0 << "";
-    QTest::newRow("leading v") << "v1.1" << "1.0.2" << 1 << "";
-    QTest::newRow("shorter but larger") << "2" << "1.9.9" << 1 << "";
-    QTest::newRow("many v") << "vv1.0.3" << "1.0.3" << 0 << "";
-    QTest::newRow("blanks and sign") << " 1 . +2" << "1.2" << 0 << "";
-    QTest::newRow("leading zeros") << "1.002" << "1.2" << 0 << "";
-    QTest::newRow("negative part") << "1.-1" << "1.0" << -1 << "";
-    QTest::newRow("beyond 64 bits") << "1.99999999999999999999" << "1.18446744073709551615" << 1 << "";
-    QTest::newRow("beta suffix") << "v1.0.3-beta" << "1.0.2" << 0
+    QTest::newRow("numeric, not textual") << "1.0.10"
+                                          << "1.0.2" << 1 << "";
+    QTest::newRow("smaller") << "1.0.2"
+                             << "1.0.10" << -1 << "";
+    QTest::newRow("padding with zeros") << "1.0"
+                                        << "1.0.0" << 0 << "";
+    QTest::newRow("leading v") << "v1.1"
+                               << "1.0.2" << 1 << "";
+    QTest::newRow("shorter but larger") << "2"
+                                        << "1.9.9" << 1 << "";
+    QTest::newRow("many v") << "vv1.0.3"
+                            << "1.0.3" << 0 << "";
+    QTest::newRow("blanks and sign") << " 1 . +2"
+                                     << "1.2" << 0 << "";
+    QTest::newRow("leading zeros") << "1.002"
+                                   << "1.2" << 0 << "";
+    QTest::newRow("negative part") << "1.-1"
+                                   << "1.0" << -1 << "";
+    QTest::newRow("beyond 64 bits") << "1.99999999999999999999"
+                                    << "1.18446744073709551615" << 1 << "";
+    QTest::newRow("beta suffix") << "v1.0.3-beta"
+                                 << "1.0.2" << 0
                                  << "Error comparing versions 'v1.0.3-beta' and '1.0.2': invalid version part '3-beta'";
-    QTest::newRow("empty part") << "1..2" << "1.2" << 0
-                                << "Error comparing versions '1..2' and '1.2': invalid version part ''";
+    QTest::newRow("empty part") << "1..2"
+                                << "1.2" << 0 << "Error comparing versions '1..2' and '1.2': invalid version part ''";
     QTest::newRow("upper-case V is not stripped")
-        << "V1.0" << "1.0" << 0 << "Error comparing versions 'V1.0' and '1.0': invalid version part 'V1'";
+        << "V1.0"
+        << "1.0" << 0 << "Error comparing versions 'V1.0' and '1.0': invalid version part 'V1'";
     QTest::newRow("absent") << QString() << "1.0" << 0 << "Error comparing versions '' and '1.0': no version given";
 }
 
@@ -614,7 +667,8 @@ void TestUpdateChecker::download_update() {
     server.route("/files/Setup.exe", json_route(installer));
     asset_url.replace("{base}", QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toUtf8());
     server.route("/latest", json_route(R"({"tag_name": "1.0.3", "assets": [{"name": "Setup.exe",
-                                          "browser_download_url": ")" + asset_url + "\"}]}"));
+                                          "browser_download_url": ")" +
+                                       asset_url + "\"}]}"));
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("c.json")));
     QCOMPARE(checker.check_for_updates(fast_timeout).outcome, UpdateOutcome::Newer);
     QCOMPARE(checker.get_update_info().download_url, QString::fromUtf8(asset_url));

@@ -87,11 +87,16 @@ void TestDirectoryNotifier::events_data() {
     QTest::addColumn<QString>("expected");
     for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
         const char* b = backend == Backend::Inotify ? "inotify" : "polling";
-        QTest::addRow("%s: file created", b) << backend << "create" << "created a.txt file";
-        QTest::addRow("%s: folder created", b) << backend << "mkdir" << "created sub dir";
-        QTest::addRow("%s: renamed within", b) << backend << "rename" << "moved old.txt -> new.txt file";
-        QTest::addRow("%s: folder renamed within", b) << backend << "rename dir" << "moved olddir -> newdir dir";
-        QTest::addRow("%s: moved in from outside", b) << backend << "move in" << "created in.txt file";
+        QTest::addRow("%s: file created", b) << backend << "create"
+                                             << "created a.txt file";
+        QTest::addRow("%s: folder created", b) << backend << "mkdir"
+                                               << "created sub dir";
+        QTest::addRow("%s: renamed within", b) << backend << "rename"
+                                               << "moved old.txt -> new.txt file";
+        QTest::addRow("%s: folder renamed within", b) << backend << "rename dir"
+                                                      << "moved olddir -> newdir dir";
+        QTest::addRow("%s: moved in from outside", b) << backend << "move in"
+                                                      << "created in.txt file";
     }
 }
 

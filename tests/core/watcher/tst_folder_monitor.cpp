@@ -143,7 +143,9 @@ private:
     static void add_backend_columns();
 };
 
-void TestFolderMonitor::add_backend_columns() { QTest::addColumn<Backend>("backend"); }
+void TestFolderMonitor::add_backend_columns() {
+    QTest::addColumn<Backend>("backend");
+}
 
 void TestFolderMonitor::reports_files_that_come_in_data() {
     add_backend_columns();
@@ -222,7 +224,8 @@ void TestFolderMonitor::reports_files_that_come_in() {
         write(dir.filePath(QStringLiteral("~$report.docx")));
         break;
     case Scenario::MovedOut:
-        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("leaving.txt")), QDir(outside).filePath(QStringLiteral("leaving.txt"))));
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("leaving.txt")),
+                              QDir(outside).filePath(QStringLiteral("leaving.txt"))));
         break;
     }
     // Let the scenario's events be observed before the sentinel arrives.
@@ -410,7 +413,8 @@ void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch() {
     const QString path = what == QStringLiteral("file") ? sandbox.write_file(QStringLiteral("plain.txt"), "x")
                                                         : sandbox.path(QStringLiteral("no/such/folder"));
     test::LogCapture log;
-    FolderMonitor monitor(path, [](const QString&) {}, make_backend(backend), fast_timings());
+    FolderMonitor monitor(
+        path, [](const QString&) {}, make_backend(backend), fast_timings());
     QVERIFY_THROWS_EXCEPTION(NotifierError, monitor.start());
     QVERIFY(!monitor.is_running());
     QVERIFY(log.messages().isEmpty());
@@ -444,8 +448,10 @@ void TestFolderMonitor::failing_callback_keeps_the_watch() {
     write(QDir(watch).filePath(QStringLiteral("good.txt")));
     QVERIFY(recorder.wait_for(QStringLiteral("good.txt")));
     monitor.stop();
-    QCOMPARE(log.messages_at(QStringLiteral("ERROR")),
-             QStringList{QStringLiteral("Error processing %1: disk on fire").arg(QDir(watch).filePath(QStringLiteral("bad.txt")))});
+    QCOMPARE(
+        log.messages_at(QStringLiteral("ERROR")),
+        QStringList{
+            QStringLiteral("Error processing %1: disk on fire").arg(QDir(watch).filePath(QStringLiteral("bad.txt")))});
 }
 
 void TestFolderMonitor::default_pause_is_half_a_second() {
