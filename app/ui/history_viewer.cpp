@@ -229,7 +229,7 @@ void HistoryViewer::start_search(SearchRequest request) {
         } catch (const std::exception& e) {
             // Only allocation can fail here (the store answers failures with an empty list);
             // an exception must not escape into the pool's thread.
-            app_logger().error("Failed to search operations: {}", e.what());
+            log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
         }
         QMetaObject::invokeMethod(
             this, [this, generation = request.generation, rows = std::move(rows)] { on_search_answered(generation, rows); },
