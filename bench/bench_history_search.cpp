@@ -73,14 +73,15 @@ struct Fixture {
                                       "VALUES (?, ?, ?, ?, ?, 'organize', ?, ?, ?)");
         static const char* const kinds[] = {"report", "invoice", "photo", "song", "notes", "scan", "backup", "draft"};
         static const char* const suffixes[] = {".pdf", ".docx", ".jpg", ".mp3", ".txt", ".png", ".zip", ".odt"};
-        static const char* const categories[] = {"Documents", "Finance/Invoices", "Images", "Audio",
+        static const char* const categories[] = {"Documents", "Finance/Invoices", "Images",   "Audio",
                                                  "Text",      "Images",           "Archives", "Documents"};
         const QDateTime base(QDate(2024, 1, 1), QTime(0, 0), Qt::LocalTime);
         for (int i = 0; i < ROWS; ++i) {
             const int k = i % 8;
             const std::string name = fmt::format("{}_{:07d}{}", kinds[k], i, suffixes[(i / 8) % 8]);
             const bool failed = i % 50 == 7;
-            insert.bind(1, base.addSecs(i * 30).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'000'")).toStdString());
+            insert.bind(1,
+                        base.addSecs(i * 30).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'000'")).toStdString());
             insert.bind(2, name);
             insert.bind(3, "/home/user/Inbox/" + name);
             insert.bind(4, failed ? std::string() : fmt::format("/home/user/Organized/{}/{}", categories[k], name));
@@ -167,8 +168,8 @@ void typing(benchmark::State& state) {
         for (qsizetype n = 1; n <= term.size(); ++n) {
             last_key = SteadyClock::now();
             viewer.search_box()->setText(term.left(n));
-            keystroke_ms =
-                std::max(keystroke_ms, std::chrono::duration<double, std::milli>(SteadyClock::now() - last_key).count());
+            keystroke_ms = std::max(keystroke_ms,
+                                    std::chrono::duration<double, std::milli>(SteadyClock::now() - last_key).count());
             run_events_for(30);
         }
         while (viewer.search_pending()) {
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nLongest GUI-thread block per search, dialog versus the query on the GUI thread (target <= 100 ms):\n");
+    std::printf(
+        "\nLongest GUI-thread block per search, dialog versus the query on the GUI thread (target <= 100 ms):\n");
     for (const char* term : TERMS) {
         const auto dialog = figures.find(std::string("typing/") + term);
         const auto baseline = figures.find(std::string("store_search/") + term);

@@ -45,7 +45,9 @@ QString folder_name(const QString& path) {
     return QFileInfo(parent).fileName();
 }
 
-QString size_text(qint64 bytes) { return QString::asprintf("%.2f MB", to_megabytes(bytes)); }
+QString size_text(qint64 bytes) {
+    return QString::asprintf("%.2f MB", to_megabytes(bytes));
+}
 
 } // namespace history_cells
 
@@ -53,7 +55,9 @@ namespace {
 
 enum class Entry { None, File, Folder, Other };
 
-std::filesystem::path fs_path(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path fs_path(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 // What is at `path` without following a final symbolic link, so a dangling link counts as
 // something in the way rather than as a free name.
@@ -88,7 +92,9 @@ QString occupied_text(Entry entry, const OperationRow& op) {
         .arg(what, op.original_path, op.destination_path);
 }
 
-bool undoable(const OperationRow& op) { return op.success && op.can_undo && !op.destination_path.isEmpty(); }
+bool undoable(const OperationRow& op) {
+    return op.success && op.can_undo && !op.destination_path.isEmpty();
+}
 
 QTableWidget* make_table(const QStringList& headers, const char* object_name) {
     auto* table = new QTableWidget(0, static_cast<int>(headers.size()));
@@ -164,10 +170,10 @@ QWidget* HistoryViewer::create_operations_tab() {
     search_row->addWidget(search_box_);
     layout->addLayout(search_row);
 
-    history_table_ = make_table({QStringLiteral("Time"), QStringLiteral("Filename"), QStringLiteral("From"),
-                                 QStringLiteral("To"), QStringLiteral("Category"), QStringLiteral("Size"),
-                                 QStringLiteral("Actions")},
-                                "history_table");
+    history_table_ =
+        make_table({QStringLiteral("Time"), QStringLiteral("Filename"), QStringLiteral("From"), QStringLiteral("To"),
+                    QStringLiteral("Category"), QStringLiteral("Size"), QStringLiteral("Actions")},
+                   "history_table");
     history_table_->setAlternatingRowColors(true);
     layout->addWidget(history_table_);
 
@@ -232,7 +238,8 @@ void HistoryViewer::start_search(SearchRequest request) {
             log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
         }
         QMetaObject::invokeMethod(
-            this, [this, generation = request.generation, rows = std::move(rows)] { on_search_answered(generation, rows); },
+            this,
+            [this, generation = request.generation, rows = std::move(rows)] { on_search_answered(generation, rows); },
             Qt::QueuedConnection);
     });
 }
@@ -268,7 +275,8 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
                 const qint64 id = op.id;
                 // Queued: the undo reloads the table, which deletes this button, and its modal
                 // boxes run nested event loops; neither may happen inside the button's own click.
-                connect(undo, &QPushButton::clicked, this, [this, id] { undo_operation(id); }, Qt::QueuedConnection);
+                connect(
+                    undo, &QPushButton::clicked, this, [this, id] { undo_operation(id); }, Qt::QueuedConnection);
                 history_table_->setCellWidget(row, 6, undo);
             }
         }
@@ -388,15 +396,16 @@ void HistoryViewer::load_sessions() {
 void HistoryViewer::export_data() {
     const QString proposed = QStringLiteral("file_organizer_data_%1.json")
                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    const QString path =
-        dialogs_.get_save_file_name(this, QStringLiteral("Export Data"), proposed, QStringLiteral("JSON Files (*.json)"));
+    const QString path = dialogs_.get_save_file_name(this, QStringLiteral("Export Data"), proposed,
+                                                     QStringLiteral("JSON Files (*.json)"));
     if (path.isEmpty()) {
         return;
     }
     try {
         database_.export_data(path);
     } catch (const std::exception& e) {
-        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to export:\n") + QString::fromUtf8(e.what()));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to export:\n") + QString::fromUtf8(e.what()));
         return;
     }
     dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Data exported to:\n") + path);

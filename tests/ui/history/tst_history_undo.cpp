@@ -190,12 +190,24 @@ void TestHistoryUndo::refused_undo_changes_nothing_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("title");     // of the box after the question; "" for none
     QTest::addColumn<QString>("text_part"); // a part of its text
-    QTest::newRow("answered No") << "no" << "" << "";
-    QTest::newRow("file deleted") << "gone" << "File Not Found" << "";
-    QTest::newRow("file moved away") << "moved" << "File Not Found" << "";
-    QTest::newRow("file in the way") << "file" << "Original Location Occupied" << "A file already exists";
-    QTest::newRow("folder in the way") << "folder" << "Original Location Occupied" << "A folder already exists";
-    QTest::newRow("dangling link in the way") << "link" << "Original Location Occupied" << "already exists";
+    QTest::newRow("answered No") << "no"
+                                 << ""
+                                 << "";
+    QTest::newRow("file deleted") << "gone"
+                                  << "File Not Found"
+                                  << "";
+    QTest::newRow("file moved away") << "moved"
+                                     << "File Not Found"
+                                     << "";
+    QTest::newRow("file in the way") << "file"
+                                     << "Original Location Occupied"
+                                     << "A file already exists";
+    QTest::newRow("folder in the way") << "folder"
+                                       << "Original Location Occupied"
+                                       << "A folder already exists";
+    QTest::newRow("dangling link in the way") << "link"
+                                              << "Original Location Occupied"
+                                              << "already exists";
 }
 
 void TestHistoryUndo::refused_undo_changes_nothing() {

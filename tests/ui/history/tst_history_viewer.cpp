@@ -54,9 +54,9 @@ struct Store {
         return id;
     }
     qint64 failed(const QString& name, const QString& from_folder, qint64 size) {
-        const qint64 id = db.log_operation(name, sandbox.path(from_folder + u'/' + name), QString(), QString(),
-                                           QStringLiteral("organize"), size, std::nullopt, false,
-                                           QStringLiteral("Error: disk full"));
+        const qint64 id =
+            db.log_operation(name, sandbox.path(from_folder + u'/' + name), QString(), QString(),
+                             QStringLiteral("organize"), size, std::nullopt, false, QStringLiteral("Error: disk full"));
         clock.advance(std::chrono::seconds(1));
         return id;
     }
@@ -131,19 +131,26 @@ void TestHistoryViewer::cell_texts_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("time with fraction") << "time" << "2025-01-31T14:05:09.123456" << qint64(0) << "14:05:09";
-    QTest::newRow("time without fraction") << "time" << "2025-01-31T14:05:09" << qint64(0) << "14:05:09";
-    QTest::newRow("time without T is kept whole") << "time" << "2025-01-31 14:05:09" << qint64(0)
-                                                  << "2025-01-31 14:05:09";
-    QTest::newRow("folder of a watched file") << "folder" << "/home/u/Inbox/report.pdf" << qint64(0) << "Inbox";
-    QTest::newRow("nested category shows innermost") << "folder" << "/out/Finance/Invoices/a.pdf" << qint64(0)
-                                                     << "Invoices";
-    QTest::newRow("file in the root folder") << "folder" << "/a.pdf" << qint64(0) << "";
-    QTest::newRow("no destination") << "folder" << "" << qint64(0) << "";
-    QTest::newRow("size zero") << "size" << "" << qint64(0) << "0.00 MB";
-    QTest::newRow("size one and a half MB") << "size" << "" << qint64(1572864) << "1.50 MB";
-    QTest::newRow("size rounds to two decimals") << "size" << "" << qint64(10 * 1048576 + 1048576 / 3)
-                                                 << "10.33 MB";
+    QTest::newRow("time with fraction") << "time"
+                                        << "2025-01-31T14:05:09.123456" << qint64(0) << "14:05:09";
+    QTest::newRow("time without fraction") << "time"
+                                           << "2025-01-31T14:05:09" << qint64(0) << "14:05:09";
+    QTest::newRow("time without T is kept whole") << "time"
+                                                  << "2025-01-31 14:05:09" << qint64(0) << "2025-01-31 14:05:09";
+    QTest::newRow("folder of a watched file") << "folder"
+                                              << "/home/u/Inbox/report.pdf" << qint64(0) << "Inbox";
+    QTest::newRow("nested category shows innermost") << "folder"
+                                                     << "/out/Finance/Invoices/a.pdf" << qint64(0) << "Invoices";
+    QTest::newRow("file in the root folder") << "folder"
+                                             << "/a.pdf" << qint64(0) << "";
+    QTest::newRow("no destination") << "folder"
+                                    << "" << qint64(0) << "";
+    QTest::newRow("size zero") << "size"
+                               << "" << qint64(0) << "0.00 MB";
+    QTest::newRow("size one and a half MB") << "size"
+                                            << "" << qint64(1572864) << "1.50 MB";
+    QTest::newRow("size rounds to two decimals") << "size"
+                                                 << "" << qint64(10 * 1048576 + 1048576 / 3) << "10.33 MB";
 }
 
 void TestHistoryViewer::cell_texts() {
@@ -164,13 +171,15 @@ void TestHistoryViewer::layout_and_texts() {
     QCOMPARE(viewer.geometry(), QRect(100, 100, 1000, 600));
 
     const auto labels = viewer.findChildren<QLabel*>();
-    const auto title = std::find_if(labels.begin(), labels.end(),
-                                    [](QLabel* l) { return l->text() == QStringLiteral("📜 File Organization History"); });
+    const auto title = std::find_if(labels.begin(), labels.end(), [](QLabel* l) {
+        return l->text() == QStringLiteral("📜 File Organization History");
+    });
     QVERIFY(title != labels.end());
     QCOMPARE((*title)->font().family(), QStringLiteral("Segoe UI"));
     QCOMPARE((*title)->font().pointSize(), 16);
     QVERIFY((*title)->font().bold());
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("Search:"); }));
+    QVERIFY(
+        std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("Search:"); }));
 
     QTabWidget* tabs = viewer.tabs();
     QCOMPARE(tabs->count(), 3);
@@ -179,8 +188,8 @@ void TestHistoryViewer::layout_and_texts() {
     QCOMPARE(tabs->tabText(2), QStringLiteral("Sessions"));
 
     QCOMPARE(viewer.search_box()->placeholderText(), QStringLiteral("Enter filename to search..."));
-    QCOMPARE(headers(viewer.history_table()), (QStringList{"Time", "Filename", "From", "To", "Category", "Size",
-                                                           "Actions"}));
+    QCOMPARE(headers(viewer.history_table()),
+             (QStringList{"Time", "Filename", "From", "To", "Category", "Size", "Actions"}));
     QVERIFY(viewer.history_table()->alternatingRowColors());
     QCOMPARE(headers(viewer.stats_table()), (QStringList{"Category", "Files", "Total Size", "Duplicates", "Errors"}));
     QCOMPARE(headers(viewer.sessions_table()),
@@ -315,8 +324,8 @@ void TestHistoryViewer::failed_attempt_found_by_search() {
 
 void TestHistoryViewer::undone_rows_lose_their_button() {
     Store store;
-    const qint64 undone = store.organized(QStringLiteral("notes_a.txt"), QStringLiteral("Inbox"),
-                                          QStringLiteral("Text"));
+    const qint64 undone =
+        store.organized(QStringLiteral("notes_a.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
     store.organized(QStringLiteral("notes_b.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
     HistoryViewer viewer(store.db, store.dialogs);
     viewer.show();
@@ -415,18 +424,20 @@ void TestHistoryViewer::sessions_tab() {
         return QStringList{cell(table, r, 0), cell(table, r, 1), cell(table, r, 2), cell(table, r, 3),
                            cell(table, r, 4)};
     };
-    QCOMPARE(row(0), (QStringList{"2025-01-31T14:07:39.123456", "Running...", "continuous", "/home/u/Downloads",
-                                  "0"}));
+    QCOMPARE(row(0), (QStringList{"2025-01-31T14:07:39.123456", "Running...", "continuous", "/home/u/Downloads", "0"}));
     QCOMPARE(row(1),
              (QStringList{"2025-01-31T14:05:09.123456", "2025-01-31T14:06:39.123456", "batch", "/home/u/Inbox", "12"}));
 }
 
 void TestHistoryViewer::export_to_chosen_file_data() {
-    QTest::addColumn<QString>("chosen");   // relative to the sandbox; "" cancels
-    QTest::addColumn<QString>("outcome");  // "none", "success" or "failure"
-    QTest::newRow("cancelled") << "" << "none";
-    QTest::newRow("into a missing folder") << "missing/folder/out.json" << "failure";
-    QTest::newRow("written") << "exports/out.json" << "success";
+    QTest::addColumn<QString>("chosen");  // relative to the sandbox; "" cancels
+    QTest::addColumn<QString>("outcome"); // "none", "success" or "failure"
+    QTest::newRow("cancelled") << ""
+                               << "none";
+    QTest::newRow("into a missing folder") << "missing/folder/out.json"
+                                           << "failure";
+    QTest::newRow("written") << "exports/out.json"
+                             << "success";
 }
 
 void TestHistoryViewer::export_to_chosen_file() {
