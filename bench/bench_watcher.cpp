@@ -24,7 +24,7 @@ std::unique_ptr<DirectoryNotifier> backend(int which) {
     return which == 0 ? make_inotify_notifier() : make_polling_notifier();
 }
 
-void arrival_to_callback(benchmark::State& state) {
+void arrival_to_callback(benchmark::State& state, int which) {
     QTemporaryDir dir;
     std::mutex mutex;
     std::condition_variable called;
@@ -38,7 +38,7 @@ void arrival_to_callback(benchmark::State& state) {
             called_at = Clock::now();
             called.notify_all();
         },
-        backend(static_cast<int>(state.range(0))));
+        backend(which));
     monitor.start();
     int n = 0;
     double total_ms = 0;
@@ -70,12 +70,12 @@ void arrival_to_callback(benchmark::State& state) {
     state.counters["ratio_to_target"] = mean_ms / 530.0;
 }
 
-void stop_while_idle(benchmark::State& state) {
+void stop_while_idle(benchmark::State& state, int which) {
     QTemporaryDir dir;
     double worst_ms = 0;
     for (auto _ : state) {
         FolderMonitor monitor(
-            dir.path(), [](const QString&) {}, backend(static_cast<int>(state.range(0))));
+            dir.path(), [](const QString&) {}, backend(which));
         monitor.start();
         const Clock::time_point before = Clock::now();
         monitor.stop();
@@ -90,20 +90,10 @@ void stop_while_idle(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(arrival_to_callback)
-    ->ArgName("polling")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(stop_while_idle)
-    ->ArgName("polling")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(30)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(arrival_to_callback, inotify, 0)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(arrival_to_callback, polling, 1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stop_while_idle, inotify, 0)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stop_while_idle, polling, 1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
