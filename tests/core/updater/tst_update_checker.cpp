@@ -2,6 +2,7 @@
 #include "app/core/timestamps.h"
 #include "app/core/updater.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/release_server.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -22,81 +23,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How the local release server answers a path.
-struct Route {
-    enum class Mode { Answer, NeverAnswer, HeadersThenStall, CloseWithoutAnswer };
-    Mode mode = Mode::Answer;
-    int status = 200;
-    QByteArray reason = "OK";
-    QByteArray body;
-    QByteArray extra_headers;
-};
-
-// A minimal HTTP/1.1 server on 127.0.0.1 serving fixed routes, one request per connection.
-// It runs on the test's thread, served by the checker's own event loop while it waits.
-class ReleaseServer final : public QObject {
-public:
-    explicit ReleaseServer(QTcpServer* server = nullptr) : server_(server ? server : &own_) {
-        QObject::connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] { accept(); });
-        if (!server_->isListening()) {
-            server_->listen(QHostAddress::LocalHost, 0);
-        }
-    }
-    void route(const QByteArray& path, Route route) { routes_[path] = std::move(route); }
-    QUrl url(const QString& path, const QString& scheme = QStringLiteral("http")) const {
-        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(server_->serverPort()).arg(path));
-    }
-    quint16 port() const { return server_->serverPort(); }
-    const QList<QByteArray>& requests() const { return requests_; }
-
-private:
-    void accept() {
-        while (QTcpSocket* socket = server_->nextPendingConnection()) {
-            socket->setParent(this);
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                buffer->append(socket->readAll());
-                if (buffer->startsWith('\x16')) {
-                    // A TLS hello to this plain server: answer as plain HTTP servers do.
-                    socket->write("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
-                    socket->disconnectFromHost();
-                } else if (buffer->contains("\r\n\r\n")) {
-                    answer(socket, *buffer);
-                }
-            });
-        }
-    }
-    void answer(QTcpSocket* socket, const QByteArray& request) {
-        requests_.append(request);
-        const QByteArray path = request.split(' ').value(1);
-        const auto found = routes_.find(path);
-        Route route = found != routes_.end() ? found->second : Route{Route::Mode::Answer, 404, "Not Found", "{}", {}};
-        if (route.mode == Route::Mode::NeverAnswer) {
-            return;
-        }
-        if (route.mode == Route::Mode::CloseWithoutAnswer) {
-            socket->disconnectFromHost();
-            return;
-        }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n" +
-                          "Content-Type: application/json\r\nConnection: close\r\n" + route.extra_headers;
-        if (route.mode == Route::Mode::HeadersThenStall) {
-            socket->write(head + "Content-Length: 1000\r\n\r\n{\"tag_");
-            return;
-        }
-        socket->write(head + "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n\r\n" + route.body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer own_;
-    QTcpServer* server_;
-    std::map<QByteArray, Route> routes_;
-    QList<QByteArray> requests_;
-};
-
-Route json_route(const QByteArray& body) {
-    return Route{Route::Mode::Answer, 200, "OK", body, {}};
-}
+using test::json_route;
+using test::ReleaseServer;
+using test::Route;
 
 QByteArray release_json(const QString& tag, const QString& extra = {}) {
     return QStringLiteral(R"({"tag_name": "%1", "html_url": "https://example.org/releases/%1",)"
