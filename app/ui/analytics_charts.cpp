@@ -114,7 +114,9 @@ void ChartPanel::show_chart(QChart* chart) {
     delete previous;
 }
 
-QString ChartPanel::empty_text() const { return chart()->property(empty_text_property).toString(); }
+QString ChartPanel::empty_text() const {
+    return chart()->property(empty_text_property).toString();
+}
 
 QChart* build_empty_chart(const QString& text) {
     QChart* chart = make_dark_chart();

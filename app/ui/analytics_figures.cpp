@@ -13,9 +13,13 @@ namespace ordivane::ui {
 
 namespace {
 
-QString from_std(const std::string& text) { return QString::fromStdString(text); }
+QString from_std(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-QString one_decimal(double value) { return from_std(fmt::format("{:.1f}", value)); }
+QString one_decimal(double value) {
+    return from_std(fmt::format("{:.1f}", value));
+}
 
 // Pads to a width counted in code points, the way the rows are laid out for a monospaced
 // font; a longer text is kept whole.
@@ -36,9 +40,8 @@ QString repeated(QStringView cell, qsizetype count) {
 
 const QList<TimeRange>& time_ranges() {
     static const QList<TimeRange> ranges{
-        {QStringLiteral("Last 24 Hours"), 1}, {QStringLiteral("Last 7 Days"), 7},
-        {QStringLiteral("Last 30 Days"), 30}, {QStringLiteral("Last 90 Days"), 90},
-        {QStringLiteral("Last Year"), 365},   {QStringLiteral("All Time"), 10000},
+        {QStringLiteral("Last 24 Hours"), 1}, {QStringLiteral("Last 7 Days"), 7}, {QStringLiteral("Last 30 Days"), 30},
+        {QStringLiteral("Last 90 Days"), 90}, {QStringLiteral("Last Year"), 365}, {QStringLiteral("All Time"), 10000},
     };
     return ranges;
 }
@@ -51,7 +54,9 @@ const QStringList& chart_palette() {
     return palette;
 }
 
-QString palette_color(qsizetype index) { return chart_palette().at(index % chart_palette().size()); }
+QString palette_color(qsizetype index) {
+    return chart_palette().at(index % chart_palette().size());
+}
 
 QString group_thousands(qint64 value) {
     // Work on the unsigned magnitude so the smallest qint64 has a magnitude too.
@@ -89,15 +94,20 @@ QStringList card_texts(const KpiFigures& figures) {
     };
 }
 
-bool has_category_data(const QList<CategorySummaryRow>& summary) { return compute_kpis(summary).total_files > 0; }
+bool has_category_data(const QList<CategorySummaryRow>& summary) {
+    return compute_kpis(summary).total_files > 0;
+}
 
-bool has_storage_data(const QList<CategorySummaryRow>& summary) { return compute_kpis(summary).total_bytes > 0; }
+bool has_storage_data(const QList<CategorySummaryRow>& summary) {
+    return compute_kpis(summary).total_bytes > 0;
+}
 
 QList<PieWedge> pie_wedges(const QList<CategorySummaryRow>& summary) {
     const qint64 total = compute_kpis(summary).total_files;
     QList<PieWedge> wedges;
     for (const CategorySummaryRow& row : summary) {
-        const double share = total > 0 ? static_cast<double>(row.total_files) / static_cast<double>(total) * 100.0 : 0.0;
+        const double share =
+            total > 0 ? static_cast<double>(row.total_files) / static_cast<double>(total) * 100.0 : 0.0;
         wedges.append({row.category, row.total_files, share, one_decimal(share) + QLatin1Char('%')});
     }
     return wedges;
@@ -131,7 +141,9 @@ bool has_timeline_data(const QList<TimelinePoint>& points) {
     return !points.isEmpty() && total > 0;
 }
 
-int tick_step(qsizetype date_count) { return std::max<int>(1, static_cast<int>(date_count / 10)); }
+int tick_step(qsizetype date_count) {
+    return std::max<int>(1, static_cast<int>(date_count / 10));
+}
 
 QList<int> tick_positions(qsizetype date_count) {
     QList<int> ticks;
@@ -141,9 +153,13 @@ QList<int> tick_positions(qsizetype date_count) {
     return ticks;
 }
 
-QString category_empty_text() { return QStringLiteral("📁\n\nNo files organized yet\nStart monitoring to see data"); }
+QString category_empty_text() {
+    return QStringLiteral("📁\n\nNo files organized yet\nStart monitoring to see data");
+}
 
-QString storage_empty_text() { return QStringLiteral("💾\n\nNo storage data yet\nOrganize files to track usage"); }
+QString storage_empty_text() {
+    return QStringLiteral("💾\n\nNo storage data yet\nOrganize files to track usage");
+}
 
 QString timeline_empty_text() {
     return QStringLiteral("📈\n\nNo activity yet\nStart organizing to track progress");
@@ -175,8 +191,8 @@ QString _render_text_stats(const QList<CategorySummaryRow>& summary) {
             const QString bar = repeated(u"█", filled) + repeated(u"░", bar_cells - filled);
             lines << QStringLiteral("│  ") + pad_right(row.category, 20) + QStringLiteral(" │") + bar +
                          QStringLiteral("│ ") +
-                         from_std(fmt::format("{:>6} files  {:>8.1f} MB", row.total_files,
-                                              to_megabytes(row.total_size)));
+                         from_std(
+                             fmt::format("{:>6} files  {:>8.1f} MB", row.total_files, to_megabytes(row.total_size)));
         }
     }
     lines << QStringLiteral("└") + repeated(u"─", width) + QStringLiteral("┘");

@@ -99,7 +99,9 @@ StatCard::StatCard(const QString& icon, const QString& title, const QString& val
     layout->addWidget(make_label(title, ui_font(11), QStringLiteral("color: #999999;"), this));
 }
 
-void StatCard::update_value(const QString& text) { value_label_->setText(text); }
+void StatCard::update_value(const QString& text) {
+    value_label_->setText(text);
+}
 
 // --- VisualAnalytics ------------------------------------------------------------------------
 
@@ -111,14 +113,14 @@ VisualAnalytics::VisualAnalytics(Database& database, DialogService& dialogs, QWi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background-color: #1e1e1e; border: none; }"
-        "QScrollArea > QWidget > QWidget#analytics_content { background-color: #1e1e1e; }"
-        "QScrollBar:vertical { background: #2d2d2d; width: 12px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #555555; min-height: 20px; border-radius: 6px; }"
-        "QScrollBar::handle:vertical:hover { background: #666666; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background-color: #1e1e1e; border: none; }"
+                       "QScrollArea > QWidget > QWidget#analytics_content { background-color: #1e1e1e; }"
+                       "QScrollBar:vertical { background: #2d2d2d; width: 12px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: #555555; min-height: 20px; border-radius: 6px; }"
+                       "QScrollBar::handle:vertical:hover { background: #666666; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     outer->addWidget(scroll);
 
     auto* content = new QWidget;
@@ -194,8 +196,8 @@ QWidget* VisualAnalytics::create_controls() {
     row->setContentsMargins(15, 15, 15, 15);
     row->setSpacing(15);
     row->addWidget(make_label(QStringLiteral("📅"), emoji_font(16), QString(), frame));
-    row->addWidget(make_label(QStringLiteral("Time Range:"), ui_font(11, true), QStringLiteral("color: white;"),
-                              frame));
+    row->addWidget(
+        make_label(QStringLiteral("Time Range:"), ui_font(11, true), QStringLiteral("color: white;"), frame));
 
     time_range_ = new QComboBox(frame);
     for (const TimeRange& range : time_ranges())
@@ -207,8 +209,8 @@ QWidget* VisualAnalytics::create_controls() {
     row->addWidget(time_range_);
 
     row->addStretch();
-    summary_label_ = make_label(QStringLiteral("Loading..."), ui_font(11, true), QStringLiteral("color: #aaaaaa;"),
-                                frame);
+    summary_label_ =
+        make_label(QStringLiteral("Loading..."), ui_font(11, true), QStringLiteral("color: #aaaaaa;"), frame);
     row->addWidget(summary_label_);
     row->addStretch();
 

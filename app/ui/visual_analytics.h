@@ -67,17 +67,35 @@ public:
 #endif
     }
 
-    Database& database() const { return database_; }
-    const QList<StatCard*>& stat_cards() const { return stat_cards_; }
-    QComboBox* time_range() const { return time_range_; }
-    QLabel* summary_label() const { return summary_label_; }
-    QTimer* timer() const { return timer_; }
+    Database& database() const {
+        return database_;
+    }
+    const QList<StatCard*>& stat_cards() const {
+        return stat_cards_;
+    }
+    QComboBox* time_range() const {
+        return time_range_;
+    }
+    QLabel* summary_label() const {
+        return summary_label_;
+    }
+    QTimer* timer() const {
+        return timer_;
+    }
     // Only in the build without charts; null otherwise.
-    QTextEdit* stats_text() const { return stats_text_; }
+    QTextEdit* stats_text() const {
+        return stats_text_;
+    }
 #ifdef ORDIVANE_WITH_CHARTS
-    ChartPanel* category_chart() const { return category_chart_; }
-    ChartPanel* storage_chart() const { return storage_chart_; }
-    ChartPanel* timeline_chart() const { return timeline_chart_; }
+    ChartPanel* category_chart() const {
+        return category_chart_;
+    }
+    ChartPanel* storage_chart() const {
+        return storage_chart_;
+    }
+    ChartPanel* timeline_chart() const {
+        return timeline_chart_;
+    }
 #endif
 
 private:

@@ -14,9 +14,15 @@ namespace {
 
 constexpr qint64 MiB = 1048576;
 
-QString cells(QChar cell, int count) { return QString(count, cell); }
-QString full(int count) { return cells(QChar(0x2588), count); }
-QString light(int count) { return cells(QChar(0x2591), count); }
+QString cells(QChar cell, int count) {
+    return QString(count, cell);
+}
+QString full(int count) {
+    return cells(QChar(0x2588), count);
+}
+QString light(int count) {
+    return cells(QChar(0x2591), count);
+}
 
 // The frame of the text rendering around its rows.
 QString framed(const QStringList& rows) {
@@ -59,8 +65,8 @@ void TestAnalyticsFigures::time_ranges_in_order() {
         labels << range.label;
         days << range.days;
     }
-    QCOMPARE(labels, (QStringList{"Last 24 Hours", "Last 7 Days", "Last 30 Days", "Last 90 Days", "Last Year",
-                                  "All Time"}));
+    QCOMPARE(labels,
+             (QStringList{"Last 24 Hours", "Last 7 Days", "Last 30 Days", "Last 90 Days", "Last Year", "All Time"}));
     QCOMPARE(days, (QList<int>{1, 7, 30, 90, 365, 10000}));
     QCOMPARE(labels.at(initial_time_range_index), QStringLiteral("Last 30 Days"));
     QCOMPARE(palette_color(0), QStringLiteral("#0078d7"));
@@ -112,8 +118,8 @@ void TestAnalyticsFigures::kpi_texts() {
 }
 
 void TestAnalyticsFigures::pie_wedges_keep_summary_order_with_shares() {
-    const QList<PieWedge> wedges = pie_wedges({{"Images", 4, 0, 0}, {"Music", 2, 0, 0}, {"Errors", 0, 0, 0},
-                                               {"Video", 1, 0, 0}});
+    const QList<PieWedge> wedges =
+        pie_wedges({{"Images", 4, 0, 0}, {"Music", 2, 0, 0}, {"Errors", 0, 0, 0}, {"Video", 1, 0, 0}});
     QStringList names, shares;
     for (const PieWedge& wedge : wedges) {
         names << wedge.category;
@@ -127,8 +133,11 @@ void TestAnalyticsFigures::pie_wedges_keep_summary_order_with_shares() {
 }
 
 void TestAnalyticsFigures::storage_bars_sort_by_size_keeping_ties() {
-    const Summary summary{{"Alpha", 10, 2 * MiB, 0}, {"Beta", 8, 5 * MiB, 0}, {"Gamma", 5, 2 * MiB, 0},
-                          {"Delta", 1, 5 * MiB, 0}, {"Errors", 0, 0, 0}};
+    const Summary summary{{"Alpha", 10, 2 * MiB, 0},
+                          {"Beta", 8, 5 * MiB, 0},
+                          {"Gamma", 5, 2 * MiB, 0},
+                          {"Delta", 1, 5 * MiB, 0},
+                          {"Errors", 0, 0, 0}};
     QStringList order, labels;
     for (const StorageBar& bar : storage_bars(summary)) {
         order << bar.category;
@@ -166,7 +175,8 @@ void TestAnalyticsFigures::tick_rule_data() {
     QTest::newRow("none") << 0 << 1 << QList<int>{};
     QTest::newRow("one") << 1 << 1 << QList<int>{0};
     QTest::newRow("9 dates") << 9 << 1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
-    QTest::newRow("19 dates") << 19 << 1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    QTest::newRow("19 dates") << 19 << 1
+                              << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
     QTest::newRow("25 dates") << 25 << 2 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24};
     QTest::newRow("31 dates") << 31 << 3 << QList<int>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30};
 }
@@ -183,8 +193,10 @@ void TestAnalyticsFigures::text_rendering_data() {
     QTest::addColumn<Summary>("summary");
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << Summary{} << framed({QStringLiteral("│  No data available")});
-    QTest::newRow("normal") << Summary{{"Images", 10, 3 * MiB, 0}, {"Documents", 4, MiB / 2, 0},
-                                       {"Music", 1, 123456789, 0}, {"Errors", 0, 0, 0}}
+    QTest::newRow("normal") << Summary{{"Images", 10, 3 * MiB, 0},
+                                       {"Documents", 4, MiB / 2, 0},
+                                       {"Music", 1, 123456789, 0},
+                                       {"Errors", 0, 0, 0}}
                             << framed({
                                    "│  Images               │" + full(40) + "│     10 files       3.0 MB",
                                    "│  Documents            │" + full(16) + light(24) + "│      4 files       0.5 MB",

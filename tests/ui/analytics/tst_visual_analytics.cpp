@@ -102,8 +102,10 @@ QStringList bars(ui::ChartPanel* panel) {
     if (auto* series = series_of<QHorizontalStackedBarSeries>(panel)) {
         const QList<QBarSet*> sets = series->barSets();
         for (qsizetype i = 0; i < sets.size(); ++i)
-            out << QStringLiteral("%1=%2@%3").arg(sets.at(i)->label()).arg(sets.at(i)->at(i)).arg(
-                       sets.at(i)->color().name());
+            out << QStringLiteral("%1=%2@%3")
+                       .arg(sets.at(i)->label())
+                       .arg(sets.at(i)->at(i))
+                       .arg(sets.at(i)->color().name());
     }
     return out;
 }
@@ -128,6 +130,8 @@ private Q_SLOTS:
     void range_changes_only_the_timeline_data();
     void range_changes_only_the_timeline();
     void refresh_button_and_timer_reread_the_store();
+    void failed_refresh_keeps_what_was_shown();
+    void failing_store_shows_zeros_and_empty_states();
     void export_writes_the_document();
     void export_cancelled_writes_nothing();
     void export_failure_is_only_logged();
@@ -141,7 +145,9 @@ private Q_SLOTS:
 #endif
 };
 
-void TestVisualAnalytics::initTestCase() { QVERIFY(qEnvironmentVariableIsSet("QT_QPA_PLATFORM")); }
+void TestVisualAnalytics::initTestCase() {
+    QVERIFY(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+}
 
 void TestVisualAnalytics::kpis_and_states_data() {
     QTest::addColumn<Records>("records");
@@ -157,19 +163,19 @@ void TestVisualAnalytics::kpis_and_states_data() {
     QTest::newRow("empty store") << Records{} << "📊 0 files  •  💾 0.0 MB  •  📁 0 categories"
                                  << QStringList{"0", "0.0 MB", "0", "0.0/day"}
                                  << QStringList{no_files, no_storage, no_activity} << "│  No data available";
-    QTest::newRow("1234 files")
-        << Records{{0, "Images", 1000, 3 * MiB / 2}, {400, "Documents", 200, MiB / 4}, {2, "Documents", 34, MiB / 4}}
-        << "📊 1,234 files  •  💾 2.0 MB  •  📁 2 categories" << QStringList{"1,234", "2.0 MB", "2", "41.1/day"}
-        << QStringList{"", "", ""}
-        << "│  Documents            │" + QString(9, QChar(0x2588)) + QString(31, QChar(0x2591)) +
-               "│    234 files       0.5 MB";
+    QTest::newRow("1234 files") << Records{{0, "Images", 1000, 3 * MiB / 2},
+                                           {400, "Documents", 200, MiB / 4},
+                                           {2, "Documents", 34, MiB / 4}}
+                                << "📊 1,234 files  •  💾 2.0 MB  •  📁 2 categories"
+                                << QStringList{"1,234", "2.0 MB", "2", "41.1/day"} << QStringList{"", "", ""}
+                                << "│  Documents            │" + QString(9, QChar(0x2588)) +
+                                       QString(31, QChar(0x2591)) + "│    234 files       0.5 MB";
     QTest::newRow("45 files, range ignored by the speed")
         << Records{{500, "Images", 40, 10 * MiB}, {1, "Duplicates", 5, MiB, 5}}
         << "📊 45 files  •  💾 11.0 MB  •  📁 2 categories" << QStringList{"45", "11.0 MB", "2", "1.5/day"}
         << QStringList{"", "", ""}
         << "│  Images               │" + QString(40, QChar(0x2588)) + "│     40 files      10.0 MB";
-    QTest::newRow("only errors") << Records{{0, "Errors", 0, 0, 0, 1}}
-                                 << "📊 0 files  •  💾 0.0 MB  •  📁 1 categories"
+    QTest::newRow("only errors") << Records{{0, "Errors", 0, 0, 0, 1}} << "📊 0 files  •  💾 0.0 MB  •  📁 1 categories"
                                  << QStringList{"0", "0.0 MB", "1", "0.0/day"}
                                  << QStringList{no_files, no_storage, no_activity}
                                  << "│  Errors               │" + QString(40, QChar(0x2591)) +
@@ -299,14 +305,64 @@ void TestVisualAnalytics::refresh_button_and_timer_reread_the_store() {
 #endif
 }
 
+void TestVisualAnalytics::failed_refresh_keeps_what_was_shown() {
+    Fixture f;
+    ui::VisualAnalytics& view = f.open({{0, "Images", 12, MiB}});
+    const QString summary = view.summary_label()->text();
+#ifdef ORDIVANE_WITH_CHARTS
+    const QStringList pie = slices(view.category_chart());
+    QCOMPARE(pie, QStringList{"Images=12"});
+#else
+    const QString text = view.stats_text()->toPlainText();
+#endif
+    f.record({{0, "Music", 30, MiB}});
+    test::LogCapture log;
+    // With no range selected the day count cannot be looked up; the refresh this triggers fails.
+    view.time_range()->clear();
+
+    const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
+    QVERIFY(!errors.isEmpty());
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Chart update failed: ")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QLatin1Char('\n')), "the error line is followed by its trace");
+    QCOMPARE(card_values(view), (QStringList{"12", "1.0 MB", "1", "0.4/day"}));
+    QCOMPARE(view.summary_label()->text(), summary);
+#ifdef ORDIVANE_WITH_CHARTS
+    QCOMPARE(slices(view.category_chart()), pie);
+#else
+    QCOMPARE(view.stats_text()->toPlainText(), text);
+#endif
+}
+
+void TestVisualAnalytics::failing_store_shows_zeros_and_empty_states() {
+    Fixture f;
+    ui::VisualAnalytics& view = f.open({{0, "Images", 12, MiB}});
+    QCOMPARE(card_values(view).first(), QStringLiteral("12"));
+    {
+        QFile file(f.database.db_path());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    }
+    test::LogCapture log;
+    view.update_charts();
+    QVERIFY(log.contains(QStringLiteral("Failed to get category summary")));
+    QCOMPARE(card_values(view), (QStringList{"0", "0.0 MB", "0", "0.0/day"}));
+    QCOMPARE(view.summary_label()->text(), QStringLiteral("📊 0 files  •  💾 0.0 MB  •  📁 0 categories"));
+#ifdef ORDIVANE_WITH_CHARTS
+    QCOMPARE(view.category_chart()->empty_text(),
+             QStringLiteral("📁\n\nNo files organized yet\nStart monitoring to see data"));
+    QCOMPARE(view.timeline_chart()->empty_text(),
+             QStringLiteral("📈\n\nNo activity yet\nStart organizing to track progress"));
+#else
+    QVERIFY(view.stats_text()->toPlainText().contains(QStringLiteral("│  No data available")));
+#endif
+}
+
 void TestVisualAnalytics::export_writes_the_document() {
     Fixture f;
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
     f.clock.set(std::chrono::system_clock::time_point(std::chrono::milliseconds(at.toMSecsSinceEpoch())));
-    ui::VisualAnalytics& view = f.open({{0, "Fotos é", 2, 200, 0},
-                                        {0, "Duplicates", 1, 50, 1},
-                                        {300, "Music", 1, 10},
-                                        {400, "Archive", 9, 90}});
+    ui::VisualAnalytics& view = f.open(
+        {{0, "Fotos é", 2, 200, 0}, {0, "Duplicates", 1, 50, 1}, {300, "Music", 1, 10}, {400, "Archive", 9, 90}});
     view.time_range()->setCurrentIndex(1);
     const QString path = f.sandbox.path(QStringLiteral("out/analytics.json"));
     QDir().mkpath(QFileInfo(path).path());
@@ -342,7 +398,8 @@ void TestVisualAnalytics::export_writes_the_document() {
     QCOMPARE(keys, (QStringList{"export_date", "time_range", "summary", "statistics"}));
 
     QCOMPARE(document["summary"].size(), 4u);
-    QCOMPARE(document["summary"][0].dump(), std::string(R"({"category":"Archive","total_files":9,"total_size":90,"total_duplicates":0})"));
+    QCOMPARE(document["summary"][0].dump(),
+             std::string(R"({"category":"Archive","total_files":9,"total_size":90,"total_duplicates":0})"));
     // 365 days whatever the range: the row 300 days back is in, the one 400 days back is not.
     const auto& statistics = document["statistics"];
     QCOMPARE(statistics.size(), 3u);
@@ -389,8 +446,8 @@ void TestVisualAnalytics::export_failure_is_only_logged() {
 #ifdef ORDIVANE_WITH_CHARTS
 void TestVisualAnalytics::pie_wedges_follow_the_summary() {
     Fixture f;
-    ui::VisualAnalytics& view = f.open({{0, "Images", 4, MiB}, {1, "Music", 2, MiB}, {2, "Video", 1, MiB},
-                                        {0, "Errors", 0, 0, 0, 2}});
+    ui::VisualAnalytics& view =
+        f.open({{0, "Images", 4, MiB}, {1, "Music", 2, MiB}, {2, "Video", 1, MiB}, {0, "Errors", 0, 0, 0, 2}});
     ui::ChartPanel* panel = view.category_chart();
     QCOMPARE(panel->empty_text(), QString());
     QCOMPARE(slices(panel, 0), (QStringList{"Images=4", "Music=2", "Video=1", "Errors  0.0%=0"}));
@@ -427,8 +484,8 @@ void TestVisualAnalytics::bars_sort_by_storage_keeping_ties() {
     Fixture f;
     // Summary order (most files first): Alpha, Beta, Gamma, Delta; Beta and Delta tie at 5 MB,
     // Alpha and Gamma at 2 MB.
-    ui::VisualAnalytics& view = f.open({{0, "Alpha", 10, 2 * MiB}, {0, "Beta", 8, 5 * MiB},
-                                        {0, "Gamma", 5, 2 * MiB}, {0, "Delta", 1, 5 * MiB}});
+    ui::VisualAnalytics& view = f.open(
+        {{0, "Alpha", 10, 2 * MiB}, {0, "Beta", 8, 5 * MiB}, {0, "Gamma", 5, 2 * MiB}, {0, "Delta", 1, 5 * MiB}});
     ui::ChartPanel* panel = view.storage_chart();
     QCOMPARE(bars(panel), (QStringList{"Beta=5@#0078d7", "Delta=5@#00a2e8", "Alpha=2@#7fba00", "Gamma=2@#ffb900"}));
     auto* series = series_of<QHorizontalStackedBarSeries>(panel);
