@@ -16,7 +16,9 @@ namespace ordivane::content {
 
 namespace {
 
-QString to_qstring(const TagLib::String& text) { return QString::fromStdWString(text.toWString()); }
+QString to_qstring(const TagLib::String& text) {
+    return QString::fromStdWString(text.toWString());
+}
 
 // The ID3v2 block of the formats that carry one, when it is there.
 TagLib::ID3v2::Tag* id3v2_tag(TagLib::File* file) {

@@ -44,7 +44,9 @@ QString cut_characters(const QString& text, qsizetype max_characters) {
     return text;
 }
 
-nlohmann::ordered_json json_text(const QString& text) { return text.toStdString(); }
+nlohmann::ordered_json json_text(const QString& text) {
+    return text.toStdString();
+}
 
 namespace {
 void silent_poppler(const std::string&, void*) {}
@@ -66,7 +68,7 @@ constexpr std::array DOCUMENT_SUFFIXES{u".docx", u".doc", u".txt", u".odt"};
 constexpr std::array AUDIO_SUFFIXES{u".mp3", u".wav", u".flac", u".m4a"};
 constexpr std::array VIDEO_SUFFIXES{u".mp4", u".avi", u".mkv", u".mov"};
 
-constexpr std::array FINANCIAL_TERMS{"invoice", "receipt", "payment", "bill", "tax",
+constexpr std::array FINANCIAL_TERMS{"invoice", "receipt", "payment", "bill",  "tax",
                                      "expense", "salary",  "payroll", "budget"};
 constexpr std::array WORK_TERMS{"report", "presentation", "meeting", "project", "proposal", "contract", "agreement"};
 constexpr std::array PERSONAL_TERMS{"vacation", "family", "personal", "birthday", "wedding", "trip"};
@@ -177,6 +179,7 @@ std::optional<QString> suggest_category(const AnalysisRecord& record) {
 
 ContentAnalyzer::ContentAnalyzer() : ocr_(std::make_unique<OcrEngine>()) {
     content::quiet_libraries();
+    Exiv2::XmpParser::initialize(); // once, before images are read from other threads
     const bool image_reader = content::image_reader_available();
     const bool pdf_reader = content::pdf_reader_available();
     ocr_enabled_ = image_reader && OcrEngine::language_data_available();

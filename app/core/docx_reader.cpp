@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +30,66 @@ struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 using Archive = std::unique_ptr<zip_t, ZipCloser>;
+
+// QXmlStreamReader hands out a text node only once it has seen all of it, so a text run of a
+// gigabyte would be buffered whole. This filter sits in front of it and drops the bytes of any
+// text run past its first 64 KiB: more than the 2000-character cut can use, so the result does
+// not change. An element tag that long is refused outright.
+class RunLimiter {
+public:
+    static constexpr qint64 MAX_TEXT_RUN = 64 * 1024;
+    static constexpr qint64 MAX_MARKUP_RUN = 1024 * 1024;
+
+    void filter(const char* data, qint64 size, QByteArray& out) {
+        out.clear();
+        out.reserve(size);
+        qint64 i = 0;
+        while (i < size) {
+            if (dropping_) {
+                const void* next = std::memchr(data + i, '<', static_cast<size_t>(size - i));
+                if (next == nullptr) {
+                    return;
+                }
+                i = static_cast<const char*>(next) - data;
+                dropping_ = false;
+            }
+            const char byte = data[i];
+            if (in_markup_) {
+                if (byte == '>') {
+                    in_markup_ = false;
+                    run_ = -1;
+                } else if (++run_ > MAX_MARKUP_RUN) {
+                    throw std::runtime_error("the document holds an oversized element");
+                }
+            } else if (byte == '<') {
+                in_markup_ = true;
+                run_ = 0;
+                in_entity_ = false;
+            } else {
+                ++run_;
+                if (byte == '&') {
+                    in_entity_ = true;
+                } else if (byte == ';') {
+                    in_entity_ = false;
+                }
+                // Never stop inside an entity reference or a multi-byte character.
+                const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+                if (run_ > MAX_TEXT_RUN && !in_entity_ && !continuation) {
+                    dropping_ = true;
+                    continue;
+                }
+            }
+            out.append(byte);
+            ++i;
+        }
+    }
+
+private:
+    bool in_markup_ = false;
+    bool in_entity_ = false;
+    bool dropping_ = false;
+    qint64 run_ = 0;
+};
 
 bool is_word_namespace(QStringView uri) {
     return uri == u"http://schemas.openxmlformats.org/wordprocessingml/2006/main" ||
@@ -68,6 +129,8 @@ bool stream_part(zip_t* archive, const QString& name, qint64 max_bytes,
         throw std::runtime_error("cannot open " + entry.toStdString() + ": " + zip_strerror(archive));
     }
     QXmlStreamReader xml;
+    RunLimiter limiter;
+    QByteArray filtered;
     QByteArray buffer(READ_CHUNK, Qt::Uninitialized);
     qint64 total = 0;
     bool at_end = false;
@@ -84,7 +147,8 @@ bool stream_part(zip_t* archive, const QString& name, qint64 max_bytes,
             if (got == 0) {
                 at_end = true;
             } else {
-                xml.addData(QByteArray(buffer.constData(), static_cast<qsizetype>(got)));
+                limiter.filter(buffer.constData(), got, filtered);
+                xml.addData(filtered);
             }
         }
         while (!xml.atEnd()) {
@@ -122,19 +186,20 @@ struct PackageParts {
 
 PackageParts find_parts(zip_t* archive) {
     PackageParts parts;
-    const bool has_rels = stream_part(archive, QStringLiteral("_rels/.rels"), MAX_SMALL_PART_BYTES, [&](QXmlStreamReader& xml) {
-        if (xml.isStartElement() && xml.name() == u"Relationship") {
-            const auto attributes = xml.attributes();
-            const QStringView type = attributes.value(QLatin1String("Type"));
-            const QString target = attributes.value(QLatin1String("Target")).toString();
-            if (type.endsWith(u"/officeDocument") && parts.document.isEmpty()) {
-                parts.document = resolve_target(QString(), target);
-            } else if (type.endsWith(u"/core-properties") && parts.core_properties.isEmpty()) {
-                parts.core_properties = resolve_target(QString(), target);
+    const bool has_rels =
+        stream_part(archive, QStringLiteral("_rels/.rels"), MAX_SMALL_PART_BYTES, [&](QXmlStreamReader& xml) {
+            if (xml.isStartElement() && xml.name() == u"Relationship") {
+                const auto attributes = xml.attributes();
+                const QStringView type = attributes.value(QLatin1String("Type"));
+                const QString target = attributes.value(QLatin1String("Target")).toString();
+                if (type.endsWith(u"/officeDocument") && parts.document.isEmpty()) {
+                    parts.document = resolve_target(QString(), target);
+                } else if (type.endsWith(u"/core-properties") && parts.core_properties.isEmpty()) {
+                    parts.core_properties = resolve_target(QString(), target);
+                }
             }
-        }
-        return true;
-    });
+            return true;
+        });
     if (!has_rels || parts.document.isEmpty()) {
         throw std::runtime_error("not a Word document package: no main document part");
     }

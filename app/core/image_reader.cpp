@@ -84,7 +84,7 @@ QString mode_name(QImage::Format format) {
         break;
     }
     return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha ? QStringLiteral("RGBA")
-                                                                                : QStringLiteral("RGB");
+                                                                                 : QStringLiteral("RGB");
 }
 
 QString exif_text(const Exiv2::Exifdatum& datum) {
@@ -150,7 +150,9 @@ void read_exif(const QString& path, Partial& out) {
 
 } // namespace
 
-bool image_reader_available() { return !QImageReader::supportedImageFormats().isEmpty(); }
+bool image_reader_available() {
+    return !QImageReader::supportedImageFormats().isEmpty();
+}
 
 void read_image_properties(const QString& path, Partial& out) {
     QImageReader reader(path);

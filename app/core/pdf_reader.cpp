@@ -25,7 +25,9 @@ QString to_qstring(const poppler::ustring& text) {
 
 } // namespace
 
-bool pdf_reader_available() { return !poppler::version_string().empty(); }
+bool pdf_reader_available() {
+    return !poppler::version_string().empty();
+}
 
 void read_pdf(const QString& path, Partial& out) {
     {

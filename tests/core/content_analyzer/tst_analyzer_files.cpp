@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <zip.h>
+
 #include <unistd.h>
 
 using namespace ordivane;
@@ -21,7 +23,33 @@ QByteArray fixture_bytes(const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString dump(const json& value) { return QString::fromStdString(value.dump()); }
+QString dump(const json& value) {
+    return QString::fromStdString(value.dump());
+}
+
+// A copy of the 25-paragraph package with its document part replaced by `body` inside w:body.
+QString docx_with_body(const test::TestSandbox& sandbox, const QByteArray& body) {
+    const QString path = sandbox.write_file(QStringLiteral("variant.docx"), fixture_bytes("meeting_notes.docx"));
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (archive == nullptr) {
+        return QString();
+    }
+    static QByteArray xml;
+    xml = QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><w:document )"
+                     R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)") +
+          body + "</w:body></w:document>";
+    zip_source_t* source = zip_source_buffer(archive, xml.constData(), static_cast<zip_uint64_t>(xml.size()), 0);
+    zip_file_add(archive, "word/document.xml", source, ZIP_FL_OVERWRITE);
+    return zip_close(archive) == 0 ? path : QString();
+}
+
+QByteArray paragraph(const QByteArray& runs) {
+    return "<w:p>" + runs + "</w:p>";
+}
+QByteArray run(const QByteArray& text) {
+    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
 
 } // namespace
 
@@ -36,6 +64,8 @@ private Q_SLOTS:
     void pdf_files();
     void documents_data();
     void documents();
+    void docx_bodies_data();
+    void docx_bodies();
     void audio_files_data();
     void audio_files();
     void video_size();
@@ -72,18 +102,22 @@ void TestAnalyzerFiles::images_data() {
         << "photo_text.jpg"
         << R"({"width":1000,"height":160,"format":"JPEG","mode":"L","camera_make":"Nikon","camera_model":"D750"})"
         << "Photos";
-    QTest::newRow("cmyk jpeg") << "cmyk.jpg" << R"({"width":40,"height":30,"format":"JPEG","mode":"CMYK"})"
-                               << QString();
-    QTest::newRow("png rgb") << "rgb.png" << R"({"width":40,"height":30,"format":"PNG","mode":"RGB"})" << QString();
-    QTest::newRow("png rgba") << "rgba.png" << R"({"width":40,"height":30,"format":"PNG","mode":"RGBA"})"
-                              << QString();
-    QTest::newRow("png grey") << "gray.png" << R"({"width":40,"height":30,"format":"PNG","mode":"L"})" << QString();
-    QTest::newRow("png palette") << "palette.png" << R"({"width":40,"height":30,"format":"PNG","mode":"P"})"
-                                 << QString();
-    QTest::newRow("png one bit") << "mono.png" << R"({"width":40,"height":30,"format":"PNG","mode":"1"})"
-                                 << QString();
-    QTest::newRow("gif") << "small.gif" << R"({"width":40,"height":30,"format":"GIF","mode":"P"})" << QString();
-    QTest::newRow("bmp") << "small.bmp" << R"({"width":40,"height":30,"format":"BMP","mode":"RGB"})" << QString();
+    QTest::newRow("cmyk jpeg") << "cmyk.jpg"
+                               << R"({"width":40,"height":30,"format":"JPEG","mode":"CMYK"})" << QString();
+    QTest::newRow("png rgb") << "rgb.png"
+                             << R"({"width":40,"height":30,"format":"PNG","mode":"RGB"})" << QString();
+    QTest::newRow("png rgba") << "rgba.png"
+                              << R"({"width":40,"height":30,"format":"PNG","mode":"RGBA"})" << QString();
+    QTest::newRow("png grey") << "gray.png"
+                              << R"({"width":40,"height":30,"format":"PNG","mode":"L"})" << QString();
+    QTest::newRow("png palette") << "palette.png"
+                                 << R"({"width":40,"height":30,"format":"PNG","mode":"P"})" << QString();
+    QTest::newRow("png one bit") << "mono.png"
+                                 << R"({"width":40,"height":30,"format":"PNG","mode":"1"})" << QString();
+    QTest::newRow("gif") << "small.gif"
+                         << R"({"width":40,"height":30,"format":"GIF","mode":"P"})" << QString();
+    QTest::newRow("bmp") << "small.bmp"
+                         << R"({"width":40,"height":30,"format":"BMP","mode":"RGB"})" << QString();
 }
 
 void TestAnalyzerFiles::images() {
@@ -116,8 +150,8 @@ void TestAnalyzerFiles::pdf_files_data() {
     QTest::newRow("ten pages: text of the first three")
         << "ten_pages.pdf" << info.arg(10) << QStringList{"Page 1 ", "Page 2 ", "Page 3 "}
         << QStringList{"Page 4 ", "Page 10 "};
-    QTest::newRow("no document information: text, no pages key")
-        << "no_info.pdf" << "{}" << QStringList{"Page 1 "} << QStringList{};
+    QTest::newRow("no document information: text, no pages key") << "no_info.pdf"
+                                                                 << "{}" << QStringList{"Page 1 "} << QStringList{};
 }
 
 void TestAnalyzerFiles::pdf_files() {
@@ -146,10 +180,10 @@ void TestAnalyzerFiles::documents_data() {
     QTest::addColumn<int>("paragraphs");
     QTest::addColumn<QString>("suggestion");
     QTest::newRow("docx: core properties, first 20 of 25 paragraphs")
-        << "meeting_notes.docx" << R"({"title":"Meeting Notes","author":"John Smith","created":"2024-03-05 14:30:15"})"
-        << 20 << "Work";
-    QTest::newRow("docx without title or author")
-        << "no_properties.docx" << R"({"title":"","author":"","created":""})" << 0 << QString();
+        << "meeting_notes.docx"
+        << R"({"title":"Meeting Notes","author":"John Smith","created":"2024-03-05 14:30:15"})" << 20 << "Work";
+    QTest::newRow("docx without title or author") << "no_properties.docx"
+                                                  << R"({"title":"","author":"","created":""})" << 0 << QString();
 }
 
 void TestAnalyzerFiles::documents() {
@@ -178,14 +212,65 @@ void TestAnalyzerFiles::documents() {
     QVERIFY(log.messages_at(QStringLiteral("ERROR")).isEmpty());
 }
 
+// How the body's XML becomes text: which paragraphs count, what a run contributes, the cut, and
+// a part that breaks after some paragraphs.
+void TestAnalyzerFiles::docx_bodies_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("log_start");
+    QTest::newRow("tabs and breaks in runs, tab stops ignored")
+        << paragraph("<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"
+                     "<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r>")
+        << "a\tb\nc" << QString();
+    QTest::newRow("empty paragraphs still take a blank")
+        << paragraph("") + paragraph(run("x")) + "<w:p/>" + paragraph(run("y")) << " x  y" << QString();
+    QTest::newRow("hyperlink text counts, table cells do not")
+        << paragraph(run("see ") + "<w:hyperlink><w:r><w:t>the site</w:t></w:r></w:hyperlink>") +
+               "<w:tbl><w:tr><w:tc>" + paragraph(run("cell")) + "</w:tc></w:tr></w:tbl>" + paragraph(run("end"))
+        << "see the site end" << QString();
+    QTest::newRow("deleted text is not text")
+        << paragraph(run("kept") + "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del>") << "kept" << QString();
+    QTest::newRow("a run of 300 KiB gives the first 2000 characters")
+        << paragraph(run("fish &amp; chips " + QByteArray("salt &#233; ").repeated(30000)))
+        << (QStringLiteral("fish & chips ") + QString::fromUtf8("salt \xc3\xa9 ").repeated(300)).left(2000)
+        << QString();
+    QTest::newRow("broken XML after two paragraphs")
+        << paragraph(run("one")) + paragraph(run("two")) + "<w:p><w:r></w:p>" << QString()
+        << "Document analysis failed: ";
+}
+
+void TestAnalyzerFiles::docx_bodies() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QFETCH(QString, log_start);
+    test::TestSandbox sandbox;
+    const QString path = docx_with_body(sandbox, body);
+    QVERIFY(!path.isEmpty());
+    test::LogCapture log;
+    const AnalysisRecord record = analyzer_->analyze_file(path);
+    QCOMPARE(record.content_text, text);
+    // The core properties were read before the body and stay when it breaks.
+    QCOMPARE(dump(record.metadata),
+             QStringLiteral(R"({"title":"Meeting Notes","author":"John Smith","created":"2024-03-05 14:30:15"})"));
+    const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
+    if (log_start.isEmpty()) {
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(log_start), qPrintable(errors.first()));
+    }
+}
+
 void TestAnalyzerFiles::audio_files_data() {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("tags");
     QTest::newRow("tagged mp3")
-        << "tagged.mp3" << R"({"title":"Morning Song","artist":"The Band","album":"First Album","genre":"Chillwave"})";
-    QTest::newRow("untagged mp3: stream data only") << "untagged.mp3" << "{}";
-    QTest::newRow("flac: other tag format gives empty entries")
-        << "tagged.flac" << R"({"title":"","artist":"","album":"","genre":""})";
+        << "tagged.mp3"
+        << R"({"title":"Morning Song","artist":"The Band","album":"First Album","genre":"Chillwave"})";
+    QTest::newRow("untagged mp3: stream data only") << "untagged.mp3"
+                                                    << "{}";
+    QTest::newRow("flac: other tag format gives empty entries") << "tagged.flac"
+                                                                << R"({"title":"","artist":"","album":"","genre":""})";
 }
 
 void TestAnalyzerFiles::audio_files() {
@@ -243,17 +328,21 @@ void TestAnalyzerFiles::failures_data() {
     QTest::addColumn<QString>("log_start");
     QTest::addColumn<QString>("metadata");
     QTest::newRow("plain text named photo.jpg")
-        << "photo.jpg" << QByteArray("just some words, not a picture\n") << "Image analysis failed: " << "{}";
+        << "photo.jpg" << QByteArray("just some words, not a picture\n") << "Image analysis failed: "
+        << "{}";
     QTest::newRow("truncated jpeg: the decodable part is read")
         << "cut.jpg" << fixture_bytes("truncated.jpg") << QString()
         << R"({"width":320,"height":240,"format":"JPEG","mode":"RGB","date_taken":"2023:07:14 09:30:00","camera_make":"Canon","camera_model":"Canon EOS 80D"})";
-    QTest::newRow("damaged pdf") << "damaged.pdf" << fixture_bytes("damaged.pdf") << "PDF analysis failed: " << "{}";
+    QTest::newRow("damaged pdf") << "damaged.pdf" << fixture_bytes("damaged.pdf") << "PDF analysis failed: "
+                                 << "{}";
     QTest::newRow("encrypted pdf") << "encrypted.pdf" << fixture_bytes("encrypted.pdf") << "PDF analysis failed: "
                                    << "{}";
-    QTest::newRow("old binary word file") << "notes.doc" << fixture_bytes("meeting_notes.doc")
-                                          << "Document analysis failed: " << "{}";
+    QTest::newRow("old binary word file")
+        << "notes.doc" << fixture_bytes("meeting_notes.doc") << "Document analysis failed: "
+        << "{}";
     QTest::newRow("zip that is not a word package")
-        << "letter.docx" << fixture_bytes("not_a_docx.docx") << "Document analysis failed: " << "{}";
+        << "letter.docx" << fixture_bytes("not_a_docx.docx") << "Document analysis failed: "
+        << "{}";
     QTest::newRow("odt is not read") << "notes.odt" << fixture_bytes("meeting_notes.odt") << QString() << "{}";
     QTest::newRow("scan.tif is of kind other") << "scan.tif" << fixture_bytes("rgb.png") << QString() << "{}";
     QTest::newRow("kind other is not opened") << "archive.rar" << QByteArray("invoice") << QString() << "{}";
@@ -288,11 +377,21 @@ void TestAnalyzerFiles::unreadable_file_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("log_start");
-    QTest::newRow("jpeg") << "photo.jpg" << "photo_camera.jpg" << "Image analysis failed: ";
-    QTest::newRow("pdf") << "doc.pdf" << "one_page.pdf" << "PDF analysis failed: ";
-    QTest::newRow("docx") << "notes.docx" << "meeting_notes.docx" << "Document analysis failed: ";
-    QTest::newRow("txt") << "notes.txt" << "make_fixtures.sh" << "Document analysis failed: ";
-    QTest::newRow("mp3") << "song.mp3" << "tagged.mp3" << "Audio analysis failed: ";
+    QTest::newRow("jpeg") << "photo.jpg"
+                          << "photo_camera.jpg"
+                          << "Image analysis failed: ";
+    QTest::newRow("pdf") << "doc.pdf"
+                         << "one_page.pdf"
+                         << "PDF analysis failed: ";
+    QTest::newRow("docx") << "notes.docx"
+                          << "meeting_notes.docx"
+                          << "Document analysis failed: ";
+    QTest::newRow("txt") << "notes.txt"
+                         << "make_fixtures.sh"
+                         << "Document analysis failed: ";
+    QTest::newRow("mp3") << "song.mp3"
+                         << "tagged.mp3"
+                         << "Audio analysis failed: ";
 }
 
 // Without read permission (and, where permissions do not bind, a folder of that name) every
@@ -324,11 +423,16 @@ void TestAnalyzerFiles::unreadable_file() {
 void TestAnalyzerFiles::zero_byte_files_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("log_start");
-    QTest::newRow("jpg") << "empty.jpg" << "Image analysis failed: ";
-    QTest::newRow("png") << "empty.png" << "Image analysis failed: ";
-    QTest::newRow("pdf") << "empty.pdf" << "PDF analysis failed: ";
-    QTest::newRow("docx") << "empty.docx" << "Document analysis failed: ";
-    QTest::newRow("doc") << "empty.doc" << "Document analysis failed: ";
+    QTest::newRow("jpg") << "empty.jpg"
+                         << "Image analysis failed: ";
+    QTest::newRow("png") << "empty.png"
+                         << "Image analysis failed: ";
+    QTest::newRow("pdf") << "empty.pdf"
+                         << "PDF analysis failed: ";
+    QTest::newRow("docx") << "empty.docx"
+                          << "Document analysis failed: ";
+    QTest::newRow("doc") << "empty.doc"
+                         << "Document analysis failed: ";
     QTest::newRow("txt") << "empty.txt" << QString();
     QTest::newRow("odt") << "empty.odt" << QString();
     QTest::newRow("mp3: accepted, without stream data") << "empty.mp3" << QString();

@@ -48,12 +48,15 @@ void set_camera_make(const QString& path, const char* make) {
     image->writeMetadata();
 }
 
-QString normalised(const QString& text) { return text.simplified(); }
+QString normalised(const QString& text) {
+    return text.simplified();
+}
 
 // Points Tesseract at another data folder for one analyzer's lifetime.
 class TessdataOverride {
 public:
-    explicit TessdataOverride(const QString& folder) : previous_(qgetenv("TESSDATA_PREFIX")), had_(qEnvironmentVariableIsSet("TESSDATA_PREFIX")) {
+    explicit TessdataOverride(const QString& folder)
+        : previous_(qgetenv("TESSDATA_PREFIX")), had_(qEnvironmentVariableIsSet("TESSDATA_PREFIX")) {
         qputenv("TESSDATA_PREFIX", QFile::encodeName(folder + QLatin1Char('/')));
     }
     ~TessdataOverride() {

@@ -29,17 +29,17 @@ void TestAnalyzerText::kinds_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<FileKind>("kind");
     const QList<std::pair<const char*, FileKind>> cases{
-        {"a.jpg", FileKind::image},     {"a.JPEG", FileKind::image},     {"a.png", FileKind::image},
-        {"a.gif", FileKind::image},     {"a.bmp", FileKind::image},      {"scan.TIFF", FileKind::image},
-        {"scan.tif", FileKind::other},  {"a.webp", FileKind::other},     {"a.svg", FileKind::other},
-        {"a.ico", FileKind::other},     {"a.pdf", FileKind::pdf},        {"a.PDF", FileKind::pdf},
-        {"a.docx", FileKind::document}, {"a.doc", FileKind::document},   {"a.txt", FileKind::document},
-        {"a.odt", FileKind::document},  {"a.rtf", FileKind::other},      {"a.mp3", FileKind::audio},
-        {"a.wav", FileKind::audio},     {"a.flac", FileKind::audio},     {"a.m4a", FileKind::audio},
-        {"a.aac", FileKind::other},     {"a.ogg", FileKind::other},      {"a.wma", FileKind::other},
-        {"a.mp4", FileKind::video},     {"a.avi", FileKind::video},      {"a.mkv", FileKind::video},
-        {"a.MOV", FileKind::video},     {"a.wmv", FileKind::other},      {"a.flv", FileKind::other},
-        {"a.webm", FileKind::other},    {".txt", FileKind::other},       {"notes.", FileKind::other},
+        {"a.jpg", FileKind::image},     {"a.JPEG", FileKind::image},       {"a.png", FileKind::image},
+        {"a.gif", FileKind::image},     {"a.bmp", FileKind::image},        {"scan.TIFF", FileKind::image},
+        {"scan.tif", FileKind::other},  {"a.webp", FileKind::other},       {"a.svg", FileKind::other},
+        {"a.ico", FileKind::other},     {"a.pdf", FileKind::pdf},          {"a.PDF", FileKind::pdf},
+        {"a.docx", FileKind::document}, {"a.doc", FileKind::document},     {"a.txt", FileKind::document},
+        {"a.odt", FileKind::document},  {"a.rtf", FileKind::other},        {"a.mp3", FileKind::audio},
+        {"a.wav", FileKind::audio},     {"a.flac", FileKind::audio},       {"a.m4a", FileKind::audio},
+        {"a.aac", FileKind::other},     {"a.ogg", FileKind::other},        {"a.wma", FileKind::other},
+        {"a.mp4", FileKind::video},     {"a.avi", FileKind::video},        {"a.mkv", FileKind::video},
+        {"a.MOV", FileKind::video},     {"a.wmv", FileKind::other},        {"a.flv", FileKind::other},
+        {"a.webm", FileKind::other},    {".txt", FileKind::other},         {"notes.", FileKind::other},
         {"README", FileKind::other},    {"dir.jpg/file", FileKind::other}, {"x.tar.txt", FileKind::document},
     };
     for (const auto& [name, kind] : cases) {
@@ -58,11 +58,9 @@ void TestAnalyzerText::keywords_data() {
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("none") << "a quiet afternoon" << QStringList{};
     QTest::newRow("case folded, once each") << "INVOICE and invoice and Invoice" << QStringList{"invoice"};
-    QTest::newRow("substrings count") << "the syntax of a billion strips"
-                                      << QStringList{"bill", "tax", "trip"};
-    QTest::newRow("all three lists")
-        << "Payroll budget; project proposal; family wedding"
-        << QStringList{"payroll", "budget", "project", "proposal", "family", "wedding"};
+    QTest::newRow("substrings count") << "the syntax of a billion strips" << QStringList{"bill", "tax", "trip"};
+    QTest::newRow("all three lists") << "Payroll budget; project proposal; family wedding"
+                                     << QStringList{"payroll", "budget", "project", "proposal", "family", "wedding"};
     QTest::newRow("unicode lower-casing") << QString::fromUtf8("ÜBER THE RECEIPT") << QStringList{"receipt"};
 }
 
@@ -86,10 +84,9 @@ void TestAnalyzerText::suggestion_data() {
     QTest::newRow("photos before length") << QStringList{"budget"} << "Canon" << 500 << "Photos";
     QTest::newRow("empty make is no make") << QStringList{} << "" << 101 << "Scanned Documents";
     QTest::newRow("exactly 100 characters") << QStringList{} << QString() << 100 << QString();
-    QTest::newRow("non-leading terms alone")
-        << QStringList{"expense", "salary", "payroll", "budget", "proposal", "contract", "agreement", "birthday",
-                       "wedding", "trip"}
-        << QString() << 20 << QString();
+    QTest::newRow("non-leading terms alone") << QStringList{"expense",  "salary",    "payroll",  "budget",  "proposal",
+                                                            "contract", "agreement", "birthday", "wedding", "trip"}
+                                             << QString() << 20 << QString();
 }
 
 void TestAnalyzerText::suggestion() {
@@ -115,17 +112,18 @@ void TestAnalyzerText::text_files_data() {
     QTest::newRow("150 characters with Invoice")
         << (QStringLiteral("Invoice ") + QString(142, QLatin1Char('z'))).toUtf8()
         << QStringLiteral("Invoice ") + QString(142, QLatin1Char('z')) << QStringList{"invoice"} << "Finance";
-    QTest::newRow("150 characters without terms") << QByteArray(150, 'q') << QString(150, QLatin1Char('q'))
-                                                  << QStringList{} << "Scanned Documents";
-    QTest::newRow("exactly 100 characters") << QByteArray(100, 'q') << QString(100, QLatin1Char('q')) << QStringList{}
-                                            << QString();
+    QTest::newRow("150 characters without terms")
+        << QByteArray(150, 'q') << QString(150, QLatin1Char('q')) << QStringList{} << "Scanned Documents";
+    QTest::newRow("exactly 100 characters")
+        << QByteArray(100, 'q') << QString(100, QLatin1Char('q')) << QStringList{} << QString();
     QTest::newRow("tax inside syntax") << QByteArray("a note on syntax") << "a note on syntax" << QStringList{"tax"}
                                        << "Finance";
     QTest::newRow("invalid bytes dropped")
         << QByteArray("pay\xffment \xc3\x28ok \xe2\x82 end \xf0\x9f\x98\x80", 25)
         << QString::fromUtf8("payment (ok  end \xf0\x9f\x98\x80") << QStringList{"payment"} << "Finance";
-    QTest::newRow("CR LF and CR read as LF") << QByteArray("one\r\ntwo\rthree\n\r\nfour\r")
-                                             << "one\ntwo\nthree\n\nfour\n" << QStringList{} << QString();
+    QTest::newRow("CR LF and CR read as LF")
+        << QByteArray("one\r\ntwo\rthree\n\r\nfour\r") << "one\ntwo\nthree\n\nfour\n"
+        << QStringList{} << QString();
     QTest::newRow("invalid byte between CR and LF") << QByteArray("a\r\x80\nb") << "a\nb" << QStringList{} << QString();
     QTest::newRow("cut at 2000 characters, not bytes")
         << QString(2100, QChar(0x00e9)).toUtf8() << QString(2000, QChar(0x00e9)) << QStringList{}
@@ -140,8 +138,8 @@ void TestAnalyzerText::text_files_data() {
     QTest::newRow("character across a chunk boundary")
         << QByteArray(8191, '\x80') + QByteArray("\xc3\xa9-report") << QString::fromUtf8("\xc3\xa9-report")
         << QStringList{"report"} << "Work";
-    QTest::newRow("only invalid bytes: no text") << QByteArray(20000, '\xfe') << QString() << QStringList{}
-                                                 << QString();
+    QTest::newRow("only invalid bytes: no text")
+        << QByteArray(20000, '\xfe') << QString() << QStringList{} << QString();
 }
 
 void TestAnalyzerText::text_files() {
