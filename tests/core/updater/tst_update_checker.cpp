@@ -53,7 +53,10 @@ QStringList error_heads(const test::LogCapture& log) {
     return heads;
 }
 
+// Short for the servers that never answer; generous for answers, so a loaded machine never
+// turns an answer into a time-out.
 const double fast_timeout = 0.3;
+const double answer_timeout = 10.0;
 
 } // namespace
 
@@ -116,7 +119,7 @@ void TestUpdateChecker::answered_check_writes_the_cache() {
     test::LogCapture log;
 
     UpdateChecker checker(server.url(QStringLiteral("/repos/o/n/releases/latest")), cache, clock);
-    const UpdateCheckResult result = checker.check_for_updates(fast_timeout);
+    const UpdateCheckResult result = checker.check_for_updates(answer_timeout);
 
     QCOMPARE(result.outcome, outcome);
     QVERIFY(result.error.isEmpty());
@@ -190,7 +193,7 @@ void TestUpdateChecker::release_fields_and_installer() {
     server.route("/latest", json_route(body));
     test::LogCapture log;
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("c.json")));
-    QCOMPARE(checker.check_for_updates(fast_timeout).outcome, UpdateOutcome::Newer);
+    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
 
     const UpdateInfo info = checker.get_update_info();
     QCOMPARE(info.current_version, QStringLiteral("1.0.2"));
@@ -311,7 +314,8 @@ void TestUpdateChecker::failures_write_no_cache() {
     const QString cache = sandbox.path(QStringLiteral("update_cache.json"));
     test::LogCapture log;
     UpdateChecker checker(url, cache);
-    const UpdateCheckResult result = checker.check_for_updates(fast_timeout);
+    const bool silent_server = path == QStringLiteral("/silent") || path == QStringLiteral("/stall");
+    const UpdateCheckResult result = checker.check_for_updates(silent_server ? fast_timeout : answer_timeout);
 
     QCOMPARE(result.outcome, UpdateOutcome::Failed);
     if (error_text == QStringLiteral("*")) {
@@ -381,7 +385,7 @@ void TestUpdateChecker::redirect_is_followed() {
     server.route("/hop", Route{Route::Mode::Answer, 307, "Temporary Redirect", "", "Location: /new\r\n"});
     server.route("/new", json_route(release_json(QStringLiteral("v1.0.3"))));
     UpdateChecker checker(server.url(QStringLiteral("/old")), sandbox.path(QStringLiteral("c.json")));
-    QCOMPARE(checker.check_for_updates(fast_timeout).outcome, UpdateOutcome::Newer);
+    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
     QCOMPARE(server.requests().size(), 3);
     QVERIFY(server.requests().last().contains("User-Agent: Ordivane/1.0.2"));
 }
@@ -392,7 +396,7 @@ void TestUpdateChecker::unwritable_cache_does_not_change_the_answer() {
     server.route("/latest", json_route(release_json(QStringLiteral("1.0.3"))));
     test::LogCapture log;
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("no/such/dir/c.json")));
-    QCOMPARE(checker.check_for_updates(fast_timeout).outcome, UpdateOutcome::Newer);
+    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
     const QStringList warnings = log.messages_at(QStringLiteral("WARNING"));
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().startsWith(QStringLiteral("Failed to save update cache: ")),
@@ -599,7 +603,7 @@ void TestUpdateChecker::download_update() {
                                           "browser_download_url": ")" +
                                        asset_url + "\"}]}"));
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("c.json")));
-    QCOMPARE(checker.check_for_updates(fast_timeout).outcome, UpdateOutcome::Newer);
+    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
     QCOMPARE(checker.get_update_info().download_url, QString::fromUtf8(asset_url));
 
     const QString target = sandbox.path(QStringLiteral("Setup.exe"));
