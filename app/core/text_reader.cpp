@@ -96,7 +96,12 @@ private:
     }
 
     void append(char32_t code) {
-        text_.append(QString::fromUcs4(&code, 1));
+        if (code < 0x10000) {
+            text_.append(QChar(static_cast<char16_t>(code)));
+        } else {
+            text_.append(QChar(QChar::highSurrogate(code)));
+            text_.append(QChar(QChar::lowSurrogate(code)));
+        }
         ++count_;
     }
 
