@@ -7,6 +7,7 @@
 #include "app/core/organizer.h"
 #include "app/core/rules_engine.h"
 #include "app/ui/dialog_service.h"
+#include "app/ui/system_tray.h"
 #include "app/ui/theme.h"
 #include "app/version.h"
 
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTime>
@@ -37,9 +39,10 @@ constexpr int FEED_LIMIT = 100;
 
 } // namespace
 
-MainWindow::MainWindow(DialogService& dialog_service, QWidget* parent)
+MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_environment, QWidget* parent)
     : QMainWindow(parent),
       dialogs(dialog_service),
+      environment(std::move(window_environment)),
       // The order matters: the store creates the data folder, the rules engine the rules file.
       database(std::make_unique<Database>()),
       content_analyzer(std::make_unique<ContentAnalyzer>()),
@@ -70,6 +73,8 @@ void MainWindow::init_ui() {
     tabs = new QTabWidget(central);
     tabs->setObjectName(QStringLiteral("tabs"));
     tabs->setDocumentMode(true);
+    // In document mode the tab bar would draw a bright base line across the dark header.
+    tabs->tabBar()->setDrawBase(false);
     create_dashboard_tab();
     create_settings_tab();
     create_analytics_tab();
