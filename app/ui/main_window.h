@@ -16,6 +16,7 @@
 //   main_window_tray.cpp     the tray integration
 
 #include "app/core/config.h"
+#include "app/ui/update_check_thread.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -56,7 +57,18 @@ class BatchOrganizerThread;
 class DialogService;
 class OrganizerThread;
 class SystemTrayManager;
-class UpdateCheckThread;
+class TrayPlatform;
+
+// What the window takes from its surroundings. Tests replace the parts that reach the desktop
+// or the network; the application passes the defaults.
+struct WindowEnvironment {
+    TrayPlatform* tray_platform = nullptr;     // nullptr: the desktop's own tray
+    UpdateCheckerFactory make_update_checker;  // empty: the release service of the version record
+    QString program_root;                      // the folder holding "app"; empty: the executable's folder
+};
+
+// The release notes as the update dialog shows them: at most 300 characters, then "...".
+QString shortened_release_notes(const QString& notes);
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -66,7 +78,7 @@ public:
     // Builds the store at its default location, the content analyzer and the rules engine (in
     // that order), then the window. Throws when the store cannot be created: the application
     // cannot start without it. Every message box and file dialog goes through `dialogs`.
-    explicit MainWindow(DialogService& dialogs, QWidget* parent = nullptr);
+    explicit MainWindow(DialogService& dialogs, WindowEnvironment environment = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Main tab indices; the tray menu switches tabs by them.
@@ -156,6 +168,8 @@ private:
     QString database_size_text() const;
 
     DialogService& dialogs;
+    WindowEnvironment environment;
+    std::unique_ptr<TrayPlatform> own_tray_platform;
 
     // Long-lived engine objects, built once in the constructor and never replaced.
     std::unique_ptr<Database> database;

@@ -6,6 +6,7 @@
 #include "app/core/logger.h"
 #include "app/core/rules_engine.h"
 #include "app/ui/dialog_service.h"
+#include "app/ui/rules_manager.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -22,7 +23,17 @@ void MainWindow::update_rules_summary() {
     }
 }
 
-void MainWindow::manage_rules() { app_logger().info("Rules manager is not available yet"); }
+void MainWindow::manage_rules() {
+    try {
+        RulesManager manager(*rules_engine, dialogs, this);
+        connect(&manager, &RulesManager::rules_changed, this, &MainWindow::update_rules_summary);
+        manager.exec();
+    } catch (const std::exception& e) {
+        log_error_with_trace(std::string("Failed to open rules manager: ") + e.what(), e);
+        dialogs.critical(this, QStringLiteral("Error"),
+                         QStringLiteral("Failed to open rules manager:\n%1").arg(QString::fromStdString(e.what())));
+    }
+}
 
 void MainWindow::test_rules() {
     const QString path = dialogs.get_open_file_name(this, QStringLiteral("Select File to Test Rules"), QString(),
