@@ -181,10 +181,14 @@ void organize_files(benchmark::State& state, bool hold_store_open, const std::st
     g_figures[figure + "_p90_us"] = p90;
 }
 
-void BM_organize_file(benchmark::State& state) { organize_files(state, false, "organize"); }
+void BM_organize_file(benchmark::State& state) {
+    organize_files(state, false, "organize");
+}
 BENCHMARK(BM_organize_file)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_organize_file_store_held_open(benchmark::State& state) { organize_files(state, true, "organize_held"); }
+void BM_organize_file_store_held_open(benchmark::State& state) {
+    organize_files(state, true, "organize_held");
+}
 BENCHMARK(BM_organize_file_store_held_open)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -197,8 +201,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_figures.count("sha_ratio") != 0) {
-        std::printf("SHA-256 on a 512 MiB file: %.0f MiB/s, openssl dgst -sha256 %.0f MiB/s, ratio %.3f (target >= 0.9)\n",
-                    g_figures["sha_ours"], g_figures["sha_openssl"], g_figures["sha_ratio"]);
+        std::printf(
+            "SHA-256 on a 512 MiB file: %.0f MiB/s, openssl dgst -sha256 %.0f MiB/s, ratio %.3f (target >= 0.9)\n",
+            g_figures["sha_ours"], g_figures["sha_openssl"], g_figures["sha_ratio"]);
     }
     if (g_figures.count("organize_median_us") != 0) {
         std::printf("organize_file, %d files of 4 KiB, detection on, no analyzer: median %.0f us, p90 %.0f us "

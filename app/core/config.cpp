@@ -36,12 +36,9 @@ QString normalize_path(const QString& path) {
 }
 
 AppConfig::AppConfig(const AppConfigFields& fields)
-    : watch_folder(normalize_path(fields.watch_folder)),
-      organized_folder(normalize_path(fields.organized_folder)),
-      duplicate_folder(normalize_path(fields.duplicate_folder)),
-      auto_rename(fields.auto_rename),
-      enable_duplicates(fields.enable_duplicates),
-      cloud_backup(fields.cloud_backup),
+    : watch_folder(normalize_path(fields.watch_folder)), organized_folder(normalize_path(fields.organized_folder)),
+      duplicate_folder(normalize_path(fields.duplicate_folder)), auto_rename(fields.auto_rename),
+      enable_duplicates(fields.enable_duplicates), cloud_backup(fields.cloud_backup),
       ai_classification(fields.ai_classification),
       max_file_size_mb(at_least_one("max_file_size_mb", fields.max_file_size_mb)),
       scan_interval_sec(at_least_one("scan_interval_sec", fields.scan_interval_sec)) {}

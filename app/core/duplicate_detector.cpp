@@ -26,7 +26,9 @@ struct DigestContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-std::string system_error_text(int code) { return std::strerror(code); }
+std::string system_error_text(int code) {
+    return std::strerror(code);
+}
 
 std::string hash_fd(int fd) {
     std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());

@@ -47,7 +47,8 @@ QString name_of(const QString& path) {
 qint64 size_of(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        throw std::runtime_error(fmt::format("Cannot read the size of {}: {}", path.toStdString(), std::strerror(errno)));
+        throw std::runtime_error(
+            fmt::format("Cannot read the size of {}: {}", path.toStdString(), std::strerror(errno)));
     }
     return static_cast<qint64>(st.st_size);
 }
@@ -79,11 +80,8 @@ QString category_folder(const QString& organized_folder, const QString& category
 
 VovaDiverizuz::VovaDiverizuz(AppConfig config, Database* database, ContentAnalyzer* content_analyzer,
                              RulesEngine* rules_engine)
-    : config_(std::move(config)),
-      classifier_(std::make_unique<FileClassifier>()),
-      database_(database),
-      content_analyzer_(content_analyzer),
-      rules_engine_(rules_engine) {
+    : config_(std::move(config)), classifier_(std::make_unique<FileClassifier>()), database_(database),
+      content_analyzer_(content_analyzer), rules_engine_(rules_engine) {
     if (database_ == nullptr) {
         owned_database_ = std::make_unique<Database>();
         database_ = owned_database_.get();

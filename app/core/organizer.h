@@ -40,8 +40,8 @@ public:
     // The store, analyzer and rules engine are borrowed and must outlive the organizer; any
     // of them may be null. Without a store the organizer opens its own at the default
     // location.
-    explicit VovaDiverizuz(AppConfig config, Database* database = nullptr,
-                           ContentAnalyzer* content_analyzer = nullptr, RulesEngine* rules_engine = nullptr);
+    explicit VovaDiverizuz(AppConfig config, Database* database = nullptr, ContentAnalyzer* content_analyzer = nullptr,
+                           RulesEngine* rules_engine = nullptr);
     ~VovaDiverizuz();
     VovaDiverizuz(const VovaDiverizuz&) = delete;
     VovaDiverizuz& operator=(const VovaDiverizuz&) = delete;

@@ -19,11 +19,15 @@
 
 namespace ordivane {
 
-bool MoveError::target_exists() const noexcept { return code_ == EEXIST; }
+bool MoveError::target_exists() const noexcept {
+    return code_ == EEXIST;
+}
 
 namespace {
 
-std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QString join(const QString& folder, const QString& name) {
     if (folder.endsWith(QLatin1Char('/'))) {
@@ -47,8 +51,8 @@ bool occupied(const QString& path) {
 }
 
 [[noreturn]] void fail(const QString& action, const QString& from, const QString& to, int code) {
-    const QString text = QStringLiteral("Cannot %1 '%2' to '%3': %4")
-                             .arg(action, from, to, QString::fromLocal8Bit(std::strerror(code)));
+    const QString text =
+        QStringLiteral("Cannot %1 '%2' to '%3': %4").arg(action, from, to, QString::fromLocal8Bit(std::strerror(code)));
     throw MoveError(text.toStdString(), code);
 }
 
@@ -140,7 +144,8 @@ QString copy_beside(const QString& source, const QString& folder, const QString&
         }
         link[static_cast<size_t>(length)] = '\0';
         for (;;) {
-            const QString temp = join(folder, QStringLiteral(".ordivane-move-%1").arg(QString::fromStdString(random_tag())));
+            const QString temp =
+                join(folder, QStringLiteral(".ordivane-move-%1").arg(QString::fromStdString(random_tag())));
             if (::symlink(link.data(), native(temp).c_str()) == 0) {
                 return temp;
             }

@@ -40,14 +40,15 @@ struct stat stat_of(const QString& path) {
     return st;
 }
 
-dev_t device_of(const QString& path) { return stat_of(path).st_dev; }
+dev_t device_of(const QString& path) {
+    return stat_of(path).st_dev;
+}
 
 // A source folder on the test's own volume and a target folder either beside it or on a
 // different file system (/dev/shm is a tmpfs here, the temporary folder is not).
 class Places {
 public:
-    explicit Places(bool cross_device)
-        : other_(QStringLiteral("/dev/shm/ordivane-move-XXXXXX")) {
+    explicit Places(bool cross_device) : other_(QStringLiteral("/dev/shm/ordivane-move-XXXXXX")) {
         source_ = sandbox_.make_dir(QStringLiteral("source"));
         target_ = cross_device ? other_.path() : sandbox_.make_dir(QStringLiteral("target"));
         valid_ = !target_.isEmpty() && (device_of(source_) != device_of(target_)) == cross_device;
@@ -88,16 +89,26 @@ void TestSafeMove::unique_path_numbers_taken_names_data() {
     QTest::addColumn<QStringList>("taken");
     QTest::addColumn<QString>("wanted");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("free") << QStringList{} << "report.pdf" << "report.pdf";
-    QTest::newRow("first number") << QStringList{"report.pdf"} << "report.pdf" << "report_1.pdf";
-    QTest::newRow("next number") << QStringList{"report.pdf", "report_1.pdf"} << "report.pdf" << "report_2.pdf";
-    QTest::newRow("gap is used") << QStringList{"a.txt", "a_2.txt"} << "a.txt" << "a_1.txt";
-    QTest::newRow("last suffix only") << QStringList{"archive.tar.gz"} << "archive.tar.gz" << "archive.tar_1.gz";
-    QTest::newRow("no suffix") << QStringList{"README"} << "README" << "README_1";
-    QTest::newRow("leading dot") << QStringList{".env"} << ".env" << ".env_1";
-    QTest::newRow("trailing dot") << QStringList{"notes."} << "notes." << "notes._1";
-    QTest::newRow("folder takes the name") << QStringList{"photos/"} << "photos" << "photos_1";
-    QTest::newRow("dangling link takes the name") << QStringList{"link@"} << "link" << "link_1";
+    QTest::newRow("free") << QStringList{} << "report.pdf"
+                          << "report.pdf";
+    QTest::newRow("first number") << QStringList{"report.pdf"} << "report.pdf"
+                                  << "report_1.pdf";
+    QTest::newRow("next number") << QStringList{"report.pdf", "report_1.pdf"} << "report.pdf"
+                                 << "report_2.pdf";
+    QTest::newRow("gap is used") << QStringList{"a.txt", "a_2.txt"} << "a.txt"
+                                 << "a_1.txt";
+    QTest::newRow("last suffix only") << QStringList{"archive.tar.gz"} << "archive.tar.gz"
+                                      << "archive.tar_1.gz";
+    QTest::newRow("no suffix") << QStringList{"README"} << "README"
+                               << "README_1";
+    QTest::newRow("leading dot") << QStringList{".env"} << ".env"
+                                 << ".env_1";
+    QTest::newRow("trailing dot") << QStringList{"notes."} << "notes."
+                                  << "notes._1";
+    QTest::newRow("folder takes the name") << QStringList{"photos/"} << "photos"
+                                           << "photos_1";
+    QTest::newRow("dangling link takes the name") << QStringList{"link@"} << "link"
+                                                  << "link_1";
 }
 
 void TestSafeMove::unique_path_numbers_taken_names() {
@@ -158,8 +169,7 @@ void TestSafeMove::move_keeps_content_and_attributes() {
     QCOMPARE(st.st_mtim.tv_sec, times[1].tv_sec);
     QCOMPARE(st.st_mtim.tv_nsec, times[1].tv_nsec);
     QCOMPARE(read_all(moved), content);
-    const QStringList expected_entries =
-        collision ? QStringList{"a.txt", "a_1.txt", "a_2.txt"} : QStringList{"a.txt"};
+    const QStringList expected_entries = collision ? QStringList{"a.txt", "a_1.txt", "a_2.txt"} : QStringList{"a.txt"};
     QCOMPARE(entries(places.target_folder()), expected_entries);
     if (collision) {
         QCOMPARE(read_all(places.target(QStringLiteral("a.txt"))), QByteArray("first"));
@@ -197,8 +207,7 @@ void TestSafeMove::name_taken_after_probe_gets_next_name() {
 
     const QString moved = move_file_unique(source, places.target_folder(), QStringLiteral("report.pdf"), observer);
 
-    const QString expected =
-        places.target(QStringLiteral("report_%1.pdf").arg(intruders));
+    const QString expected = places.target(QStringLiteral("report_%1.pdf").arg(intruders));
     QCOMPARE(moved, expected);
     QCOMPARE(read_all(moved), QByteArray("mine"));
     QVERIFY(!QFile::exists(source));

@@ -67,13 +67,20 @@ void TestAppConfig::paths_are_normalized_data() {
     // Paths are relative to the sandbox root unless absolute; "@" marks the working folder.
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("relative to the working folder") << "watch" << "@/watch";
-    QTest::newRow("dot and dot-dot") << "a/./b/../c" << "@/a/c";
-    QTest::newRow("trailing separator") << "/srv/files/" << "/srv/files";
-    QTest::newRow("absent absolute path") << "/no/such/place/../other" << "/no/such/other";
-    QTest::newRow("link resolved") << "%/link" << "%/real";
-    QTest::newRow("link with absent tail") << "%/link/new/deeper" << "%/real/new/deeper";
-    QTest::newRow("dot-dot after link leaves the target") << "%/link/../sibling" << "%/sibling";
+    QTest::newRow("relative to the working folder") << "watch"
+                                                    << "@/watch";
+    QTest::newRow("dot and dot-dot") << "a/./b/../c"
+                                     << "@/a/c";
+    QTest::newRow("trailing separator") << "/srv/files/"
+                                        << "/srv/files";
+    QTest::newRow("absent absolute path") << "/no/such/place/../other"
+                                          << "/no/such/other";
+    QTest::newRow("link resolved") << "%/link"
+                                   << "%/real";
+    QTest::newRow("link with absent tail") << "%/link/new/deeper"
+                                           << "%/real/new/deeper";
+    QTest::newRow("dot-dot after link leaves the target") << "%/link/../sibling"
+                                                          << "%/sibling";
 }
 
 void TestAppConfig::paths_are_normalized() {

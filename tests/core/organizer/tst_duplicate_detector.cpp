@@ -26,8 +26,7 @@ private Q_SLOTS:
 void TestDuplicateDetector::known_digests_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("digest");
-    QTest::newRow("empty") << QByteArray()
-                           << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    QTest::newRow("empty") << QByteArray() << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
     QTest::newRow("abc") << QByteArray("abc") << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     QTest::newRow("two blocks of the standard")
         << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
@@ -66,8 +65,10 @@ void TestDuplicateDetector::digest_matches_independent_sha256() {
 void TestDuplicateDetector::unreadable_paths_fail_and_log_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << "missing" << "No such file or directory";
-    QTest::newRow("directory") << "directory" << "Is a directory";
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+    QTest::newRow("directory") << "directory"
+                               << "Is a directory";
 }
 
 void TestDuplicateDetector::unreadable_paths_fail_and_log() {

@@ -97,9 +97,7 @@ struct World {
         return sandbox.write_file(QStringLiteral("watch/") + name, content);
     }
     QString organized(const QString& relative) const { return config->organized_folder + QLatin1Char('/') + relative; }
-    QString duplicates(const QString& relative) const {
-        return config->duplicate_folder + QLatin1Char('/') + relative;
-    }
+    QString duplicates(const QString& relative) const { return config->duplicate_folder + QLatin1Char('/') + relative; }
     QList<OperationRow> operations() const {
         QList<OperationRow> rows = database->get_operation_history(1000);
         std::reverse(rows.begin(), rows.end()); // oldest first
@@ -114,9 +112,8 @@ struct World {
 };
 
 OperationRow expected_row(const QString& name, const QString& source, const QString& destination,
-                          const QString& category, const QString& type, qint64 size,
-                          const std::optional<QString>& hash, bool success,
-                          const std::optional<QString>& error = std::nullopt) {
+                          const QString& category, const QString& type, qint64 size, const std::optional<QString>& hash,
+                          bool success, const std::optional<QString>& error = std::nullopt) {
     OperationRow row;
     row.filename = name;
     row.original_path = source;
@@ -170,10 +167,14 @@ private Q_SLOTS:
 void TestOrganizer::rejected_files_change_no_statistics_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << "missing" << "File not found";
-    QTest::newRow("directory") << "directory" << "File not found";
-    QTest::newRow("directory with trailing slash") << "directory/" << "File not found";
-    QTest::newRow("one byte over the limit") << "too large" << "File too large (1000.0MB)";
+    QTest::newRow("missing") << "missing"
+                             << "File not found";
+    QTest::newRow("directory") << "directory"
+                               << "File not found";
+    QTest::newRow("directory with trailing slash") << "directory/"
+                                                   << "File not found";
+    QTest::newRow("one byte over the limit") << "too large"
+                                             << "File too large (1000.0MB)";
 }
 
 void TestOrganizer::rejected_files_change_no_statistics() {
@@ -199,8 +200,7 @@ void TestOrganizer::rejected_files_change_no_statistics() {
     const QList<OperationRow> rows = world.operations();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(describe(rows[0]), describe(expected_row(QStringLiteral("item.txt"), path, QString(), QString(),
-                                                      QStringLiteral("organize"), size, std::nullopt, false,
-                                                      message)));
+                                                      QStringLiteral("organize"), size, std::nullopt, false, message)));
     QCOMPARE(world.statistics(), QStringList{});
     QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{}));
     QVERIFY(!QFileInfo::exists(world.config->organized_folder));
@@ -299,8 +299,8 @@ void TestOrganizer::new_file_then_repeats() {
         QCOMPARE(world.statistics(),
                  QStringList{QStringLiteral("Documents: files 3, size %1, duplicates 0, errors 0").arg(3 * size)});
         QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{3, 0, 0}));
-        QCOMPARE(files_below(world.watch),
-                 (QStringList{"Organized/Documents/a.txt", "Organized/Documents/b.txt", "Organized/Documents/b_1.txt"}));
+        QCOMPARE(files_below(world.watch), (QStringList{"Organized/Documents/a.txt", "Organized/Documents/b.txt",
+                                                        "Organized/Documents/b_1.txt"}));
     }
     QVERIFY(capture.messages_at(QStringLiteral("INFO")).contains(QStringLiteral("Organized a.txt to Documents")));
     QCOMPARE(capture.messages_at(QStringLiteral("ERROR")), QStringList{});
@@ -330,35 +330,41 @@ void TestOrganizer::category_comes_from_rules_content_or_classifier_data() {
     QTest::addColumn<QString>("log_line"); // "LEVEL message"
 
     const QByteArray trip("Notes for the family vacation in the mountains.\n");
-    QTest::newRow("ai off: extension only")
-        << "Invoice_2024.pdf" << QByteArray("%PDF-") << false << false << "" << "Documents"
-        << "DEBUG Standard classification: Invoice_2024.pdf -> Documents";
+    QTest::newRow("ai off: extension only") << "Invoice_2024.pdf" << QByteArray("%PDF-") << false << false << ""
+                                            << "Documents"
+                                            << "DEBUG Standard classification: Invoice_2024.pdf -> Documents";
     QTest::newRow("ai on, no analyzer: keyword step")
-        << "Invoice_2024.pdf" << QByteArray("%PDF-") << true << false << "" << "Finance"
+        << "Invoice_2024.pdf" << QByteArray("%PDF-") << true << false << ""
+        << "Finance"
         << "DEBUG Standard classification: Invoice_2024.pdf -> Finance";
     QTest::newRow("ai on, analysis without suggestion: keyword step")
-        << "Invoice_2024.pdf" << QByteArray("%PDF-") << true << true << "" << "Finance" << "";
+        << "Invoice_2024.pdf" << QByteArray("%PDF-") << true << true << ""
+        << "Finance"
+        << "";
     QTest::newRow("ai on, suggesting analysis beats the extension")
-        << "notes.txt" << trip << true << true << "" << "Personal"
+        << "notes.txt" << trip << true << true << ""
+        << "Personal"
         << "INFO Content-based classification: notes.txt -> Personal";
-    QTest::newRow("ai off ignores the suggestion")
-        << "notes.txt" << trip << false << true << "" << "Documents"
-        << "DEBUG Standard classification: notes.txt -> Documents";
-    QTest::newRow("nested rule target")
-        << "notes.txt" << trip << false << false << "*.txt => Finance/Invoices" << "Finance/Invoices"
-        << "INFO Custom rule applied: notes.txt -> Finance/Invoices";
+    QTest::newRow("ai off ignores the suggestion") << "notes.txt" << trip << false << true << ""
+                                                   << "Documents"
+                                                   << "DEBUG Standard classification: notes.txt -> Documents";
+    QTest::newRow("nested rule target") << "notes.txt" << trip << false << false << "*.txt => Finance/Invoices"
+                                        << "Finance/Invoices"
+                                        << "INFO Custom rule applied: notes.txt -> Finance/Invoices";
     QTest::newRow("rule reads the analysis with ai off")
-        << "notes.txt" << trip << false << true << "*.txt => Trips [vacation]" << "Trips"
+        << "notes.txt" << trip << false << true << "*.txt => Trips [vacation]"
+        << "Trips"
         << "INFO Custom rule applied: notes.txt -> Trips";
-    QTest::newRow("rule beats the suggestion")
-        << "notes.txt" << trip << true << true << "notes* => Kept" << "Kept"
-        << "INFO Custom rule applied: notes.txt -> Kept";
+    QTest::newRow("rule beats the suggestion") << "notes.txt" << trip << true << true << "notes* => Kept"
+                                               << "Kept"
+                                               << "INFO Custom rule applied: notes.txt -> Kept";
     QTest::newRow("no rule matches, suggestion used")
-        << "notes.txt" << trip << true << true << "*.txt => Never [no such words]" << "Personal"
+        << "notes.txt" << trip << true << true << "*.txt => Never [no such words]"
+        << "Personal"
         << "INFO Content-based classification: notes.txt -> Personal";
-    QTest::newRow("no rule matches, no analyzer")
-        << "notes.txt" << trip << true << false << "*.pdf => Never" << "Documents"
-        << "DEBUG Standard classification: notes.txt -> Documents";
+    QTest::newRow("no rule matches, no analyzer") << "notes.txt" << trip << true << false << "*.pdf => Never"
+                                                  << "Documents"
+                                                  << "DEBUG Standard classification: notes.txt -> Documents";
 }
 
 void TestOrganizer::category_comes_from_rules_content_or_classifier() {
@@ -397,10 +403,11 @@ void TestOrganizer::category_comes_from_rules_content_or_classifier() {
         QVERIFY2(capture.messages_at(log_line.left(blank)).contains(log_line.mid(blank + 1)),
                  qPrintable(capture.lines().join(QLatin1Char('\n'))));
     }
-    QVERIFY(capture.messages_at(QStringLiteral("INFO"))
-                .contains(QStringLiteral("Organized %1 to %2").arg(name, category)));
-    QCOMPARE(world.statistics(),
-             QStringList{QStringLiteral("%1: files 1, size %2, duplicates 0, errors 0").arg(category).arg(content.size())});
+    QVERIFY(
+        capture.messages_at(QStringLiteral("INFO")).contains(QStringLiteral("Organized %1 to %2").arg(name, category)));
+    QCOMPARE(
+        world.statistics(),
+        QStringList{QStringLiteral("%1: files 1, size %2, duplicates 0, errors 0").arg(category).arg(content.size())});
 }
 
 void TestOrganizer::taken_names_get_the_next_number() {
@@ -422,11 +429,16 @@ void TestOrganizer::taken_names_get_the_next_number() {
 void TestOrganizer::unexpected_failures_leave_the_file_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("error_part");
-    QTest::newRow("read-only destination folder") << "locked" << "Cannot move";
-    QTest::newRow("rule target climbs out") << "../outside" << "leads outside the organized folder";
-    QTest::newRow("rule target climbs out after a detour") << "Docs/../../outside" << "leads outside the organized folder";
-    QTest::newRow("absolute rule target") << "@/elsewhere" << "leads outside the organized folder";
-    QTest::newRow("duplicates folder is a file") << "repeat" << "Cannot create folder";
+    QTest::newRow("read-only destination folder") << "locked"
+                                                  << "Cannot move";
+    QTest::newRow("rule target climbs out") << "../outside"
+                                            << "leads outside the organized folder";
+    QTest::newRow("rule target climbs out after a detour") << "Docs/../../outside"
+                                                           << "leads outside the organized folder";
+    QTest::newRow("absolute rule target") << "@/elsewhere"
+                                          << "leads outside the organized folder";
+    QTest::newRow("duplicates folder is a file") << "repeat"
+                                                 << "Cannot create folder";
 }
 
 void TestOrganizer::unexpected_failures_leave_the_file() {
@@ -439,7 +451,8 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
     std::unique_ptr<RulesEngine> rules;
     std::unique_ptr<test::LockedFolder> lock;
     if (failure == QLatin1String("locked")) {
-        lock = std::make_unique<test::LockedFolder>(world.sandbox.make_dir(QStringLiteral("watch/Organized/Documents")));
+        lock =
+            std::make_unique<test::LockedFolder>(world.sandbox.make_dir(QStringLiteral("watch/Organized/Documents")));
         if (!lock->effective()) {
             QSKIP("this account can write into any folder");
         }
@@ -467,7 +480,8 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
     const QList<OperationRow> rows = world.operations();
     QCOMPARE(rows.size(), 1);
     const QString error = result.message.mid(7);
-    QCOMPARE(describe(rows[0]), describe(expected_row("ledger.txt", path, "", "", "organize", size, digest, false, error)));
+    QCOMPARE(describe(rows[0]),
+             describe(expected_row("ledger.txt", path, "", "", "organize", size, digest, false, error)));
     QCOMPARE(world.statistics(), QStringList{QStringLiteral("Errors: files 0, size 0, duplicates 0, errors 1")});
     QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{0, 0, 1}));
     const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
@@ -489,9 +503,11 @@ void TestOrganizer::moves_across_volumes() {
     QFETCH(bool, source_locked);
     QTemporaryDir other(QStringLiteral("/dev/shm/ordivane-organized-XXXXXX"));
     World world({}, other.path());
-    struct stat watch_stat {}, other_stat {};
+    struct stat watch_stat {
+    }, other_stat{};
     if (!other.isValid() || ::stat(QFile::encodeName(world.watch).constData(), &watch_stat) != 0 ||
-        ::stat(QFile::encodeName(other.path()).constData(), &other_stat) != 0 || watch_stat.st_dev == other_stat.st_dev) {
+        ::stat(QFile::encodeName(other.path()).constData(), &other_stat) != 0 ||
+        watch_stat.st_dev == other_stat.st_dev) {
         QSKIP("no second file system at /dev/shm");
     }
     const QByteArray content = QByteArray("scan ").repeated(100000);
