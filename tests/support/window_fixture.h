@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// One main window in its own sandbox, with scripted dialogs and the log captured from before it
+// is built. For tests linked against the window component. Members go in reverse order of
+// destruction: the window first, the sandbox last.
+
+#include "app/ui/main_window.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace ordivane::test {
+
+struct WindowFixture {
+    TestSandbox sandbox;
+    ScriptedDialogs dialogs;
+    LogCapture log;
+    std::unique_ptr<ui::MainWindow> window;
+
+    // `prepare` runs in the sandbox before the window is built (to lay down files it reads).
+    explicit WindowFixture(ui::WindowEnvironment environment = {},
+                           const std::function<void(const TestSandbox&)>& prepare = {}) {
+        if (prepare) {
+            prepare(sandbox);
+        }
+        window = std::make_unique<ui::MainWindow>(dialogs, std::move(environment));
+    }
+
+    template <typename W> W* child(const char* name) const {
+        return window->findChild<W*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(const QString& text) const {
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->text() == text) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+    // The Dashboard feed, newest first, without the "[HH:MM:SS] " prefix.
+    QStringList feed() const {
+        QStringList lines;
+        const auto* list = child<QListWidget>("activity_list");
+        for (int i = 0; i < list->count(); ++i) {
+            lines.append(list->item(i)->text().mid(11));
+        }
+        return lines;
+    }
+};
+
+} // namespace ordivane::test

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/main_window.h"
+#include "app/ui/update_check_thread.h"
+#include "tests/support/release_server.h"
+#include "tests/support/window_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QtTest>
+
+using namespace ordivane;
+using ordivane::test::DialogRequest;
+
+namespace {
+
+QByteArray release(const QString& tag, const QString& notes = QStringLiteral("Fixes"),
+                   const QString& installer = QString()) {
+    nlohmann::json doc = {{"tag_name", tag.toStdString()},
+                          {"html_url", "https://example.org/releases/x"},
+                          {"body", notes.toStdString()},
+                          {"assets", nlohmann::json::array()}};
+    if (!installer.isEmpty()) {
+        doc["assets"].push_back({{"name", "Ordivane-Setup.exe"}, {"browser_download_url", installer.toStdString()}});
+    }
+    return QByteArray::fromStdString(doc.dump());
+}
+
+// A window whose update checks go to a local release server.
+struct UpdateFixture {
+    test::ReleaseServer server;
+    QString cache;
+    std::unique_ptr<test::WindowFixture> f;
+
+    UpdateFixture() {
+        const QUrl url = server.url(QStringLiteral("/latest"));
+        ui::WindowEnvironment environment;
+        // The cache lives in the working directory, which the sandbox sets up.
+        environment.make_update_checker = [url] {
+            return std::make_unique<UpdateChecker>(url, QDir::current().filePath(QStringLiteral("update_cache.json")));
+        };
+        f = std::make_unique<test::WindowFixture>(std::move(environment));
+        cache = QDir::current().filePath(QStringLiteral("update_cache.json"));
+    }
+    bool check_running() const { return !f->window->findChildren<ui::UpdateCheckThread*>().isEmpty(); }
+    QList<DialogRequest> boxes() const { return f->dialogs.messages(); }
+};
+
+} // namespace
+
+class TestWindowUpdates final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void manual_check_outcomes_data();
+    void manual_check_outcomes();
+    void manual_check_while_one_runs();
+    void background_check_is_throttled_and_silent();
+    void release_notes_shown_as_text_data();
+    void release_notes_shown_as_text();
+    void download_address_data();
+    void download_address();
+    void about_box();
+};
+
+void TestWindowUpdates::manual_check_outcomes_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text_start");
+    QTest::addColumn<bool>("cache_written");
+    QTest::newRow("newer") << 200 << release(QStringLiteral("v1.2.0")) << "Update Available"
+                           << "<h3>A new version is available!</h3>" << true;
+    QTest::newRow("same") << 200 << release(QStringLiteral("1.0.2")) << "No Updates Available"
+                          << "You are running the latest version!\n\nCurrent Version: 1.0.2" << true;
+    QTest::newRow("server error") << 500 << QByteArray("{}") << "Update Check Failed"
+                                  << "Could not check for updates:\n\n" << false;
+}
+
+void TestWindowUpdates::manual_check_outcomes() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, title);
+    QFETCH(QString, text_start);
+    QFETCH(bool, cache_written);
+    UpdateFixture u;
+    u.server.route("/latest", test::Route{test::Route::Mode::Answer, status, "X", body, {}});
+    // A manual check ignores the daily throttle.
+    UpdateChecker(u.server.url(QStringLiteral("/latest")), u.cache).save_update_cache(false);
+    QFile::remove(u.cache);
+    if (cache_written) {
+        UpdateChecker(u.server.url(QStringLiteral("/latest")), u.cache).save_update_cache(false);
+    }
+
+    u.f->dialogs.answer_custom(QStringLiteral("Later"));
+    u.f->window->check_for_updates_manual();
+    const DialogRequest busy = u.f->dialogs.requests().first();
+    QCOMPARE(busy.kind, DialogRequest::Kind::Busy);
+    QCOMPARE(busy.title, QStringLiteral("Checking for Updates"));
+    QCOMPARE(busy.text, QStringLiteral("Checking for updates...\n\nPlease wait."));
+
+    QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 1, 15000);
+    QCOMPARE(u.f->dialogs.open_busy_boxes(), 0);
+    QCOMPARE(u.server.requests().size(), 1);
+    QCOMPARE(u.boxes()[0].title, title);
+    QVERIFY2(u.boxes()[0].text.startsWith(text_start), qPrintable(u.boxes()[0].text));
+    if (title == QLatin1String("Update Check Failed")) {
+        QCOMPARE(u.boxes()[0].icon, QMessageBox::Warning);
+        QVERIFY(u.boxes()[0].text.size() > text_start.size());
+        QVERIFY(!QFileInfo::exists(u.cache));
+    } else {
+        QVERIFY(QFileInfo::exists(u.cache));
+    }
+    QTRY_VERIFY(!u.check_running());
+}
+
+void TestWindowUpdates::manual_check_while_one_runs() {
+    UpdateFixture u;
+    u.server.route("/latest", test::json_route(release(QStringLiteral("1.0.2"))));
+    u.f->window->check_for_updates_manual();
+    // The server answers only once this thread's event loop runs again, so the first check
+    // is certainly still running.
+    u.f->window->check_for_updates_manual();
+    QCOMPARE(u.boxes().size(), 1);
+    QCOMPARE(u.boxes()[0].title, QStringLiteral("Please Wait"));
+    QCOMPARE(u.boxes()[0].text, QStringLiteral("Update check already in progress..."));
+    u.f->window->check_for_updates_background(); // does nothing while one runs
+    QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 2, 15000);
+    QCOMPARE(u.boxes()[1].title, QStringLiteral("No Updates Available"));
+    QCOMPARE(u.server.requests().size(), 1);
+    QTRY_VERIFY(!u.check_running());
+}
+
+void TestWindowUpdates::background_check_is_throttled_and_silent() {
+    UpdateFixture u;
+    u.server.route("/latest", test::json_route(release(QStringLiteral("1.0.2"))));
+
+    // Less than a day since the last answered check: no request at all.
+    UpdateChecker(u.server.url(QStringLiteral("/latest")), u.cache).save_update_cache(false);
+    u.f->window->check_for_updates_background();
+    QTRY_VERIFY(!u.check_running());
+    QVERIFY(u.server.requests().isEmpty());
+
+    // Due again: it asks, and says nothing about an up-to-date version.
+    QVERIFY(QFile::remove(u.cache));
+    u.f->window->check_for_updates_background();
+    QTRY_VERIFY_WITH_TIMEOUT(!u.check_running(), 15000);
+    QCOMPARE(u.server.requests().size(), 1);
+    QVERIFY(u.f->dialogs.requests().isEmpty());
+
+    // A newer release speaks up.
+    QVERIFY(QFile::remove(u.cache));
+    u.server.route("/latest", test::json_route(release(QStringLiteral("2.0"))));
+    u.f->dialogs.answer_custom(QStringLiteral("Later"));
+    u.f->window->check_for_updates_background();
+    QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 1, 15000);
+    QCOMPARE(u.boxes()[0].title, QStringLiteral("Update Available"));
+    QVERIFY(u.f->dialogs.opened_urls().isEmpty()); // "Later" opens nothing
+}
+
+void TestWindowUpdates::release_notes_shown_as_text_data() {
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("shown");
+    const QString n300(300, QLatin1Char('a'));
+    QTest::newRow("300 characters whole") << n300 << n300;
+    QTest::newRow("301 characters cut") << (n300 + QStringLiteral("b")) << (n300 + QStringLiteral("..."));
+    QTest::newRow("markup literal, breaks kept")
+        << QStringLiteral("<b>bold</b> & <script>x</script>\nline 2") << QStringLiteral(
+               "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;script&gt;x&lt;/script&gt;<br>line 2");
+    const QString emoji = QStringLiteral("😀");
+    QTest::newRow("cut counts characters, not halves of pairs")
+        << QString(emoji).repeated(301) << (QString(emoji).repeated(300) + QStringLiteral("..."));
+}
+
+void TestWindowUpdates::release_notes_shown_as_text() {
+    QFETCH(QString, notes);
+    QFETCH(QString, shown);
+    test::WindowFixture f;
+    f.dialogs.answer_custom(QStringLiteral("Later"));
+    UpdateInfo info;
+    info.current_version = QStringLiteral("1.0.2");
+    info.latest_version = QStringLiteral("1.1<i>");
+    info.release_notes = notes;
+    info.download_url = QStringLiteral("https://example.org/d");
+    info.is_newer = true;
+    f.window->on_update_found(info);
+    const DialogRequest box = f.dialogs.last();
+    QCOMPARE(box.title, QStringLiteral("Update Available"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.custom_buttons, (QStringList{QStringLiteral("Download Update"), QStringLiteral("Later")}));
+    QVERIFY2(box.text.contains(QStringLiteral("<p>%1</p>").arg(shown)), qPrintable(box.text));
+    QVERIFY(box.text.contains(QStringLiteral("<b>Latest Version:</b></td><td>1.1&lt;i&gt;</td>")));
+    QVERIFY(box.text.contains(QStringLiteral("<h4>What's New:</h4>")));
+    QVERIFY(box.text.endsWith(QStringLiteral("<p>Would you like to download the update?</p>")));
+}
+
+void TestWindowUpdates::download_address_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https installer") << "https://example.org/Ordivane-Setup.exe" << true;
+    QTest::newRow("http page") << "http://example.org/releases/1.1" << true;
+    QTest::newRow("file address") << "file:///etc/passwd" << false;
+    QTest::newRow("script address") << "javascript:alert(1)" << false;
+    QTest::newRow("no address") << "" << false;
+}
+
+void TestWindowUpdates::download_address() {
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    test::WindowFixture f;
+    f.dialogs.answer_custom(QStringLiteral("Download Update"));
+    UpdateInfo info;
+    info.current_version = QStringLiteral("1.0.2");
+    info.latest_version = QStringLiteral("1.1");
+    info.download_url = address;
+    f.window->on_update_found(info);
+    const QList<DialogRequest> boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 2);
+    if (opened) {
+        QCOMPARE(f.dialogs.opened_urls(), QList<QUrl>{QUrl(address)});
+        QCOMPARE(boxes[1].title, QStringLiteral("Download Started"));
+        QCOMPARE(boxes[1].text, QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
+                                               "1. Close this application\n2. Run the installer\n"
+                                               "3. Your settings will be preserved"));
+    } else {
+        QVERIFY(f.dialogs.opened_urls().isEmpty());
+        QCOMPARE(boxes[1].icon, QMessageBox::Warning);
+        QVERIFY(boxes[1].text.contains(address));
+    }
+}
+
+void TestWindowUpdates::about_box() {
+    UpdateFixture u;
+    u.server.route("/latest", test::json_route(release(QStringLiteral("1.0.2"))));
+    u.f->window->show_about();
+    DialogRequest about = u.f->dialogs.last();
+    QCOMPARE(about.title, QStringLiteral("About Ordivane"));
+    QVERIFY(about.text.startsWith(QStringLiteral("<h2>Ordivane</h2><p><b>Version:</b> 1.0.2</p><p><b>Author:</b> ")));
+    for (const char* feature : {"Automatic file organization", "Visual analytics dashboard",
+                                "Batch and continuous monitoring", "History with undo capability",
+                                "Custom organization rules", "Desktop notifications", "System tray integration"}) {
+        QVERIFY(about.text.contains(QStringLiteral("<li>%1</li>").arg(QString::fromLatin1(feature))));
+    }
+    QVERIFY(about.text.contains(QStringLiteral("<h3>Features:</h3>")));
+    QVERIFY(about.text.contains(QStringLiteral("<small>Built with Qt ")));
+    QCOMPARE(about.custom_buttons, (QStringList{QStringLiteral("Check for Updates"), QStringLiteral("Close")}));
+    QVERIFY(!about.has_icon_pixmap);
+    QVERIFY(u.f->dialogs.requests().size() == 1); // "Close": nothing follows
+
+    QImage wide(128, 32, QImage::Format_ARGB32);
+    wide.fill(Qt::blue);
+    u.f->sandbox.make_dir(QStringLiteral("work/app/resources"));
+    QVERIFY(wide.save(QStringLiteral("app/resources/icon.png")));
+    u.f->dialogs.answer_custom(QStringLiteral("Check for Updates"));
+    u.f->window->show_about();
+    about = u.f->dialogs.last();
+    QVERIFY(about.has_icon_pixmap);
+    QCOMPARE(about.icon_pixmap_size, QSize(64, 64)); // exactly, aspect ratio not kept
+    // The check starts only after the About box has closed.
+    QCOMPARE(u.f->dialogs.requests().size(), 2);
+    QTRY_VERIFY(u.f->dialogs.requests().size() >= 3);
+    QCOMPARE(u.f->dialogs.requests()[2].kind, DialogRequest::Kind::Busy);
+    QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 3, 15000);
+    QCOMPARE(u.boxes()[2].title, QStringLiteral("No Updates Available"));
+    QTRY_VERIFY(!u.check_running());
+}
+
+QTEST_MAIN(TestWindowUpdates)
+#include "tst_window_updates.moc"
