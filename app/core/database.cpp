@@ -115,6 +115,22 @@ void create_parent_dirs(const QString& file_path) {
 //  - no checkpoint on close and a persistent WAL: the connection that happens to close last
 //    would otherwise checkpoint, sync and delete the WAL every time, which costs milliseconds
 //    on every operation. Checkpoints still run automatically as the WAL grows.
+//  - the first connection to open after all others closed rebuilds the WAL index by reading
+//    the whole WAL, and forgets how much of it was already checkpointed, so the WAL would
+//    never restart and grow without bound. After a commit that leaves more than WAL_RESET_FRAMES
+//    frames, the committing connection checkpoints and truncates the WAL, without waiting: if a
+//    reader is still using the WAL it simply tries again on a later commit.
+constexpr int WAL_RESET_FRAMES = 128;
+
+int reset_wal_when_long(void*, sqlite3* handle, const char* db_name, int frames) {
+    if (frames >= WAL_RESET_FRAMES) {
+        sqlite3_busy_timeout(handle, 0);
+        sqlite3_wal_checkpoint_v2(handle, db_name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS);
+    }
+    return SQLITE_OK; // a checkpoint that could not finish is no failure of the commit
+}
+
 std::unique_ptr<SQLite::Database> open_connection(const QString& path) {
     auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                  BUSY_TIMEOUT_MS);
@@ -122,6 +138,7 @@ std::unique_ptr<SQLite::Database> open_connection(const QString& path) {
     int on = 1;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
+    sqlite3_wal_hook(handle, reset_wal_when_long, nullptr);
     db->exec("PRAGMA synchronous=NORMAL");
     return db;
 }
@@ -533,7 +550,9 @@ QList<OperationRow> Database::search_operations(const QString& search_term, int 
         fmt::format("SELECT {} FROM file_operations WHERE filename LIKE ? ORDER BY timestamp DESC LIMIT ?",
                     OPERATION_COLUMNS),
         [&](SQLite::Statement& s) {
-            s.bind(1, "%" + utf8(search_term) + "%");
+            std::string pattern(1, '%');
+            pattern.append(utf8(search_term)).push_back('%');
+            s.bind(1, pattern);
             s.bind(2, limit);
         },
         read_operation);
