@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/main_window.h"
+#include "app/ui/system_tray.h"
+#include "tests/support/window_fixture.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace ordivane;
+using ordivane::ui::SystemTrayManager;
+
+namespace {
+
+class ScriptedTray final : public ui::TrayPlatform {
+public:
+    explicit ScriptedTray(bool available) : available_(available) {}
+    bool is_system_tray_available() const override { return available_; }
+    void show_message(QSystemTrayIcon&, const QString& title, const QString& message, const QIcon&, int) override {
+        balloons.append(title + QStringLiteral(" | ") + message);
+    }
+    QStringList balloons;
+
+private:
+    bool available_;
+};
+
+ui::WindowEnvironment with_tray(ScriptedTray& tray, const test::TestSandbox* root = nullptr) {
+    ui::WindowEnvironment environment;
+    environment.tray_platform = &tray;
+    if (root) {
+        environment.program_root = root->root();
+    }
+    return environment;
+}
+
+SystemTrayManager* manager_of(const test::WindowFixture& f) {
+    const QList<SystemTrayManager*> managers = qApp->findChildren<SystemTrayManager*>();
+    for (SystemTrayManager* m : managers) {
+        if (m->tray_icon() && m->tray_icon()->parent() == f.window.get()) {
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+QAction* menu_entry(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+        if (action->menu()) {
+            if (QAction* inner = menu_entry(action->menu(), text)) {
+                return inner;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestWindowTray final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void no_tray_on_the_desktop();
+    void start_up_balloon_and_menu_wiring();
+    void show_from_tray_texts();
+    void history_and_rules_dialogs_open_modally();
+};
+
+void TestWindowTray::no_tray_on_the_desktop() {
+    ScriptedTray tray(false);
+    test::WindowFixture f(with_tray(tray));
+    QVERIFY(f.log.messages_at(QStringLiteral("WARNING")).contains(QStringLiteral("System tray not available on this system")));
+    QVERIFY(!f.log.contains(QStringLiteral("System tray integration enabled")));
+    QVERIFY(manager_of(f) == nullptr);
+    QVERIFY(tray.balloons.isEmpty());
+}
+
+void TestWindowTray::start_up_balloon_and_menu_wiring() {
+    ScriptedTray tray(true);
+    test::WindowFixture f(with_tray(tray));
+    QVERIFY(f.log.contains(QStringLiteral("System tray integration enabled")));
+    QCOMPARE(tray.balloons,
+             QStringList{QStringLiteral("Ordivane Started | Application is ready. Click tray icon to access controls.")});
+    SystemTrayManager* manager = manager_of(f);
+    QVERIFY(manager);
+
+    // "Settings" and the Quick Actions entries show the window and switch tabs.
+    f.window->hide();
+    menu_entry(manager->menu(), QStringLiteral("View Logs"))->trigger();
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.window->tab_widget()->currentIndex(), int(ui::MainWindow::LOGS_TAB));
+    menu_entry(manager->menu(), QStringLiteral("Settings"))->trigger();
+    QCOMPARE(f.window->tab_widget()->currentIndex(), int(ui::MainWindow::SETTINGS_TAB));
+    menu_entry(manager->menu(), QStringLiteral("View Statistics"))->trigger();
+    QCOMPARE(f.window->tab_widget()->currentIndex(), int(ui::MainWindow::ANALYTICS_TAB));
+
+    // The start request reaches the window, which refuses without a watch folder.
+    menu_entry(manager->menu(), QStringLiteral("Start Monitoring"))->trigger();
+    QCOMPARE(f.dialogs.last().title, QStringLiteral("Warning"));
+    QCOMPARE(f.dialogs.last().text, QStringLiteral("Please select a folder to monitor first!"));
+    QCOMPARE(manager->monitor_action()->text(), QStringLiteral("Start Monitoring"));
+}
+
+void TestWindowTray::show_from_tray_texts() {
+    ScriptedTray tray(true);
+    test::WindowFixture f(with_tray(tray));
+    SystemTrayManager* manager = manager_of(f);
+    QVERIFY(manager);
+    f.window->show();
+    QCOMPARE(manager->show_action()->text(), QStringLiteral("Show Window"));
+
+    manager->on_tray_activated(QSystemTrayIcon::Trigger); // hides
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(tray.balloons.last(), QStringLiteral("Minimized to Tray | Ordivane is running in the background"));
+    manager->on_tray_activated(QSystemTrayIcon::Trigger); // shows, plain text after a toggle
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(manager->show_action()->text(), QStringLiteral("Hide to Tray"));
+
+    f.window->hide();
+    manager->on_tray_activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(manager->show_action()->text(), QStringLiteral("📦 Hide to Tray"));
+}
+
+void TestWindowTray::history_and_rules_dialogs_open_modally() {
+    test::WindowFixture f;
+    QStringList titles;
+    // Close each modal dialog as soon as its own event loop runs.
+    auto close_when_shown = [&titles] {
+        QTimer::singleShot(0, [&titles] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                titles.append(dialog->windowTitle());
+                dialog->reject();
+            }
+        });
+    };
+    close_when_shown();
+    f.window->show_history();
+    close_when_shown();
+    f.window->manage_rules();
+    QCOMPARE(titles, (QStringList{QStringLiteral("Operation History & Undo"), QStringLiteral("Smart Rules Manager")}));
+
+    f.window->on_file_restored(QStringLiteral("a.txt"), QStringLiteral("Restored successfully"));
+    QCOMPARE(f.feed().first(), QStringLiteral("↩️ Restored: a.txt - Restored successfully"));
+}
+
+QTEST_MAIN(TestWindowTray)
+#include "tst_window_tray.moc"
