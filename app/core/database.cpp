@@ -139,9 +139,11 @@ std::unique_ptr<SQLite::Database> open_connection(const QString& path) {
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
     sqlite3_wal_hook(handle, reset_wal_when_long, nullptr);
-    db->exec("PRAGMA synchronous=NORMAL");
     return db;
 }
+
+// The first statement on a connection reads the file, so a damaged file fails here.
+void set_synchronous(SQLite::Database& db) { db.exec("PRAGMA synchronous=NORMAL"); }
 
 enum class Access { Read, Write };
 
@@ -152,6 +154,7 @@ enum class Access { Read, Write };
 template <typename Work> auto with_connection(const QString& path, Access access, Work&& work) {
     const std::unique_ptr<SQLite::Database> db = open_connection(path);
     try {
+        set_synchronous(*db);
         db->exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
         if constexpr (std::is_void_v<decltype(work(*db))>) {
             work(*db);
@@ -608,6 +611,7 @@ void Database::vacuum_database() {
         // VACUUM cannot run inside a transaction, so it gets a bare connection.
         const std::unique_ptr<SQLite::Database> db = open_connection(db_path_);
         try {
+            set_synchronous(*db);
             db->exec("VACUUM");
         } catch (const std::exception& error) {
             log_error_with_trace(fmt::format("Database error: {}", error.what()), error);

@@ -322,9 +322,9 @@ void TestDatabaseStore::construction_fails() {
     QVERIFY_THROWS_EXCEPTION(std::exception, Database{path});
     const QStringList errors = error_lines(log);
     if (logs_failure) {
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().startsWith(QStringLiteral("Failed to initialize database: ")), qPrintable(errors.first()));
-        QVERIFY(has_trace(log, errors.first()));
+        QVERIFY(!errors.isEmpty() && errors.size() <= 2);
+        QVERIFY2(errors.last().startsWith(QStringLiteral("Failed to initialize database: ")), qPrintable(errors.last()));
+        QVERIFY(has_trace(log, errors.last()));
     } else {
         QVERIFY(log.lines().isEmpty());
     }
@@ -336,7 +336,9 @@ void TestDatabaseStore::corrupt_file_is_reported_not_overwritten() {
     const QString path = sandbox.write_file(QStringLiteral("store.db"), garbage);
     test::LogCapture log;
     QVERIFY_THROWS_EXCEPTION(std::exception, Database{path});
-    QCOMPARE(error_lines(log), QStringList{QStringLiteral("Failed to initialize database: file is not a database")});
+    QCOMPARE(error_lines(log), (QStringList{QStringLiteral("Database error: file is not a database"),
+                                            QStringLiteral("Failed to initialize database: file is not a database")}));
+    QVERIFY(has_trace(log, QStringLiteral("Failed to initialize database: file is not a database")));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), garbage);
