@@ -104,6 +104,7 @@ void TestWindowTray::start_up_balloon_and_menu_wiring() {
 
     // The start request reaches the window, which refuses without a watch folder.
     menu_entry(manager->menu(), QStringLiteral("Start Monitoring"))->trigger();
+    QVERIFY(!f.dialogs.requests().isEmpty());
     QCOMPARE(f.dialogs.last().title, QStringLiteral("Warning"));
     QCOMPARE(f.dialogs.last().text, QStringLiteral("Please select a folder to monitor first!"));
     QCOMPARE(manager->monitor_action()->text(), QStringLiteral("Start Monitoring"));
