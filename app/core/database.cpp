@@ -116,11 +116,12 @@ void create_parent_dirs(const QString& file_path) {
 //    would otherwise checkpoint, sync and delete the WAL every time, which costs milliseconds
 //    on every operation. Checkpoints still run automatically as the WAL grows.
 //  - the first connection to open after all others closed rebuilds the WAL index by reading
-//    the whole WAL, and forgets how much of it was already checkpointed, so the WAL would
-//    never restart and grow without bound. After a commit that leaves more than WAL_RESET_FRAMES
-//    frames, the committing connection checkpoints and truncates the WAL, without waiting: if a
-//    reader is still using the WAL it simply tries again on a later commit.
-constexpr int WAL_RESET_FRAMES = 128;
+//    the whole WAL, and forgets how much of it was already checkpointed. The store's idle
+//    keeper connection avoids that in normal use; for when it is gone (after close(), or
+//    another process), the WAL must not grow without bound: after a commit that leaves at
+//    least WAL_RESET_FRAMES frames, the committing connection checkpoints and truncates the
+//    WAL without waiting; if a reader still uses the WAL it tries again on a later commit.
+constexpr int WAL_RESET_FRAMES = 1000;
 
 int reset_wal_when_long(void*, sqlite3* handle, const char* db_name, int frames) {
     if (frames >= WAL_RESET_FRAMES) {
@@ -338,6 +339,12 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock)
     if (db_path)
         create_parent_dirs(db_path_);
     initialize_database();
+    try {
+        wal_index_keeper_ = open_connection(db_path_);
+        wal_index_keeper_->exec("SELECT 1 FROM sqlite_master LIMIT 1"); // maps the WAL index
+    } catch (const std::exception&) {
+        wal_index_keeper_.reset(); // operations work without it, only slower
+    }
 }
 
 Database::~Database() {
@@ -522,6 +529,10 @@ qint64 Database::get_database_size() const {
 
 void Database::close() {
     try {
+        {
+            const std::lock_guard lock(keeper_mutex_);
+            wal_index_keeper_.reset();
+        }
         app_logger().info("Database cleanup completed");
     } catch (const std::exception& error) {
         log_error_with_trace(fmt::format("Error closing database: {}", error.what()), error);

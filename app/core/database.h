@@ -4,11 +4,11 @@
 // The application's persistent record: operations, the duplicate registry, daily statistics,
 // run sessions and configuration snapshots, in one SQLite file.
 //
-// The object holds only the file's path. Every operation opens its own connection, runs in one
-// transaction and closes it again, so any thread may call any operation at any time. Recording
-// operations and queries never throw: they log and answer a neutral value (-1, false, 0, an
-// empty list). Construction and the three maintenance operations (vacuum_database,
-// export_data, clear_old_data) log and throw.
+// Every operation opens its own connection, runs in one transaction and closes it again, so
+// any thread may call any operation at any time; no connection is shared between operations.
+// Recording operations and queries never throw: they log and answer a neutral value (-1,
+// false, 0, an empty list). Construction and the three maintenance operations
+// (vacuum_database, export_data, clear_old_data) log and throw.
 
 #include "app/core/clock.h"
 
@@ -18,7 +18,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <mutex>
 #include <optional>
+
+namespace SQLite {
+class Database;
+}
 
 namespace ordivane {
 
@@ -139,7 +145,8 @@ public:
     // Size of the database file in bytes; 0 when it does not exist or on failure.
     qint64 get_database_size() const;
 
-    // There is no connection to release; logs the clean-up line.
+    // Lets go of the idle connection that keeps the WAL index alive and logs the clean-up line.
+    // Operations still work afterwards, each on its own connection as always.
     void close();
 
     // --- queries (empty list on failure) ---
@@ -174,6 +181,11 @@ public:
 private:
     QString db_path_;
     const Clock& clock_;
+    // An idle connection that runs no statement and is never used by an operation. It only keeps
+    // SQLite's shared WAL index alive between operations; without it each operation's connection
+    // would find itself the first one and rebuild the index by reading the whole WAL.
+    std::unique_ptr<SQLite::Database> wal_index_keeper_;
+    std::mutex keeper_mutex_;
 };
 
 } // namespace ordivane

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void sessions_open_and_end();
     void config_snapshot_is_single_line_ascii_json();
     void database_size_follows_the_file();
+    void wal_stays_bounded_without_the_keeper();
     void construction_fails_data();
     void construction_fails();
     void corrupt_file_is_reported_not_overwritten();
@@ -290,6 +291,21 @@ void TestDatabaseStore::database_size_follows_the_file() {
     QCOMPARE(db.get_database_size(), QFileInfo(db.db_path()).size());
     QVERIFY(QFile::remove(db.db_path()));
     QCOMPARE(db.get_database_size(), 0);
+}
+
+void TestDatabaseStore::wal_stays_bounded_without_the_keeper() {
+    test::TestSandbox sandbox;
+    Database db(sandbox.path(QStringLiteral("store.db")));
+    QCOMPARE(one(db.db_path(), "PRAGMA journal_mode"), QStringLiteral("wal"));
+    // After close() every operation's connection is the only one, which is when a WAL would
+    // otherwise grow forever (about 4 frames per insert here, 2400 in all).
+    db.close();
+    for (int i = 0; i < 600; ++i)
+        QVERIFY(db.log_operation(QStringLiteral("f%1.txt").arg(i), "/w/f", "/o/f", "Documents", "organize") > 0);
+    const qint64 frame = 24 + 4096;
+    QVERIFY2(QFileInfo(db.db_path() + "-wal").size() <= 32 + 1010 * frame,
+             qPrintable(QString::number(QFileInfo(db.db_path() + "-wal").size())));
+    QCOMPARE(db.get_operation_history(1000).size(), 600);
 }
 
 void TestDatabaseStore::construction_fails_data() {
