@@ -12,6 +12,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include <functional>
 #include <memory>
@@ -44,14 +45,27 @@ struct WindowFixture {
         }
         return nullptr;
     }
-    // The Dashboard feed, newest first, without the "[HH:MM:SS] " prefix.
+    // The Dashboard feed, newest first, each line as shown ("[HH:MM:SS] message").
     QStringList feed() const {
         QStringList lines;
         const auto* list = child<QListWidget>("activity_list");
         for (int i = 0; i < list->count(); ++i) {
-            lines.append(list->item(i)->text().mid(11));
+            lines.append(list->item(i)->text());
         }
         return lines;
+    }
+    // The same without the "[HH:MM:SS] " prefix.
+    QStringList feed_messages() const {
+        QStringList messages;
+        for (const QString& line : feed()) {
+            messages.append(line.mid(11));
+        }
+        return messages;
+    }
+    // The Logs tab's view, line by line.
+    QStringList log_view() const {
+        const QString text = child<QTextEdit>("log_text")->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
+#include "tests/support/window_fixture.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -27,46 +28,7 @@ using ordivane::ui::MainWindow;
 
 namespace {
 
-// One window in its own sandbox, with scripted dialogs and the log captured from before it
-// is built. Members go in reverse order: the window first, the sandbox last.
-struct WindowFixture {
-    test::TestSandbox sandbox;
-    test::ScriptedDialogs dialogs;
-    test::LogCapture log;
-    std::unique_ptr<MainWindow> window;
-
-    // `prepare` runs in the sandbox before the window is built (to lay down files it reads).
-    explicit WindowFixture(const std::function<void(const test::TestSandbox&)>& prepare = {}) {
-        if (prepare) {
-            prepare(sandbox);
-        }
-        window = std::make_unique<MainWindow>(dialogs);
-    }
-
-    template <typename W> W* child(const char* name) const {
-        return window->findChild<W*>(QString::fromLatin1(name));
-    }
-    QPushButton* button(const QString& text) const {
-        for (QPushButton* b : window->findChildren<QPushButton*>()) {
-            if (b->text() == text) {
-                return b;
-            }
-        }
-        return nullptr;
-    }
-    QStringList feed() const {
-        QStringList lines;
-        const auto* list = child<QListWidget>("activity_list");
-        for (int i = 0; i < list->count(); ++i) {
-            lines << list->item(i)->text();
-        }
-        return lines;
-    }
-    QStringList log_view() const {
-        const QString text = child<QTextEdit>("log_text")->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    }
-};
+using test::WindowFixture;
 
 const QRegularExpression feed_line(QStringLiteral(R"(^\[(\d\d):(\d\d):(\d\d)\] (.*)$)"));
 
@@ -483,7 +445,7 @@ void TestMainWindow::rules_summary_disabled_rule() {
         Rule(2, QStringLiteral("Scans"), QStringLiteral("scan_.*\\.pdf"), QStringLiteral("Finance/Scans"), {}, 9,
              true),
     };
-    WindowFixture f([&](const test::TestSandbox& sandbox) {
+    WindowFixture f({}, [&](const test::TestSandbox& sandbox) {
         sandbox.write_file(QStringLiteral("work/organization_rules.json"), rules_file_text(rules));
     });
     auto* summary = f.child<QListWidget>("rules_summary");

@@ -150,7 +150,7 @@ void TestWindowTray::history_and_rules_dialogs_open_modally() {
     QCOMPARE(titles, (QStringList{QStringLiteral("Operation History & Undo"), QStringLiteral("Smart Rules Manager")}));
 
     f.window->on_file_restored(QStringLiteral("a.txt"), QStringLiteral("Restored successfully"));
-    QCOMPARE(f.feed().first(), QStringLiteral("↩️ Restored: a.txt - Restored successfully"));
+    QCOMPARE(f.feed_messages().first(), QStringLiteral("↩️ Restored: a.txt - Restored successfully"));
 }
 
 QTEST_MAIN(TestWindowTray)
