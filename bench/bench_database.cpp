@@ -69,16 +69,23 @@ BENCHMARK(BM_per_file_store_work)->Iterations(FILES)->Unit(benchmark::kMilliseco
 
 // --- the same three statements under other connection settings, for comparison ---
 
-enum class Mode { RollbackFull, WalFull, WalNoCkptFull, WalNoCkptNormal };
+// 0 rollback journal, synchronous FULL (SQLite's defaults)
+// 1 WAL, FULL
+// 2 WAL without checkpoint on close, persistent WAL, FULL
+// 3 the same with synchronous NORMAL
+// 4 as 2 with one idle connection keeping the WAL index alive
+// 5 as 3 with that idle connection (the store's settings)
+enum class Mode { RollbackFull, WalFull, WalNoCkptFull, WalNoCkptNormal, KeptWalFull, KeptWalNormal };
 
 std::unique_ptr<SQLite::Database> open_with(const std::string& path, Mode mode) {
     auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
-    if (mode == Mode::WalNoCkptFull || mode == Mode::WalNoCkptNormal) {
+    if (mode != Mode::RollbackFull && mode != Mode::WalFull) {
         int on = 1;
         sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_file_control(db->getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &on);
     }
-    db->exec(mode == Mode::WalNoCkptNormal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+    const bool normal = mode == Mode::WalNoCkptNormal || mode == Mode::KeptWalNormal;
+    db->exec(normal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
     return db;
 }
 
@@ -98,6 +105,11 @@ void BM_per_file_raw(benchmark::State& state) {
     {
         SQLite::Database db(path, SQLite::OPEN_READWRITE);
         db.exec(mode == Mode::RollbackFull ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    }
+    std::unique_ptr<SQLite::Database> keeper;
+    if (mode == Mode::KeptWalFull || mode == Mode::KeptWalNormal) {
+        keeper = open_with(path, mode);
+        keeper->exec("SELECT 1 FROM sqlite_master LIMIT 1");
     }
     Timings timings;
     int i = 0;
@@ -133,8 +145,8 @@ void BM_per_file_raw(benchmark::State& state) {
     timings.report(state);
 }
 BENCHMARK(BM_per_file_raw)
-    ->ArgName("rollback_full_0_wal_full_1_wal_nockpt_full_2_wal_nockpt_normal_3")
-    ->DenseRange(0, 3)
+    ->ArgName("mode")
+    ->DenseRange(0, 5)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 
