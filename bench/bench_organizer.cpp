@@ -12,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,10 +129,8 @@ void BM_sha256_vs_openssl(benchmark::State& state) {
 BENCHMARK(BM_sha256_vs_openssl)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 1,000 distinct 4 KiB files organized one after another into a fresh store; the figure is
-// the median of the per-file times. With `hold_store_open` an extra idle connection stays open
-// on the store for the whole run: every connection the store opens then finds the WAL index
-// already built, which shows how much of the cost is the store's reopening.
-void organize_files(benchmark::State& state, bool hold_store_open, const std::string& figure) {
+// the median of the per-file times.
+void BM_organize_file(benchmark::State& state) {
     std::vector<double> per_file;
     std::uint64_t seed = 1;
     for (auto _ : state) {
@@ -154,11 +149,6 @@ void organize_files(benchmark::State& state, bool hold_store_open, const std::st
                                            .duplicate_folder = watch + QStringLiteral("/Duplicates"),
                                            .enable_duplicates = true}),
                                 &store);
-        std::optional<SQLite::Database> holder;
-        if (hold_store_open) {
-            holder.emplace(store.db_path().toStdString());
-            holder->execAndGet("SELECT count(*) FROM sqlite_master");
-        }
         state.ResumeTiming();
         for (const QString& path : paths) {
             const auto t0 = Clock::now();
@@ -177,19 +167,10 @@ void organize_files(benchmark::State& state, bool hold_store_open, const std::st
     state.counters["median_us"] = median;
     state.counters["p90_us"] = p90;
     state.SetItemsProcessed(static_cast<int64_t>(per_file.size()));
-    g_figures[figure + "_median_us"] = median;
-    g_figures[figure + "_p90_us"] = p90;
+    g_figures["organize_median_us"] = median;
+    g_figures["organize_p90_us"] = p90;
 }
-
-void BM_organize_file(benchmark::State& state) {
-    organize_files(state, false, "organize");
-}
-BENCHMARK(BM_organize_file)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_organize_file_store_held_open(benchmark::State& state) {
-    organize_files(state, true, "organize_held");
-}
-BENCHMARK(BM_organize_file_store_held_open)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_organize_file)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -209,10 +190,6 @@ int main(int argc, char** argv) {
         std::printf("organize_file, %d files of 4 KiB, detection on, no analyzer: median %.0f us, p90 %.0f us "
                     "(target median <= 1500 us)\n",
                     ORGANIZE_FILES, g_figures["organize_median_us"], g_figures["organize_p90_us"]);
-    }
-    if (g_figures.count("organize_held_median_us") != 0) {
-        std::printf("organize_file, same, with an idle store connection held open: median %.0f us, p90 %.0f us\n",
-                    g_figures["organize_held_median_us"], g_figures["organize_held_p90_us"]);
     }
     return 0;
 }
