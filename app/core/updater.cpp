@@ -40,6 +40,14 @@ public:
 
 enum class FetchFailure { None, TimedOut, Connect, Network };
 
+// A release description is a few kilobytes, and even a release with a thousand assets stays
+// far below this; a larger answer is not a release and is not held in memory.
+constexpr qint64 MAX_ANSWER_BYTES = 8 * 1024 * 1024;
+
+QString too_large_text(const QUrl& url) {
+    return QStringLiteral("The answer from %1 is larger than %2 bytes").arg(url.host()).arg(MAX_ANSWER_BYTES);
+}
+
 struct FetchResult {
     FetchFailure failure = FetchFailure::None;
     QString error;
@@ -80,6 +88,7 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
     timer.setInterval(timeout);
     bool timed_out = false;
     bool sink_failed = false;
+    bool too_large = false;
     QObject::connect(&timer, &QTimer::timeout, reply, [&] {
         timed_out = true;
         reply->abort();
@@ -96,6 +105,9 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
                 sink_failed = true;
                 reply->abort();
             }
+        } else if (!sink && reply->bytesAvailable() > MAX_ANSWER_BYTES) {
+            too_large = true;
+            reply->abort();
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -113,6 +125,9 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
         result.error = QStringLiteral("No answer from %1 within %2 seconds")
                            .arg(url.host())
                            .arg(std::chrono::duration<double>(timeout).count());
+    } else if (too_large) {
+        result.failure = FetchFailure::Network;
+        result.error = too_large_text(url);
     } else if (sink_failed) {
         result.failure = FetchFailure::Network;
         result.error = QStringLiteral("Could not write the download: %1").arg(sink->errorString());
@@ -132,7 +147,12 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
             result.error = QStringLiteral("Could not write the download: %1").arg(sink->errorString());
         }
     } else {
-        result.body = reply->readAll();
+        result.body = reply->read(MAX_ANSWER_BYTES + 1);
+        if (result.body.size() > MAX_ANSWER_BYTES) {
+            result.failure = FetchFailure::Network;
+            result.error = too_large_text(url);
+            result.body.clear();
+        }
     }
     delete reply;
     return result;

@@ -250,6 +250,11 @@ void TestUpdateChecker::failures_write_no_cache_data() {
                                   << "http"
                                   << "Network error checking for updates: {any}"
                                   << "*" << false;
+    QTest::newRow("answer too large to be a release")
+        << "/oversized"
+        << "http"
+        << "Network error checking for updates: The answer from 127.0.0.1 is larger than 8388608 bytes"
+        << "The answer from 127.0.0.1 is larger than 8388608 bytes" << false;
     QTest::newRow("tag missing") << "/no-tag"
                                  << "http"
                                  << "Unexpected response format from GitHub API: 'tag_name'"
@@ -292,6 +297,10 @@ void TestUpdateChecker::failures_write_no_cache() {
     server.route("/loop", Route{Route::Mode::Answer, 302, "Found", "", "Location: /loop\r\n"});
     server.route("/latest", json_route(release_json(QStringLiteral("1.0.3"))));
     server.route("/garbled", json_route("{\"tag_name\": \"1.0.3\""));
+    if (path == QStringLiteral("/oversized")) { // a valid release, padded past what a release can be
+        const QString padding = QStringLiteral(R"(, "padding": "%1")").arg(QString(8 * 1024 * 1024, u'x'));
+        server.route("/oversized", json_route(release_json(QStringLiteral("1.0.3"), padding)));
+    }
     server.route("/no-tag", json_route(R"({"name": "Release 1.0.3", "assets": []})"));
     server.route("/nameless-asset", json_route(R"({"tag_name": "1.0.3", "assets": [{"size": 5}]})"));
     server.route("/installer-without-url", json_route(R"({"tag_name": "1.0.3", "assets": [{"name": "Setup.exe"}]})"));
