@@ -18,7 +18,7 @@ std::string utf8(const QString& text) {
 
 const char* type_name(const nlohmann::json& value) {
     if (value.is_number_float()) {
-        return "a fractional number";
+        return "a floating-point number";
     }
     if (value.is_number()) {
         return "an integer";

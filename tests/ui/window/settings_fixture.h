@@ -44,7 +44,7 @@ struct SettingsFixture {
         }
         return widget;
     }
-    QStringList feed() const { return f->feed(); }
+    QStringList feed() const { return f->feed_messages(); }
 
     static QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
     // The seven saved controls in file order, as one comparable line.
@@ -67,6 +67,22 @@ struct SettingsFixture {
         child<QSpinBox>("max_size_spin")->setValue(size);
         child<QSpinBox>("interval_spin")->setValue(interval);
         child<QRadioButton>(batch ? "batch_mode" : "continuous_mode")->setChecked(true);
+    }
+    // Starts organizing `watch` once as a batch through the window; wait for batch_done().
+    void begin_batch(const QString& watch) const {
+        child<QLineEdit>("folder_input")->setText(watch);
+        child<QRadioButton>("batch_mode")->setChecked(true);
+        dialogs().answer_message(QMessageBox::Yes); // "Confirm Batch Organization"
+        window().start_monitoring();
+    }
+    // Whether the batch summary box has been shown.
+    bool batch_done() const {
+        for (const DialogRequest& r : dialogs().messages()) {
+            if (r.title == QLatin1String("Batch Complete")) {
+                return true;
+            }
+        }
+        return false;
     }
     QStringList boxes() const {
         QStringList out;

@@ -231,7 +231,7 @@ void TestSettings::load_applies_in_order_data() {
     QTest::newRow("fraction where a whole number belongs")
         << QByteArray(R"({"max_file_size_mb": 20, "scan_interval_sec": 2.5})")
         << "watch= | output= | duplicates=true | ai=false | size=20 | interval=33 | mode=batch"
-        << "scan_interval_sec: expected an integer, got a fractional number 2.5";
+        << "scan_interval_sec: expected an integer, got a floating-point number 2.5";
     QTest::newRow("number where a boolean belongs")
         << QByteArray(R"({"watch_folder": "/w", "enable_duplicates": 1})")
         << "watch=/w | output= | duplicates=false | ai=true | size=777 | interval=33 | mode=batch"
@@ -511,6 +511,10 @@ void TestSettings::optimize_database_answers() {
     } else if (!failing_store) {
         const qint64 size_after = QFileInfo(db).size();
         QVERIFY(s.log().contains(QStringLiteral("Database vacuumed successfully")));
+        // The old rows' pages are free, so compaction should shrink the file; but the store keeps
+        // the compacted pages in its write-ahead log until a checkpoint, and the file keeps its size.
+        QEXPECT_FAIL("compacted", "the store does not checkpoint after compacting", Continue);
+        QVERIFY2(size_after < size_before, qPrintable(QStringLiteral("%1 -> %2").arg(size_before).arg(size_after)));
         QCOMPARE(s.boxes().value(1), QStringLiteral("Success: Database optimized successfully!\n\nCurrent size: %1 MB")
                                          .arg(static_cast<double>(size_after) / 1048576.0, 0, 'f', 2));
         QCOMPARE(s.feed(), QStringList{QStringLiteral("💾 Database optimized")} + feed_before);
