@@ -110,13 +110,16 @@ public:
     FolderOpenerStandIn(const FolderOpenerStandIn&) = delete;
     FolderOpenerStandIn& operator=(const FolderOpenerStandIn&) = delete;
 
-    // The folders shown so far, in order.
+    // The folders shown so far, sorted: the opener runs detached, so the records of two
+    // requests may come in either order.
     QStringList opened() const {
         QFile file(record_);
         if (!file.open(QIODevice::ReadOnly)) {
             return {};
         }
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList folders = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        folders.sort();
+        return folders;
     }
 
 private:

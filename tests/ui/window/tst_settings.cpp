@@ -614,6 +614,21 @@ void TestSettings::clear_old_data_answers() {
     }
 }
 
+namespace {
+
+// The opener runs detached: a last request for a folder of its own marks the point by which
+// every earlier one has been recorded.
+void expect_opened(const SettingsFixture& s, const test::FolderOpenerStandIn& opener, QStringList expected) {
+    const QString marker = s.sandbox().make_dir(QStringLiteral("marker"));
+    s.window().open_folder_in_explorer(marker);
+    expected.append(marker);
+    expected.sort();
+    QTRY_COMPARE(opener.opened().size(), expected.size());
+    QCOMPARE(opener.opened(), expected);
+}
+
+} // namespace
+
 void TestSettings::open_watch_folder_cases_data() {
     QTest::addColumn<QString>("field"); // "@" stands for the sandbox
     QTest::addColumn<QString>("box");   // expected "title: text"; empty: the folder is shown
@@ -640,7 +655,7 @@ void TestSettings::open_watch_folder_cases() {
     s.window().open_watch_folder_location();
 
     QCOMPARE(s.boxes(), box.isEmpty() ? QStringList{} : QStringList{box});
-    QCOMPARE(opener.opened(), box.isEmpty() ? QStringList{field} : QStringList{});
+    expect_opened(s, opener, box.isEmpty() ? QStringList{field} : QStringList{});
 }
 
 void TestSettings::open_output_folder_without_run_data() {
@@ -671,7 +686,7 @@ void TestSettings::open_output_folder_without_run() {
     s.window().open_output_folder_location();
 
     QCOMPARE(s.boxes(), box.isEmpty() ? QStringList{} : QStringList{box});
-    QCOMPARE(opener.opened(), box.isEmpty() ? QStringList{field} : QStringList{});
+    expect_opened(s, opener, box.isEmpty() ? QStringList{field} : QStringList{});
 }
 
 namespace {
