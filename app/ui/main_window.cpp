@@ -55,7 +55,11 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
 }
 
 // Out of line: the members' types are complete only here.
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The manager belongs to the application object; a window that goes without its close
+    // flow (which has already let go of it) must not leave it behind pointing at this window.
+    delete tray_manager.data();
+}
 
 void MainWindow::init_ui() {
     setWindowTitle(QStringLiteral("Ordivane"));
@@ -83,7 +87,6 @@ void MainWindow::init_ui() {
     layout->addWidget(tabs);
 
     create_status_bar();
-
 }
 
 QWidget* MainWindow::create_header() {
@@ -173,13 +176,15 @@ void MainWindow::open_folder_in_explorer(const QString& folder_path) {
 #else
     const QString program = QStringLiteral("xdg-open");
 #endif
-    // The path is one argument of its own: no shell ever sees it.
+    // The path is one argument of its own: no shell ever sees it. Detached, because an opener
+    // may stay in the foreground as the file manager itself; waiting for it would freeze the
+    // window, and it must outlive the application.
     QProcess process;
-    process.start(program, {folder_path});
-    if (!process.waitForStarted()) {
+    process.setProgram(program);
+    process.setArguments({folder_path});
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
         error = process.errorString();
-    } else {
-        process.waitForFinished(-1);
     }
 #endif
     if (!error.isEmpty()) {

@@ -229,7 +229,9 @@ void RuleEditor::save_rule() {
     result.name = name_edit_->text();
     result.pattern = pattern_edit_->text();
     result.target_folder = target_edit_->text();
-    result.priority = priority_spin_->value();
+    // Like the conditions: an untouched priority keeps the stored value even where the spin box
+    // could not show it (a hand-edited 150 stays 150).
+    result.priority = rule_ && priority_spin_->value() == loaded_priority_ ? rule_->priority : priority_spin_->value();
     result.enabled = enabled_check_->isChecked();
     result.conditions = build_conditions();
     result_ = std::move(result);

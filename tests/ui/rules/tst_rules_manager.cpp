@@ -300,7 +300,7 @@ void TestRulesManager::editor_layout_and_defaults() {
 
 void TestRulesManager::hand_edited_values_survive_unchanged_save() {
     Rule rule(4, QStringLiteral("odd"), QStringLiteral("*.bin"), QStringLiteral("Odd"),
-              json({{"min_size_mb", 2.5}, {"max_size_mb", 20000}, {"older_than_days", -3}, {"contains_text", 42}}), 5,
+              json({{"min_size_mb", 2.5}, {"max_size_mb", 20000}, {"older_than_days", -3}, {"contains_text", 42}}), 150,
               true);
     test::ScriptedDialogs dialogs;
     {
@@ -308,9 +308,17 @@ void TestRulesManager::hand_edited_values_survive_unchanged_save() {
         QCOMPARE(editor.min_size_spin()->value(), 3);      // rounded to what the control can show
         QCOMPARE(editor.max_size_spin()->value(), 10000);  // clamped
         QCOMPARE(editor.older_spin()->value(), 0);
+        QCOMPARE(editor.priority_spin()->value(), 100);
         QVERIFY(!editor.min_size_spin()->toolTip().isEmpty());
         editor.save_button()->click();
         QCOMPARE(editor.result_rule()->conditions, rule.conditions);
+        QCOMPARE(editor.result_rule()->priority, 150);
+    }
+    {
+        RuleEditor editor(rule, *engine_, dialogs);
+        editor.priority_spin()->setValue(40);
+        editor.save_button()->click();
+        QCOMPARE(editor.result_rule()->priority, 40);
     }
     {
         RuleEditor editor(rule, *engine_, dialogs);

@@ -23,6 +23,9 @@
 #include <functional>
 #include <memory>
 
+#include <signal.h>
+#include <sys/types.h>
+
 using namespace ordivane;
 using ordivane::ui::MainWindow;
 
@@ -383,19 +386,31 @@ void TestMainWindow::open_missing_folder() {
 void TestMainWindow::open_folder_passes_path_as_one_argument() {
     WindowFixture f;
     const QString record = f.sandbox.path(QStringLiteral("opened.txt"));
+    // Like a file manager that stays in the foreground: it records its arguments and its id,
+    // then keeps running until the test ends it.
     const QString bin = write_opener(
         f.sandbox, QStringLiteral("xdg-open"),
-        QStringLiteral("printf '%s|%s' \"$#\" \"$1\" > '%1'\nexit 3\n").arg(record).toUtf8());
+        QStringLiteral("printf '%s|%s|%s' \"$#\" \"$1\" \"$$\" > '%1.part'\n/bin/mv '%1.part' '%1'\nexec /bin/sleep 60\n")
+            .arg(record)
+            .toUtf8());
     // A name a shell would split or expand.
     const QString folder = f.sandbox.make_dir(QStringLiteral("My Files; $(echo x)"));
     {
         PathOverride path(bin);
         f.window->open_folder_in_explorer(folder);
     }
+    QTRY_VERIFY(QFileInfo::exists(record));
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("1|") + folder);
-    // Its exit status does not matter.
+    const QStringList fields = QString::fromUtf8(file.readAll()).split(QLatin1Char('|'));
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(0), QStringLiteral("1"));
+    QCOMPARE(fields.at(1), folder);
+    // The window did not wait for the opener: it is still running now.
+    const pid_t opener = static_cast<pid_t>(fields.at(2).toLongLong());
+    QVERIFY(opener > 0);
+    QCOMPARE(::kill(opener, 0), 0);
+    ::kill(opener, SIGTERM);
     QVERIFY(f.dialogs.requests().isEmpty());
     QVERIFY(f.log.messages_at(QStringLiteral("ERROR")).isEmpty());
 }
