@@ -54,8 +54,13 @@ struct FetchResult {
     QByteArray body;
 };
 
-bool is_connect_failure(QNetworkReply::NetworkError error) {
+// `request_sent`: whether the request reached the server it was last sent to. Socket failures
+// that Qt has no code of its own for (network or host unreachable, access denied) all arrive as
+// UnknownNetworkError; before the request went out they mean no connection could be made.
+bool is_connect_failure(QNetworkReply::NetworkError error, bool request_sent) {
     switch (error) {
+    case QNetworkReply::UnknownNetworkError:
+        return !request_sent;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::SslHandshakeFailedError:
@@ -94,9 +99,16 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
         reply->abort();
     });
     const auto progress = [&timer] { timer.start(); };
-    QObject::connect(reply, &QNetworkReply::requestSent, &timer, progress);
+    bool request_sent = false;
+    QObject::connect(reply, &QNetworkReply::requestSent, &timer, [&] {
+        request_sent = true;
+        timer.start();
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, progress);
-    QObject::connect(reply, &QNetworkReply::redirected, &timer, progress);
+    QObject::connect(reply, &QNetworkReply::redirected, &timer, [&] {
+        request_sent = false; // the next request goes to a server of its own
+        timer.start();
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, &timer, [&] {
         timer.start();
         if (sink && !sink_failed) {
@@ -138,7 +150,7 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
                 .arg(status.toInt())
                 .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), reply->url().toString());
     } else if (error != QNetworkReply::NoError) {
-        result.failure = is_connect_failure(error) ? FetchFailure::Connect : FetchFailure::Network;
+        result.failure = is_connect_failure(error, request_sent) ? FetchFailure::Connect : FetchFailure::Network;
         result.error = reply->errorString();
     } else if (sink) {
         const QByteArray rest = reply->readAll();

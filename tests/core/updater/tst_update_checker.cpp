@@ -223,6 +223,9 @@ void TestUpdateChecker::failures_write_no_cache_data() {
                                            << "*" << false;
     QTest::newRow("closed port") << "closed"
                                  << "http" << connect << "*" << false;
+    // A broadcast address cannot take a connection: the socket fails as an unreachable network.
+    QTest::newRow("network unreachable") << "unreachable"
+                                         << "http" << connect << "*" << false;
     QTest::newRow("TLS to a plain server") << "/latest"
                                            << "https" << connect << "*" << false;
     QTest::newRow("no release published") << "/missing"
@@ -313,6 +316,8 @@ void TestUpdateChecker::failures_write_no_cache() {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         url = QUrl(QStringLiteral("http://127.0.0.1:%1/latest").arg(closed.serverPort()));
+    } else if (path == QStringLiteral("unreachable")) {
+        url = QUrl(QStringLiteral("http://255.255.255.255:9/latest"));
     } else {
         url = server.url(path, scheme);
     }
