@@ -85,7 +85,8 @@ private Q_SLOTS:
 
 void TestDatabaseQueries::history_pages_newest_first() {
     test::TestSandbox sandbox;
-    FixedClock clock(fixed_start());
+    const TimePoint start = fixed_start();
+    FixedClock clock(start);
     Database db(sandbox.path(QStringLiteral("store.db")), clock);
     for (int i = 1; i <= 120; ++i) {
         organize(db, QStringLiteral("f%1.txt").arg(i), i % 7 != 0);
@@ -103,7 +104,7 @@ void TestDatabaseQueries::history_pages_newest_first() {
 
     OperationRow expected;
     expected.id = 7;
-    expected.timestamp = iso_timestamp(fixed_start() + 6s);
+    expected.timestamp = iso_timestamp(start + 6s);
     expected.filename = QStringLiteral("f7.txt");
     expected.original_path = QStringLiteral("/w/f7.txt");
     expected.operation_type = QStringLiteral("organize");
@@ -218,7 +219,8 @@ void TestDatabaseQueries::category_summary_orders_by_files() {
 
 void TestDatabaseQueries::recent_sessions_newest_first() {
     test::TestSandbox sandbox;
-    FixedClock clock(fixed_start());
+    const TimePoint start = fixed_start();
+    FixedClock clock(start);
     Database db(sandbox.path(QStringLiteral("store.db")), clock);
     for (int i = 0; i < 12; ++i) {
         db.start_session(i % 2 ? QStringLiteral("batch") : QStringLiteral("continuous"), QStringLiteral("/w%1").arg(i));
@@ -227,9 +229,9 @@ void TestDatabaseQueries::recent_sessions_newest_first() {
     db.end_session(12, 3);
     const QList<SessionRow> sessions = db.get_recent_sessions();
     QCOMPARE(sessions.size(), 10);
-    QCOMPARE(sessions.first(), (SessionRow{12, iso_timestamp(fixed_start() + 11s), iso_timestamp(fixed_start() + 12s),
+    QCOMPARE(sessions.first(), (SessionRow{12, iso_timestamp(start + 11s), iso_timestamp(start + 12s),
                                            "batch", "/w11", 3, "completed"}));
-    QCOMPARE(sessions.at(1), (SessionRow{11, iso_timestamp(fixed_start() + 10s), std::nullopt, "continuous", "/w10", 0, "active"}));
+    QCOMPARE(sessions.at(1), (SessionRow{11, iso_timestamp(start + 10s), std::nullopt, "continuous", "/w10", 0, "active"}));
     QCOMPARE(sessions.last().id, 3);
     QCOMPARE(db.get_recent_sessions(50).size(), 12);
 }
