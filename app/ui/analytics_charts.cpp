@@ -288,6 +288,9 @@ QChart* build_timeline_chart(const QList<TimelinePoint>& points) {
     style_value_axis(x_axis, QStringLiteral("Date"), true);
     style_value_axis(y_axis, QStringLiteral("Files Organized"), true);
     x_axis->setLabelsAngle(-45);
+    // Qt elides a category label to the room between two ticks, which with a date at every
+    // tick leaves "20..."; slanted, the whole dates fit side by side.
+    x_axis->setTruncateLabels(false);
     set_ticks(y_axis, largest * 1.1, 1.0);
     return chart;
 }

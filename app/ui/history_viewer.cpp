@@ -110,6 +110,14 @@ void set_text(QTableWidget* table, int row, int column, const QString& text) {
     table->setItem(row, column, new QTableWidgetItem(text));
 }
 
+// Every column but the stretching last one as wide as its texts: file names and timestamps
+// would otherwise be cut to "invoice_0042..." in the default width.
+void fit_columns(QTableWidget* table) {
+    for (int column = 0; column + 1 < table->columnCount(); ++column) {
+        table->resizeColumnToContents(column);
+    }
+}
+
 } // namespace
 
 HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget* parent)
@@ -280,6 +288,7 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
                 history_table_->setCellWidget(row, 6, undo);
             }
         }
+        fit_columns(history_table_);
         info_label_->setText(QStringLiteral("Showing %1 operations").arg(rows.size()));
     } catch (const std::exception& e) {
         log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
@@ -370,6 +379,7 @@ void HistoryViewer::load_statistics() {
             // The summary has no error count; failures are a category row of their own.
             set_text(stats_table_, row, 4, QStringLiteral("0"));
         }
+        fit_columns(stats_table_);
     } catch (const std::exception& e) {
         app_logger().error("Failed to load statistics: {}", e.what());
     }
@@ -388,6 +398,7 @@ void HistoryViewer::load_sessions() {
             set_text(sessions_table_, row, 3, session.watch_folder);
             set_text(sessions_table_, row, 4, QString::number(session.files_processed));
         }
+        fit_columns(sessions_table_);
     } catch (const std::exception& e) {
         app_logger().error("Failed to load sessions: {}", e.what());
     }

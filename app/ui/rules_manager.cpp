@@ -331,6 +331,10 @@ void RulesManager::load_rules() {
         rules_table_->setItem(row, 4, new QTableWidgetItem(conditions_cell_text(rule.conditions)));
         rules_table_->setCellWidget(row, 5, make_actions_cell(rule));
     }
+    // Names and folders whole instead of wrapped into the default column width.
+    for (int column = 0; column < 5; ++column) {
+        rules_table_->resizeColumnToContents(column);
+    }
 }
 
 void RulesManager::add_rule() {

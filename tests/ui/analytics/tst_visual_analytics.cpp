@@ -542,6 +542,12 @@ void TestVisualAnalytics::timeline_ticks() {
     for (const QString& label : x_axis->categoriesLabels())
         ends << x_axis->endValue(label);
     QCOMPARE(ends, positions);
+
+    // Laid out at a usual size, every date is shown whole.
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(panel->chart()->plotArea().width() > 0);
+    QVERIFY(!x_axis->labelsTruncated());
 }
 #else
 void TestVisualAnalytics::fallback_note_and_text() {

@@ -232,6 +232,10 @@ void TestHistoryViewer::row_cells_of_an_organized_file() {
                             cell(table, 0, 3), cell(table, 0, 4), cell(table, 0, 5)};
     QCOMPARE(cells, (QStringList{"14:05:09", "invoice.pdf", "Inbox", "Invoices", "Finance/Invoices", "1.50 MB"}));
     QCOMPARE(rows_with_button(table), QStringList{"invoice.pdf"});
+    // No text is cut short by its column.
+    for (int col = 0; col < cells.size(); ++col) {
+        QVERIFY2(table->columnWidth(col) > table->fontMetrics().horizontalAdvance(cells.at(col)), qPrintable(cells.at(col)));
+    }
     QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 1 operations"));
 }
 
@@ -427,6 +431,10 @@ void TestHistoryViewer::sessions_tab() {
     QCOMPARE(row(0), (QStringList{"2025-01-31T14:07:39.123456", "Running...", "continuous", "/home/u/Downloads", "0"}));
     QCOMPARE(row(1),
              (QStringList{"2025-01-31T14:05:09.123456", "2025-01-31T14:06:39.123456", "batch", "/home/u/Inbox", "12"}));
+    for (int col = 0; col < 4; ++col) {
+        QVERIFY2(table->columnWidth(col) > table->fontMetrics().horizontalAdvance(row(1).at(col)),
+                 qPrintable(row(1).at(col)));
+    }
 }
 
 void TestHistoryViewer::export_to_chosen_file_data() {

@@ -105,6 +105,12 @@ void TestRulesManager::table_of_default_rules() {
     QCOMPARE(buttons[1]->text(), QStringLiteral("👁️"));
     QCOMPARE(buttons[2]->text(), QStringLiteral("🗑️"));
     QCOMPARE(buttons[2]->maximumWidth(), 30);
+    // Names and folders are shown whole.
+    for (const int col : {1, 3}) {
+        for (const QString& text : column(table, col)) {
+            QVERIFY2(table->columnWidth(col) > table->fontMetrics().horizontalAdvance(text), qPrintable(text));
+        }
+    }
 }
 
 void TestRulesManager::toggle_greys_name_and_keeps_place() {
