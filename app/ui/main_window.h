@@ -16,6 +16,7 @@
 //   main_window_tray.cpp     the tray integration
 
 #include "app/core/config.h"
+#include "app/ui/thread_keeper.h"
 #include "app/ui/update_check_thread.h"
 
 #include <QMainWindow>
@@ -150,6 +151,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Run control helpers.
+    bool run_active() const;
+    void release_failed_start(bool session_opened);
+    void cleanup_on_close();
     void init_ui();
     QWidget* create_header();
     void create_dashboard_tab();
@@ -179,6 +184,10 @@ private:
     // Run members, absent until a run sets them.
     std::optional<AppConfig> config;
     std::shared_ptr<VovaDiverizuz> organizer;
+    // Every worker thread of the runs, from its start until it has ended. Declared before
+    // `monitor` so that it goes after it: the monitor's callback calls into the continuous
+    // worker until the watch has stopped.
+    ThreadKeeper workers;
     std::shared_ptr<FolderMonitor> monitor;
     QPointer<OrganizerThread> organizer_thread;
     QPointer<BatchOrganizerThread> batch_thread;

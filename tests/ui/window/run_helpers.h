@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// Shared by the run control tests: a window with an optional scripted tray and a silent update
+// service, readers of the store's session and snapshot rows, and a lock on the store that keeps
+// a worker busy in the middle of a file for as long as a test needs.
+
+#include "app/core/updater.h"
+#include "app/ui/main_window.h"
+#include "app/ui/system_tray.h"
+#include "app/ui/workers.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/release_server.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QThread>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace ordivane::test {
+
+struct Balloon {
+    QString title;
+    QString message;
+};
+
+class ScriptedTray final : public ui::TrayPlatform {
+public:
+    explicit ScriptedTray(bool available) : available_(available) {}
+    bool is_system_tray_available() const override { return available_; }
+    void show_message(QSystemTrayIcon&, const QString& title, const QString& message, const QIcon&, int) override {
+        balloons.append({title, message});
+    }
+    QStringList titles() const {
+        QStringList out;
+        for (const Balloon& b : balloons) {
+            out.append(b.title);
+        }
+        return out;
+    }
+    QList<Balloon> balloons;
+
+private:
+    bool available_;
+};
+
+struct SessionInfo {
+    qint64 id = 0;
+    QString mode;
+    QString watch_folder;
+    std::optional<QString> end_time;
+    qint64 files_processed = 0;
+    QString status;
+};
+
+struct SnapshotInfo {
+    QString config_json;
+    QString description;
+};
+
+// Answers through a ScriptedDialogs, after letting the test act at the moment a message box
+// comes up (the window is then inside the operation that asked).
+class HookedDialogs final : public ui::DialogService {
+public:
+    explicit HookedDialogs(ScriptedDialogs& scripted) : scripted_(scripted) {}
+    std::function<void(const ui::MessageBoxSpec&)> before_message;
+
+    ui::MessageAnswer show_message(QWidget* parent, const ui::MessageBoxSpec& spec) override {
+        if (before_message) {
+            before_message(spec);
+        }
+        return scripted_.show_message(parent, spec);
+    }
+    QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) override {
+        return scripted_.get_existing_directory(parent, caption, dir);
+    }
+    QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) override {
+        return scripted_.get_save_file_name(parent, caption, dir, filter);
+    }
+    QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) override {
+        return scripted_.get_open_file_name(parent, caption, dir, filter);
+    }
+    std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                               int maximum, int step) override {
+        return scripted_.get_int(parent, title, label, value, minimum, maximum, step);
+    }
+    std::unique_ptr<ui::BusyBox> show_busy_box(QWidget* parent, const QString& title, const QString& text) override {
+        return scripted_.show_busy_box(parent, title, text);
+    }
+    bool open_url(const QUrl& url) override { return scripted_.open_url(url); }
+
+private:
+    ScriptedDialogs& scripted_;
+};
+
+// A window in its own sandbox, with the log captured from before it is built. With
+// `with_tray` the desktop offers a (scripted) tray, so the window has a tray manager. Update
+// checks go to a local server that knows no release. Members go in reverse order of
+// destruction: the window first, the sandbox last.
+struct RunFixture {
+    TestSandbox box;
+    ReleaseServer releases;
+    ScriptedTray tray;
+    ScriptedDialogs scripted;
+    HookedDialogs hooked{scripted};
+    LogCapture captured;
+    std::unique_ptr<ui::MainWindow> main_window;
+
+    explicit RunFixture(bool with_tray = false) : tray(with_tray) {
+        ui::WindowEnvironment environment;
+        environment.tray_platform = &tray;
+        const QUrl url = releases.url(QStringLiteral("/latest"));
+        environment.make_update_checker = [url] {
+            return std::make_unique<UpdateChecker>(url, QDir::current().filePath(QStringLiteral("update_cache.json")));
+        };
+        main_window = std::make_unique<ui::MainWindow>(hooked, std::move(environment));
+    }
+    ~RunFixture() { main_window.reset(); }
+    RunFixture(const RunFixture&) = delete;
+    RunFixture& operator=(const RunFixture&) = delete;
+
+    ui::MainWindow& window() const { return *main_window; }
+    ScriptedDialogs& dialogs() { return scripted; }
+    const LogCapture& log() const { return captured; }
+    LogCapture& log() { return captured; }
+    const TestSandbox& sandbox() const { return box; }
+
+    template <typename W> W* child(const char* name) const {
+        W* widget = main_window->findChild<W*>(QString::fromLatin1(name));
+        if (!widget) {
+            qFatal("no widget named %s", name);
+        }
+        return widget;
+    }
+    QString text(const char* label) const { return child<QLabel>(label)->text(); }
+    QPushButton* start_button() const { return child<QPushButton>("startButton"); }
+    QPushButton* stop_button() const { return child<QPushButton>("stopButton"); }
+    // The Dashboard feed, newest first, without the "[HH:MM:SS] " prefix.
+    QStringList feed() const {
+        QStringList lines;
+        const auto* list = child<QListWidget>("activity_list");
+        for (int i = 0; i < list->count(); ++i) {
+            lines.append(list->item(i)->text().mid(11));
+        }
+        return lines;
+    }
+
+    // Watch folder (and output folder when given) as the user would pick them.
+    void choose_folders(const QString& watch, const QString& output = QString()) const {
+        child<QLineEdit>("folder_input")->setText(watch);
+        child<QLineEdit>("output_input")->setText(output);
+    }
+    void choose_batch() const { child<QRadioButton>("batch_mode")->setChecked(true); }
+    void choose_continuous() const { child<QRadioButton>("continuous_mode")->setChecked(true); }
+
+    QList<ui::BatchOrganizerThread*> batch_workers() const {
+        return main_window->findChildren<ui::BatchOrganizerThread*>();
+    }
+    QList<ui::OrganizerThread*> continuous_workers() const { return main_window->findChildren<ui::OrganizerThread*>(); }
+
+    QString db_path() const { return sandbox().path(QStringLiteral("data/Ordivane/file_organizer.db")); }
+
+    QList<SessionInfo> sessions() const {
+        QList<SessionInfo> rows;
+        SQLite::Database db(QFile::encodeName(db_path()).toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(db, "SELECT id, mode, watch_folder, end_time, files_processed, status FROM sessions "
+                                    "ORDER BY id");
+        while (query.executeStep()) {
+            SessionInfo row;
+            row.id = query.getColumn(0).getInt64();
+            row.mode = QString::fromStdString(query.getColumn(1).getString());
+            row.watch_folder = QString::fromStdString(query.getColumn(2).getString());
+            if (!query.getColumn(3).isNull()) {
+                row.end_time = QString::fromStdString(query.getColumn(3).getString());
+            }
+            row.files_processed = query.getColumn(4).getInt64();
+            row.status = QString::fromStdString(query.getColumn(5).getString());
+            rows.append(row);
+        }
+        return rows;
+    }
+
+    QList<SnapshotInfo> snapshots() const {
+        QList<SnapshotInfo> rows;
+        SQLite::Database db(QFile::encodeName(db_path()).toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(db, "SELECT config_json, description FROM config_history ORDER BY id");
+        while (query.executeStep()) {
+            rows.append({QString::fromStdString(query.getColumn(0).getString()),
+                         QString::fromStdString(query.getColumn(1).getString())});
+        }
+        return rows;
+    }
+};
+
+// Names of the regular files directly in `folder`, in the order the directory lists them.
+inline QStringList listed_files(const QString& folder) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(folder).toStdString())) {
+        if (entry.is_regular_file()) {
+            names.append(QFile::decodeName(QByteArray::fromStdString(entry.path().filename().native())));
+        }
+    }
+    return names;
+}
+
+// Lays down `total` small text files in `folder` and makes the first one in listing order
+// larger than 1 MB, returning its name. With the size limit at 1 MB a batch worker logs that
+// file's refusal and then records it in the store: a point a test can see it reach.
+inline QString make_batch_with_large_first(const TestSandbox& sandbox, const QString& folder, int total) {
+    const QString relative = QDir(sandbox.root()).relativeFilePath(folder);
+    for (int i = 0; i < total; ++i) {
+        sandbox.write_file(QStringLiteral("%1/file%2.txt").arg(relative).arg(i), QByteArray::number(i));
+    }
+    const QString first = listed_files(folder).first();
+    sandbox.write_file(relative + QLatin1Char('/') + first, QByteArray(2 * 1024 * 1024, 'L'));
+    return first;
+}
+
+inline int failed_operations(const QString& db_path) {
+    SQLite::Database db(QFile::encodeName(db_path).toStdString(), SQLite::OPEN_READONLY);
+    return db.execAndGet("SELECT COUNT(*) FROM file_operations WHERE success = 0").getInt();
+}
+
+inline int all_operations(const QString& db_path) {
+    SQLite::Database db(QFile::encodeName(db_path).toStdString(), SQLite::OPEN_READONLY);
+    return db.execAndGet("SELECT COUNT(*) FROM file_operations").getInt();
+}
+
+// Writes `content` under a temporary name outside `folder`, then moves it in, so the watch
+// sees one complete file arrive.
+inline QString drop_file(const TestSandbox& sandbox, const QString& folder, const QString& name,
+                         const QByteArray& content) {
+    const QString staged = sandbox.write_file(QStringLiteral("staging/") + name, content);
+    const QString target = QDir(folder).filePath(name);
+    if (!QFile::rename(staged, target)) {
+        qFatal("cannot move %s into the watch folder", qPrintable(name));
+    }
+    return target;
+}
+
+// Holds the store's write lock from a thread of its own, so that a worker reaching its next
+// store write waits there in the middle of its file. The lock is let go when `release_on`
+// shows up in the log (or after 4.5 s, before the store's own 5 s busy time-out).
+class StoreLock {
+public:
+    StoreLock(const QString& db_path, const LogCapture& log, QString release_on) : release_on_(std::move(release_on)) {
+        thread_ = std::thread([this, path = QFile::encodeName(db_path).toStdString(), &log] {
+            SQLite::Database db(path, SQLite::OPEN_READWRITE, 5000);
+            db.exec("BEGIN EXCLUSIVE");
+            locked_.store(true);
+            const QDeadlineTimer deadline(4500);
+            while (!log.contains(release_on_) && !deadline.hasExpired()) {
+                QThread::msleep(5);
+            }
+            db.exec("COMMIT");
+            released_.store(true);
+        });
+        while (!locked_.load()) {
+            QThread::msleep(1);
+        }
+    }
+    ~StoreLock() { thread_.join(); }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    bool released() const { return released_.load(); }
+
+private:
+    QString release_on_;
+    std::atomic<bool> locked_{false};
+    std::atomic<bool> released_{false};
+    std::thread thread_;
+};
+
+} // namespace ordivane::test

@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// Closing the window: the question asked for each state, what each answer does, and the
+// clean-up with its order, its session ending and its care for workers still busy.
+
+#include "tests/ui/window/run_helpers.h"
+
+#include <QtTest>
+
+#include <optional>
+
+using namespace ordivane;
+using ordivane::test::RunFixture;
+
+namespace {
+
+constexpr int TRY_MS = 10000;
+
+const QStringList cleanup_lines{QStringLiteral("Starting application cleanup..."),
+                                QStringLiteral("Stopping folder monitor..."),
+                                QStringLiteral("Stopped monitoring"),
+                                QStringLiteral("Stopping organizer thread..."),
+                                QStringLiteral("Stopping batch thread..."),
+                                QStringLiteral("Stopping update thread..."),
+                                QStringLiteral("Ending database session..."),
+                                QStringLiteral("Ended session ID: "),
+                                QStringLiteral("Cleaning up system tray..."),
+                                QStringLiteral("System tray cleaned up"),
+                                QStringLiteral("Closing database..."),
+                                QStringLiteral("Database cleanup completed"),
+                                QStringLiteral("Application cleanup complete")};
+
+// The clean-up's lines (and those of the parts it stops) in the order logged.
+QStringList cleanup_trace(const test::LogCapture& log) {
+    QStringList out;
+    for (const QString& message : log.messages()) {
+        for (const QString& line : cleanup_lines) {
+            if (message == line || (line.endsWith(QLatin1Char(' ')) && message.startsWith(line))) {
+                out.append(line.endsWith(QLatin1Char(' ')) ? line.trimmed() : line);
+            }
+        }
+    }
+    return out;
+}
+
+bool has_box(const test::ScriptedDialogs& dialogs, const QString& title) {
+    for (const test::DialogRequest& r : dialogs.messages()) {
+        if (r.title == title) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCloseFlow final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void questions_and_answers_data();
+    void questions_and_answers();
+    void running_batch_counts_as_active();
+    void cleanup_order();
+    void completed_batch_session_ended_at_close();
+    void close_leaves_busy_worker_to_finish();
+};
+
+void TestCloseFlow::questions_and_answers_data() {
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("custom_answer"); // the custom button clicked, if any
+    QTest::addColumn<int>("button_answer");     // else the standard button
+    QTest::addColumn<QString>("title");         // of the question; empty: none asked
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("balloon"); // "title|message" shown on hiding, if any
+
+    const int none = QMessageBox::NoButton;
+    const QString active_title = QStringLiteral("Monitoring Active");
+    const QString idle_title = QStringLiteral("Minimize to Tray?");
+    QTest::newRow("active, tray: minimize")
+        << true << true << QStringLiteral("Minimize to Tray") << none << active_title << false
+        << QStringLiteral("Running in Background|Ordivane is still monitoring files");
+    QTest::newRow("active, tray: cancel")
+        << true << true << QStringLiteral("Cancel") << none << active_title << false << QString();
+    QTest::newRow("active, tray: box closed")
+        << true << true << QString() << none << active_title << false << QString();
+    QTest::newRow("active, tray: stop & exit")
+        << true << true << QStringLiteral("Stop & Exit") << none << active_title << true << QString();
+    QTest::newRow("active, no tray: yes")
+        << false << true << QString() << int(QMessageBox::Yes) << active_title << true << QString();
+    QTest::newRow("active, no tray: no") << false << true << QString() << int(QMessageBox::No) << active_title << false
+                                         << QString();
+    QTest::newRow("active, no tray: box closed")
+        << false << true << QString() << none << active_title << false << QString();
+    QTest::newRow("idle, tray: yes") << true << false << QString() << int(QMessageBox::Yes) << idle_title << false
+                                     << QStringLiteral("Minimized to Tray|Click tray icon to restore window");
+    QTest::newRow("idle, tray: no") << true << false << QString() << int(QMessageBox::No) << idle_title << true
+                                    << QString();
+    QTest::newRow("idle, tray: cancel") << true << false << QString() << int(QMessageBox::Cancel) << idle_title << false
+                                        << QString();
+    QTest::newRow("idle, no tray") << false << false << QString() << none << QString() << true << QString();
+}
+
+void TestCloseFlow::questions_and_answers() {
+    QFETCH(bool, tray);
+    QFETCH(bool, active);
+    QFETCH(QString, custom_answer);
+    QFETCH(int, button_answer);
+    QFETCH(QString, title);
+    QFETCH(bool, closed);
+    QFETCH(QString, balloon);
+
+    RunFixture r(tray);
+    r.window().show();
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    if (active) {
+        r.choose_folders(watch);
+        r.start_button()->click();
+        QVERIFY(r.stop_button()->isEnabled());
+    }
+    r.dialogs().clear();
+    if (!custom_answer.isEmpty()) {
+        r.dialogs().answer_custom(custom_answer);
+    } else {
+        r.dialogs().answer_message(QMessageBox::StandardButton(button_answer));
+    }
+    const qsizetype balloons_before = r.tray.balloons.size();
+
+    QCOMPARE(r.window().close(), closed);
+
+    if (title.isEmpty()) {
+        QVERIFY(r.dialogs().messages().isEmpty());
+    } else {
+        QCOMPARE(r.dialogs().messages().size(), 1);
+        const test::DialogRequest question = r.dialogs().last();
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.title, title);
+        if (active && tray) {
+            QCOMPARE(question.text,
+                     QStringLiteral("File monitoring is currently active.\n\nWhat would you like to do?"));
+            QCOMPARE(question.custom_buttons, (QStringList{QStringLiteral("Minimize to Tray"),
+                                                           QStringLiteral("Stop & Exit"), QStringLiteral("Cancel")}));
+        } else if (active) {
+            QCOMPARE(question.text, QStringLiteral("Stop monitoring and exit?"));
+            QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        } else {
+            QCOMPARE(question.text, QStringLiteral("Would you like to minimize to system tray instead of closing?"));
+            QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            QCOMPARE(question.default_button, QMessageBox::Yes);
+        }
+    }
+
+    QCOMPARE(r.log().contains(QStringLiteral("Application cleanup complete")), closed);
+    QCOMPARE(r.window().isHidden(), closed || !balloon.isEmpty());
+    if (balloon.isEmpty()) {
+        QCOMPARE(r.tray.balloons.size(), balloons_before);
+    } else {
+        QCOMPARE(r.tray.balloons.size(), balloons_before + 1);
+        QCOMPARE(r.tray.balloons.last().title + QLatin1Char('|') + r.tray.balloons.last().message, balloon);
+    }
+
+    if (active && !closed) {
+        // The run goes on, hidden or not: a file arriving now is still organized.
+        QVERIFY(r.stop_button()->isEnabled());
+        test::drop_file(r.sandbox(), watch, QStringLiteral("afterwards.txt"), "still watched");
+        QTRY_VERIFY2_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ afterwards.txt")),
+                                  qPrintable(r.feed().join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                                             r.log().messages().join(QLatin1Char('\n'))),
+                                  TRY_MS);
+        QVERIFY(r.sessions().first().status == QStringLiteral("active"));
+        r.window().stop_monitoring();
+    }
+    if (active && closed) {
+        QVERIFY(r.log().contains(QStringLiteral("Stopped monitoring")));
+        QCOMPARE(r.sessions().first().status, QStringLiteral("completed"));
+        QTRY_VERIFY_WITH_TIMEOUT(r.continuous_workers().isEmpty(), TRY_MS);
+    }
+}
+
+void TestCloseFlow::running_batch_counts_as_active() {
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    for (int i = 0; i < 30; ++i) {
+        r.sandbox().write_file(QStringLiteral("inbox/file%1.txt").arg(i), QByteArray::number(i));
+    }
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start_button()->click();
+    r.dialogs().answer_message(QMessageBox::No);
+    QVERIFY(!r.window().close());
+    QCOMPARE(r.dialogs().last().title, QStringLiteral("Monitoring Active"));
+    QCOMPARE(r.dialogs().last().text, QStringLiteral("Stop monitoring and exit?"));
+    r.window().stop_monitoring();
+}
+
+// Everything the clean-up stops is set: a finished batch's worker, a continuous run, an update
+// check under way (its server cannot answer while the window waits) and the tray.
+void TestCloseFlow::cleanup_order() {
+    RunFixture r(true);
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    r.sandbox().write_file(QStringLiteral("inbox/one.txt"), "1");
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+
+    r.choose_continuous();
+    r.start_button()->click();
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+    r.window().check_for_updates_background();
+    QCOMPARE(r.window().findChildren<ui::UpdateCheckThread*>().size(), 1);
+
+    r.dialogs().answer_custom(QStringLiteral("Stop & Exit"));
+    r.log().clear();
+    QVERIFY(r.window().close());
+
+    QCOMPARE(
+        cleanup_trace(r.log()),
+        (QStringList{QStringLiteral("Starting application cleanup..."), QStringLiteral("Stopping folder monitor..."),
+                     QStringLiteral("Stopped monitoring"), QStringLiteral("Stopping organizer thread..."),
+                     QStringLiteral("Stopping batch thread..."), QStringLiteral("Stopping update thread..."),
+                     QStringLiteral("Ending database session..."), QStringLiteral("Ended session ID:"),
+                     QStringLiteral("Cleaning up system tray..."), QStringLiteral("System tray cleaned up"),
+                     QStringLiteral("Closing database..."), QStringLiteral("Database cleanup completed"),
+                     QStringLiteral("Application cleanup complete")}));
+    QVERIFY(r.log().messages_at(QStringLiteral("WARNING")).isEmpty());
+    // Quitting the check thread ends the checker's wait for its answer, which it reports as a
+    // failed check; nothing else went wrong.
+    QStringList errors = r.log().messages_at(QStringLiteral("ERROR"));
+    errors.removeIf(
+        [](const QString& e) { return e.startsWith(QStringLiteral("Network error checking for updates")); });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+
+    // The continuous session is ended; the batch session it replaced keeps no end time.
+    const QList<test::SessionInfo> sessions = r.sessions();
+    QCOMPARE(sessions.size(), 2);
+    QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
+    QVERIFY(!sessions[0].end_time.has_value());
+    QCOMPARE(sessions[1].mode, QStringLiteral("continuous"));
+    QVERIFY(sessions[1].end_time.has_value());
+    QCOMPARE(sessions[1].files_processed, qint64(0));
+
+    // Workers are gone; the update check, cut short by nothing, ends once its answer comes.
+    QVERIFY(r.continuous_workers().isEmpty() || r.continuous_workers().first()->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(r.window().findChildren<ui::UpdateCheckThread*>().isEmpty(), TRY_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(r.batch_workers().isEmpty() && r.continuous_workers().isEmpty(), TRY_MS);
+    QVERIFY(!r.tray.balloons.isEmpty());
+}
+
+void TestCloseFlow::completed_batch_session_ended_at_close() {
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    r.sandbox().write_file(QStringLiteral("inbox/one.txt"), "1");
+    r.sandbox().write_file(QStringLiteral("inbox/two.txt"), "2");
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+    QVERIFY(!r.sessions().first().end_time.has_value());
+
+    r.dialogs().clear();
+    QVERIFY(r.window().close());
+    QVERIFY(r.dialogs().messages().isEmpty()); // idle without a tray: no question
+    QCOMPARE(cleanup_trace(r.log()).mid(0, 3),
+             (QStringList{QStringLiteral("Starting application cleanup..."), QStringLiteral("Stopping batch thread..."),
+                          QStringLiteral("Ending database session...")}));
+    const test::SessionInfo session = r.sessions().first();
+    QVERIFY(session.end_time.has_value());
+    QCOMPARE(session.files_processed, qint64(2));
+}
+
+// A worker held in the middle of its file beyond both close waits is not cut off: the window
+// closes, and destroying it waits until the file is finished.
+void TestCloseFlow::close_leaves_busy_worker_to_finish() {
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    constexpr int total = 10;
+    const QString held = test::make_batch_with_large_first(r.sandbox(), watch, total);
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.child<QSpinBox>("max_size_spin")->setValue(1);
+    r.dialogs().answer_message(QMessageBox::Yes);
+    // Taken once the session is open and before the worker starts: the worker's first record
+    // waits, past both close waits, until the clean-up has gone by.
+    std::optional<test::StoreLock> lock;
+    r.hooked.before_message = [&](const ui::MessageBoxSpec& spec) {
+        if (spec.title == QStringLiteral("Confirm Batch Organization")) {
+            lock.emplace(r.db_path(), r.log(), QStringLiteral("Ending database session..."));
+        }
+    };
+    r.start_button()->click();
+    QVERIFY(lock.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(r.log().contains(held + QStringLiteral(": File too large")), TRY_MS);
+    r.dialogs().answer_message(QMessageBox::Yes);
+    QVERIFY(r.window().close());
+    QVERIFY(lock->released());
+    lock.reset();
+
+    QCOMPARE(r.dialogs().last().text, QStringLiteral("Stop monitoring and exit?"));
+    QCOMPARE(r.log().messages_at(QStringLiteral("WARNING")).filter(QStringLiteral("thread")),
+             QStringList{QStringLiteral("Batch thread didn't stop, terminating...")});
+    QVERIFY(r.log().contains(QStringLiteral("Application cleanup complete")));
+    QVERIFY(r.log().messages_at(QStringLiteral("ERROR")).isEmpty());
+    QCOMPARE(r.batch_workers().size(), 1); // retired, still finishing its file
+
+    r.main_window.reset();
+
+    // Destroying the window waited for the held file: it is recorded, nothing else touched.
+    QCOMPARE(test::all_operations(r.db_path()), 1);
+    QCOMPARE(test::failed_operations(r.db_path()), 1);
+    QCOMPARE(test::listed_files(watch).size(), total);
+    QVERIFY(r.log().messages_at(QStringLiteral("ERROR")).isEmpty());
+}
+
+QTEST_MAIN(TestCloseFlow)
+#include "tst_close_flow.moc"

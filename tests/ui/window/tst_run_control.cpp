@@ -1,0 +1,630 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// Start and Stop through the window's buttons, against real folders, the real store and real
+// inotify events: batch runs with their progress and summary, continuous runs with their feed
+// lines and notices, and Starts that fail.
+
+#include "tests/ui/window/run_helpers.h"
+
+#include <QSet>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace ordivane;
+using ordivane::test::RunFixture;
+
+namespace {
+
+constexpr int TRY_MS = 10000;
+
+QString message_box_text(const test::ScriptedDialogs& dialogs, const QString& title) {
+    for (const test::DialogRequest& r : dialogs.messages()) {
+        if (r.title == title) {
+            return r.text;
+        }
+    }
+    return QStringLiteral("<no box titled %1>").arg(title);
+}
+
+bool has_box(const test::ScriptedDialogs& dialogs, const QString& title) {
+    for (const test::DialogRequest& r : dialogs.messages()) {
+        if (r.title == title) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Names of the files the feed reports, oldest first ("✅ name (size) → message").
+QStringList reported_names(const QStringList& feed) {
+    QStringList names;
+    for (auto it = feed.crbegin(); it != feed.crend(); ++it) {
+        if (it->startsWith(QStringLiteral("✅ ")) || it->startsWith(QStringLiteral("❌ "))) {
+            QString rest = it->mid(2);
+            rest = rest.left(rest.indexOf(QStringLiteral(" → ")));
+            const qsizetype size_at = rest.lastIndexOf(QStringLiteral(" ("));
+            names.append(size_at >= 0 && rest.endsWith(QLatin1Char(')')) ? rest.left(size_at) : rest);
+        }
+    }
+    return names;
+}
+
+int count_starting(const QStringList& lines, const QString& prefix) {
+    int n = 0;
+    for (const QString& line : lines) {
+        n += line.startsWith(prefix) ? 1 : 0;
+    }
+    return n;
+}
+
+// The snapshot as a list of (key, value) pairs in stored order.
+QList<QPair<QString, QString>> snapshot_items(const QString& json) {
+    QList<QPair<QString, QString>> items;
+    const auto doc = nlohmann::ordered_json::parse(json.toStdString());
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        items.append({QString::fromStdString(it.key()), QString::fromStdString(it.value().dump())});
+    }
+    return items;
+}
+
+QString quoted(const QString& text) {
+    return QString::fromStdString(nlohmann::json(text.toStdString()).dump());
+}
+
+} // namespace
+
+class TestRunControl final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void start_without_folder();
+    void batch_end_to_end();
+    void batch_candidates_data();
+    void batch_candidates();
+    void batch_no_files_found();
+    void batch_declined();
+    void batch_open_output_folder();
+    void batch_stop_mid_run();
+    void batch_stop_while_worker_is_held();
+    void continuous_end_to_end();
+    void continuous_notices_data();
+    void continuous_notices();
+    void feed_lines_data();
+    void feed_lines();
+    void failed_start_then_start_again_data();
+    void failed_start_then_start_again();
+    void stop_when_idle();
+};
+
+void TestRunControl::start_without_folder() {
+    RunFixture r;
+    r.start_button()->click();
+    QCOMPARE(r.dialogs().messages().size(), 1);
+    QCOMPARE(r.dialogs().last().icon, QMessageBox::Warning);
+    QCOMPARE(r.dialogs().last().title, QStringLiteral("Warning"));
+    QCOMPARE(r.dialogs().last().text, QStringLiteral("Please select a folder to monitor first!"));
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(r.sessions().isEmpty());
+    QVERIFY(r.snapshots().isEmpty());
+}
+
+// Three files, the second in listing order too large for the size limit: it fails, the run goes on.
+void TestRunControl::batch_end_to_end() {
+    RunFixture r(true);
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    for (const char* name : {"alpha.txt", "bravo.txt", "charlie.txt"}) {
+        r.sandbox().write_file(QStringLiteral("inbox/") + QLatin1String(name), QByteArray(100, 'a') + name);
+    }
+    const QStringList order = test::listed_files(watch);
+    QCOMPARE(order.size(), 3);
+    // Rewriting a file keeps its place in the listing.
+    r.sandbox().write_file(QStringLiteral("inbox/") + order[1], QByteArray(2 * 1024 * 1024 + 5, 'b'));
+
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.child<QSpinBox>("max_size_spin")->setValue(1);
+    r.child<QCheckBox>("notification_check")->setChecked(true); // no per-file notice in a batch
+    r.dialogs().answer_message(QMessageBox::Yes);
+
+    // Every value the bar takes, with the status text shown at that moment.
+    QStringList progress;
+    auto* bar = r.child<QProgressBar>("progress_bar");
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        if (value > 0) {
+            progress.append(QStringLiteral("%1 %2").arg(value).arg(r.text("status_message")));
+        }
+    });
+
+    r.start_button()->click();
+    QCOMPARE(message_box_text(r.dialogs(), QStringLiteral("Confirm Batch Organization")),
+             QStringLiteral("Found 3 files to organize.\n\nThe system will:\n• Organize all files once\n"
+                            "• Show progress in real-time\n• Notify you when complete\n• Stop automatically\n\n"
+                            "Continue?"));
+    QVERIFY(!bar->isHidden());
+    QCOMPARE(bar->maximum(), 3);
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟡 Status: Processing Batch..."));
+    QVERIFY(!r.start_button()->isEnabled());
+    QVERIFY(r.stop_button()->isEnabled());
+    QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: Yes | Mode: Batch | Processing: 3 files"));
+    QCOMPARE(r.feed().first(), QStringLiteral("📦 Batch organization started (3 files)"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+
+    QCOMPARE(progress, (QStringList{QStringLiteral("1 Processing: 1/3 files (33.3%)..."),
+                                    QStringLiteral("2 Processing: 2/3 files (66.7%)..."),
+                                    QStringLiteral("3 Processing: 3/3 files (100.0%)...")}));
+    const test::DialogRequest summary = r.dialogs().last();
+    QCOMPARE(summary.icon, QMessageBox::Information);
+    QCOMPARE(summary.text, QStringLiteral("Batch Organization Complete!\n\nSummary:\n  Total Files: 3\n"
+                                          "  Successfully Organized: 2\n  Failed: 1\n  Success Rate: 66.7%\n\n"
+                                          "All files have been organized and the operation has stopped "
+                                          "automatically."));
+    QCOMPARE(summary.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(summary.custom_buttons, QStringList{QStringLiteral("Open Output Folder")});
+
+    // Results in listing order; the failed one carries its size, the organized ones theirs.
+    const QStringList feed = r.feed();
+    QCOMPARE(reported_names(feed), order);
+    QVERIFY(feed.contains(QStringLiteral("❌ %1 (2.00 MB) → File too large (2.0MB)").arg(order[1])));
+    QCOMPARE(count_starting(feed, QStringLiteral("✅ ")), 2);
+    QCOMPARE(feed.first(), QStringLiteral("Batch organization completed! Total: 3 | Success: 2 | Failed: 1"));
+    QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: No | Last: Batch completed"));
+    QCOMPARE(r.text("status_label"), QStringLiteral("Status: Batch Complete!"));
+    QCOMPARE(r.text("status_message"), QStringLiteral("Ready"));
+    QVERIFY(bar->isHidden());
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(!r.stop_button()->isEnabled());
+
+    for (int i : {0, 2}) {
+        QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("Organized/Documents/") + order[i])));
+        QVERIFY(!QFileInfo::exists(QDir(watch).filePath(order[i])));
+    }
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(order[1])));
+
+    // Batch notices only: start and summary, none per file.
+    QCOMPARE(r.tray.titles(), (QStringList{QStringLiteral("Ordivane Started"), QStringLiteral("Batch Started"),
+                                           QStringLiteral("Batch Complete")}));
+    QCOMPARE(r.tray.balloons[1].message, QStringLiteral("Processing 3 files..."));
+
+    // The session stays open after the batch; the worker has ended.
+    const QList<test::SessionInfo> sessions = r.sessions();
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
+    QCOMPARE(sessions[0].watch_folder, watch);
+    QVERIFY(!sessions[0].end_time.has_value());
+    QCOMPARE(r.batch_workers().size(), 1);
+    QVERIFY(r.batch_workers().first()->isFinished());
+}
+
+void TestRunControl::batch_candidates_data() {
+    QTest::addColumn<QString>("output"); // relative to the sandbox; empty: the default
+    QTest::addColumn<QStringList>("expected");
+    const QStringList usual{QStringLiteral("a.txt"), QStringLiteral(".hidden.txt"),
+                            QStringLiteral("Organized notes.txt"), QStringLiteral("link.txt")};
+    QTest::newRow("default output") << QString() << usual;
+    QTest::newRow("output elsewhere") << QStringLiteral("elsewhere") << usual;
+    QTest::newRow("output is the watch folder") << QStringLiteral("inbox") << QStringList();
+    QTest::newRow("output holds the watch folder") << QStringLiteral(".") << QStringList();
+}
+
+void TestRunControl::batch_candidates() {
+    QFETCH(QString, output);
+    QFETCH(QStringList, expected);
+    RunFixture r;
+    const test::TestSandbox& s = r.sandbox();
+    const QString watch = s.make_dir(QStringLiteral("inbox"));
+    s.write_file(QStringLiteral("inbox/a.txt"), "a");
+    s.write_file(QStringLiteral("inbox/.hidden.txt"), "hidden");
+    s.write_file(QStringLiteral("inbox/Organized notes.txt"), "notes");
+    s.write_file(QStringLiteral("inbox/sub/inner.txt"), "in a subfolder");
+    s.write_file(QStringLiteral("outside/real.txt"), "linked from the watch folder");
+    QVERIFY(QFile::link(s.path(QStringLiteral("outside/real.txt")), s.path(QStringLiteral("inbox/link.txt"))));
+    QVERIFY(QFile::link(s.path(QStringLiteral("inbox/sub")), s.path(QStringLiteral("inbox/dirlink"))));
+    QVERIFY(QFile::link(s.path(QStringLiteral("inbox/nowhere")), s.path(QStringLiteral("inbox/broken.txt"))));
+    if (!output.isEmpty()) {
+        // With the output folder elsewhere a file may carry its name; it is still passed over.
+        s.write_file(QStringLiteral("inbox/Organized"), "a file named like the output folder");
+    } else {
+        // Files already organized stay where they are.
+        s.write_file(QStringLiteral("inbox/Organized/Documents/kept.txt"), "already organized");
+        s.write_file(QStringLiteral("inbox/Duplicates/seen.txt"), "already set aside");
+    }
+
+    r.choose_folders(watch, output.isEmpty() ? QString() : QDir::cleanPath(s.path(output)));
+    r.choose_batch();
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start_button()->click();
+
+    if (expected.isEmpty()) {
+        QCOMPARE(r.dialogs().last().title, QStringLiteral("No Files Found"));
+        return;
+    }
+    QCOMPARE(
+        message_box_text(r.dialogs(), QStringLiteral("Confirm Batch Organization")).section(QLatin1Char('\n'), 0, 0),
+        QStringLiteral("Found %1 files to organize.").arg(expected.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+    const QStringList names = reported_names(r.feed());
+    QCOMPARE(QSet<QString>(names.begin(), names.end()), QSet<QString>(expected.begin(), expected.end()));
+    QCOMPARE(names.size(), expected.size());
+    QVERIFY(QFileInfo::exists(s.path(QStringLiteral("outside/real.txt"))));
+    QVERIFY(QFileInfo::exists(s.path(QStringLiteral("inbox/sub/inner.txt"))));
+    if (output.isEmpty()) {
+        QVERIFY(QFileInfo::exists(s.path(QStringLiteral("inbox/Organized/Documents/kept.txt"))));
+        QVERIFY(QFileInfo::exists(s.path(QStringLiteral("inbox/Duplicates/seen.txt"))));
+    }
+}
+
+// Only folders in the watch folder: nothing to organize, yet the run was prepared.
+void TestRunControl::batch_no_files_found() {
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    r.sandbox().make_dir(QStringLiteral("inbox/Organized"));
+    r.sandbox().make_dir(QStringLiteral("inbox/projects"));
+    r.sandbox().write_file(QStringLiteral("inbox/projects/plan.txt"), "in a subfolder");
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.child<QCheckBox>("ai_check")->setChecked(true);
+    r.child<QCheckBox>("duplicate_check")->setChecked(false);
+    r.child<QSpinBox>("max_size_spin")->setValue(250);
+    r.start_button()->click();
+
+    QCOMPARE(r.dialogs().messages().size(), 1);
+    QCOMPARE(r.dialogs().last().icon, QMessageBox::Information);
+    QCOMPARE(r.dialogs().last().title, QStringLiteral("No Files Found"));
+    QCOMPARE(r.dialogs().last().text, QStringLiteral("No files found to organize in the selected folder."));
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(!r.stop_button()->isEnabled());
+    QVERIFY(r.batch_workers().isEmpty());
+    QVERIFY(QFileInfo(QDir(watch).filePath(QStringLiteral("Duplicates"))).isDir());
+
+    const QList<test::SnapshotInfo> snapshots = r.snapshots();
+    QCOMPARE(snapshots.size(), 1);
+    QCOMPARE(snapshots[0].description, QStringLiteral("Session started"));
+    const QList<QPair<QString, QString>> expected{
+        {QStringLiteral("watch_folder"), quoted(watch)},
+        {QStringLiteral("organized_folder"), quoted(watch + QStringLiteral("/Organized"))},
+        {QStringLiteral("duplicate_folder"), quoted(watch + QStringLiteral("/Duplicates"))},
+        {QStringLiteral("enable_duplicates"), QStringLiteral("false")},
+        {QStringLiteral("ai_classification"), QStringLiteral("true")},
+        {QStringLiteral("max_file_size_mb"), QStringLiteral("250")}};
+    QCOMPARE(snapshot_items(snapshots[0].config_json), expected);
+
+    const QList<test::SessionInfo> sessions = r.sessions();
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
+    QCOMPARE(sessions[0].status, QStringLiteral("active"));
+    QVERIFY(!sessions[0].end_time.has_value());
+}
+
+void TestRunControl::batch_declined() {
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    r.sandbox().write_file(QStringLiteral("inbox/one.txt"), "1");
+    r.sandbox().write_file(QStringLiteral("inbox/two.txt"), "2");
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.dialogs().answer_message(QMessageBox::No);
+    r.start_button()->click();
+
+    QCOMPARE(r.dialogs().last().title, QStringLiteral("Confirm Batch Organization"));
+    QCOMPARE(r.dialogs().last().icon, QMessageBox::Question);
+    QCOMPARE(r.dialogs().last().buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(r.dialogs().last().text.startsWith(QStringLiteral("Found 2 files to organize.\n")));
+    QVERIFY(r.batch_workers().isEmpty());
+    QVERIFY(r.start_button()->isEnabled());
+    QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("two.txt"))));
+    QVERIFY(QFileInfo(QDir(watch).filePath(QStringLiteral("Organized"))).isDir());
+    QCOMPARE(r.sessions().size(), 1);
+    QVERIFY(!r.sessions().first().end_time.has_value());
+    QVERIFY(r.feed().isEmpty());
+}
+
+void TestRunControl::batch_open_output_folder() {
+    RunFixture r;
+    // The desktop's folder opener, standing in: it records the one argument it was given.
+    const QString record = r.sandbox().path(QStringLiteral("opened.txt"));
+    const QString opener = r.sandbox().write_file(QStringLiteral("bin/xdg-open"),
+                                                  "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toUtf8() + "'\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    const QByteArray path_before = qgetenv("PATH");
+    qputenv("PATH", QFileInfo(opener).absolutePath().toLocal8Bit());
+
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    const QString output = r.sandbox().path(QStringLiteral("sorted"));
+    r.sandbox().write_file(QStringLiteral("inbox/report.pdf"), "%PDF-1.4 not really");
+    r.choose_folders(watch, output);
+    r.choose_batch();
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.dialogs().answer_custom(QStringLiteral("Open Output Folder"));
+    r.start_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+    qputenv("PATH", path_before);
+
+    QFile recorded(record);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(recorded.readAll()), output);
+    QVERIFY(QFileInfo(output).isDir());
+}
+
+// Stop while the batch is under way: the file in hand is finished, no other is touched, and the
+// session ends with the number moved.
+void TestRunControl::batch_stop_mid_run() {
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    constexpr int total = 30;
+    for (int i = 0; i < total; ++i) {
+        r.sandbox().write_file(QStringLiteral("inbox/file%1.txt").arg(i), QByteArray::number(i));
+    }
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(count_starting(r.feed(), QStringLiteral("✅ ")) >= 1, TRY_MS);
+    r.stop_button()->click();
+
+    // Stop waited for the worker: what it did is on the feed, before the stop line.
+    QVERIFY(r.batch_workers().isEmpty() || r.batch_workers().first()->isFinished());
+    const QStringList feed = r.feed();
+    QCOMPARE(feed.first(), QStringLiteral("⏸️ Monitoring stopped"));
+    const int moved = count_starting(feed, QStringLiteral("✅ "));
+    QVERIFY2(moved >= 1 && moved < total, qPrintable(QString::number(moved)));
+    QCOMPARE(test::listed_files(watch).size(), total - moved);
+    QCOMPARE(test::listed_files(QDir(watch).filePath(QStringLiteral("Organized/Documents"))).size(), moved);
+    QVERIFY(!r.log().contains(QStringLiteral("didn't stop")));
+
+    const QList<test::SessionInfo> sessions = r.sessions();
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions[0].files_processed, qint64(moved));
+    QCOMPARE(sessions[0].status, QStringLiteral("completed"));
+
+    QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
+    QCOMPARE(r.text("status_message"), QStringLiteral("Ready"));
+    QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: No"));
+    QVERIFY(r.child<QProgressBar>("progress_bar")->isHidden());
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(!r.stop_button()->isEnabled());
+
+    // Nothing of the stopped batch is still on its way: no summary, no more lines, no more files.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!has_box(r.dialogs(), QStringLiteral("Batch Complete")));
+    QCOMPARE(r.feed(), feed);
+    QCOMPARE(test::listed_files(watch).size(), total - moved);
+}
+
+// A worker that cannot finish its file within Stop's wait is left to finish it: Stop goes on,
+// the file is completed afterwards and the worker is deleted once it has ended.
+void TestRunControl::batch_stop_while_worker_is_held() {
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    constexpr int total = 10;
+    const QString held = test::make_batch_with_large_first(r.sandbox(), watch, total);
+    r.choose_folders(watch);
+    r.choose_batch();
+    r.child<QSpinBox>("max_size_spin")->setValue(1);
+    r.dialogs().answer_message(QMessageBox::Yes);
+    // Taken once the session is open and before the worker starts: the worker's first record
+    // waits until Stop has given up waiting.
+    std::optional<test::StoreLock> lock;
+    r.hooked.before_message = [&](const ui::MessageBoxSpec& spec) {
+        if (spec.title == QStringLiteral("Confirm Batch Organization")) {
+            lock.emplace(r.db_path(), r.log(), QStringLiteral("Batch thread didn't stop gracefully"));
+        }
+    };
+    r.start_button()->click();
+    QVERIFY(lock.has_value());
+    // The worker has judged its first file and now waits to record it.
+    QTRY_VERIFY_WITH_TIMEOUT(r.log().contains(held + QStringLiteral(": File too large")), TRY_MS);
+    r.stop_button()->click();
+    QVERIFY(lock->released());
+    lock.reset();
+
+    QCOMPARE(r.log().messages_at(QStringLiteral("WARNING")).filter(QStringLiteral("Batch thread")),
+             QStringList{QStringLiteral("Batch thread didn't stop gracefully")});
+    QVERIFY(r.start_button()->isEnabled());
+    QCOMPARE(r.feed().first(), QStringLiteral("⏸️ Monitoring stopped"));
+    QCOMPARE(r.sessions().first().status, QStringLiteral("completed"));
+
+    // The held file is finished (recorded) and its result still shown; then the worker is
+    // gone, no other file touched, no summary for the stopped batch.
+    QTRY_VERIFY_WITH_TIMEOUT(r.batch_workers().isEmpty(), TRY_MS);
+    QCOMPARE(test::all_operations(r.db_path()), 1);
+    QCOMPARE(test::failed_operations(r.db_path()), 1);
+    QCOMPARE(test::listed_files(watch).size(), total);
+    QTRY_COMPARE_WITH_TIMEOUT(r.feed().first(), QStringLiteral("❌ %1 (2.00 MB) → File too large (2.0MB)").arg(held),
+                              TRY_MS);
+    QVERIFY(!has_box(r.dialogs(), QStringLiteral("Batch Complete")));
+}
+
+void TestRunControl::continuous_end_to_end() {
+    RunFixture r(true);
+    const QString watch = r.sandbox().path(QStringLiteral("not yet/inbox"));
+    r.choose_folders(watch);
+    r.start_button()->click();
+
+    // The watch folder was created with its parents, the output and duplicates folders inside it.
+    QVERIFY(QFileInfo(watch).isDir());
+    QVERIFY(QFileInfo(watch + QStringLiteral("/Organized")).isDir());
+    QVERIFY(QFileInfo(watch + QStringLiteral("/Duplicates")).isDir());
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+    QCOMPARE(r.text("status_message"), QStringLiteral("Watching for new files..."));
+    QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: Yes | Mode: Continuous | Watching: inbox"));
+    QCOMPARE(r.feed().first(), QStringLiteral("✅ Continuous monitoring started"));
+    QVERIFY(!r.start_button()->isEnabled());
+    QVERIFY(r.stop_button()->isEnabled());
+    QCOMPARE(r.tray.balloons.last().title, QStringLiteral("Monitoring Started"));
+    QCOMPARE(r.tray.balloons.last().message, QStringLiteral("Watching: inbox"));
+    QCOMPARE(r.sessions().size(), 1);
+    QCOMPARE(r.sessions().first().mode, QStringLiteral("continuous"));
+    QCOMPARE(r.sessions().first().watch_folder, watch);
+
+    test::drop_file(r.sandbox(), watch, QStringLiteral("minutes.txt"), QByteArray(1536, 'm'));
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first() == QStringLiteral("✅ minutes.txt (1.50 KB) → Moved to Documents"),
+                             TRY_MS);
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/minutes.txt")));
+    QVERIFY(!QFileInfo::exists(watch + QStringLiteral("/minutes.txt")));
+    // The log view carries the same line.
+    QVERIFY(r.child<QTextEdit>("log_text")
+                ->toPlainText()
+                .endsWith(QStringLiteral("✅ minutes.txt (1.50 KB) → Moved to Documents")));
+
+    r.stop_button()->click();
+    QCOMPARE(r.feed().first(), QStringLiteral("⏸️ Monitoring stopped"));
+    QVERIFY(r.log().contains(QStringLiteral("Stopped monitoring")));
+    QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
+    QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: No"));
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(!r.stop_button()->isEnabled());
+    QCOMPARE(r.tray.balloons.last().title, QStringLiteral("Monitoring Stopped"));
+    QCOMPARE(r.tray.balloons.last().message, QStringLiteral("File organizer is now idle"));
+    QCOMPARE(r.sessions().first().files_processed, qint64(1));
+    QCOMPARE(r.sessions().first().status, QStringLiteral("completed"));
+    QTRY_VERIFY_WITH_TIMEOUT(r.continuous_workers().isEmpty(), TRY_MS);
+
+    // A second run counts from zero and opens its own session.
+    r.start_button()->click();
+    test::drop_file(r.sandbox(), watch, QStringLiteral("agenda.txt"), "agenda");
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ agenda.txt")), TRY_MS);
+    r.stop_button()->click();
+    const QList<test::SessionInfo> sessions = r.sessions();
+    QCOMPARE(sessions.size(), 2);
+    QCOMPARE(sessions[1].files_processed, qint64(1));
+    QCOMPARE(sessions[0].files_processed, qint64(1));
+}
+
+void TestRunControl::continuous_notices_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<QStringList>("notices");
+    const QStringList both{QStringLiteral("File Organized|sample.txt -> Documents"),
+                           QStringLiteral("Error|Failed to organize: fleeting.txt")};
+    QTest::newRow("ticked, tray") << true << true << both;
+    QTest::newRow("not ticked, tray") << false << true << QStringList();
+    QTest::newRow("ticked, no tray") << true << false << QStringList();
+}
+
+void TestRunControl::continuous_notices() {
+    QFETCH(bool, ticked);
+    QFETCH(bool, tray);
+    QFETCH(QStringList, notices);
+    RunFixture r(tray);
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    r.choose_folders(watch);
+    r.child<QCheckBox>("notification_check")->setChecked(ticked);
+    r.start_button()->click();
+    const qsizetype before = r.tray.balloons.size();
+
+    test::drop_file(r.sandbox(), watch, QStringLiteral("sample.txt"), "sample");
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ sample.txt")), TRY_MS);
+    // Created and removed at once: the organizer no longer finds it.
+    QFile::remove(r.sandbox().write_file(QStringLiteral("inbox/fleeting.txt"), "gone"));
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first() == QStringLiteral("❌ fleeting.txt → File not found"), TRY_MS);
+
+    QStringList seen;
+    for (qsizetype i = before; i < r.tray.balloons.size(); ++i) {
+        seen.append(r.tray.balloons[i].title + QLatin1Char('|') + r.tray.balloons[i].message);
+    }
+    QCOMPARE(seen, notices);
+    r.window().stop_monitoring();
+}
+
+// The feed line of one result: size in readable form when there is one.
+void TestRunControl::feed_lines_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size"); // -1: the file is gone before it is handled
+    QTest::addColumn<QString>("line");
+    QTest::newRow("1536 bytes") << QStringLiteral("notes.txt") << 1536
+                                << QStringLiteral("✅ notes.txt (1.50 KB) → Moved to Documents");
+    QTest::newRow("512 bytes") << QStringLiteral("tiny.csv") << 512
+                               << QStringLiteral("✅ tiny.csv (512 B) → Moved to Spreadsheets");
+    QTest::newRow("empty") << QStringLiteral("empty.png") << 0 << QStringLiteral("✅ empty.png → Moved to Images");
+    QTest::newRow("vanished") << QStringLiteral("gone.txt") << -1 << QStringLiteral("❌ gone.txt → File not found");
+}
+
+void TestRunControl::feed_lines() {
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(QString, line);
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    r.choose_folders(watch);
+    r.start_button()->click();
+    if (size >= 0) {
+        test::drop_file(r.sandbox(), watch, name, QByteArray(size, 'z'));
+    } else {
+        QFile::remove(r.sandbox().write_file(QStringLiteral("inbox/") + name, "short-lived"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first() != QStringLiteral("✅ Continuous monitoring started"), TRY_MS);
+    QCOMPARE(r.feed().first(), line);
+    r.window().stop_monitoring();
+}
+
+void TestRunControl::failed_start_then_start_again_data() {
+    QTest::addColumn<QString>("watch");  // relative to the sandbox
+    QTest::addColumn<QString>("output"); // relative to the sandbox; empty: the default
+    QTest::addColumn<bool>("watch_created");
+    QTest::newRow("watch folder under a file") << QStringLiteral("blocker/inbox") << QString() << false;
+    QTest::newRow("output folder under a file") << QStringLiteral("inbox") << QStringLiteral("blocker/out") << true;
+}
+
+void TestRunControl::failed_start_then_start_again() {
+    QFETCH(QString, watch);
+    QFETCH(QString, output);
+    QFETCH(bool, watch_created);
+    RunFixture r;
+    r.sandbox().write_file(QStringLiteral("blocker"), "a file where a folder would have to be");
+    r.choose_folders(r.sandbox().path(watch), output.isEmpty() ? QString() : r.sandbox().path(output));
+    r.start_button()->click();
+
+    QCOMPARE(r.dialogs().messages().size(), 1);
+    const test::DialogRequest box = r.dialogs().last();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QStringLiteral("Error"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Failed to start:\n")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("Not a directory")), qPrintable(box.text));
+    const QStringList errors = r.log().messages_at(QStringLiteral("ERROR"));
+    QVERIFY(!errors.isEmpty());
+    // The line is followed by the failure's trace.
+    QCOMPARE(errors.first().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Error starting: ") + box.text.mid(17));
+    QVERIFY(errors.first().contains(QLatin1Char('\n')));
+    QCOMPARE(QFileInfo(r.sandbox().path(watch)).isDir(), watch_created);
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(!r.stop_button()->isEnabled());
+    QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
+    QVERIFY(r.continuous_workers().isEmpty());
+    QVERIFY(r.sessions().isEmpty());
+
+    // The user picks usable folders and starts again.
+    const QString usable = r.sandbox().path(QStringLiteral("usable"));
+    r.choose_folders(usable);
+    r.start_button()->click();
+    QCOMPARE(r.dialogs().messages().size(), 1);
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+    test::drop_file(r.sandbox(), usable, QStringLiteral("later.txt"), "later");
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ later.txt")), TRY_MS);
+    r.stop_button()->click();
+    QCOMPARE(r.sessions().size(), 1);
+    QCOMPARE(r.sessions().first().files_processed, qint64(1));
+}
+
+void TestRunControl::stop_when_idle() {
+    RunFixture r(true);
+    const qsizetype before = r.tray.balloons.size();
+    r.stop_button()->setEnabled(true);
+    r.stop_button()->click();
+    QCOMPARE(r.feed(), QStringList{QStringLiteral("⏸️ Monitoring stopped")});
+    QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
+    QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: No"));
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(!r.stop_button()->isEnabled());
+    QCOMPARE(r.tray.balloons.size(), before + 1);
+    QCOMPARE(r.tray.balloons.last().title, QStringLiteral("Monitoring Stopped"));
+    QVERIFY(r.sessions().isEmpty());
+    QVERIFY(r.dialogs().requests().isEmpty());
+}
+
+QTEST_MAIN(TestRunControl)
+#include "tst_run_control.moc"
