@@ -76,6 +76,7 @@ private Q_SLOTS:
     void open_watch_folder_cases();
     void open_output_folder_without_run_data();
     void open_output_folder_without_run();
+    void open_output_folder_after_a_run();
     void exit_closes_the_window();
 };
 
@@ -687,6 +688,28 @@ void TestSettings::open_output_folder_without_run() {
 
     QCOMPARE(s.boxes(), box.isEmpty() ? QStringList{} : QStringList{box});
     expect_opened(s, opener, box.isEmpty() ? QStringList{field} : QStringList{});
+}
+
+void TestSettings::open_output_folder_after_a_run() {
+    SettingsFixture s;
+    test::FolderOpenerStandIn opener(s.sandbox());
+    s.sandbox().write_file(QStringLiteral("watch/a.txt"), "alpha");
+    s.sandbox().make_dir(QStringLiteral("later"));
+    // The run normalizes the folder it was given; the command shows the run's form of it.
+    s.child<QLineEdit>("output_input")->setText(s.sandbox().path(QStringLiteral("watch/../sorted/")));
+    s.begin_batch(s.sandbox().path(QStringLiteral("watch")));
+    QTRY_VERIFY_WITH_TIMEOUT(s.batch_done(), 20000);
+    const QString run_folder = QFileInfo(s.sandbox().path(QStringLiteral("sorted"))).canonicalFilePath();
+    QVERIFY(!run_folder.isEmpty());
+
+    // Changing the field after the run does not change which folder is shown; nor does emptying it.
+    s.child<QLineEdit>("output_input")->setText(s.sandbox().path(QStringLiteral("later")));
+    s.window().open_output_folder_location();
+    s.child<QLineEdit>("output_input")->clear();
+    s.window().open_output_folder_location();
+
+    expect_opened(s, opener, {run_folder, run_folder});
+    QCOMPARE(s.boxes().filter(QStringLiteral("Output Folder")), QStringList{});
 }
 
 namespace {

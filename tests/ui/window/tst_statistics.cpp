@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/database.h"
+#include "app/core/rules_engine.h"
+#include "tests/ui/window/settings_fixture.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace ordivane;
+using test::SettingsFixture;
+
+namespace {
+
+const QString INITIAL_COUNTERS = QStringLiteral("Files Processed: 0\nDuplicates Found: 0\nErrors: 0");
+
+QStringList headers(const QTableWidget* table) {
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        out.append(table->horizontalHeaderItem(c)->text());
+    }
+    return out;
+}
+
+// Each row as "cell | cell | ...".
+QStringList rows_of(const QTableWidget* table) {
+    QStringList out;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem* item = table->item(r, c);
+            cells.append(item ? item->text() : QStringLiteral("<none>"));
+        }
+        out.append(cells.join(QStringLiteral(" | ")));
+    }
+    return out;
+}
+
+QString megabytes(qint64 bytes) {
+    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1048576.0, 0, 'f', 2);
+}
+
+// The category summary as the table should show it, read through a store connection of the test's own.
+QStringList expected_categories() {
+    QStringList out;
+    const Database store(get_default_db_path());
+    for (const CategorySummaryRow& row : store.get_category_summary()) {
+        out.append(
+            QStringLiteral("%1 | %2 | %3").arg(row.category).arg(row.total_files).arg(megabytes(row.total_size)));
+    }
+    return out;
+}
+
+// A rule that sends "*.bad" files out of the organized folder: the organizer refuses the move
+// with an unexpected failure, which is what the error counter counts.
+void add_failing_rule(const test::TestSandbox&) {
+    RulesEngine rules;
+    rules.add_rule(
+        Rule(900, QStringLiteral("escape"), QStringLiteral("*.bad"), QStringLiteral("../outside"), {}, 1000));
+}
+
+} // namespace
+
+class TestStatistics final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nothing_shown_before_the_first_start();
+    void tables_after_a_run_data();
+    void tables_after_a_run();
+    void per_second_refresh_leaves_the_store_alone();
+    void header_mode_follows_the_radio_buttons();
+};
+
+void TestStatistics::nothing_shown_before_the_first_start() {
+    SettingsFixture s([](const test::TestSandbox&) {
+        // History from earlier runs is not shown before this run's first Start.
+        Database store;
+        store.update_statistics(QStringLiteral("Documents"), 3, 4096);
+        store.update_statistics(QStringLiteral("Images"), 1, 100);
+    });
+    auto* stats = s.child<QTableWidget>("stats_table");
+    auto* categories = s.child<QTableWidget>("category_table");
+    QCOMPARE(headers(stats), (QStringList{QStringLiteral("Metric"), QStringLiteral("Value")}));
+    QCOMPARE(headers(categories),
+             (QStringList{QStringLiteral("Category"), QStringLiteral("Count"), QStringLiteral("Size")}));
+    QVERIFY(stats->horizontalHeader()->stretchLastSection());
+    QVERIFY(categories->horizontalHeader()->stretchLastSection());
+    QVERIFY(stats->alternatingRowColors());
+    auto* timer = s.window().findChild<QTimer*>(QStringLiteral("stats_timer"));
+    auto* analytics = s.window().findChild<QTimer*>(QStringLiteral("analytics_timer"));
+    QVERIFY(timer && analytics);
+    QCOMPARE(timer->interval(), 1000);
+    QCOMPARE(analytics->interval(), 5000);
+    QVERIFY(timer->isActive() && analytics->isActive());
+    QVERIFY(!timer->isSingleShot() && !analytics->isSingleShot());
+
+    // A tick of the one-second timer (well before the window's first update check, 3 s after
+    // construction), the refresh button and direct calls all leave things as they are.
+    QSignalSpy tick(timer, &QTimer::timeout);
+    QVERIFY(tick.wait(1500));
+    QPushButton* refresh = s.f->button(QStringLiteral("🔄 Refresh Statistics"));
+    QVERIFY(refresh);
+    refresh->click();
+    s.window().update_stats();
+    s.window().update_analytics();
+
+    QCOMPARE(stats->rowCount(), 0);
+    QCOMPARE(categories->rowCount(), 0);
+    QCOMPARE(s.child<QLabel>("stats_label")->text(), INITIAL_COUNTERS);
+    QCOMPARE(s.child<QLabel>("quick_stats")->text(), QStringLiteral("Files: 0 | Active: No"));
+}
+
+void TestStatistics::tables_after_a_run_data() {
+    QTest::addColumn<int>("distinct");  // files moved to their category
+    QTest::addColumn<int>("repeats");   // copies of the first one, moved to Duplicates
+    QTest::addColumn<int>("failing");   // files whose move fails
+    QTest::addColumn<int>("too_large"); // files of 1.5 MB with a 1 MB limit
+    QTest::addColumn<QStringList>("first_rows");
+    QTest::addColumn<QString>("counters");
+
+    QTest::newRow("8 moved, 2 failed") << 7 << 1 << 2 << 0
+                                       << QStringList{"Total Files Processed | 8", "Duplicates Detected | 1",
+                                                      "Errors Encountered | 2", "Success Rate | 80.0%"}
+                                       << "Files Processed: 8\nDuplicates Found: 1\nErrors: 2";
+    QTest::newRow("every file too large") << 0 << 0 << 0 << 2
+                                          << QStringList{"Total Files Processed | 0", "Duplicates Detected | 0",
+                                                         "Errors Encountered | 0", "Success Rate | 0.0%"}
+                                          << INITIAL_COUNTERS;
+    QTest::newRow("two thirds") << 2 << 0 << 1 << 1
+                                << QStringList{"Total Files Processed | 2", "Duplicates Detected | 0",
+                                               "Errors Encountered | 1", "Success Rate | 66.7%"}
+                                << "Files Processed: 2\nDuplicates Found: 0\nErrors: 1";
+}
+
+void TestStatistics::tables_after_a_run() {
+    QFETCH(int, distinct);
+    QFETCH(int, repeats);
+    QFETCH(int, failing);
+    QFETCH(int, too_large);
+    QFETCH(QStringList, first_rows);
+    QFETCH(QString, counters);
+    SettingsFixture s(add_failing_rule);
+    for (int i = 0; i < distinct; ++i) {
+        s.sandbox().write_file(QStringLiteral("watch/note%1.txt").arg(i),
+                               QByteArray("note number ") + QByteArray::number(i));
+    }
+    for (int i = 0; i < repeats; ++i) {
+        s.sandbox().write_file(QStringLiteral("watch/copy%1.txt").arg(i), "note number 0");
+    }
+    for (int i = 0; i < failing; ++i) {
+        s.sandbox().write_file(QStringLiteral("watch/broken%1.bad").arg(i),
+                               QByteArray("broken ") + QByteArray::number(i));
+    }
+    for (int i = 0; i < too_large; ++i) {
+        s.sandbox().write_file(QStringLiteral("watch/huge%1.bin").arg(i), QByteArray(1572864, char('a' + i)));
+    }
+    if (too_large > 0) {
+        s.child<QSpinBox>("max_size_spin")->setValue(1);
+    }
+
+    s.begin_batch(s.sandbox().path(QStringLiteral("watch")));
+    QTRY_VERIFY_WITH_TIMEOUT(s.batch_done(), 20000);
+
+    auto* quick = s.child<QLabel>("quick_stats");
+    QCOMPARE(quick->text(), QStringLiteral("Active: No | Last: Batch completed"));
+    s.window().update_stats();
+    QCOMPARE(quick->text(), QStringLiteral("Files: %1 | Active: No | Mode: Batch").arg(distinct + repeats));
+    QCOMPARE(s.child<QLabel>("stats_label")->text(), counters);
+
+    QPushButton* refresh = s.f->button(QStringLiteral("🔄 Refresh Statistics"));
+    refresh->click();
+    const qint64 db_size = QFileInfo(get_default_db_path()).size();
+    const QDateTime now = QDateTime::currentDateTime();
+
+    const QStringList rows = rows_of(s.child<QTableWidget>("stats_table"));
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.mid(0, 4), first_rows);
+    QCOMPARE(rows[4], QStringLiteral("Database Size | ") + megabytes(db_size));
+    const QRegularExpressionMatch since =
+        QRegularExpression(QStringLiteral("^Active Since \\| (\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2})$")).match(rows[5]);
+    QVERIFY2(since.hasMatch(), qPrintable(rows[5]));
+    const QDateTime shown = QDateTime::fromString(since.captured(1), QStringLiteral("yyyy-MM-dd HH:mm"));
+    QVERIFY2(qAbs(shown.secsTo(now)) <= 60, qPrintable(since.captured(1)));
+
+    const QStringList categories = rows_of(s.child<QTableWidget>("category_table"));
+    QCOMPARE(categories, expected_categories());
+    int counted = 0;
+    for (const QString& row : categories) {
+        counted += row.section(QStringLiteral(" | "), 1, 1).toInt();
+    }
+    QCOMPARE(counted, distinct + repeats);
+    // The "Errors" pseudo-category counts no files and no size.
+    QCOMPARE(categories.filter(QRegularExpression(QStringLiteral("^Errors "))),
+             failing > 0 ? QStringList{QStringLiteral("Errors | 0 | 0.00 MB")} : QStringList{});
+    if (repeats > 0) {
+        QVERIFY(categories.contains(QStringLiteral("Duplicates | %1 | %2").arg(repeats).arg(megabytes(13 * repeats))));
+    }
+    // Cells are overwritten at every refresh, so they are not offered for editing.
+    const QTableWidgetItem* cell = s.child<QTableWidget>("stats_table")->item(0, 1);
+    QVERIFY(!(cell->flags() & Qt::ItemIsEditable));
+}
+
+void TestStatistics::per_second_refresh_leaves_the_store_alone() {
+    SettingsFixture s(add_failing_rule);
+    s.sandbox().write_file(QStringLiteral("watch/a.txt"), "alpha");
+    s.sandbox().write_file(QStringLiteral("watch/b.bad"), "beta");
+    s.begin_batch(s.sandbox().path(QStringLiteral("watch")));
+    QTRY_VERIFY_WITH_TIMEOUT(s.batch_done(), 20000);
+    s.window().update_analytics();
+    QCOMPARE(s.child<QTableWidget>("category_table")->rowCount(), 2);
+
+    // From here on every store query fails and says so in the log; the file size still reads.
+    const QString db = get_default_db_path();
+    QFile::remove(db + QStringLiteral("-wal"));
+    QFile::remove(db + QStringLiteral("-shm"));
+    {
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(3 * 1048576, 'x'));
+    }
+    s.log().clear();
+
+    for (int i = 0; i < 3; ++i) {
+        s.window().update_stats();
+    }
+    QCOMPARE(s.log().lines(), QStringList{});
+    QCOMPARE(s.child<QLabel>("stats_label")->text(),
+             QStringLiteral("Files Processed: 1\nDuplicates Found: 0\nErrors: 1"));
+
+    s.window().update_analytics();
+
+    // One aggregate query, which failed (the store logs each failed query as a "Database error"
+    // line and the query's own line): the category table is emptied; nothing else was asked.
+    const QStringList errors = s.log().messages_at(QStringLiteral("ERROR"));
+    QCOMPARE(errors.filter(QRegularExpression(QStringLiteral("^Failed to "))),
+             QStringList{QStringLiteral("Failed to get category summary: file is not a database")});
+    QCOMPARE(errors.filter(QRegularExpression(QStringLiteral("^Database error: "))).size(), 1);
+    QCOMPARE(s.child<QTableWidget>("category_table")->rowCount(), 0);
+    const QStringList rows = rows_of(s.child<QTableWidget>("stats_table"));
+    QCOMPARE(rows.value(3), QStringLiteral("Success Rate | 50.0%"));
+    QCOMPARE(rows.value(4), QStringLiteral("Database Size | 3.00 MB"));
+    QVERIFY(!s.log().contains(QStringLiteral("Failed to update analytics")));
+}
+
+void TestStatistics::header_mode_follows_the_radio_buttons() {
+    SettingsFixture s;
+    s.child<QLineEdit>("folder_input")->setText(s.sandbox().make_dir(QStringLiteral("watch")));
+    s.child<QRadioButton>("continuous_mode")->setChecked(true);
+    s.window().start_monitoring();
+    auto* quick = s.child<QLabel>("quick_stats");
+    QTRY_COMPARE_WITH_TIMEOUT(quick->text(), QStringLiteral("Files: 0 | Active: Yes | Mode: Continuous"), 3000);
+
+    // The run keeps its mode; the header shows what the buttons say at each tick.
+    s.child<QRadioButton>("batch_mode")->setChecked(true);
+    s.window().update_stats();
+    QCOMPARE(quick->text(), QStringLiteral("Files: 0 | Active: Yes | Mode: Batch"));
+
+    s.window().stop_monitoring();
+    s.window().update_stats();
+    QCOMPARE(quick->text(), QStringLiteral("Files: 0 | Active: No | Mode: Batch"));
+    QCOMPARE(s.child<QLabel>("stats_label")->text(), INITIAL_COUNTERS);
+}
+
+QTEST_MAIN(TestStatistics)
+#include "tst_statistics.moc"
