@@ -128,11 +128,19 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
         loop.exec();
     }
     timer.stop();
+    // The thread was asked to quit (the window is closing): its event loops end early.
+    const bool interrupted = !reply->isFinished();
+    if (interrupted) {
+        reply->abort();
+    }
 
     FetchResult result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (timed_out || error == QNetworkReply::TimeoutError) {
+    if (interrupted) {
+        result.failure = FetchFailure::Network;
+        result.error = QStringLiteral("The check was interrupted before %1 answered").arg(url.host());
+    } else if (timed_out || error == QNetworkReply::TimeoutError) {
         result.failure = FetchFailure::TimedOut;
         result.error = QStringLiteral("No answer from %1 within %2 seconds")
                            .arg(url.host())

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/update_check_thread.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/release_server.h"
 #include "tests/support/test_sandbox.h"
 
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void outcomes();
     void background_check_respects_throttle();
     void stopped_before_start_sends_nothing();
+    void quit_ends_a_request_under_way();
 };
 
 void TestUpdateCheckThread::outcomes_data() {
@@ -114,6 +116,27 @@ void TestUpdateCheckThread::stopped_before_start_sends_nothing() {
     QCoreApplication::processEvents();
     QCOMPARE(found.count() + failed.count(), 0);
     QVERIFY(server.requests().isEmpty());
+}
+
+void TestUpdateCheckThread::quit_ends_a_request_under_way() {
+    test::TestSandbox sandbox;
+    test::LogCapture log;
+    test::ReleaseServer server;
+    server.route("/latest", test::Route{test::Route::Mode::NeverAnswer});
+    const QUrl url = server.url(QStringLiteral("/latest"));
+    const QString cache = sandbox.path(QStringLiteral("update_cache.json"));
+    UpdateCheckThread thread(true, [url, cache] { return std::make_unique<UpdateChecker>(url, cache); });
+    QSignalSpy failed(&thread, &UpdateCheckThread::check_failed);
+    thread.start();
+    QTRY_COMPARE(server.requests().size(), 1); // the request is out and waiting
+    // What the close flow does: stop, then quit; the wait must not run into the 10 s time-out.
+    thread.stop();
+    thread.quit();
+    QVERIFY(thread.wait(3000));
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(log.contains(QStringLiteral("The check was interrupted before 127.0.0.1 answered")));
+    QVERIFY(!QFileInfo::exists(cache));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheckThread)
