@@ -170,6 +170,7 @@ private:
     void create_rules_tab();
     void create_logs_tab();
     void create_status_bar();
+    void keep_update_thread(UpdateCheckThread* thread);
     QString database_size_text() const;
 
     DialogService& dialogs;

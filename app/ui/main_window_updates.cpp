@@ -40,6 +40,15 @@ QString shortened_release_notes(const QString& notes) {
            QStringLiteral("...");
 }
 
+// A check thread is never destroyed while it runs, also when the window goes without its close
+// flow: the keeper stops it (ending a request under way) and waits for it.
+void MainWindow::keep_update_thread(UpdateCheckThread* thread) {
+    workers.keep(thread, [thread] {
+        thread->stop();
+        thread->quit();
+    });
+}
+
 void MainWindow::check_for_updates_background() {
     if (update_thread && update_thread->isRunning()) {
         return;
@@ -47,6 +56,7 @@ void MainWindow::check_for_updates_background() {
     try {
         auto* thread = new UpdateCheckThread(false, environment.make_update_checker, this);
         update_thread = thread;
+        keep_update_thread(thread);
         connect(thread, &UpdateCheckThread::update_found, this, &MainWindow::on_update_found);
         connect(thread, &UpdateCheckThread::check_failed, this,
                 [](const QString& error) { app_logger().debug("Update check failed: {}", error.toStdString()); });
@@ -54,7 +64,7 @@ void MainWindow::check_for_updates_background() {
             if (update_thread == thread) {
                 update_thread.clear();
             }
-            thread->deleteLater();
+            workers.release(thread);
         });
         thread->start();
     } catch (const std::exception& e) {
@@ -72,6 +82,7 @@ void MainWindow::check_for_updates_manual() {
     try {
         auto* thread = new UpdateCheckThread(true, environment.make_update_checker, this);
         update_thread = thread;
+        keep_update_thread(thread);
         connect(thread, &UpdateCheckThread::update_found, this, [this, checking](const UpdateInfo& info) {
             checking->close();
             QTimer::singleShot(kResultDelayMs, this, [this, info] { on_update_found(info); });
@@ -92,7 +103,7 @@ void MainWindow::check_for_updates_manual() {
             if (update_thread == thread) {
                 update_thread.clear();
             }
-            thread->deleteLater();
+            workers.release(thread);
         });
         thread->start();
     } catch (const std::exception& e) {

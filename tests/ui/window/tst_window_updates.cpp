@@ -61,6 +61,7 @@ private Q_SLOTS:
     void download_address_data();
     void download_address();
     void about_box();
+    void window_destroyed_during_a_check();
 };
 
 void TestWindowUpdates::manual_check_outcomes_data() {
@@ -263,6 +264,18 @@ void TestWindowUpdates::about_box() {
     QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 3, 15000);
     QCOMPARE(u.boxes()[2].title, QStringLiteral("No Updates Available"));
     QTRY_VERIFY(!u.check_running());
+}
+
+void TestWindowUpdates::window_destroyed_during_a_check() {
+    UpdateFixture u;
+    u.server.route("/latest", test::Route{test::Route::Mode::NeverAnswer});
+    u.f->window->check_for_updates_manual();
+    QTRY_COMPARE(u.server.requests().size(), 1);
+    // Without the close flow: the check thread must be ended and waited for, never destroyed
+    // while it runs (that would abort the process).
+    u.f->window.reset();
+    QVERIFY(u.f->log.contains(QStringLiteral("The check was interrupted before 127.0.0.1 answered")));
+    QVERIFY(!QFileInfo::exists(u.cache));
 }
 
 QTEST_MAIN(TestWindowUpdates)
