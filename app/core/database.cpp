@@ -624,6 +624,8 @@ void Database::vacuum_database() {
         try {
             set_synchronous(*db);
             db->exec("VACUUM");
+            // In WAL mode the compacted pages sit in the log; only a checkpoint shrinks the file.
+            db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
         } catch (const std::exception& error) {
             log_error_with_trace(fmt::format("Database error: {}", error.what()), error);
             throw;

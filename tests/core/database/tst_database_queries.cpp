@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <SQLiteCpp/Database.h>
@@ -344,14 +345,22 @@ void TestDatabaseQueries::vacuum_keeps_the_rows() {
     test::TestSandbox sandbox;
     test::LogCapture log;
     Database db(sandbox.path(QStringLiteral("store.db")));
-    for (int i = 0; i < 50; ++i)
-        organize(db, QStringLiteral("f%1.txt").arg(i));
+    const QString long_name = QString(2000, QLatin1Char('n'));
+    for (int i = 0; i < 300; ++i)
+        organize(db, long_name + QString::number(i));
     exec(db.db_path(), "DELETE FROM file_operations");
     QVERIFY(db.get_operation_history().isEmpty());
     organize(db, QStringLiteral("kept.txt"));
+    const qint64 size_before = QFileInfo(db.db_path()).size() + QFileInfo(db.db_path() + QStringLiteral("-wal")).size();
     db.vacuum_database();
     QVERIFY(log.messages_at(QStringLiteral("INFO")).contains(QStringLiteral("Database vacuumed successfully")));
     QCOMPARE(filenames(db.get_operation_history()), QStringList{"kept.txt"});
+    // The freed pages leave the file, not only the log.
+    const qint64 file_after = QFileInfo(db.db_path()).size();
+    const qint64 log_after = QFileInfo(db.db_path() + QStringLiteral("-wal")).size();
+    QVERIFY2(file_after < size_before / 4, qPrintable(QStringLiteral("%1 -> %2").arg(size_before).arg(file_after)));
+    QVERIFY2(log_after < size_before / 4, qPrintable(QString::number(log_after)));
+    QCOMPARE(db.get_database_size(), file_after);
 }
 
 void TestDatabaseQueries::broken_file_gives_neutral_answers_data() {

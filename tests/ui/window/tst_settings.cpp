@@ -512,9 +512,7 @@ void TestSettings::optimize_database_answers() {
     } else if (!failing_store) {
         const qint64 size_after = QFileInfo(db).size();
         QVERIFY(s.log().contains(QStringLiteral("Database vacuumed successfully")));
-        // The old rows' pages are free, so compaction should shrink the file; but the store keeps
-        // the compacted pages in its write-ahead log until a checkpoint, and the file keeps its size.
-        QEXPECT_FAIL("compacted", "the store does not checkpoint after compacting", Continue);
+        // The old rows' pages are free, so compaction shrinks the file.
         QVERIFY2(size_after < size_before, qPrintable(QStringLiteral("%1 -> %2").arg(size_before).arg(size_after)));
         QCOMPARE(s.boxes().value(1), QStringLiteral("Success: Database optimized successfully!\n\nCurrent size: %1 MB")
                                          .arg(static_cast<double>(size_after) / 1048576.0, 0, 'f', 2));
