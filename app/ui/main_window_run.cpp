@@ -102,6 +102,24 @@ QString last_component(const QString& path) {
     return from_native(native_path(path).filename());
 }
 
+// At Stop: up to 2000 ms; a worker still busy after that is retired. One that ended gets what it
+// already sent delivered first.
+template <typename Worker> void stop_worker(QPointer<Worker>& member, ThreadKeeper& keeper, const char* warning) {
+    if (!member) {
+        return;
+    }
+    Worker* worker = member.data();
+    member.clear();
+    worker->stop();
+    if (worker->wait(QDeadlineTimer(STOP_WAIT_MS))) {
+        QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
+        keeper.release(worker);
+    } else {
+        app_logger().warn(warning);
+        keeper.retire(worker);
+    }
+}
+
 // At close: up to 3000 ms, then up to 1000 ms more; a worker still busy after that is retired.
 template <typename Worker>
 void stop_worker_for_close(QPointer<Worker>& member, ThreadKeeper& keeper, const char* stopping, const char* warning) {
@@ -391,30 +409,8 @@ void MainWindow::stop_monitoring() {
 
     // Each worker that has ended gets what it already sent delivered here, so the feed shows
     // every file it finished before "Monitoring stopped".
-    if (organizer_thread) {
-        OrganizerThread* worker = organizer_thread.data();
-        organizer_thread.clear();
-        worker->stop();
-        if (worker->wait(QDeadlineTimer(STOP_WAIT_MS))) {
-            QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
-            workers.release(worker);
-        } else {
-            app_logger().warn("Organizer thread didn't stop gracefully");
-            workers.retire(worker);
-        }
-    }
-    if (batch_thread) {
-        BatchOrganizerThread* worker = batch_thread.data();
-        batch_thread.clear();
-        worker->stop();
-        if (worker->wait(QDeadlineTimer(STOP_WAIT_MS))) {
-            QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
-            workers.release(worker);
-        } else {
-            app_logger().warn("Batch thread didn't stop gracefully");
-            workers.retire(worker);
-        }
-    }
+    stop_worker(organizer_thread, workers, "Organizer thread didn't stop gracefully");
+    stop_worker(batch_thread, workers, "Batch thread didn't stop gracefully");
 
     if (current_session_id && organizer) {
         database->end_session(*current_session_id, organizer->get_stats().processed);
