@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/system_tray.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scripted_tray.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QAction>
@@ -16,26 +17,7 @@ using ordivane::ui::SystemTrayManager;
 
 namespace {
 
-struct Balloon {
-    QString title;
-    QString message;
-    bool has_picture = false;
-    int msecs = 0;
-};
-
-class ScriptedTray final : public ui::TrayPlatform {
-public:
-    explicit ScriptedTray(bool available) : available_(available) {}
-    bool is_system_tray_available() const override { return available_; }
-    void show_message(QSystemTrayIcon&, const QString& title, const QString& message, const QIcon& picture,
-                      int msecs) override {
-        balloons.append({title, message, !picture.isNull(), msecs});
-    }
-    QList<Balloon> balloons;
-
-private:
-    bool available_;
-};
+using test::ScriptedTray;
 
 // A window with the five tabs the tray menu switches between.
 struct FakeWindow {

@@ -12,6 +12,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/release_server.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/scripted_tray.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCheckBox>
@@ -38,31 +39,6 @@
 #include <thread>
 
 namespace ordivane::test {
-
-struct Balloon {
-    QString title;
-    QString message;
-};
-
-class ScriptedTray final : public ui::TrayPlatform {
-public:
-    explicit ScriptedTray(bool available) : available_(available) {}
-    bool is_system_tray_available() const override { return available_; }
-    void show_message(QSystemTrayIcon&, const QString& title, const QString& message, const QIcon&, int) override {
-        balloons.append({title, message});
-    }
-    QStringList titles() const {
-        QStringList out;
-        for (const Balloon& b : balloons) {
-            out.append(b.title);
-        }
-        return out;
-    }
-    QList<Balloon> balloons;
-
-private:
-    bool available_;
-};
 
 struct SessionInfo {
     qint64 id = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/main_window.h"
 #include "app/ui/system_tray.h"
+#include "tests/support/scripted_tray.h"
 #include "tests/support/window_fixture.h"
 
 #include <QAction>
@@ -16,18 +17,7 @@ using ordivane::ui::SystemTrayManager;
 
 namespace {
 
-class ScriptedTray final : public ui::TrayPlatform {
-public:
-    explicit ScriptedTray(bool available) : available_(available) {}
-    bool is_system_tray_available() const override { return available_; }
-    void show_message(QSystemTrayIcon&, const QString& title, const QString& message, const QIcon&, int) override {
-        balloons.append(title + QStringLiteral(" | ") + message);
-    }
-    QStringList balloons;
-
-private:
-    bool available_;
-};
+using test::ScriptedTray;
 
 ui::WindowEnvironment with_tray(ScriptedTray& tray, const test::TestSandbox* root = nullptr) {
     ui::WindowEnvironment environment;
@@ -87,7 +77,7 @@ void TestWindowTray::start_up_balloon_and_menu_wiring() {
     ScriptedTray tray(true);
     test::WindowFixture f(with_tray(tray));
     QVERIFY(f.log.contains(QStringLiteral("System tray integration enabled")));
-    QCOMPARE(tray.balloons,
+    QCOMPARE(tray.texts(),
              QStringList{QStringLiteral("Ordivane Started | Application is ready. Click tray icon to access controls.")});
     SystemTrayManager* manager = manager_of(f);
     QVERIFY(manager);
@@ -120,7 +110,7 @@ void TestWindowTray::show_from_tray_texts() {
 
     manager->on_tray_activated(QSystemTrayIcon::Trigger); // hides
     QVERIFY(!f.window->isVisible());
-    QCOMPARE(tray.balloons.last(), QStringLiteral("Minimized to Tray | Ordivane is running in the background"));
+    QCOMPARE(tray.texts().last(), QStringLiteral("Minimized to Tray | Ordivane is running in the background"));
     manager->on_tray_activated(QSystemTrayIcon::Trigger); // shows, plain text after a toggle
     QVERIFY(f.window->isVisible());
     QCOMPARE(manager->show_action()->text(), QStringLiteral("Hide to Tray"));
