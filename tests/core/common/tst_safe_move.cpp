@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/safe_move.h"
-#include "tests/core/organizer/locked_folder.h"
+#include "tests/support/locked_folder.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 // against real database files in temporary folders.
 #include "app/core/database.h"
 #include "app/core/timestamps.h"
+#include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
@@ -322,16 +323,17 @@ void TestDatabaseStore::construction_fails() {
     QFETCH(bool, logs_failure);
     test::TestSandbox sandbox;
     QString path;
+    std::optional<test::LockedFolder> lock;
     if (kind == QLatin1String("parent_is_file")) {
         sandbox.write_file(QStringLiteral("blocker"), "x");
         path = sandbox.path(QStringLiteral("blocker/store.db"));
     } else if (kind == QLatin1String("path_is_folder")) {
         path = sandbox.make_dir(QStringLiteral("store.db"));
     } else {
-        if (geteuid() == 0)
-            QSKIP("root ignores folder permissions");
         const QString dir = sandbox.make_dir(QStringLiteral("locked"));
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        lock.emplace(dir);
+        if (!lock->effective())
+            QSKIP("this file system cannot lock a folder against its owner");
         path = QDir(dir).filePath(QStringLiteral("store.db"));
     }
     test::LogCapture log;

@@ -3,7 +3,7 @@
 #include "app/core/database.h"
 #include "app/core/organizer.h"
 #include "app/core/rules_engine.h"
-#include "tests/core/organizer/locked_folder.h"
+#include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
