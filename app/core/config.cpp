@@ -10,11 +10,10 @@ namespace ordivane {
 
 namespace {
 
-int at_least_one(const char* field, int value) {
+void at_least_one(const char* field, int value) {
     if (value < 1) {
         throw ConfigValidationError(std::string(field) + " must be at least 1 (got " + std::to_string(value) + ")");
     }
-    return value;
 }
 
 } // namespace
@@ -35,12 +34,12 @@ QString normalize_path(const QString& path) {
     return QFile::decodeName(QByteArray::fromStdString(result.native()));
 }
 
-AppConfig::AppConfig(const AppConfigFields& fields)
-    : watch_folder(normalize_path(fields.watch_folder)), organized_folder(normalize_path(fields.organized_folder)),
-      duplicate_folder(normalize_path(fields.duplicate_folder)), auto_rename(fields.auto_rename),
-      enable_duplicates(fields.enable_duplicates), cloud_backup(fields.cloud_backup),
-      ai_classification(fields.ai_classification),
-      max_file_size_mb(at_least_one("max_file_size_mb", fields.max_file_size_mb)),
-      scan_interval_sec(at_least_one("scan_interval_sec", fields.scan_interval_sec)) {}
+AppConfig::AppConfig(const AppConfigFields& fields) : AppConfigFields(fields) {
+    watch_folder = normalize_path(fields.watch_folder);
+    organized_folder = normalize_path(fields.organized_folder);
+    duplicate_folder = normalize_path(fields.duplicate_folder);
+    at_least_one("max_file_size_mb", max_file_size_mb);
+    at_least_one("scan_interval_sec", scan_interval_sec);
+}
 
 } // namespace ordivane

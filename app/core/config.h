@@ -31,19 +31,9 @@ struct AppConfigFields {
 
 // A validated record: the integer fields are at least 1 and the three folders are absolute,
 // with symbolic links resolved and "." / ".." removed (the folders need not exist yet).
-struct AppConfig {
+struct AppConfig : AppConfigFields {
     // Throws ConfigValidationError naming the offending field.
     explicit AppConfig(const AppConfigFields& fields);
-
-    QString watch_folder;
-    QString organized_folder;
-    QString duplicate_folder;
-    bool auto_rename = true;
-    bool enable_duplicates = true;
-    bool cloud_backup = false;
-    bool ai_classification = false;
-    int max_file_size_mb = 1000;
-    int scan_interval_sec = 5;
 };
 
 // Absolute form of `path` (relative to the working directory) with symbolic links of the
