@@ -5,10 +5,10 @@
 
 #include "app/core/logger.h"
 #include "app/ui/system_tray.h"
+#include "app/ui/theme.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 
 namespace ordivane::ui {
 
@@ -24,7 +24,7 @@ void MainWindow::setup_system_tray() {
     }
     try {
         const QString root =
-            environment.program_root.isEmpty() ? QCoreApplication::applicationDirPath() : environment.program_root;
+            environment.program_root.isEmpty() ? program_folder() : environment.program_root;
         auto* manager = new SystemTrayManager(qApp, this, tabs, *platform, root);
         tray_manager = manager;
         connect(manager, &SystemTrayManager::show_window, this, &MainWindow::show_from_tray);
