@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// Continuous run, end to end: from a small non-image file's arrival in the watch folder to the
+// worker's file_processed result (the monitor's half-second pause, then a real organize over a
+// real store; target: the pause plus at most 30 ms), and how long an idle run takes to stop:
+// the monitor's stop plus the worker's stop and wait (target: within 150 ms).
+#include "app/core/config.h"
+#include "app/core/database.h"
+#include "app/core/organizer.h"
+#include "app/core/watcher.h"
+#include "app/ui/workers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace ordivane;
+using ordivane::ui::OrganizerThread;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+struct RunSetup {
+    QTemporaryDir root;
+    QString watch;
+    std::unique_ptr<Database> database;
+    std::shared_ptr<VovaDiverizuz> organizer;
+
+    RunSetup() {
+        watch = root.filePath(QStringLiteral("watch"));
+        QDir().mkpath(watch);
+        AppConfigFields fields;
+        fields.watch_folder = watch;
+        fields.organized_folder = root.filePath(QStringLiteral("organized"));
+        fields.duplicate_folder = root.filePath(QStringLiteral("duplicates"));
+        database = std::make_unique<Database>(root.filePath(QStringLiteral("data/ordivane.db")));
+        organizer = std::make_shared<VovaDiverizuz>(AppConfig(fields), database.get());
+    }
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+void arrival_to_file_processed(benchmark::State& state) {
+    RunSetup setup;
+    OrganizerThread worker(setup.organizer);
+
+    std::mutex mutex;
+    std::condition_variable processed;
+    QString last_name;
+    bool last_success = false;
+    Steady::time_point processed_at;
+    // Direct connection: the figure is when the worker emits, not when some event loop
+    // gets round to the queued delivery.
+    QObject::connect(
+        &worker, &OrganizerThread::file_processed, &worker,
+        [&](const QString& filename, bool success, const QString&, const QString&, qint64) {
+            std::lock_guard lock(mutex);
+            last_name = filename;
+            last_success = success;
+            processed_at = Steady::now();
+            processed.notify_all();
+        },
+        Qt::DirectConnection);
+
+    FolderMonitor monitor(setup.watch, [&worker](const QString& path) { worker.process_file(path); });
+    worker.start();
+    monitor.start();
+
+    int n = 0;
+    std::vector<double> samples_ms;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("report_%1.txt").arg(n++);
+        const QString path = QDir(setup.watch).filePath(name);
+        const Steady::time_point arrived = Steady::now();
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) {
+                state.SkipWithError("cannot write into the watch folder");
+                break;
+            }
+            file.write("quarterly report, a few lines of plain text\n");
+        }
+        std::unique_lock lock(mutex);
+        if (!processed.wait_for(lock, std::chrono::seconds(5), [&] { return last_name == name; })) {
+            state.SkipWithError("no file_processed within 5 s");
+            break;
+        }
+        if (!last_success) {
+            state.SkipWithError("the file was not organized");
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(processed_at - arrived).count();
+        state.SetIterationTime(seconds);
+        samples_ms.push_back(seconds * 1000.0);
+    }
+    monitor.stop();
+    worker.stop();
+    worker.wait();
+
+    double total = 0;
+    for (double v : samples_ms) {
+        total += v;
+    }
+    const double mean_ms = samples_ms.empty() ? 0.0 : total / static_cast<double>(samples_ms.size());
+    const double worst_ms = samples_ms.empty() ? 0.0 : *std::max_element(samples_ms.begin(), samples_ms.end());
+    state.counters["mean_ms"] = mean_ms;
+    state.counters["median_ms"] = percentile(samples_ms, 0.5);
+    state.counters["worst_ms"] = worst_ms;
+    state.counters["beyond_pause_ms"] = mean_ms - 500.0;
+    state.counters["target_ms"] = 530.0;
+    state.counters["ratio_to_target"] = mean_ms / 530.0;
+}
+
+void stop_idle_run(benchmark::State& state) {
+    RunSetup setup;
+    std::vector<double> samples_ms;
+    for (auto _ : state) {
+        OrganizerThread worker(setup.organizer);
+        FolderMonitor monitor(setup.watch, [&worker](const QString& path) { worker.process_file(path); });
+        worker.start();
+        monitor.start();
+        // Let the worker settle into its idle loop, as a run would between files.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * (samples_ms.size() % 6)));
+        const Steady::time_point before = Steady::now();
+        monitor.stop();
+        worker.stop();
+        worker.wait();
+        const double seconds = std::chrono::duration<double>(Steady::now() - before).count();
+        state.SetIterationTime(seconds);
+        samples_ms.push_back(seconds * 1000.0);
+    }
+    state.counters["median_ms"] = percentile(samples_ms, 0.5);
+    state.counters["worst_ms"] = samples_ms.empty() ? 0.0 : *std::max_element(samples_ms.begin(), samples_ms.end());
+    state.counters["target_ms"] = 150.0;
+    state.counters["ratio_to_target"] = state.counters["worst_ms"] / 150.0;
+}
+
+} // namespace
+
+BENCHMARK(arrival_to_file_processed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(stop_idle_run)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
