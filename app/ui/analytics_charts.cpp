@@ -259,6 +259,9 @@ QChart* build_timeline_chart(const QList<TimelinePoint>& points) {
         largest = std::max(largest, y);
     }
     auto* area = new QAreaSeries(line, zero);
+    // The chart owns the series added to it, but the area only points at its baseline, which
+    // is never added; parented to the area, it goes when the chart is replaced.
+    zero->setParent(area);
     chart->addSeries(area);
     chart->addSeries(line);
     chart->addSeries(markers);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -19,10 +20,12 @@
 #ifdef ORDIVANE_WITH_CHARTS
 #include "app/ui/analytics_charts.h"
 
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QScatterSeries>
@@ -140,6 +143,7 @@ private Q_SLOTS:
     void bars_sort_by_storage_keeping_ties();
     void timeline_ticks_data();
     void timeline_ticks();
+    void a_dropped_timeline_takes_all_its_series();
 #else
     void fallback_note_and_text();
 #endif
@@ -548,6 +552,26 @@ void TestVisualAnalytics::timeline_ticks() {
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(panel->chart()->plotArea().width() > 0);
     QVERIFY(!x_axis->labelsTruncated());
+}
+
+void TestVisualAnalytics::a_dropped_timeline_takes_all_its_series() {
+    // The dashboard replaces its charts on every refresh, so a series the old chart left
+    // behind would pile up once per refresh.
+    QChart* chart = ui::build_timeline_chart({{QStringLiteral("2026-01-01"), 2}, {QStringLiteral("2026-01-02"), 5}});
+    QList<QPointer<QObject>> series;
+    QAreaSeries* area = nullptr;
+    for (QAbstractSeries* s : chart->series()) {
+        series << s;
+        if (auto* a = qobject_cast<QAreaSeries*>(s))
+            area = a;
+    }
+    QVERIFY(area);
+    QVERIFY(area->lowerSeries());
+    QCOMPARE(area->lowerSeries()->points().size(), 2);
+    series << area->upperSeries() << area->lowerSeries();
+    delete chart;
+    for (const QPointer<QObject>& s : series)
+        QVERIFY(s.isNull());
 }
 #else
 void TestVisualAnalytics::fallback_note_and_text() {
