@@ -324,10 +324,13 @@ void TestRunControl::batch_declined() {
 
 void TestRunControl::batch_open_output_folder() {
     RunFixture r;
-    // The desktop's folder opener, standing in: it records the one argument it was given.
+    // The desktop's folder opener, standing in: it records the one argument it was given. It
+    // runs detached, so the record appears whole (renamed into place) at a time of its own.
     const QString record = r.sandbox().path(QStringLiteral("opened.txt"));
-    const QString opener = r.sandbox().write_file(QStringLiteral("bin/xdg-open"),
-                                                  "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toUtf8() + "'\n");
+    const QByteArray quoted = "'" + record.toUtf8() + "'";
+    const QString opener = r.sandbox().write_file(
+        QStringLiteral("bin/xdg-open"),
+        "#!/bin/sh\nprintf '%s' \"$1\" > " + quoted + ".part\n/bin/mv " + quoted + ".part " + quoted + "\n");
     QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
     const QByteArray path_before = qgetenv("PATH");
     qputenv("PATH", QFileInfo(opener).absolutePath().toLocal8Bit());
@@ -343,6 +346,7 @@ void TestRunControl::batch_open_output_folder() {
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
     qputenv("PATH", path_before);
 
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), TRY_MS);
     QFile recorded(record);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(recorded.readAll()), output);

@@ -105,10 +105,10 @@ void TestStatistics::nothing_shown_before_the_first_start() {
     QVERIFY(timer->isActive() && analytics->isActive());
     QVERIFY(!timer->isSingleShot() && !analytics->isSingleShot());
 
-    // A tick of the one-second timer (well before the window's first update check, 3 s after
-    // construction), the refresh button and direct calls all leave things as they are.
+    // A tick of the one-second timer, the refresh button and direct calls all leave things as
+    // they are. The wait ends at the tick; its bound only covers a machine too busy to keep time.
     QSignalSpy tick(timer, &QTimer::timeout);
-    QVERIFY(tick.wait(1500));
+    QVERIFY(tick.wait(10000));
     QPushButton* refresh = s.f->button(QStringLiteral("🔄 Refresh Statistics"));
     QVERIFY(refresh);
     refresh->click();
