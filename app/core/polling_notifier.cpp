@@ -13,6 +13,7 @@
 #include <QFileSystemWatcher>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -33,12 +34,40 @@ struct Entry {
 
 using Listing = std::map<QString, Entry>;
 
-Listing list_folder(const QString& folder) {
+// The names come from one read of the folder, each entry's attributes from a look-up of its
+// own afterwards; an entry renamed or deleted in between comes back without them.
+Listing read_folder(const QString& folder, bool& incomplete) {
     Listing listing;
+    incomplete = false;
     const QFileInfoList infos =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& info : infos) {
-        listing.emplace(info.fileName(), Entry{info.isDir(), info.size(), info.lastModified()});
+        const Entry entry{info.isDir(), info.size(), info.lastModified()};
+        incomplete = incomplete || !entry.modified.isValid();
+        listing.emplace(info.fileName(), entry);
+    }
+    return listing;
+}
+
+bool same_names(const Listing& a, const Listing& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x.first == y.first; });
+}
+
+// A rename caught between the two steps would leave the old name without its attributes, and
+// the next listing could no longer pair it with the new one: read again until every entry has
+// its attributes or the names hold still (a dangling link never has any).
+Listing list_folder(const QString& folder) {
+    constexpr int max_rereads = 5;
+    bool incomplete = false;
+    Listing listing = read_folder(folder, incomplete);
+    for (int i = 0; incomplete && i < max_rereads; ++i) {
+        Listing again = read_folder(folder, incomplete);
+        const bool settled = same_names(listing, again);
+        listing = std::move(again);
+        if (settled) {
+            break;
+        }
     }
     return listing;
 }

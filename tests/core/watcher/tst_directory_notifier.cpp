@@ -97,6 +97,9 @@ void TestDirectoryNotifier::events_data() {
                                                       << "moved olddir -> newdir dir";
         QTest::addRow("%s: moved in from outside", b) << backend << "move in"
                                                       << "created in.txt file";
+        // An entry whose attributes cannot be read is still an entry, and does not stall the watch.
+        QTest::addRow("%s: dangling link", b) << backend << "dangling link"
+                                              << "created link file";
     }
 }
 
@@ -124,6 +127,8 @@ void TestDirectoryNotifier::events() {
         QVERIFY(dir.rename(QStringLiteral("old.txt"), QStringLiteral("new.txt")));
     } else if (action == QStringLiteral("rename dir")) {
         QVERIFY(dir.rename(QStringLiteral("olddir"), QStringLiteral("newdir")));
+    } else if (action == QStringLiteral("dangling link")) {
+        QVERIFY(QFile::link(sandbox.path(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("link"))));
     } else {
         QVERIFY(QFile::rename(sandbox.path(QStringLiteral("outside/in.txt")), dir.filePath(QStringLiteral("in.txt"))));
     }
