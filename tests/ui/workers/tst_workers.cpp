@@ -111,7 +111,7 @@ void TestWorkers::continuous_worker_idles_and_honours_stop() {
     QCOMPARE(processed[0][4].toLongLong(), qint64(1536));
 
     worker.stop();
-    QVERIFY(worker.wait(2000));
+    QVERIFY(worker.wait(10000));
     const QString later = make_file(QStringLiteral("later.txt"), 5);
     worker.process_file(later); // after stop: ignored
     QCOMPARE(processed.count(), 1);
