@@ -95,6 +95,8 @@ private Q_SLOTS:
     void failed_start_then_start_again_data();
     void failed_start_then_start_again();
     void stop_when_idle();
+    void start_while_a_question_is_up_data();
+    void start_while_a_question_is_up();
 };
 
 void TestRunControl::start_without_folder() {
@@ -628,6 +630,55 @@ void TestRunControl::stop_when_idle() {
     QCOMPARE(r.tray.balloons.last().title, QStringLiteral("Monitoring Stopped"));
     QVERIFY(r.sessions().isEmpty());
     QVERIFY(r.dialogs().requests().isEmpty());
+}
+
+// A Start that arrives (as from the tray) while a box of the batch run is up is refused: a
+// second run begun inside the box would leave the first worker unstoppable, or delete the
+// worker whose summary is shown.
+void TestRunControl::start_while_a_question_is_up_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("confirmation") << QStringLiteral("Confirm Batch Organization");
+    QTest::newRow("summary") << QStringLiteral("Batch Complete");
+}
+
+void TestRunControl::start_while_a_question_is_up() {
+    QFETCH(QString, box);
+    RunFixture r;
+    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    r.sandbox().write_file(QStringLiteral("inbox/one.txt"), "1");
+    r.sandbox().write_file(QStringLiteral("inbox/two.txt"), "2");
+    r.choose_folders(watch);
+    r.choose_batch();
+    // Enough answers for a second run's confirmation too, should one be asked.
+    for (int i = 0; i < 4; ++i) {
+        r.dialogs().answer_message(QMessageBox::Yes);
+    }
+    bool started_inside = false;
+    r.hooked.before_message = [&](const ui::MessageBoxSpec& spec) {
+        if (spec.title == box && !started_inside) {
+            started_inside = true;
+            r.window().start_monitoring();
+        }
+    };
+    r.start_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(r.batch_workers().size() == 1 && r.batch_workers().first()->isFinished(), TRY_MS);
+
+    QVERIFY(started_inside);
+    QCOMPARE(r.sessions().size(), 1);
+    QCOMPARE(r.snapshots().size(), 1);
+    int boxes = 0;
+    for (const test::DialogRequest& request : r.dialogs().messages()) {
+        boxes += request.title == box ? 1 : 0;
+    }
+    QCOMPARE(boxes, 1);
+    QVERIFY(r.log().messages_at(QStringLiteral("INFO"))
+                .contains(QStringLiteral("Start ignored: a run is being started or completed")));
+    QCOMPARE(count_starting(r.feed(), QStringLiteral("📦 Batch organization started")), 1);
+    QStringList names = reported_names(r.feed());
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
+    QCOMPARE(r.feed().first(), QStringLiteral("Batch organization completed! Total: 2 | Success: 2 | Failed: 0"));
 }
 
 QTEST_MAIN(TestRunControl)
