@@ -195,6 +195,9 @@ private:
     QPointer<UpdateCheckThread> update_thread;
     QPointer<SystemTrayManager> tray_manager;
     std::optional<qint64> current_session_id;
+    // Start's boxes and the batch summary run event loops of their own, in which the tray can
+    // still ask for Start; a second run begun in there would pull the first one's worker away.
+    bool run_question_open = false;
 
     // Refresh timers, created by setup_timers.
     QTimer* stats_timer = nullptr;

@@ -28,7 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSet>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -142,26 +142,6 @@ void stop_worker_for_close(QPointer<Worker>& member, ThreadKeeper& keeper, const
     }
 }
 
-// Windows that have a run-control question open (Start's boxes, the batch summary). Each box
-// runs an event loop of its own, in which the tray can still ask for Start: a second run begun
-// in there would replace the first's batch worker without stopping it, or delete the worker
-// whose summary is up. GUI thread only.
-QSet<const MainWindow*>& windows_asking() {
-    static QSet<const MainWindow*> windows;
-    return windows;
-}
-
-class AskingGuard {
-public:
-    explicit AskingGuard(const MainWindow* window) : window_(window) { windows_asking().insert(window_); }
-    ~AskingGuard() { windows_asking().remove(window_); }
-    AskingGuard(const AskingGuard&) = delete;
-    AskingGuard& operator=(const AskingGuard&) = delete;
-
-private:
-    const MainWindow* window_;
-};
-
 } // namespace
 
 bool MainWindow::run_active() const {
@@ -178,11 +158,11 @@ void MainWindow::start_monitoring() {
         app_logger().info("Start ignored: a run is already active");
         return;
     }
-    if (windows_asking().contains(this)) {
+    if (run_question_open) {
         app_logger().info("Start ignored: a run is being started or completed");
         return;
     }
-    const AskingGuard asking(this);
+    const QScopedValueRollback asking(run_question_open, true);
 
     bool session_opened = false;
     try {
@@ -408,7 +388,7 @@ void MainWindow::on_batch_complete(int total, int success, int failed) {
                            .arg(rate, 0, 'f', 1)};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
-    const AskingGuard asking(this);
+    const QScopedValueRollback asking(run_question_open, true);
     if (dialogs.show_message(this, box).custom_button == open_output && config) {
         open_folder_in_explorer(config->organized_folder);
     }
