@@ -2,6 +2,7 @@
 // The analytics dashboard over a real SQLite store: KPI cards, the charts (or the text
 // rendering in the build without Qt Charts), the time range, the refresh sources and export.
 #include "app/core/database.h"
+#include "app/core/timestamps.h"
 #include "app/ui/visual_analytics.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -60,11 +61,15 @@ struct Fixture {
     FixedClock clock{std::chrono::system_clock::now()};
     std::unique_ptr<ui::VisualAnalytics> view;
 
-    void record(const Records& records) const {
+    // When the last rows were recorded: their days count back from this one reading of the clock.
+    std::chrono::system_clock::time_point recorded_at;
+
+    void record(const Records& records) {
+        recorded_at = std::chrono::system_clock::now();
         for (const Record& r : records) {
             // A second store on the same file whose clock stands `days_ago` days back writes
             // that day's row through the ordinary recording path.
-            const FixedClock then(std::chrono::system_clock::now() - r.days_ago * 24h);
+            const FixedClock then(recorded_at - r.days_ago * 24h);
             Database past(database.db_path(), then);
             past.update_statistics(r.category, r.files, r.bytes, r.duplicates, r.errors);
         }
@@ -538,7 +543,9 @@ void TestVisualAnalytics::timeline_ticks() {
     QStringList expected;
     QList<qreal> positions;
     for (int at = 0; at < dates; at += step) {
-        expected << QDate::currentDate().addDays(at - dates + 1).toString(Qt::ISODate);
+        // Counted from the recording's day, so a run across midnight agrees too.
+        expected
+            << QDate::fromString(iso_date(f.recorded_at), Qt::ISODate).addDays(at - dates + 1).toString(Qt::ISODate);
         positions << at;
     }
     QCOMPARE(x_axis->categoriesLabels(), expected);

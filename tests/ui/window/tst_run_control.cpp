@@ -330,9 +330,9 @@ void TestRunControl::batch_open_output_folder() {
     // runs detached, so the record appears whole (renamed into place) at a time of its own.
     const QString record = r.sandbox().path(QStringLiteral("opened.txt"));
     const QByteArray quoted = "'" + record.toUtf8() + "'";
-    const QString opener = r.sandbox().write_file(
-        QStringLiteral("bin/xdg-open"),
-        "#!/bin/sh\nprintf '%s' \"$1\" > " + quoted + ".part\n/bin/mv " + quoted + ".part " + quoted + "\n");
+    const QString opener = r.sandbox().write_file(QStringLiteral("bin/xdg-open"),
+                                                  "#!/bin/sh\nprintf '%s' \"$1\" > " + quoted + ".part\n/bin/mv " +
+                                                      quoted + ".part " + quoted + "\n");
     QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
     const QByteArray path_before = qgetenv("PATH");
     qputenv("PATH", QFileInfo(opener).absolutePath().toLocal8Bit());
