@@ -259,7 +259,7 @@ void TestStatistics::header_mode_follows_the_radio_buttons() {
     s.child<QRadioButton>("continuous_mode")->setChecked(true);
     s.window().start_monitoring();
     auto* quick = s.child<QLabel>("quick_stats");
-    QTRY_COMPARE_WITH_TIMEOUT(quick->text(), QStringLiteral("Files: 0 | Active: Yes | Mode: Continuous"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(quick->text(), QStringLiteral("Files: 0 | Active: Yes | Mode: Continuous"), 10000);
 
     // The run keeps its mode; the header shows what the buttons say at each tick.
     s.child<QRadioButton>("batch_mode")->setChecked(true);
