@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QThread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -269,5 +270,34 @@ private:
     std::atomic<bool> released_{false};
     std::thread thread_;
 };
+
+// A batch whose worker is held in the middle of its first file: `total` files with the first
+// over the 1 MB limit, and the store's write lock taken as the confirmation comes up (once the
+// session is open, before the worker starts), so the worker's first record waits until
+// `release_on` is logged.
+struct HeldBatch {
+    QString watch;
+    QString held; // the first file's name
+    std::optional<StoreLock> lock;
+};
+
+// Starts such a batch through the Start button; true once the worker has judged its first
+// file and waits to record it.
+inline bool start_held_batch(RunFixture& r, HeldBatch& batch, int total, const QString& release_on) {
+    batch.watch = r.sandbox().make_dir(QStringLiteral("inbox"));
+    batch.held = make_batch_with_large_first(r.sandbox(), batch.watch, total);
+    r.choose_folders(batch.watch);
+    r.choose_batch();
+    r.child<QSpinBox>("max_size_spin")->setValue(1);
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.hooked.before_message = [&r, &batch, release_on](const ui::MessageBoxSpec& spec) {
+        if (spec.title == QStringLiteral("Confirm Batch Organization")) {
+            batch.lock.emplace(r.db_path(), r.log(), release_on);
+        }
+    };
+    r.start_button()->click();
+    return batch.lock.has_value() &&
+           QTest::qWaitFor([&] { return r.log().contains(batch.held + QStringLiteral(": File too large")); }, 10000);
+}
 
 } // namespace ordivane::test

@@ -276,24 +276,12 @@ void TestCloseFlow::completed_batch_session_ended_at_close() {
 // closes, and destroying it waits until the file is finished.
 void TestCloseFlow::close_leaves_busy_worker_to_finish() {
     RunFixture r;
-    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     constexpr int total = 10;
-    const QString held = test::make_batch_with_large_first(r.sandbox(), watch, total);
-    r.choose_folders(watch);
-    r.choose_batch();
-    r.child<QSpinBox>("max_size_spin")->setValue(1);
-    r.dialogs().answer_message(QMessageBox::Yes);
-    // Taken once the session is open and before the worker starts: the worker's first record
-    // waits, past both close waits, until the clean-up has gone by.
-    std::optional<test::StoreLock> lock;
-    r.hooked.before_message = [&](const ui::MessageBoxSpec& spec) {
-        if (spec.title == QStringLiteral("Confirm Batch Organization")) {
-            lock.emplace(r.db_path(), r.log(), QStringLiteral("Ending database session..."));
-        }
-    };
-    r.start_button()->click();
-    QVERIFY(lock.has_value());
-    QTRY_VERIFY_WITH_TIMEOUT(r.log().contains(held + QStringLiteral(": File too large")), TRY_MS);
+    // The worker's first record waits, past both close waits, until the clean-up has gone by.
+    test::HeldBatch batch;
+    QVERIFY(test::start_held_batch(r, batch, total, QStringLiteral("Ending database session...")));
+    std::optional<test::StoreLock>& lock = batch.lock;
+    const QString& watch = batch.watch;
     r.dialogs().answer_message(QMessageBox::Yes);
     QVERIFY(r.window().close());
     QVERIFY(lock->released());

@@ -405,25 +405,13 @@ void TestRunControl::batch_stop_mid_run() {
 // the file is completed afterwards and the worker is deleted once it has ended.
 void TestRunControl::batch_stop_while_worker_is_held() {
     RunFixture r;
-    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     constexpr int total = 10;
-    const QString held = test::make_batch_with_large_first(r.sandbox(), watch, total);
-    r.choose_folders(watch);
-    r.choose_batch();
-    r.child<QSpinBox>("max_size_spin")->setValue(1);
-    r.dialogs().answer_message(QMessageBox::Yes);
-    // Taken once the session is open and before the worker starts: the worker's first record
-    // waits until Stop has given up waiting.
-    std::optional<test::StoreLock> lock;
-    r.hooked.before_message = [&](const ui::MessageBoxSpec& spec) {
-        if (spec.title == QStringLiteral("Confirm Batch Organization")) {
-            lock.emplace(r.db_path(), r.log(), QStringLiteral("Batch thread didn't stop gracefully"));
-        }
-    };
-    r.start_button()->click();
-    QVERIFY(lock.has_value());
-    // The worker has judged its first file and now waits to record it.
-    QTRY_VERIFY_WITH_TIMEOUT(r.log().contains(held + QStringLiteral(": File too large")), TRY_MS);
+    // The worker's first record waits until Stop has given up waiting.
+    test::HeldBatch batch;
+    QVERIFY(test::start_held_batch(r, batch, total, QStringLiteral("Batch thread didn't stop gracefully")));
+    std::optional<test::StoreLock>& lock = batch.lock;
+    const QString& watch = batch.watch;
+    const QString& held = batch.held;
     r.stop_button()->click();
     QVERIFY(lock->released());
     lock.reset();
