@@ -167,6 +167,17 @@ QWidget* MainWindow::create_mode_group() {
     batch_mode->setToolTip(QStringLiteral("Organize existing files once and stop automatically"));
     mode_button_group->addButton(continuous_mode, 1);
     mode_button_group->addButton(batch_mode, 2);
+    // The dark palette leaves the style's own radio marks nearly invisible; draw them like the
+    // check boxes so the chosen mode can be seen at a glance.
+    const QString radio_style = QStringLiteral(
+        "QRadioButton { spacing: 8px; }"
+        "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 9px; border: 1px solid #5a5a5a;"
+        " background-color: #2d2d2d; }"
+        "QRadioButton::indicator:checked { border: 1px solid #0078d7; background-color: qradialgradient("
+        "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 #0078d7, stop:0.5 #0078d7, stop:0.56 #2d2d2d,"
+        " stop:1 #2d2d2d); }");
+    continuous_mode->setStyleSheet(radio_style);
+    batch_mode->setStyleSheet(radio_style);
 
     auto* tip = named(
         new QLabel(QStringLiteral("💡 Tip: Use Continuous for ongoing monitoring, Batch for cleanup tasks"), group),
