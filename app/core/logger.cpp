@@ -82,11 +82,6 @@ LoggerState& state() {
     return s;
 }
 
-QString base_from_env(const char* variable, const QString& fallback) {
-    const QString value = qEnvironmentVariable(variable);
-    return value.isEmpty() ? fallback : value;
-}
-
 std::string demangle(const char* name) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
@@ -124,7 +119,7 @@ QString get_log_dir() {
 #elif defined(Q_OS_MACOS)
     return QDir(QDir::homePath()).filePath(QStringLiteral("Library/Logs/Ordivane"));
 #else
-    const QString base = base_from_env("XDG_STATE_HOME", QDir(QDir::homePath()).filePath(QStringLiteral(".local/state")));
+    const QString base = directory_from_env("XDG_STATE_HOME", QDir(QDir::homePath()).filePath(QStringLiteral(".local/state")));
     return QDir(base).filePath(QStringLiteral("Ordivane/logs"));
 #endif
 }

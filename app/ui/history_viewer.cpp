@@ -45,9 +45,7 @@ QString folder_name(const QString& path) {
     return QFileInfo(parent).fileName();
 }
 
-QString size_text(qint64 bytes) {
-    return QString::asprintf("%.2f MB", to_megabytes(bytes));
-}
+QString size_text(qint64 bytes) { return megabytes_text(bytes); }
 
 } // namespace history_cells
 

@@ -2,6 +2,7 @@
 // The settings file and the maintenance commands of the Settings and Logs tabs and the tray.
 
 #include "app/core/database.h"
+#include "app/core/human_size.h"
 #include "app/core/logger.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/main_window.h"
@@ -123,10 +124,10 @@ void MainWindow::optimize_database() {
                                            "This may take a few seconds. Continue?"))) {
         return;
     }
-    double size_mb = 0.0;
+    qint64 size = 0;
     try {
         database->vacuum_database();
-        size_mb = static_cast<double>(database->get_database_size()) / 1048576.0;
+        size = database->get_database_size();
     } catch (const std::exception& error) {
         dialogs.critical(this, QStringLiteral("Error"),
                          QStringLiteral("Failed to optimize database:\n%1").arg(error_text(error)));
@@ -134,7 +135,7 @@ void MainWindow::optimize_database() {
     }
     dialogs.information(
         this, QStringLiteral("Success"),
-        QStringLiteral("Database optimized successfully!\n\nCurrent size: %1 MB").arg(size_mb, 0, 'f', 2));
+        QStringLiteral("Database optimized successfully!\n\nCurrent size: %1").arg(megabytes_text(size)));
     log_activity(QStringLiteral("💾 Database optimized"));
 }
 

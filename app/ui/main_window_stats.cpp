@@ -2,6 +2,7 @@
 // The live numbers: refresh timers, the Dashboard counters and the Analytics tab's tables.
 
 #include "app/core/database.h"
+#include "app/core/human_size.h"
 #include "app/core/logger.h"
 #include "app/core/organizer.h"
 #include "app/core/watcher.h"
@@ -25,10 +26,6 @@
 
 namespace ordivane::ui {
 namespace {
-
-QString megabytes_text(qint64 bytes) {
-    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1048576.0, 0, 'f', 2);
-}
 
 // Every refresh overwrites the cells, so the user is not offered to edit them.
 void set_cell(QTableWidget* table, int row, int column, const QString& text) {

@@ -5,6 +5,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/core/database.h"
+#include "app/core/human_size.h"
 #include "app/core/logger.h"
 #include "app/ui/theme.h"
 #include "app/ui/visual_analytics.h"
@@ -404,8 +405,7 @@ void MainWindow::create_settings_tab() {
 
 QString MainWindow::database_size_text() const {
     try {
-        const double megabytes = static_cast<double>(database->get_database_size()) / 1048576.0;
-        return QStringLiteral("Current database size: %1 MB").arg(megabytes, 0, 'f', 2);
+        return QStringLiteral("Current database size: %1").arg(megabytes_text(database->get_database_size()));
     } catch (const std::exception&) {
         return QStringLiteral("Database size: Unknown");
     }
