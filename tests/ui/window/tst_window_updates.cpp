@@ -26,6 +26,17 @@ QByteArray release(const QString& tag, const QString& notes = QStringLiteral("Fi
     return QByteArray::fromStdString(doc.dump());
 }
 
+// What the check thread hands over for a release newer than the running one.
+UpdateInfo newer_release(const QString& latest, const QString& download_url, const QString& notes = QString()) {
+    UpdateInfo info;
+    info.current_version = QStringLiteral("1.0.2");
+    info.latest_version = latest;
+    info.download_url = download_url;
+    info.release_notes = notes;
+    info.is_newer = true;
+    return info;
+}
+
 // A window whose update checks go to a local release server.
 struct UpdateFixture {
     test::ReleaseServer server;
@@ -178,13 +189,7 @@ void TestWindowUpdates::release_notes_shown_as_text() {
     QFETCH(QString, shown);
     test::WindowFixture f;
     f.dialogs.answer_custom(QStringLiteral("Later"));
-    UpdateInfo info;
-    info.current_version = QStringLiteral("1.0.2");
-    info.latest_version = QStringLiteral("1.1<i>");
-    info.release_notes = notes;
-    info.download_url = QStringLiteral("https://example.org/d");
-    info.is_newer = true;
-    f.window->on_update_found(info);
+    f.window->on_update_found(newer_release(QStringLiteral("1.1<i>"), QStringLiteral("https://example.org/d"), notes));
     const DialogRequest box = f.dialogs.last();
     QCOMPARE(box.title, QStringLiteral("Update Available"));
     QCOMPARE(box.icon, QMessageBox::Information);
@@ -210,11 +215,7 @@ void TestWindowUpdates::download_address() {
     QFETCH(bool, opened);
     test::WindowFixture f;
     f.dialogs.answer_custom(QStringLiteral("Download Update"));
-    UpdateInfo info;
-    info.current_version = QStringLiteral("1.0.2");
-    info.latest_version = QStringLiteral("1.1");
-    info.download_url = address;
-    f.window->on_update_found(info);
+    f.window->on_update_found(newer_release(QStringLiteral("1.1"), address));
     const QList<DialogRequest> boxes = f.dialogs.messages();
     QCOMPARE(boxes.size(), 2);
     if (opened) {
