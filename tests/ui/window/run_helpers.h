@@ -150,6 +150,17 @@ struct RunFixture {
         child<QLineEdit>("output_input")->setText(output);
     }
     void choose_batch() const { child<QRadioButton>("batch_mode")->setChecked(true); }
+    // An "inbox" watch folder holding `names` (small files numbered 1, 2, ...), chosen as the
+    // watch folder with Batch selected; answers its path.
+    QString batch_inbox(const QStringList& names) const {
+        const QString watch = box.make_dir(QStringLiteral("inbox"));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            box.write_file(QStringLiteral("inbox/") + names[i], QByteArray::number(i + 1));
+        }
+        choose_folders(watch);
+        choose_batch();
+        return watch;
+    }
     void choose_continuous() const { child<QRadioButton>("continuous_mode")->setChecked(true); }
 
     QList<ui::BatchOrganizerThread*> batch_workers() const {

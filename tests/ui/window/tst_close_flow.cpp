@@ -198,10 +198,7 @@ void TestCloseFlow::running_batch_counts_as_active() {
 // check under way (its server cannot answer while the window waits) and the tray.
 void TestCloseFlow::cleanup_order() {
     RunFixture r(true);
-    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
-    r.sandbox().write_file(QStringLiteral("inbox/one.txt"), "1");
-    r.choose_folders(watch);
-    r.choose_batch();
+    r.batch_inbox({QStringLiteral("one.txt")});
     r.dialogs().answer_message(QMessageBox::Yes);
     r.start_button()->click();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
@@ -251,11 +248,7 @@ void TestCloseFlow::cleanup_order() {
 
 void TestCloseFlow::completed_batch_session_ended_at_close() {
     RunFixture r;
-    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
-    r.sandbox().write_file(QStringLiteral("inbox/one.txt"), "1");
-    r.sandbox().write_file(QStringLiteral("inbox/two.txt"), "2");
-    r.choose_folders(watch);
-    r.choose_batch();
+    const QString watch = r.batch_inbox({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
     r.dialogs().answer_message(QMessageBox::Yes);
     r.start_button()->click();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);

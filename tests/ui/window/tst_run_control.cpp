@@ -301,11 +301,7 @@ void TestRunControl::batch_no_files_found() {
 
 void TestRunControl::batch_declined() {
     RunFixture r;
-    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
-    r.sandbox().write_file(QStringLiteral("inbox/one.txt"), "1");
-    r.sandbox().write_file(QStringLiteral("inbox/two.txt"), "2");
-    r.choose_folders(watch);
-    r.choose_batch();
+    const QString watch = r.batch_inbox({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
     r.dialogs().answer_message(QMessageBox::No);
     r.start_button()->click();
 
@@ -632,11 +628,7 @@ void TestRunControl::start_while_a_question_is_up_data() {
 void TestRunControl::start_while_a_question_is_up() {
     QFETCH(QString, box);
     RunFixture r;
-    const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
-    r.sandbox().write_file(QStringLiteral("inbox/one.txt"), "1");
-    r.sandbox().write_file(QStringLiteral("inbox/two.txt"), "2");
-    r.choose_folders(watch);
-    r.choose_batch();
+    r.batch_inbox({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
     // Enough answers for a second run's confirmation too, should one be asked.
     for (int i = 0; i < 4; ++i) {
         r.dialogs().answer_message(QMessageBox::Yes);
