@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Start-up: logging, the Qt application, the theme and the one main window.
 
-#include "app/core/logger.h"
-#include "app/ui/dialog_service.h"
-#include "app/ui/main_window.h"
-#include "app/ui/theme.h"
+#include "app/core/common/logger.h"
+#include "app/ui/common/dialog_service.h"
+#include "app/ui/window/main_window.h"
+#include "app/ui/common/theme.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // Content analysis time per file (3-page PDF, 25-paragraph DOCX, tagged MP3, 2000-character
 // text, 1600x600 text image with OCR) and the extra peak memory of analysing a 1 GiB text file
 // and DOCX packages whose document part inflates to 1 GiB (target: under 50 MB each).
-#include "app/core/content_analyzer.h"
+#include "app/core/content_analyzer/content_analyzer.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>

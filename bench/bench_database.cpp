@@ -3,8 +3,8 @@
 // one update_statistics on fresh connections), compared with the same three statements under
 // other journal settings, and the history queries on a million operation rows.
 
-#include "app/core/database.h"
-#include "app/core/logger.h"
+#include "app/core/database/database.h"
+#include "app/core/common/logger.h"
 
 #include <QTemporaryDir>
 

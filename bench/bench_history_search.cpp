@@ -10,9 +10,9 @@
 //                         gui_stall_ms (longest gap seen by a 1 ms timer on the GUI thread),
 //                         keystroke_ms (longest text-change handler) and the iteration time
 //                         is from the last keystroke to the answer in the table.
-#include "app/core/database.h"
-#include "app/ui/dialog_service.h"
-#include "app/ui/history_viewer.h"
+#include "app/core/database/database.h"
+#include "app/ui/common/dialog_service.h"
+#include "app/ui/history/history_viewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // Fingerprint throughput against the openssl command line on the same file, and the
 // per-file cost of organize_file with duplicate detection on and no analyzer.
 
-#include "app/core/database.h"
-#include "app/core/duplicate_detector.h"
-#include "app/core/organizer.h"
+#include "app/core/database/database.h"
+#include "app/core/organizer/duplicate_detector.h"
+#include "app/core/organizer/organizer.h"
 
 #include <QDir>
 #include <QFile>

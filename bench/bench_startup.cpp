@@ -6,9 +6,9 @@
 // Then Google Benchmark repeats building and painting a window, against a bare window holding
 // one chart as the baseline.
 
-#include "app/ui/dialog_service.h"
-#include "app/ui/main_window.h"
-#include "app/ui/theme.h"
+#include "app/ui/common/dialog_service.h"
+#include "app/ui/window/main_window.h"
+#include "app/ui/common/theme.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // Folder monitor latency: from a small file's arrival in the watch folder to its callback
 // (target: the 0.5 s pause plus at most 30 ms), and how long stop takes on an idle monitor
 // (target: within 150 ms). Both backends, default timings.
-#include "app/core/watcher.h"
+#include "app/core/watcher/watcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

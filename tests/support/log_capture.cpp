@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "tests/support/log_capture.h"
 
-#include "app/core/logger.h"
+#include "app/core/common/logger.h"
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 

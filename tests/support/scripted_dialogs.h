@@ -6,7 +6,7 @@
 // answers its default button (else Ok / NoButton), file dialogs answer "" (cancel) and the
 // input dialog answers "cancelled".
 
-#include "app/ui/dialog_service.h"
+#include "app/ui/common/dialog_service.h"
 
 #include <QQueue>
 #include <QStringList>

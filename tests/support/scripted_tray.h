@@ -4,7 +4,7 @@
 // A desktop tray for tests: says whether a tray exists and records every balloon instead of
 // showing it. For tests linked against the tray component.
 
-#include "app/ui/system_tray.h"
+#include "app/ui/tray/system_tray.h"
 
 #include <QList>
 #include <QStringList>

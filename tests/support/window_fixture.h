@@ -5,7 +5,7 @@
 // is built. For tests linked against the window component. Members go in reverse order of
 // destruction: the window first, the sandbox last.
 
-#include "app/ui/main_window.h"
+#include "app/ui/window/main_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/classifier.h"
+#include "app/core/classifier/classifier.h"
 #include "tests/support/log_capture.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/logger.h"
+#include "app/core/common/logger.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/safe_move.h"
+#include "app/core/common/safe_move.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/test_sandbox.h"
 

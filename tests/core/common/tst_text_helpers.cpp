@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/file_suffix.h"
-#include "app/core/human_size.h"
+#include "app/core/common/file_suffix.h"
+#include "app/core/common/human_size.h"
 
 #include <QtTest>
 

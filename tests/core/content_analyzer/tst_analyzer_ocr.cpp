@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Text recognition with the real Tesseract engine: rendered sentences, the capability probe and
 // its log lines, the engine shared between threads, and an engine that cannot start.
-#include "app/core/content_analyzer.h"
+#include "app/core/content_analyzer/content_analyzer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 

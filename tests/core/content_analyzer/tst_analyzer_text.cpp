@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Kinds by suffix, keywords, the suggestion order and the reading of plain-text files.
-#include "app/core/content_analyzer.h"
+#include "app/core/content_analyzer/content_analyzer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The store's file, schema, recording operations and the faults that stop or fail them,
 // against real database files in temporary folders.
-#include "app/core/database.h"
-#include "app/core/timestamps.h"
+#include "app/core/database/database.h"
+#include "app/core/common/timestamps.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/config.h"
+#include "app/core/organizer/config.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>

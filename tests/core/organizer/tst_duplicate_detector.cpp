@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/duplicate_detector.h"
+#include "app/core/organizer/duplicate_detector.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/content_analyzer.h"
-#include "app/core/database.h"
-#include "app/core/organizer.h"
-#include "app/core/rules_engine.h"
+#include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/database/database.h"
+#include "app/core/organizer/organizer.h"
+#include "app/core/rules_engine/rules_engine.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"

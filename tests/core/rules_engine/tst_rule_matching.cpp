@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/rules_engine.h"
+#include "app/core/rules_engine/rules_engine.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 

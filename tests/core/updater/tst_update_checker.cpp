@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/timestamps.h"
-#include "app/core/updater.h"
+#include "app/core/common/timestamps.h"
+#include "app/core/updater/updater.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/release_server.h"
 #include "tests/support/test_sandbox.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/directory_notifier.h"
+#include "app/core/watcher/directory_notifier.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/watcher.h"
+#include "app/core/watcher/watcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 

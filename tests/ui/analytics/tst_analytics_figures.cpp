@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The dashboard's pure decisions: KPI texts, chart data, the timeline's ticks and the text
 // rendering shown without Qt Charts. Built and run with and without charts.
-#include "app/ui/analytics_figures.h"
+#include "app/ui/analytics/analytics_figures.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The analytics dashboard over a real SQLite store: KPI cards, the charts (or the text
 // rendering in the build without Qt Charts), the time range, the refresh sources and export.
-#include "app/core/database.h"
-#include "app/core/timestamps.h"
-#include "app/ui/visual_analytics.h"
+#include "app/core/database/database.h"
+#include "app/core/common/timestamps.h"
+#include "app/ui/analytics/visual_analytics.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
@@ -19,7 +19,7 @@
 #include <QtTest>
 
 #ifdef ORDIVANE_WITH_CHARTS
-#include "app/ui/analytics_charts.h"
+#include "app/ui/analytics/analytics_charts.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/ui/theme.h"
+#include "app/ui/common/theme.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Undo from the history dialog: real files moved back, the store's marks and records, and every
 // refusal leaving files and marks as they were.
-#include "app/core/clock.h"
-#include "app/core/database.h"
-#include "app/ui/history_viewer.h"
+#include "app/core/common/clock.h"
+#include "app/core/database/database.h"
+#include "app/ui/history/history_viewer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The history dialog's tables, search and export over a real store file.
-#include "app/core/clock.h"
-#include "app/core/database.h"
-#include "app/ui/history_viewer.h"
+#include "app/core/common/clock.h"
+#include "app/core/database/database.h"
+#include "app/ui/history/history_viewer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"

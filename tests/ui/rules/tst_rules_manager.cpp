@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/ui/rules_manager.h"
+#include "app/ui/rules/rules_manager.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/ui/system_tray.h"
+#include "app/ui/tray/system_tray.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_tray.h"
 #include "tests/support/test_sandbox.h"

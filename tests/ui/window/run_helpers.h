@@ -5,10 +5,10 @@
 // service, readers of the store's session and snapshot rows, and a lock on the store that keeps
 // a worker busy in the middle of a file for as long as a test needs.
 
-#include "app/core/updater.h"
-#include "app/ui/main_window.h"
-#include "app/ui/system_tray.h"
-#include "app/ui/workers.h"
+#include "app/core/updater/updater.h"
+#include "app/ui/window/main_window.h"
+#include "app/ui/tray/system_tray.h"
+#include "app/ui/workers/workers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/release_server.h"
 #include "tests/support/scripted_dialogs.h"

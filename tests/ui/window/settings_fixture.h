@@ -4,7 +4,7 @@
 // A window whose update checks go to a local server, plus readers of the seven saved controls
 // and a stand-in for the desktop's folder opener. Shared by the settings and statistics tests.
 
-#include "app/core/updater.h"
+#include "app/core/updater/updater.h"
 #include "tests/support/release_server.h"
 #include "tests/support/window_fixture.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/rules_engine.h"
-#include "app/ui/main_window.h"
+#include "app/core/rules_engine/rules_engine.h"
+#include "app/ui/window/main_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/database.h"
+#include "app/core/database/database.h"
 #include "tests/ui/window/settings_fixture.h"
 
 #include <QCheckBox>

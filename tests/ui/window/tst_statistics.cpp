@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/database.h"
-#include "app/core/rules_engine.h"
+#include "app/core/database/database.h"
+#include "app/core/rules_engine/rules_engine.h"
 #include "tests/ui/window/settings_fixture.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // The keeper of worker threads: released threads are deleted, retired ones only once they have
 // ended, and its destruction stops and waits for every thread still running.
 
-#include "app/ui/thread_keeper.h"
+#include "app/ui/window/thread_keeper.h"
 
 #include <QPointer>
 #include <QSemaphore>

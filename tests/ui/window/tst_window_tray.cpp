@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/ui/main_window.h"
-#include "app/ui/system_tray.h"
+#include "app/ui/window/main_window.h"
+#include "app/ui/tray/system_tray.h"
 #include "tests/support/scripted_tray.h"
 #include "tests/support/window_fixture.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/ui/main_window.h"
-#include "app/ui/update_check_thread.h"
+#include "app/ui/window/main_window.h"
+#include "app/ui/workers/update_check_thread.h"
 #include "tests/support/release_server.h"
 #include "tests/support/window_fixture.h"
 

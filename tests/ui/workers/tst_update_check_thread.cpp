@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/ui/update_check_thread.h"
+#include "app/ui/workers/update_check_thread.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/release_server.h"
 #include "tests/support/test_sandbox.h"

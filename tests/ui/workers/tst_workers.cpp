@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/core/database.h"
-#include "app/ui/workers.h"
+#include "app/core/database/database.h"
+#include "app/ui/workers/workers.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// Looks inside a file and sums up what it finds: readable text, a metadata map chosen by the
+// file's kind, keywords found in the text and a suggested category. One analyzer lives as long
+// as the main window and is handed to every run; analyze_file never throws.
+
+#include "app/core/content_analyzer/analysis_record.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace ordivane {
+
+// What analyze_file does with a file, decided by its lower-cased suffix alone.
+enum class FileKind { image, pdf, document, audio, video, other };
+
+FileKind file_kind_of(const QString& path);
+
+// The listed terms found (as substrings) in the lower-cased text, each at most once.
+QStringList extract_keywords(const QString& text);
+
+// The category the record's keywords, camera make and text length point to, if any.
+std::optional<QString> suggest_category(const AnalysisRecord& record);
+
+class OcrEngine;
+
+class ContentAnalyzer final {
+public:
+    // Probes the optional components and logs what is available. Cheap: the OCR engine itself
+    // is only loaded when the first image is analysed.
+    ContentAnalyzer();
+    ~ContentAnalyzer();
+    ContentAnalyzer(const ContentAnalyzer&) = delete;
+    ContentAnalyzer& operator=(const ContentAnalyzer&) = delete;
+
+    // Whether images get text recognition; fixed at construction.
+    bool ocr_enabled() const { return ocr_enabled_; }
+
+    // A fresh record for the file at `file_path`. Failures are logged and leave the record
+    // with whatever was read before them.
+    AnalysisRecord analyze_file(const QString& file_path) const;
+
+private:
+    bool ocr_enabled_ = false;
+    // Loaded on first use and reused for every image; guarded inside.
+    std::unique_ptr<OcrEngine> ocr_;
+};
+
+} // namespace ordivane

@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/content_analyzer/content_readers.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <exiv2/exiv2.hpp>
+#include <tesseract/baseapi.h>
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+namespace ordivane {
+
+namespace content {
+
+namespace {
+
+// EXIF tag numbers (TIFF/EXIF 2.3).
+constexpr uint16_t TAG_MAKE = 0x010f;
+constexpr uint16_t TAG_MODEL = 0x0110;
+constexpr uint16_t TAG_DATE_TIME = 0x0132;
+constexpr uint16_t TAG_GPS_INFO = 0x8825;
+
+quint16 read_be16(const QByteArray& bytes) {
+    return static_cast<quint16>((static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1]));
+}
+
+// Number of colour components in a JPEG's frame header, or 0 when it cannot be found. Walks the
+// marker segments by their lengths, so only a few bytes per segment are read.
+int jpeg_component_count(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArray("\xFF\xD8", 2)) {
+        return 0;
+    }
+    for (int segments = 0; segments < 1000; ++segments) {
+        const QByteArray marker = file.read(2);
+        if (marker.size() < 2 || static_cast<unsigned char>(marker[0]) != 0xFF) {
+            return 0;
+        }
+        const auto code = static_cast<unsigned char>(marker[1]);
+        if (code == 0xFF) { // fill byte
+            file.seek(file.pos() - 1);
+            continue;
+        }
+        if (code == 0xD9 || code == 0xDA) { // end of image or start of scan: no frame header seen
+            return 0;
+        }
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) { // markers without a length
+            continue;
+        }
+        const QByteArray length_bytes = file.read(2);
+        if (length_bytes.size() < 2) {
+            return 0;
+        }
+        const quint16 length = read_be16(length_bytes);
+        const bool frame_header = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (frame_header) {
+            const QByteArray header = file.read(6); // precision, height, width, component count
+            return header.size() == 6 ? static_cast<unsigned char>(header[5]) : 0;
+        }
+        if (length < 2 || !file.seek(file.pos() + length - 2)) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// The pixel layout as image libraries name it.
+QString mode_name(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return QStringLiteral("1");
+    case QImage::Format_Indexed8:
+        return QStringLiteral("P");
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Alpha8:
+        return QStringLiteral("L");
+    default:
+        break;
+    }
+    return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha ? QStringLiteral("RGBA")
+                                                                                 : QStringLiteral("RGB");
+}
+
+QString exif_text(const Exiv2::Exifdatum& datum) {
+    std::string value = datum.toString();
+    while (!value.empty() && value.back() == '\0') {
+        value.pop_back();
+    }
+    return QString::fromUtf8(value);
+}
+
+void read_exif(const QString& path, Partial& out) {
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    const Exiv2::ExifData& exif = image->exifData();
+    if (exif.empty()) {
+        return;
+    }
+    std::optional<QString> date_taken;
+    std::optional<QString> make;
+    std::optional<QString> model;
+    bool gps = false;
+    // The main directory and the EXIF sub-directory form one map keyed by tag number; a tag
+    // repeated in the sub-directory wins, as it comes later.
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const std::string group = datum.groupName();
+        if (group == "GPSInfo") {
+            gps = true; // the pointer to these entries was there
+            continue;
+        }
+        if (group != "Image" && group != "Photo") {
+            continue;
+        }
+        switch (datum.tag()) {
+        case TAG_DATE_TIME:
+            date_taken = exif_text(datum);
+            break;
+        case TAG_MAKE:
+            make = exif_text(datum);
+            break;
+        case TAG_MODEL:
+            model = exif_text(datum);
+            break;
+        case TAG_GPS_INFO:
+            gps = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (date_taken) {
+        out.metadata["date_taken"] = json_text(*date_taken);
+    }
+    if (make) {
+        out.metadata["camera_make"] = json_text(*make);
+    }
+    if (model) {
+        out.metadata["camera_model"] = json_text(*model);
+    }
+    if (gps) {
+        out.metadata["has_gps"] = true;
+    }
+}
+
+} // namespace
+
+bool image_reader_available() {
+    return !QImageReader::supportedImageFormats().isEmpty();
+}
+
+void read_image_properties(const QString& path, Partial& out) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    if (!reader.canRead()) {
+        throw std::runtime_error(reader.errorString().toStdString());
+    }
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        throw std::runtime_error("cannot read the image size: " + reader.errorString().toStdString());
+    }
+    const QByteArray format = reader.format().toUpper();
+    QString mode;
+    if (format == "JPEG" && jpeg_component_count(path) == 4) {
+        mode = QStringLiteral("CMYK"); // the JPEG reader reports these already converted to RGB
+    } else if (format == "GIF") {
+        mode = QStringLiteral("P"); // always palette based; the reader reports its decoded form
+    } else if (reader.imageFormat() != QImage::Format_Invalid) {
+        mode = mode_name(reader.imageFormat());
+    } else {
+        // This format's reader only knows its layout after decoding.
+        QImageReader decoder(path);
+        const QImage image = decoder.read();
+        if (image.isNull()) {
+            throw std::runtime_error(decoder.errorString().toStdString());
+        }
+        mode = mode_name(image.format());
+    }
+    out.metadata["width"] = size.width();
+    out.metadata["height"] = size.height();
+    out.metadata["format"] = format.toStdString();
+    out.metadata["mode"] = mode.toStdString();
+    if (format == "JPEG" || format == "PNG" || format == "TIFF") { // the formats that carry EXIF
+        read_exif(path, out);
+    }
+}
+
+QImage load_image_for_ocr(const QString& path) {
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        throw std::runtime_error(reader.errorString().toStdString());
+    }
+    if (image.hasAlphaChannel()) {
+        // Transparent parts would otherwise turn black and swallow dark text.
+        QImage flat(image.size(), QImage::Format_RGB888);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        return flat;
+    }
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
+} // namespace content
+
+namespace {
+
+constexpr const char* OCR_LANGUAGE = "eng"; // Tesseract's own default language
+
+} // namespace
+
+OcrEngine::OcrEngine() = default;
+OcrEngine::~OcrEngine() = default;
+
+bool OcrEngine::language_data_available() {
+    // Tesseract resolves its data folder itself (TESSDATA_PREFIX, else its built-in default).
+    // Initialising without a language loads no model, so this only learns that folder.
+    tesseract::TessBaseAPI api;
+    if (api.Init(nullptr, "") != 0 || api.GetDatapath() == nullptr) {
+        return false;
+    }
+    QString folder = QFile::decodeName(api.GetDatapath());
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    QFile data(folder + QLatin1String(OCR_LANGUAGE) + QLatin1String(".traineddata"));
+    return data.open(QIODevice::ReadOnly) && data.size() > 0;
+}
+
+QString OcrEngine::recognise(const QImage& image) {
+    std::lock_guard lock(mutex_);
+    if (!api_) {
+        if (init_failed_) {
+            throw std::runtime_error("Tesseract could not be initialised");
+        }
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        if (api->Init(nullptr, OCR_LANGUAGE) != 0) {
+            init_failed_ = true;
+            throw std::runtime_error("Tesseract could not be initialised");
+        }
+        api_ = std::move(api);
+    }
+    if (image.format() != QImage::Format_RGB888) {
+        throw std::runtime_error("unsupported pixel layout for recognition");
+    }
+    api_->SetImage(image.constBits(), image.width(), image.height(), 3, static_cast<int>(image.bytesPerLine()));
+    std::unique_ptr<char[]> text(api_->GetUTF8Text());
+    api_->Clear();
+    if (!text) {
+        throw std::runtime_error("Tesseract could not recognise the image");
+    }
+    return QString::fromUtf8(text.get()).trimmed();
+}
+
+} // namespace ordivane

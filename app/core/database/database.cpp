@@ -1,0 +1,679 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/database/database.h"
+
+#include "app/core/common/app_paths.h"
+#include "app/core/common/logger.h"
+#include "app/core/common/timestamps.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace ordivane {
+
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+// Creation order matters only for the indexes, which need their tables.
+constexpr const char* SCHEMA[] = {
+    R"(CREATE TABLE IF NOT EXISTS file_operations (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        timestamp TEXT NOT NULL,
+        filename TEXT NOT NULL,
+        original_path TEXT NOT NULL,
+        destination_path TEXT NOT NULL,
+        category TEXT NOT NULL,
+        operation_type TEXT NOT NULL,
+        file_size INTEGER,
+        file_hash TEXT,
+        success INTEGER NOT NULL,
+        error_message TEXT,
+        can_undo INTEGER DEFAULT 1
+    ))",
+    R"(CREATE TABLE IF NOT EXISTS duplicate_hashes (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        file_hash TEXT UNIQUE NOT NULL,
+        original_path TEXT NOT NULL,
+        file_size INTEGER,
+        first_seen TEXT NOT NULL,
+        last_seen TEXT NOT NULL,
+        duplicate_count INTEGER DEFAULT 0
+    ))",
+    R"(CREATE TABLE IF NOT EXISTS statistics (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        date TEXT NOT NULL,
+        category TEXT NOT NULL,
+        files_processed INTEGER DEFAULT 0,
+        total_size INTEGER DEFAULT 0,
+        duplicates_found INTEGER DEFAULT 0,
+        errors_count INTEGER DEFAULT 0,
+        UNIQUE(date, category)
+    ))",
+    R"(CREATE TABLE IF NOT EXISTS config_history (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        timestamp TEXT NOT NULL,
+        config_json TEXT NOT NULL,
+        description TEXT
+    ))",
+    R"(CREATE TABLE IF NOT EXISTS sessions (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        start_time TEXT NOT NULL,
+        end_time TEXT,
+        mode TEXT NOT NULL,
+        watch_folder TEXT NOT NULL,
+        files_processed INTEGER DEFAULT 0,
+        status TEXT DEFAULT 'active'
+    ))",
+    "CREATE INDEX IF NOT EXISTS idx_operations_timestamp ON file_operations(timestamp)",
+    "CREATE INDEX IF NOT EXISTS idx_operations_filename ON file_operations(filename)",
+    "CREATE INDEX IF NOT EXISTS idx_duplicate_hash ON duplicate_hashes(file_hash)",
+    "CREATE INDEX IF NOT EXISTS idx_statistics_date ON statistics(date)",
+};
+
+constexpr const char* OPERATION_COLUMNS = "id, timestamp, filename, original_path, destination_path, category, "
+                                          "operation_type, file_size, file_hash, success, error_message, can_undo";
+constexpr const char* STATISTICS_COLUMNS =
+    "id, date, category, files_processed, total_size, duplicates_found, errors_count";
+constexpr const char* SESSION_COLUMNS = "id, start_time, end_time, mode, watch_folder, files_processed, status";
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+QString text_of(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
+
+std::optional<QString> optional_text(const SQLite::Column& column) {
+    if (column.isNull())
+        return std::nullopt;
+    return text_of(column);
+}
+
+void bind_optional(SQLite::Statement& statement, int index, const std::optional<QString>& value) {
+    if (value)
+        statement.bind(index, utf8(*value));
+    else
+        statement.bind(index); // null
+}
+
+void create_parent_dirs(const QString& file_path) {
+    const QString parent = QFileInfo(file_path).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw std::runtime_error("Cannot create directory: " + utf8(parent));
+}
+
+// A fresh connection, configured the same way every time. Per-connection settings are cheap
+// (no I/O); the journal mode itself is stored in the file by initialize_database.
+//  - synchronous NORMAL in WAL mode: a commit appends to the WAL without fsync; the WAL is
+//    synced at checkpoints. The database never corrupts; a power cut (not a crash of the
+//    application) may lose the last commits.
+//  - no checkpoint on close and a persistent WAL: the connection that happens to close last
+//    would otherwise checkpoint, sync and delete the WAL every time, which costs milliseconds
+//    on every operation. Checkpoints still run automatically as the WAL grows.
+//  - the first connection to open after all others closed rebuilds the WAL index by reading
+//    the whole WAL, and forgets how much of it was already checkpointed. The store's idle
+//    keeper connection avoids that in normal use; for when it is gone (after close(), or
+//    another process), the WAL must not grow without bound: after a commit that leaves at
+//    least WAL_RESET_FRAMES frames, the committing connection checkpoints and truncates the
+//    WAL without waiting; if a reader still uses the WAL it tries again on a later commit.
+constexpr int WAL_RESET_FRAMES = 1000;
+
+int reset_wal_when_long(void*, sqlite3* handle, const char* db_name, int frames) {
+    if (frames >= WAL_RESET_FRAMES) {
+        sqlite3_busy_timeout(handle, 0);
+        sqlite3_wal_checkpoint_v2(handle, db_name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS);
+    }
+    return SQLITE_OK; // a checkpoint that could not finish is no failure of the commit
+}
+
+std::unique_ptr<SQLite::Database> open_connection(const QString& path) {
+    auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                 BUSY_TIMEOUT_MS);
+    sqlite3* handle = db->getHandle();
+    int on = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
+    sqlite3_wal_hook(handle, reset_wal_when_long, nullptr);
+    return db;
+}
+
+// The first statement on a connection reads the file, so a damaged file fails here.
+void set_synchronous(SQLite::Database& db) { db.exec("PRAGMA synchronous=NORMAL"); }
+
+enum class Access { Read, Write };
+
+// One connection and one transaction per call: commit when `work` succeeds, otherwise roll
+// back, log the failure with its trace and pass it on. Opening failures reach the caller
+// directly. Writers take the write lock up front (BEGIN IMMEDIATE) so a read-then-write never
+// has to upgrade a stale snapshot, which SQLite would refuse without waiting.
+template <typename Work> auto with_connection(const QString& path, Access access, Work&& work) {
+    const std::unique_ptr<SQLite::Database> db = open_connection(path);
+    try {
+        set_synchronous(*db);
+        db->exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+        if constexpr (std::is_void_v<decltype(work(*db))>) {
+            work(*db);
+            db->exec("COMMIT");
+        } else {
+            auto result = work(*db);
+            db->exec("COMMIT");
+            return result;
+        }
+    } catch (const std::exception& error) {
+        // Autocommit is off exactly while the transaction is still open.
+        if (sqlite3_get_autocommit(db->getHandle()) == 0)
+            sqlite3_exec(db->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        log_error_with_trace(fmt::format("Database error: {}", error.what()), error);
+        throw;
+    }
+}
+
+OperationRow read_operation(const SQLite::Statement& row) {
+    OperationRow op;
+    op.id = row.getColumn("id").getInt64();
+    op.timestamp = text_of(row.getColumn("timestamp"));
+    op.filename = text_of(row.getColumn("filename"));
+    op.original_path = text_of(row.getColumn("original_path"));
+    op.destination_path = text_of(row.getColumn("destination_path"));
+    op.category = text_of(row.getColumn("category"));
+    op.operation_type = text_of(row.getColumn("operation_type"));
+    op.file_size = row.getColumn("file_size").getInt64();
+    op.file_hash = optional_text(row.getColumn("file_hash"));
+    op.success = row.getColumn("success").getInt64() != 0;
+    op.error_message = optional_text(row.getColumn("error_message"));
+    op.can_undo = row.getColumn("can_undo").getInt64() != 0;
+    return op;
+}
+
+StatisticsRow read_statistics(const SQLite::Statement& row) {
+    StatisticsRow stats;
+    stats.id = row.getColumn("id").getInt64();
+    stats.date = text_of(row.getColumn("date"));
+    stats.category = text_of(row.getColumn("category"));
+    stats.files_processed = row.getColumn("files_processed").getInt64();
+    stats.total_size = row.getColumn("total_size").getInt64();
+    stats.duplicates_found = row.getColumn("duplicates_found").getInt64();
+    stats.errors_count = row.getColumn("errors_count").getInt64();
+    return stats;
+}
+
+SessionRow read_session(const SQLite::Statement& row) {
+    SessionRow session;
+    session.id = row.getColumn("id").getInt64();
+    session.start_time = text_of(row.getColumn("start_time"));
+    session.end_time = optional_text(row.getColumn("end_time"));
+    session.mode = text_of(row.getColumn("mode"));
+    session.watch_folder = text_of(row.getColumn("watch_folder"));
+    session.files_processed = row.getColumn("files_processed").getInt64();
+    session.status = text_of(row.getColumn("status"));
+    return session;
+}
+
+nlohmann::ordered_json json_text(const std::optional<QString>& text) {
+    if (!text)
+        return nullptr;
+    return utf8(*text);
+}
+
+// Runs a query and maps every row; failures are logged with `failure_line` and answer an
+// empty list.
+template <typename Row, typename Bind, typename Read>
+QList<Row> query_rows(const QString& path, const char* failure_line, const std::string& sql, Bind&& bind,
+                      Read&& read) {
+    try {
+        return with_connection(path, Access::Read, [&](SQLite::Database& db) {
+            SQLite::Statement statement(db, sql);
+            bind(statement);
+            QList<Row> rows;
+            while (statement.executeStep())
+                rows.append(read(statement));
+            return rows;
+        });
+    } catch (const std::exception& error) {
+        app_logger().error(fmt::runtime(failure_line), error.what());
+        return {};
+    }
+}
+
+void write_json_value(const nlohmann::ordered_json& value, std::string& out) {
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            if (!first)
+                out += ", ";
+            first = false;
+            out += nlohmann::ordered_json(key).dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+            out += ": ";
+            write_json_value(member, out);
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first)
+                out += ", ";
+            first = false;
+            write_json_value(element, out);
+        }
+        out += ']';
+    } else {
+        out += value.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+    }
+}
+
+} // namespace
+
+nlohmann::ordered_json to_json(const OperationRow& row) {
+    return {
+        {"id", row.id},
+        {"timestamp", utf8(row.timestamp)},
+        {"filename", utf8(row.filename)},
+        {"original_path", utf8(row.original_path)},
+        {"destination_path", utf8(row.destination_path)},
+        {"category", utf8(row.category)},
+        {"operation_type", utf8(row.operation_type)},
+        {"file_size", row.file_size},
+        {"file_hash", json_text(row.file_hash)},
+        {"success", row.success ? 1 : 0},
+        {"error_message", json_text(row.error_message)},
+        {"can_undo", row.can_undo ? 1 : 0},
+    };
+}
+
+nlohmann::ordered_json to_json(const StatisticsRow& row) {
+    return {
+        {"id", row.id},
+        {"date", utf8(row.date)},
+        {"category", utf8(row.category)},
+        {"files_processed", row.files_processed},
+        {"total_size", row.total_size},
+        {"duplicates_found", row.duplicates_found},
+        {"errors_count", row.errors_count},
+    };
+}
+
+nlohmann::ordered_json to_json(const CategorySummaryRow& row) {
+    return {
+        {"category", utf8(row.category)},
+        {"total_files", row.total_files},
+        {"total_size", row.total_size},
+        {"total_duplicates", row.total_duplicates},
+    };
+}
+
+nlohmann::ordered_json to_json(const SessionRow& row) {
+    return {
+        {"id", row.id},
+        {"start_time", utf8(row.start_time)},
+        {"end_time", json_text(row.end_time)},
+        {"mode", utf8(row.mode)},
+        {"watch_folder", utf8(row.watch_folder)},
+        {"files_processed", row.files_processed},
+        {"status", utf8(row.status)},
+    };
+}
+
+QString get_default_db_path() {
+    const QString dir = get_app_data_dir();
+    if (!QDir().mkpath(dir))
+        throw std::runtime_error("Cannot create directory: " + utf8(dir));
+    return QDir(dir).filePath(QStringLiteral("file_organizer.db"));
+}
+
+std::string single_line_json(const nlohmann::ordered_json& value) {
+    std::string out;
+    write_json_value(value, out);
+    return out;
+}
+
+Database::Database(const std::optional<QString>& db_path, const Clock& clock)
+    : db_path_(db_path ? *db_path : get_default_db_path()), clock_(clock) {
+    if (db_path)
+        create_parent_dirs(db_path_);
+    initialize_database();
+    try {
+        wal_index_keeper_ = open_connection(db_path_);
+        wal_index_keeper_->exec("SELECT 1 FROM sqlite_master LIMIT 1"); // maps the WAL index
+    } catch (const std::exception&) {
+        wal_index_keeper_.reset(); // operations work without it, only slower
+    }
+}
+
+Database::~Database() {
+    try {
+        close();
+    } catch (...) {
+        // Destruction must not throw; close() has logged what it could.
+    }
+}
+
+void Database::initialize_database() {
+    try {
+        with_connection(db_path_, Access::Write, [](SQLite::Database& db) {
+            for (const char* statement : SCHEMA)
+                db.exec(statement);
+        });
+        // The journal mode cannot change inside a transaction; it is stored in the file, so
+        // later connections inherit it.
+        const std::unique_ptr<SQLite::Database> db = open_connection(db_path_);
+        db->exec("PRAGMA journal_mode=WAL");
+        app_logger().info("Database initialized successfully at: {}", utf8(db_path_));
+    } catch (const std::exception& error) {
+        log_error_with_trace(fmt::format("Failed to initialize database: {}", error.what()), error);
+        throw;
+    }
+}
+
+qint64 Database::log_operation(const QString& filename, const QString& original_path, const QString& destination_path,
+                               const QString& category, const QString& operation_type, qint64 file_size,
+                               const std::optional<QString>& file_hash, bool success,
+                               const std::optional<QString>& error_message) {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement insert(db, "INSERT INTO file_operations (timestamp, filename, original_path, "
+                                         "destination_path, category, operation_type, file_size, file_hash, "
+                                         "success, error_message) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            insert.bind(1, utf8(now));
+            insert.bind(2, utf8(filename));
+            insert.bind(3, utf8(original_path));
+            insert.bind(4, utf8(destination_path));
+            insert.bind(5, utf8(category));
+            insert.bind(6, utf8(operation_type));
+            insert.bind(7, static_cast<int64_t>(file_size));
+            bind_optional(insert, 8, file_hash);
+            insert.bind(9, success ? 1 : 0);
+            bind_optional(insert, 10, error_message);
+            insert.exec();
+            return static_cast<qint64>(db.getLastInsertRowid());
+        });
+        app_logger().debug("Logged operation ID: {}", id);
+        return id;
+    } catch (const std::exception& error) {
+        log_error_with_trace(fmt::format("Failed to log operation: {}", error.what()), error);
+        return -1;
+    }
+}
+
+bool Database::add_duplicate_hash(const QString& file_hash, const QString& file_path, qint64 file_size) {
+    try {
+        const std::string now = utf8(iso_timestamp(clock_.now()));
+        const std::string hash = utf8(file_hash);
+        return with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement lookup(db, "SELECT id FROM duplicate_hashes WHERE file_hash = ?");
+            lookup.bind(1, hash);
+            if (lookup.executeStep()) {
+                const int64_t id = lookup.getColumn("id").getInt64();
+                SQLite::Statement update(db, "UPDATE duplicate_hashes SET last_seen = ?, "
+                                             "duplicate_count = duplicate_count + 1 WHERE id = ?");
+                update.bind(1, now);
+                update.bind(2, id);
+                update.exec();
+                app_logger().debug("Updated duplicate hash: {}", hash);
+                return true;
+            }
+            SQLite::Statement insert(db, "INSERT INTO duplicate_hashes (file_hash, original_path, file_size, "
+                                         "first_seen, last_seen) VALUES (?, ?, ?, ?, ?)");
+            insert.bind(1, hash);
+            insert.bind(2, utf8(file_path));
+            insert.bind(3, static_cast<int64_t>(file_size));
+            insert.bind(4, now);
+            insert.bind(5, now);
+            insert.exec();
+            app_logger().debug("Added new hash: {}", hash);
+            return false;
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to add duplicate hash: {}", error.what());
+        return false;
+    }
+}
+
+void Database::update_statistics(const QString& category, qint64 files_count, qint64 total_size, qint64 duplicates,
+                                 qint64 errors) {
+    try {
+        const QString today = iso_date(clock_.now());
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement upsert(
+                db, "INSERT INTO statistics (date, category, files_processed, total_size, duplicates_found, "
+                    "errors_count) VALUES (?, ?, ?, ?, ?, ?) "
+                    "ON CONFLICT(date, category) DO UPDATE SET "
+                    "files_processed = files_processed + excluded.files_processed, "
+                    "total_size = total_size + excluded.total_size, "
+                    "duplicates_found = duplicates_found + excluded.duplicates_found, "
+                    "errors_count = errors_count + excluded.errors_count");
+            upsert.bind(1, utf8(today));
+            upsert.bind(2, utf8(category));
+            upsert.bind(3, static_cast<int64_t>(files_count));
+            upsert.bind(4, static_cast<int64_t>(total_size));
+            upsert.bind(5, static_cast<int64_t>(duplicates));
+            upsert.bind(6, static_cast<int64_t>(errors));
+            upsert.exec();
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to update statistics: {}", error.what());
+    }
+}
+
+qint64 Database::start_session(const QString& mode, const QString& watch_folder) {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement insert(db, "INSERT INTO sessions (start_time, mode, watch_folder) VALUES (?, ?, ?)");
+            insert.bind(1, utf8(now));
+            insert.bind(2, utf8(mode));
+            insert.bind(3, utf8(watch_folder));
+            insert.exec();
+            return static_cast<qint64>(db.getLastInsertRowid());
+        });
+        app_logger().info("Started session ID: {}", id);
+        return id;
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to start session: {}", error.what());
+        return -1;
+    }
+}
+
+void Database::end_session(qint64 session_id, qint64 files_processed) {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement update(db, "UPDATE sessions SET end_time = ?, files_processed = ?, "
+                                         "status = 'completed' WHERE id = ?");
+            update.bind(1, utf8(now));
+            update.bind(2, static_cast<int64_t>(files_processed));
+            update.bind(3, static_cast<int64_t>(session_id));
+            update.exec();
+        });
+        app_logger().info("Ended session ID: {}", session_id);
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to end session: {}", error.what());
+    }
+}
+
+void Database::save_config(const nlohmann::ordered_json& config_dict, const std::optional<QString>& description) {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        const std::string config_json = single_line_json(config_dict);
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement insert(db,
+                                     "INSERT INTO config_history (timestamp, config_json, description) VALUES (?, ?, ?)");
+            insert.bind(1, utf8(now));
+            insert.bind(2, config_json);
+            bind_optional(insert, 3, description);
+            insert.exec();
+        });
+        app_logger().info("Saved configuration snapshot");
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to save config: {}", error.what());
+    }
+}
+
+qint64 Database::get_database_size() const {
+    try {
+        const QFileInfo info(db_path_);
+        return info.exists() ? info.size() : 0;
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to get database size: {}", error.what());
+        return 0;
+    }
+}
+
+void Database::close() {
+    try {
+        {
+            const std::lock_guard lock(keeper_mutex_);
+            wal_index_keeper_.reset();
+        }
+        app_logger().info("Database cleanup completed");
+    } catch (const std::exception& error) {
+        log_error_with_trace(fmt::format("Error closing database: {}", error.what()), error);
+    }
+}
+
+QList<OperationRow> Database::get_operation_history(int limit, int offset) const {
+    return query_rows<OperationRow>(
+        db_path_, "Failed to get operation history: {}",
+        fmt::format("SELECT {} FROM file_operations ORDER BY timestamp DESC LIMIT ? OFFSET ?", OPERATION_COLUMNS),
+        [&](SQLite::Statement& s) {
+            s.bind(1, limit);
+            s.bind(2, offset);
+        },
+        read_operation);
+}
+
+QList<OperationRow> Database::get_undoable_operations(int limit) const {
+    return query_rows<OperationRow>(db_path_, "Failed to get undoable operations: {}",
+                                    fmt::format("SELECT {} FROM file_operations WHERE can_undo = 1 AND success = 1 "
+                                                "ORDER BY timestamp DESC LIMIT ?",
+                                                OPERATION_COLUMNS),
+                                    [&](SQLite::Statement& s) { s.bind(1, limit); }, read_operation);
+}
+
+QList<OperationRow> Database::search_operations(const QString& search_term, int limit) const {
+    return query_rows<OperationRow>(
+        db_path_, "Failed to search operations: {}",
+        fmt::format("SELECT {} FROM file_operations WHERE filename LIKE ? ORDER BY timestamp DESC LIMIT ?",
+                    OPERATION_COLUMNS),
+        [&](SQLite::Statement& s) {
+            std::string pattern(1, '%');
+            pattern.append(utf8(search_term)).push_back('%');
+            s.bind(1, pattern);
+            s.bind(2, limit);
+        },
+        read_operation);
+}
+
+QList<StatisticsRow> Database::get_statistics(int days) const {
+    return query_rows<StatisticsRow>(
+        db_path_, "Failed to get statistics: {}",
+        fmt::format("SELECT {} FROM statistics WHERE date >= date('now', printf('-%d days', ?)) "
+                    "ORDER BY date DESC, category ASC",
+                    STATISTICS_COLUMNS),
+        [&](SQLite::Statement& s) { s.bind(1, days); }, read_statistics);
+}
+
+QList<CategorySummaryRow> Database::get_category_summary() const {
+    return query_rows<CategorySummaryRow>(
+        db_path_, "Failed to get category summary: {}",
+        "SELECT category, SUM(files_processed) AS total_files, SUM(total_size) AS total_size, "
+        "SUM(duplicates_found) AS total_duplicates FROM statistics GROUP BY category ORDER BY total_files DESC",
+        [](SQLite::Statement&) {},
+        [](const SQLite::Statement& row) {
+            CategorySummaryRow summary;
+            summary.category = text_of(row.getColumn("category"));
+            summary.total_files = row.getColumn("total_files").getInt64();
+            summary.total_size = row.getColumn("total_size").getInt64();
+            summary.total_duplicates = row.getColumn("total_duplicates").getInt64();
+            return summary;
+        });
+}
+
+QList<SessionRow> Database::get_recent_sessions(int limit) const {
+    return query_rows<SessionRow>(
+        db_path_, "Failed to get recent sessions: {}",
+        fmt::format("SELECT {} FROM sessions ORDER BY start_time DESC LIMIT ?", SESSION_COLUMNS),
+        [&](SQLite::Statement& s) { s.bind(1, limit); }, read_session);
+}
+
+void Database::mark_operation_undone(qint64 operation_id) {
+    try {
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement update(db, "UPDATE file_operations SET can_undo = 0 WHERE id = ?");
+            update.bind(1, static_cast<int64_t>(operation_id));
+            update.exec();
+        });
+        app_logger().info("Marked operation {} as undone", operation_id);
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to mark operation as undone: {}", error.what());
+    }
+}
+
+void Database::vacuum_database() {
+    try {
+        // VACUUM cannot run inside a transaction, so it gets a bare connection.
+        const std::unique_ptr<SQLite::Database> db = open_connection(db_path_);
+        try {
+            set_synchronous(*db);
+            db->exec("VACUUM");
+            // In WAL mode the compacted pages sit in the log; only a checkpoint shrinks the file.
+            db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const std::exception& error) {
+            log_error_with_trace(fmt::format("Database error: {}", error.what()), error);
+            throw;
+        }
+        app_logger().info("Database vacuumed successfully");
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to vacuum database: {}", error.what());
+        throw;
+    }
+}
+
+void Database::export_data(const QString& output_file) {
+    try {
+        nlohmann::ordered_json document = nlohmann::ordered_json::object();
+        document["operations"] = to_json(get_operation_history(10000, 0));
+        document["statistics"] = to_json(get_statistics(365));
+        document["sessions"] = to_json(get_recent_sessions(100));
+        document["export_time"] = utf8(iso_timestamp(clock_.now()));
+
+        std::string text = document.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+        text += '\n';
+        QSaveFile file(output_file);
+        // Text mode writes the platform's line ending.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            throw std::runtime_error(utf8(file.errorString()));
+        if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+            !file.commit())
+            throw std::runtime_error(utf8(file.errorString()));
+        app_logger().info("Exported data to {}", utf8(output_file));
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to export data: {}", error.what());
+        throw;
+    }
+}
+
+void Database::clear_old_data(int days) {
+    try {
+        const int deleted = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement remove(db,
+                                     "DELETE FROM file_operations WHERE timestamp < date('now', printf('-%d days', ?))");
+            remove.bind(1, days);
+            return remove.exec();
+        });
+        app_logger().info("Cleared {} old operations", deleted);
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to clear old data: {}", error.what());
+        throw;
+    }
+}
+
+} // namespace ordivane

@@ -1,0 +1,715 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/rules_engine/rules_engine.h"
+
+#include "app/core/common/file_suffix.h"
+#include "app/core/common/human_size.h"
+#include "app/core/common/logger.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+namespace ordivane {
+
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Pattern test
+
+bool is_expression(const QString& pattern) {
+    static const QString selectors = QStringLiteral("[]()^$+");
+    return std::any_of(pattern.begin(), pattern.end(), [](QChar c) { return selectors.contains(c); });
+}
+
+bool expression_matches(const QString& pattern, const QString& name) {
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::UseUnicodePropertiesOption);
+    if (!expression.isValid()) {
+        throw std::invalid_argument(fmt::format("invalid regular expression '{}': {} at position {}", to_std(pattern),
+                                                to_std(expression.errorString()), expression.patternErrorOffset()));
+    }
+    return expression.match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+        .hasMatch();
+}
+
+struct SplitPath {
+    QString drive; // "c:" or empty
+    bool rooted = false;
+    QList<QString> parts;
+};
+
+SplitPath split_path(const QString& text, bool backslash_separates) {
+    const auto is_separator = [backslash_separates](QChar c) {
+        return c == QLatin1Char('/') || (backslash_separates && c == QLatin1Char('\\'));
+    };
+    SplitPath split;
+    qsizetype pos = 0;
+    if (text.size() >= 2 && text[1] == QLatin1Char(':') && text[0].isLetter()) {
+        split.drive = text.left(2);
+        pos = 2;
+    }
+    if (pos < text.size() && is_separator(text[pos])) {
+        split.rooted = true;
+    }
+    QString part;
+    const auto flush = [&] {
+        if (!part.isEmpty() && part != QLatin1String(".")) {
+            split.parts.append(part);
+        }
+        part.clear();
+    };
+    for (; pos < text.size(); ++pos) {
+        if (is_separator(text[pos])) {
+            flush();
+        } else {
+            part.append(text[pos]);
+        }
+    }
+    flush();
+    return split;
+}
+
+// Full match of one component: "*" is any run (also empty), "?" exactly one character.
+bool component_matches(const QString& pattern_part, const QString& path_part) {
+    const QList<uint> p = pattern_part.toUcs4();
+    const QList<uint> s = path_part.toUcs4();
+    qsizetype pi = 0;
+    qsizetype si = 0;
+    qsizetype star = -1;
+    qsizetype resume = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            resume = si;
+        } else if (pi < p.size() && (p[pi] == '?' || p[pi] == s[si])) {
+            ++pi;
+            ++si;
+        } else if (star >= 0) {
+            pi = star + 1;
+            si = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') {
+        ++pi;
+    }
+    return pi == p.size();
+}
+
+#ifdef Q_OS_WIN
+constexpr bool PATH_BACKSLASH_SEPARATES = true;
+#else
+constexpr bool PATH_BACKSLASH_SEPARATES = false;
+#endif
+
+bool wildcard_matches(const QString& pattern, const QString& file_path) {
+    const SplitPath pat = split_path(pattern.toLower(), true);
+    if (pat.parts.isEmpty()) {
+        throw std::invalid_argument("empty pattern");
+    }
+    const SplitPath path = split_path(file_path.toLower(), PATH_BACKSLASH_SEPARATES);
+    if (!pat.drive.isEmpty() || pat.rooted) {
+        if (pat.drive != path.drive || pat.rooted != path.rooted || pat.parts.size() != path.parts.size()) {
+            return false;
+        }
+    } else if (pat.parts.size() > path.parts.size()) {
+        return false;
+    }
+    const qsizetype offset = path.parts.size() - pat.parts.size();
+    for (qsizetype i = pat.parts.size() - 1; i >= 0; --i) {
+        if (!component_matches(pat.parts[i], path.parts[offset + i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conditions
+
+fs::path native_path(const QString& path) {
+#ifdef Q_OS_WIN
+    return fs::path(path.toStdWString());
+#else
+    return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+double number_condition(const json& value, const char* key) {
+    if (!value.is_number()) {
+        throw std::invalid_argument(fmt::format("condition '{}' needs a number, not {}", key, value.dump()));
+    }
+    return value.get<double>();
+}
+
+double size_in_megabytes(const QString& file_path) {
+    return to_megabytes(static_cast<qint64>(fs::file_size(native_path(file_path))));
+}
+
+qint64 file_age_days(const QString& file_path, const Clock& clock) {
+    const auto written = fs::last_write_time(native_path(file_path));
+    const auto modified = std::chrono::file_clock::to_sys(written);
+    return age_in_days(std::chrono::time_point_cast<std::chrono::system_clock::duration>(modified), clock.now());
+}
+
+bool conditions_pass(const json& conditions, const QString& file_path, const AnalysisRecord* analysis,
+                     const Clock& clock) {
+    if (conditions.is_null() || conditions.empty()) {
+        return true;
+    }
+    if (!conditions.is_object()) {
+        throw std::invalid_argument(fmt::format("conditions must be an object, not {}", conditions.dump()));
+    }
+    if (const auto it = conditions.find("min_size_mb"); it != conditions.end()) {
+        if (!(size_in_megabytes(file_path) >= number_condition(*it, "min_size_mb"))) {
+            return false;
+        }
+    }
+    if (const auto it = conditions.find("max_size_mb"); it != conditions.end()) {
+        if (!(size_in_megabytes(file_path) <= number_condition(*it, "max_size_mb"))) {
+            return false;
+        }
+    }
+    if (const auto it = conditions.find("older_than_days"); it != conditions.end()) {
+        const double bound = number_condition(*it, "older_than_days");
+        if (!(static_cast<double>(file_age_days(file_path, clock)) >= bound)) {
+            return false;
+        }
+    }
+    if (const auto it = conditions.find("newer_than_days"); it != conditions.end()) {
+        const double bound = number_condition(*it, "newer_than_days");
+        if (!(static_cast<double>(file_age_days(file_path, clock)) <= bound)) {
+            return false;
+        }
+    }
+    if (const auto it = conditions.find("extensions"); it != conditions.end()) {
+        if (!it->is_array()) {
+            throw std::invalid_argument(fmt::format("condition 'extensions' needs a list, not {}", it->dump()));
+        }
+        const std::string suffix = to_std(lower_suffix(file_path));
+        const bool listed = std::any_of(it->begin(), it->end(), [&suffix](const json& entry) {
+            return entry.is_string() && entry.get_ref<const std::string&>() == suffix;
+        });
+        if (!listed) {
+            return false;
+        }
+    }
+    if (const auto it = conditions.find("contains_text"); it != conditions.end()) {
+        if (!it->is_string()) {
+            throw std::invalid_argument(fmt::format("condition 'contains_text' needs a text, not {}", it->dump()));
+        }
+        const QString needle = QString::fromStdString(it->get<std::string>()).toLower();
+        const QString haystack = analysis != nullptr ? analysis->content_text.toLower() : QString();
+        if (!needle.isEmpty() && !haystack.contains(needle)) {
+            return false;
+        }
+    }
+    if (const auto it = conditions.find("has_gps"); it != conditions.end()) {
+        // A record that does not say anything about GPS fails whatever value is asked for.
+        if (analysis == nullptr || !analysis->metadata.is_object()) {
+            return false;
+        }
+        const auto entry = analysis->metadata.find("has_gps");
+        if (entry == analysis->metadata.end() || *entry != *it) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rules file layout
+
+#ifdef Q_OS_WIN
+constexpr const char* LINE_END = "\r\n";
+#else
+constexpr const char* LINE_END = "\n";
+#endif
+
+void write_string(std::string& out, const std::string& utf8) {
+    out += '"';
+    const QString text = QString::fromStdString(utf8);
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        switch (unit) {
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        case u'\b':
+            out += "\\b";
+            break;
+        case u'\f':
+            out += "\\f";
+            break;
+        default:
+            if (unit < 0x20 || unit >= 0x7f) {
+                out += fmt::format("\\u{:04x}", static_cast<unsigned>(unit));
+            } else {
+                out += static_cast<char>(unit);
+            }
+        }
+    }
+    out += '"';
+}
+
+// Shortest round-trip digits, fixed notation for decimal exponents -4..15 (with ".0" for whole
+// values), scientific with a signed two-digit exponent otherwise: the form other JSON tools
+// print for these files.
+std::string float_text(double value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-Infinity" : "Infinity";
+    }
+    if (value == 0.0) {
+        return std::signbit(value) ? "-0.0" : "0.0";
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string sci(buffer, result.ptr);
+    const std::size_t e_pos = sci.find('e');
+    std::string digits;
+    bool negative = false;
+    for (std::size_t i = 0; i < e_pos; ++i) {
+        if (sci[i] == '-') {
+            negative = true;
+        } else if (sci[i] != '.') {
+            digits += sci[i];
+        }
+    }
+    const int exponent = std::stoi(sci.substr(e_pos + 1));
+    const int point = exponent + 1; // digits read as 0.d1d2... * 10^point
+    const int count = static_cast<int>(digits.size());
+    std::string out = negative ? "-" : "";
+    if (point > -4 && point <= 16) {
+        if (point <= 0) {
+            out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+        } else if (point >= count) {
+            out += digits + std::string(static_cast<std::size_t>(point - count), '0') + ".0";
+        } else {
+            out += digits.substr(0, static_cast<std::size_t>(point)) + "." +
+                   digits.substr(static_cast<std::size_t>(point));
+        }
+    } else {
+        out += digits.substr(0, 1);
+        if (count > 1) {
+            out += "." + digits.substr(1);
+        }
+        out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
+    }
+    return out;
+}
+
+void write_value(std::string& out, const json& value, int level) {
+    const auto indent = [&out](int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); };
+    switch (value.type()) {
+    case json::value_t::null:
+        out += "null";
+        break;
+    case json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        break;
+    case json::value_t::number_integer:
+        out += std::to_string(value.get<std::int64_t>());
+        break;
+    case json::value_t::number_unsigned:
+        out += std::to_string(value.get<std::uint64_t>());
+        break;
+    case json::value_t::number_float:
+        out += float_text(value.get<double>());
+        break;
+    case json::value_t::string:
+        write_string(out, value.get_ref<const std::string&>());
+        break;
+    case json::value_t::array:
+    case json::value_t::object: {
+        const bool is_object = value.is_object();
+        if (value.empty()) {
+            out += is_object ? "{}" : "[]";
+            break;
+        }
+        out += is_object ? '{' : '[';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            out += LINE_END;
+            indent(level + 1);
+            if (is_object) {
+                write_string(out, it.key());
+                out += ": ";
+            }
+            write_value(out, *it, level + 1);
+        }
+        out += LINE_END;
+        indent(level);
+        out += is_object ? '}' : ']';
+        break;
+    }
+    case json::value_t::binary:
+    case json::value_t::discarded:
+        out += "null";
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object form
+
+const json& required(const json& data, const char* key) {
+    const auto it = data.find(key);
+    if (it == data.end()) {
+        throw std::invalid_argument(fmt::format("rule is missing the key '{}'", key));
+    }
+    return *it;
+}
+
+int integer_field(const json& value, const char* key) {
+    if (!value.is_number_integer()) {
+        throw std::invalid_argument(fmt::format("rule key '{}' needs a whole number, not {}", key, value.dump()));
+    }
+    if (value.is_number_unsigned() ? value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
+                                   : (value.get<std::int64_t>() > INT_MAX || value.get<std::int64_t>() < INT_MIN)) {
+        throw std::invalid_argument(fmt::format("rule key '{}' is out of range: {}", key, value.dump()));
+    }
+    return value.get<int>();
+}
+
+QString text_field(const json& value, const char* key) {
+    if (!value.is_string()) {
+        throw std::invalid_argument(fmt::format("rule key '{}' needs a text, not {}", key, value.dump()));
+    }
+    return QString::fromStdString(value.get<std::string>());
+}
+
+void sort_by_priority(QList<Rule>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const Rule& a, const Rule& b) { return a.priority > b.priority; });
+}
+
+// Wall-clock reading of `when` in the local time zone, as microseconds since the epoch's
+// wall-clock origin; differences of two readings ignore zone and daylight-saving shifts.
+std::int64_t local_wall_micros(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto seconds = floor<std::chrono::seconds>(when);
+    const auto fraction = duration_cast<microseconds>(when - seconds);
+    const std::time_t t = static_cast<std::time_t>(seconds.time_since_epoch().count());
+    std::tm local{};
+#ifdef Q_OS_WIN
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    const year_month_day date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                              day{static_cast<unsigned>(local.tm_mday)}};
+    const auto wall = sys_days{date}.time_since_epoch() + hours{local.tm_hour} + minutes{local.tm_min} +
+                      std::chrono::seconds{local.tm_sec};
+    return duration_cast<microseconds>(wall).count() + fraction.count();
+}
+
+} // namespace
+
+// -------------------------------------------------------------------------------------------------
+
+Rule::Rule(int id_, QString name_, QString pattern_, QString target_folder_, nlohmann::ordered_json conditions_,
+           int priority_, bool enabled_)
+    : id(id_), name(std::move(name_)), pattern(std::move(pattern_)), target_folder(std::move(target_folder_)),
+      conditions(std::move(conditions_)), priority(priority_), enabled(enabled_) {}
+
+bool Rule::matches(const QString& file_path, const AnalysisRecord* analysis) const {
+    return matches(file_path, analysis, SystemClock::instance());
+}
+
+bool Rule::matches(const QString& file_path, const AnalysisRecord* analysis, const Clock& clock) const {
+    if (!enabled) {
+        return false;
+    }
+    try {
+        return pattern_matches(pattern, file_path) && conditions_pass(conditions, file_path, analysis, clock);
+    } catch (const std::exception& error) {
+        app_logger().error("Rule matching failed: {}", error.what());
+    } catch (...) {
+        app_logger().error("Rule matching failed: unknown error");
+    }
+    return false;
+}
+
+nlohmann::ordered_json Rule::to_dict() const {
+    json object = json::object();
+    object["id"] = id;
+    object["name"] = to_std(name);
+    object["pattern"] = to_std(pattern);
+    object["target_folder"] = to_std(target_folder);
+    object["conditions"] = conditions.is_null() ? json::object() : conditions;
+    object["priority"] = priority;
+    object["enabled"] = enabled;
+    return object;
+}
+
+Rule Rule::from_dict(const nlohmann::ordered_json& data) {
+    if (!data.is_object()) {
+        throw std::invalid_argument(fmt::format("rule entry is not an object: {}", data.dump()));
+    }
+    Rule rule;
+    rule.id = integer_field(required(data, "id"), "id");
+    rule.name = text_field(required(data, "name"), "name");
+    rule.pattern = text_field(required(data, "pattern"), "pattern");
+    rule.target_folder = text_field(required(data, "target_folder"), "target_folder");
+    if (const auto it = data.find("conditions"); it != data.end() && !it->is_null()) {
+        if (!it->is_object()) {
+            throw std::invalid_argument(fmt::format("rule key 'conditions' needs an object, not {}", it->dump()));
+        }
+        rule.conditions = *it;
+    }
+    if (const auto it = data.find("priority"); it != data.end()) {
+        rule.priority = integer_field(*it, "priority");
+    }
+    if (const auto it = data.find("enabled"); it != data.end()) {
+        if (!it->is_boolean()) {
+            throw std::invalid_argument(fmt::format("rule key 'enabled' needs true or false, not {}", it->dump()));
+        }
+        rule.enabled = it->get<bool>();
+    }
+    return rule;
+}
+
+bool pattern_matches(const QString& pattern, const QString& file_path) {
+    if (is_expression(pattern)) {
+        return expression_matches(pattern, file_name_of(file_path));
+    }
+    return wildcard_matches(pattern, file_path);
+}
+
+qint64 age_in_days(std::chrono::system_clock::time_point modified, std::chrono::system_clock::time_point now) {
+    constexpr std::int64_t micros_per_day = 86'400'000'000;
+    const std::int64_t difference = local_wall_micros(now) - local_wall_micros(modified);
+    std::int64_t days = difference / micros_per_day;
+    if (difference % micros_per_day != 0 && difference < 0) {
+        --days;
+    }
+    return days;
+}
+
+QByteArray rules_file_text(const QList<Rule>& rules) {
+    json array = json::array();
+    for (const Rule& rule : rules) {
+        array.push_back(rule.to_dict());
+    }
+    std::string out;
+    write_value(out, array, 0);
+    return QByteArray::fromStdString(out);
+}
+
+// -------------------------------------------------------------------------------------------------
+
+RulesEngine::RulesEngine(QString rules_file, const Clock& clock)
+    : rules_file_(std::move(rules_file)), clock_(clock), list_(std::make_shared<const RuleList>()) {
+    load_rules();
+}
+
+QList<Rule> RulesEngine::default_rules() {
+    return {
+        Rule(1, QStringLiteral("Screenshots"), QStringLiteral("*screenshot*"), QStringLiteral("Screenshots"),
+             json::object(), 10),
+        Rule(2, QStringLiteral("Downloads"), QStringLiteral("*download*"), QStringLiteral("Downloads"), json::object(),
+             9),
+        Rule(3, QStringLiteral("Invoices"), QStringLiteral("*invoice*"), QStringLiteral("Finance/Invoices"),
+             json{{"extensions", json::array({".pdf"})}}, 8),
+        Rule(4, QStringLiteral("Large Videos"), QStringLiteral("*.mp4"), QStringLiteral("Videos/Large"),
+             json{{"min_size_mb", 100}}, 7),
+        Rule(5, QStringLiteral("Old Documents"), QStringLiteral("*.pdf"), QStringLiteral("Archive/Old"),
+             json{{"older_than_days", 365}}, 6),
+        Rule(6, QStringLiteral("Photos with GPS"), QStringLiteral("*.jpg"), QStringLiteral("Photos/Locations"),
+             json{{"has_gps", true}}, 5),
+    };
+}
+
+void RulesEngine::load_rules() {
+    std::lock_guard change(change_mutex_);
+    if (!QFileInfo::exists(rules_file_)) {
+        RuleList defaults = default_rules();
+        publish(defaults);
+        unreadable_file_present_ = false;
+        save_locked(defaults);
+        return;
+    }
+    try {
+        QFile file(rules_file_);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw std::runtime_error(fmt::format("{}: {}", to_std(rules_file_), to_std(file.errorString())));
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            throw std::runtime_error(fmt::format("{}: {}", to_std(rules_file_), to_std(file.errorString())));
+        }
+        const json data = json::parse(bytes.begin(), bytes.end());
+        if (!data.is_array()) {
+            throw std::invalid_argument(fmt::format("the rules file holds {}, not a list", data.type_name()));
+        }
+        RuleList loaded;
+        loaded.reserve(static_cast<qsizetype>(data.size()));
+        for (const json& element : data) {
+            loaded.append(Rule::from_dict(element));
+        }
+        sort_by_priority(loaded);
+        const auto count = loaded.size();
+        publish(std::move(loaded));
+        unreadable_file_present_ = false;
+        app_logger().info("Loaded {} rules", count);
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to load rules: {}", error.what());
+        publish({});
+        unreadable_file_present_ = true;
+    }
+}
+
+void RulesEngine::save_rules() {
+    std::lock_guard change(change_mutex_);
+    save_locked(*snapshot());
+}
+
+std::optional<QString> RulesEngine::apply_rules(const QString& file_path, const AnalysisRecord* analysis) const {
+    const auto list = snapshot();
+    for (const Rule& rule : *list) {
+        if (rule.matches(file_path, analysis, clock_)) {
+            app_logger().info("Rule '{}' matched for {}", to_std(rule.name), to_std(file_name_of(file_path)));
+            return rule.target_folder;
+        }
+    }
+    return std::nullopt;
+}
+
+void RulesEngine::add_rule(const Rule& rule) {
+    std::lock_guard change(change_mutex_);
+    RuleList list = *snapshot();
+    list.append(rule);
+    sort_by_priority(list);
+    publish(list);
+    save_locked(list);
+}
+
+void RulesEngine::remove_rule(int rule_id) {
+    std::lock_guard change(change_mutex_);
+    RuleList list = *snapshot();
+    list.removeIf([rule_id](const Rule& rule) { return rule.id == rule_id; });
+    publish(list);
+    save_locked(list);
+}
+
+void RulesEngine::update_rule(const Rule& rule) {
+    std::lock_guard change(change_mutex_);
+    RuleList list = *snapshot();
+    const auto it = std::find_if(list.begin(), list.end(), [&rule](const Rule& r) { return r.id == rule.id; });
+    if (it != list.end()) {
+        *it = rule;
+    }
+    sort_by_priority(list);
+    publish(list);
+    save_locked(list);
+}
+
+void RulesEngine::toggle_rule(int rule_id) {
+    std::lock_guard change(change_mutex_);
+    RuleList list = *snapshot();
+    const auto it = std::find_if(list.begin(), list.end(), [rule_id](const Rule& r) { return r.id == rule_id; });
+    if (it != list.end()) {
+        it->enabled = !it->enabled;
+    }
+    publish(list);
+    save_locked(list);
+}
+
+int RulesEngine::get_next_id() const {
+    const auto list = snapshot();
+    if (list->isEmpty()) {
+        return 1;
+    }
+    const auto highest =
+        std::max_element(list->begin(), list->end(), [](const Rule& a, const Rule& b) { return a.id < b.id; });
+    return highest->id + 1;
+}
+
+QList<Rule> RulesEngine::rules() const {
+    return *snapshot();
+}
+
+std::shared_ptr<const RulesEngine::RuleList> RulesEngine::snapshot() const {
+    std::lock_guard lock(list_mutex_);
+    return list_;
+}
+
+void RulesEngine::publish(RuleList list) {
+    auto next = std::make_shared<const RuleList>(std::move(list));
+    std::lock_guard lock(list_mutex_);
+    list_ = std::move(next);
+}
+
+void RulesEngine::save_locked(const RuleList& list) {
+    if (unreadable_file_present_ && !keep_unreadable_file_aside()) {
+        return;
+    }
+    QSaveFile file(rules_file_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        app_logger().error("Failed to save rules: {}: {}", to_std(rules_file_), to_std(file.errorString()));
+        return;
+    }
+    const QByteArray text = rules_file_text(list);
+    if (file.write(text) != text.size() || !file.commit()) {
+        app_logger().error("Failed to save rules: {}: {}", to_std(rules_file_), to_std(file.errorString()));
+        return;
+    }
+    app_logger().info("Saved {} rules", list.size());
+}
+
+// The list is empty after a failed load, so the next save would silently replace rules the
+// user can still repair by hand. Move that file out of the way first; never overwrite an
+// earlier kept copy.
+bool RulesEngine::keep_unreadable_file_aside() {
+    const QFileInfo current(rules_file_);
+    if (!current.exists() && !current.isSymLink()) {
+        unreadable_file_present_ = false;
+        return true;
+    }
+    QString kept = rules_file_ + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) {
+        kept = rules_file_ + QStringLiteral(".unreadable-%1").arg(n);
+    }
+    QFile file(rules_file_);
+    if (!file.rename(kept)) {
+        app_logger().error("Failed to save rules: could not keep the unreadable rules file {} aside: {}",
+                           to_std(rules_file_), to_std(file.errorString()));
+        return false;
+    }
+    unreadable_file_present_ = false;
+    app_logger().warn("Kept the unreadable rules file as {}", to_std(QFileInfo(kept).absoluteFilePath()));
+    return true;
+}
+
+} // namespace ordivane

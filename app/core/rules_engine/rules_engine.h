@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// User rules: a name pattern plus optional conditions that send a file to a target folder,
+// and the store that keeps them ordered by priority in the rules file.
+
+#include "app/core/content_analyzer/analysis_record.h"
+#include "app/core/common/clock.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace ordivane {
+
+struct Rule {
+    int id = 0;
+    QString name;
+    QString pattern;
+    QString target_folder;
+    // Kept as a generic ordered object so keys matching does not know survive a save.
+    nlohmann::ordered_json conditions = nlohmann::ordered_json::object();
+    int priority = 0;
+    bool enabled = true;
+
+    Rule() = default;
+    Rule(int id, QString name, QString pattern, QString target_folder,
+         nlohmann::ordered_json conditions = nlohmann::ordered_json::object(), int priority = 0, bool enabled = true);
+
+    // Whether the file at `file_path` fits this rule. `analysis` may be null. Never throws:
+    // any failure is logged as "Rule matching failed: {error}" and answers false.
+    bool matches(const QString& file_path, const AnalysisRecord* analysis = nullptr) const;
+    // Same, with "now" for the age conditions taken from `clock`.
+    bool matches(const QString& file_path, const AnalysisRecord* analysis, const Clock& clock) const;
+
+    // The object form: id, name, pattern, target_folder, conditions, priority, enabled.
+    nlohmann::ordered_json to_dict() const;
+    // Throws std::invalid_argument when a required key is missing or a value has the wrong type.
+    static Rule from_dict(const nlohmann::ordered_json& data);
+
+    friend bool operator==(const Rule& a, const Rule& b) = default;
+};
+
+// The name-pattern part of matching on its own (wildcard or regular expression).
+// Throws std::invalid_argument for an empty pattern or an invalid expression.
+bool pattern_matches(const QString& pattern, const QString& file_path);
+
+// Whole days from `modified` to `now`, both read as local wall-clock times, rounded toward
+// minus infinity.
+qint64 age_in_days(std::chrono::system_clock::time_point modified, std::chrono::system_clock::time_point now);
+
+// The rules file's exact text for `rules` (indent 2, ASCII only, platform line endings).
+QByteArray rules_file_text(const QList<Rule>& rules);
+
+class RulesEngine {
+public:
+    static constexpr const char* DEFAULT_RULES_FILE = "organization_rules.json";
+
+    // Loads the rules file at once (writing the defaults when it does not exist).
+    explicit RulesEngine(QString rules_file = QString::fromLatin1(DEFAULT_RULES_FILE),
+                         const Clock& clock = SystemClock::instance());
+    RulesEngine(const RulesEngine&) = delete;
+    RulesEngine& operator=(const RulesEngine&) = delete;
+
+    // The six rules a first start writes.
+    static QList<Rule> default_rules();
+
+    // Replaces the list from the file, or writes the defaults when it is missing. Never throws.
+    void load_rules();
+    // Writes the whole list to the file. Never throws; failures are logged only.
+    void save_rules();
+
+    // target_folder of the first matching rule, or nothing. Safe to call from a worker thread
+    // while the GUI thread changes the rules.
+    std::optional<QString> apply_rules(const QString& file_path, const AnalysisRecord* analysis = nullptr) const;
+
+    // Each change re-sorts where needed and rewrites the file, also when nothing changed.
+    void add_rule(const Rule& rule);
+    void remove_rule(int rule_id);
+    void update_rule(const Rule& rule);
+    void toggle_rule(int rule_id);
+
+    int get_next_id() const;
+
+    // A consistent copy of the list in the order rules are tried.
+    QList<Rule> rules() const;
+
+    const QString& rules_file() const { return rules_file_; }
+
+private:
+    using RuleList = QList<Rule>;
+
+    std::shared_ptr<const RuleList> snapshot() const;
+    void publish(RuleList list);
+    void save_locked(const RuleList& list);
+    bool keep_unreadable_file_aside();
+
+    const QString rules_file_;
+    const Clock& clock_;
+
+    // Writers (load, save, changes) are serialized by change_mutex_; readers only copy the
+    // published list under list_mutex_, so a long apply never blocks the GUI.
+    mutable std::mutex change_mutex_;
+    mutable std::mutex list_mutex_;
+    std::shared_ptr<const RuleList> list_;
+    bool unreadable_file_present_ = false;
+};
+
+} // namespace ordivane

@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The portable backend: a QFileSystemWatcher living on a thread of its own. Each change signal
+// leads to a fresh listing of the folder, compared with the previous one; new names become
+// created events, and a name that vanished while one with the same kind, size and
+// modification time appeared becomes a moved event.
+#include "app/core/watcher/directory_notifier.h"
+
+#include "app/core/common/logger.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace ordivane {
+
+namespace {
+
+struct Entry {
+    bool is_directory = false;
+    qint64 size = 0;
+    QDateTime modified;
+    bool same_file_as(const Entry& other) const {
+        return is_directory == other.is_directory && size == other.size && modified == other.modified;
+    }
+};
+
+using Listing = std::map<QString, Entry>;
+
+// The names come from one read of the folder, each entry's attributes from a look-up of its
+// own afterwards; an entry renamed or deleted in between comes back without them.
+Listing read_folder(const QString& folder, bool& incomplete) {
+    Listing listing;
+    incomplete = false;
+    const QFileInfoList infos =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : infos) {
+        const Entry entry{info.isDir(), info.size(), info.lastModified()};
+        incomplete = incomplete || !entry.modified.isValid();
+        listing.emplace(info.fileName(), entry);
+    }
+    return listing;
+}
+
+bool same_names(const Listing& a, const Listing& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x.first == y.first; });
+}
+
+// A rename caught between the two steps would leave the old name without its attributes, and
+// the next listing could no longer pair it with the new one: read again until every entry has
+// its attributes or the names hold still (a dangling link never has any).
+Listing list_folder(const QString& folder) {
+    constexpr int max_rereads = 5;
+    bool incomplete = false;
+    Listing listing = read_folder(folder, incomplete);
+    for (int i = 0; incomplete && i < max_rereads; ++i) {
+        Listing again = read_folder(folder, incomplete);
+        const bool settled = same_names(listing, again);
+        listing = std::move(again);
+        if (settled) {
+            break;
+        }
+    }
+    return listing;
+}
+
+class WatchThread final : public QThread {
+public:
+    WatchThread(QString folder, std::shared_ptr<DirectoryEventHandler> handler, const std::atomic<bool>& stopping)
+        : folder_(std::move(folder)), handler_(std::move(handler)), stopping_(stopping) {}
+
+    // Set by run() once the watch is in place (or failed); start() waits for it.
+    std::mutex ready_mutex;
+    std::condition_variable ready_signal;
+    bool ready = false;
+    QString failure;
+
+    // Ends the event loop once the event in hand has returned. Posting to an object of the
+    // thread (rather than QThread::quit) also works before exec() has begun.
+    void request_stop() {
+        std::lock_guard lock(context_mutex_);
+        if (context_) {
+            QMetaObject::invokeMethod(
+                context_, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+        }
+    }
+
+protected:
+    void run() override {
+        QFileSystemWatcher watcher;
+        listing_ = list_folder(folder_);
+        const bool added = watcher.addPath(folder_);
+        {
+            std::lock_guard lock(ready_mutex);
+            ready = true;
+            if (!added) {
+                failure = QStringLiteral("Cannot watch %1").arg(folder_);
+            }
+        }
+        ready_signal.notify_all();
+        if (!added) {
+            return;
+        }
+        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &watcher,
+                         [this](const QString&) { rescan(); });
+        // The listing taken before the watch began may miss an entry made in between.
+        rescan();
+        {
+            std::lock_guard lock(context_mutex_);
+            context_ = &watcher;
+        }
+        if (!stopping_.load()) {
+            exec();
+        }
+        std::lock_guard lock(context_mutex_);
+        context_ = nullptr;
+    }
+
+private:
+    void rescan() {
+        if (stopping_.load()) {
+            return;
+        }
+        Listing current = list_folder(folder_);
+        std::vector<std::pair<QString, Entry>> appeared;
+        std::vector<std::pair<QString, Entry>> vanished;
+        for (const auto& [name, entry] : current) {
+            if (!listing_.count(name)) {
+                appeared.emplace_back(name, entry);
+            }
+        }
+        for (const auto& [name, entry] : listing_) {
+            if (!current.count(name)) {
+                vanished.emplace_back(name, entry);
+            }
+        }
+        listing_ = std::move(current);
+        const QString prefix = folder_ + QLatin1Char('/');
+        for (const auto& [name, entry] : appeared) {
+            if (stopping_.load()) {
+                return;
+            }
+            auto old = vanished.end();
+            for (auto it = vanished.begin(); it != vanished.end(); ++it) {
+                if (it->second.same_file_as(entry)) {
+                    old = it;
+                    break;
+                }
+            }
+            if (old != vanished.end()) {
+                const QString old_name = old->first;
+                vanished.erase(old);
+                handler_->on_moved(MovedEvent{prefix + old_name, prefix + name, entry.is_directory});
+            } else {
+                handler_->on_created(CreatedEvent{prefix + name, entry.is_directory});
+            }
+        }
+    }
+
+    QString folder_;
+    std::shared_ptr<DirectoryEventHandler> handler_;
+    const std::atomic<bool>& stopping_;
+    Listing listing_;
+    std::mutex context_mutex_;
+    QObject* context_ = nullptr;
+};
+
+class PollingNotifier final : public DirectoryNotifier {
+public:
+    ~PollingNotifier() override {
+        stop();
+        join();
+    }
+
+    void schedule(std::shared_ptr<DirectoryEventHandler> handler, const QString& folder, bool recursive) override {
+        if (recursive) {
+            throw NotifierError("Recursive watches are not supported");
+        }
+        if (thread_) {
+            throw NotifierError("This notifier already has a watch");
+        }
+        const QFileInfo info(folder);
+        if (!info.isDir()) {
+            throw NotifierError(to_std(QStringLiteral("Cannot watch %1: not a folder").arg(folder)));
+        }
+        if (!info.isReadable()) {
+            throw NotifierError(to_std(QStringLiteral("Cannot watch %1: permission denied").arg(folder)));
+        }
+        thread_ = std::make_unique<WatchThread>(QDir::cleanPath(folder), std::move(handler), stopping_);
+    }
+
+    void start() override {
+        if (!thread_) {
+            throw NotifierError("Nothing scheduled to watch");
+        }
+        if (thread_->isRunning() || thread_->isFinished()) {
+            return;
+        }
+        thread_->start();
+        std::unique_lock lock(thread_->ready_mutex);
+        thread_->ready_signal.wait(lock, [this] { return thread_->ready; });
+        if (!thread_->failure.isEmpty()) {
+            const QString failure = thread_->failure;
+            lock.unlock();
+            thread_->wait();
+            throw NotifierError(to_std(failure));
+        }
+    }
+
+    void stop() override {
+        stopping_.store(true);
+        if (thread_) {
+            thread_->request_stop();
+        }
+    }
+
+    void join() override {
+        if (thread_) {
+            thread_->wait();
+        }
+    }
+
+private:
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<WatchThread> thread_;
+};
+
+} // namespace
+
+std::unique_ptr<DirectoryNotifier> make_polling_notifier() {
+    return std::make_unique<PollingNotifier>();
+}
+
+#ifndef __linux__
+std::unique_ptr<DirectoryNotifier> make_directory_notifier() {
+    return make_polling_notifier();
+}
+#endif
+
+} // namespace ordivane

@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/analytics/analytics_figures.h"
+
+#include "app/core/common/human_size.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace ordivane::ui {
+
+namespace {
+
+QString from_std(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString one_decimal(double value) {
+    return from_std(fmt::format("{:.1f}", value));
+}
+
+// Pads to a width counted in code points, the way the rows are laid out for a monospaced
+// font; a longer text is kept whole.
+QString pad_right(const QString& text, qsizetype width) {
+    const qsizetype length = text.toUcs4().size();
+    return length >= width ? text : text + QString(width - length, QLatin1Char(' '));
+}
+
+QString repeated(QStringView cell, qsizetype count) {
+    QString out;
+    out.reserve(cell.size() * count);
+    for (qsizetype i = 0; i < count; ++i)
+        out += cell;
+    return out;
+}
+
+} // namespace
+
+const QList<TimeRange>& time_ranges() {
+    static const QList<TimeRange> ranges{
+        {QStringLiteral("Last 24 Hours"), 1}, {QStringLiteral("Last 7 Days"), 7}, {QStringLiteral("Last 30 Days"), 30},
+        {QStringLiteral("Last 90 Days"), 90}, {QStringLiteral("Last Year"), 365}, {QStringLiteral("All Time"), 10000},
+    };
+    return ranges;
+}
+
+const QStringList& chart_palette() {
+    static const QStringList palette{
+        QStringLiteral("#0078d7"), QStringLiteral("#00a2e8"), QStringLiteral("#7fba00"), QStringLiteral("#ffb900"),
+        QStringLiteral("#f25022"), QStringLiteral("#c239b3"), QStringLiteral("#e74856"), QStringLiteral("#00bcf2"),
+    };
+    return palette;
+}
+
+QString palette_color(qsizetype index) {
+    return chart_palette().at(index % chart_palette().size());
+}
+
+QString group_thousands(qint64 value) {
+    // Work on the unsigned magnitude so the smallest qint64 has a magnitude too.
+    const bool negative = value < 0;
+    quint64 magnitude = negative ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+    QString digits = QString::number(magnitude);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary) {
+    KpiFigures figures;
+    for (const CategorySummaryRow& row : summary) {
+        figures.total_files += row.total_files;
+        figures.total_bytes += row.total_size;
+    }
+    figures.categories = summary.size();
+    figures.total_mb = to_megabytes(figures.total_bytes);
+    figures.speed_per_day = figures.total_files > 0 ? static_cast<double>(figures.total_files) / 30.0 : 0.0;
+    return figures;
+}
+
+QString summary_text(const KpiFigures& figures) {
+    return QStringLiteral("📊 %1 files  •  💾 %2 MB  •  📁 %3 categories")
+        .arg(group_thousands(figures.total_files), one_decimal(figures.total_mb), QString::number(figures.categories));
+}
+
+QStringList card_texts(const KpiFigures& figures) {
+    return {
+        group_thousands(figures.total_files),
+        one_decimal(figures.total_mb) + QStringLiteral(" MB"),
+        QString::number(figures.categories),
+        one_decimal(figures.speed_per_day) + QStringLiteral("/day"),
+    };
+}
+
+bool has_category_data(const QList<CategorySummaryRow>& summary) {
+    return compute_kpis(summary).total_files > 0;
+}
+
+bool has_storage_data(const QList<CategorySummaryRow>& summary) {
+    return compute_kpis(summary).total_bytes > 0;
+}
+
+QList<PieWedge> pie_wedges(const QList<CategorySummaryRow>& summary) {
+    const qint64 total = compute_kpis(summary).total_files;
+    QList<PieWedge> wedges;
+    for (const CategorySummaryRow& row : summary) {
+        const double share =
+            total > 0 ? static_cast<double>(row.total_files) / static_cast<double>(total) * 100.0 : 0.0;
+        wedges.append({row.category, row.total_files, share, one_decimal(share) + QLatin1Char('%')});
+    }
+    return wedges;
+}
+
+QList<StorageBar> storage_bars(const QList<CategorySummaryRow>& summary) {
+    QList<StorageBar> bars;
+    for (const CategorySummaryRow& row : summary) {
+        const double mb = to_megabytes(row.total_size);
+        bars.append({row.category, mb, one_decimal(mb) + QStringLiteral(" MB")});
+    }
+    std::stable_sort(bars.begin(), bars.end(),
+                     [](const StorageBar& a, const StorageBar& b) { return a.megabytes > b.megabytes; });
+    return bars;
+}
+
+QList<TimelinePoint> timeline_points(const QList<StatisticsRow>& rows) {
+    std::map<QString, qint64> per_date; // QString orders by UTF-16 code units, as text
+    for (const StatisticsRow& row : rows)
+        per_date[row.date] += row.files_processed;
+    QList<TimelinePoint> points;
+    for (const auto& [date, files] : per_date)
+        points.append({date, files});
+    return points;
+}
+
+bool has_timeline_data(const QList<TimelinePoint>& points) {
+    qint64 total = 0;
+    for (const TimelinePoint& point : points)
+        total += point.files;
+    return !points.isEmpty() && total > 0;
+}
+
+int tick_step(qsizetype date_count) {
+    return std::max<int>(1, static_cast<int>(date_count / 10));
+}
+
+QList<int> tick_positions(qsizetype date_count) {
+    QList<int> ticks;
+    const int step = tick_step(date_count);
+    for (int at = 0; at < date_count; at += step)
+        ticks.append(at);
+    return ticks;
+}
+
+QString category_empty_text() {
+    return QStringLiteral("📁\n\nNo files organized yet\nStart monitoring to see data");
+}
+
+QString storage_empty_text() {
+    return QStringLiteral("💾\n\nNo storage data yet\nOrganize files to track usage");
+}
+
+QString timeline_empty_text() {
+    return QStringLiteral("📈\n\nNo activity yet\nStart organizing to track progress");
+}
+
+QString _render_text_stats(const QList<CategorySummaryRow>& summary) {
+    constexpr int width = 78;
+    constexpr int bar_cells = 40;
+    QStringList lines;
+    lines << QStringLiteral("╔") + repeated(u"═", width) + QStringLiteral("╗");
+    lines << QStringLiteral("║") + QString(25, QLatin1Char(' ')) + QStringLiteral("📊 STATISTICS SUMMARY") +
+                 QString(32, QLatin1Char(' ')) + QStringLiteral("║");
+    lines << QStringLiteral("╚") + repeated(u"═", width) + QStringLiteral("╝");
+    lines << QString();
+    lines << QStringLiteral("┌─ FILES BY CATEGORY ") + repeated(u"─", 58) + QStringLiteral("┐");
+
+    if (summary.isEmpty()) {
+        lines << QStringLiteral("│  No data available");
+    } else {
+        qint64 max_files = 0;
+        for (const CategorySummaryRow& row : summary)
+            max_files = std::max(max_files, row.total_files);
+        for (const CategorySummaryRow& row : summary) {
+            int filled = 0;
+            if (max_files > 0) {
+                const double cells = static_cast<double>(row.total_files) / static_cast<double>(max_files) * bar_cells;
+                filled = std::clamp(static_cast<int>(std::floor(cells)), 0, bar_cells);
+            }
+            const QString bar = repeated(u"█", filled) + repeated(u"░", bar_cells - filled);
+            lines << QStringLiteral("│  ") + pad_right(row.category, 20) + QStringLiteral(" │") + bar +
+                         QStringLiteral("│ ") +
+                         from_std(
+                             fmt::format("{:>6} files  {:>8.1f} MB", row.total_files, to_megabytes(row.total_size)));
+        }
+    }
+    lines << QStringLiteral("└") + repeated(u"─", width) + QStringLiteral("┘");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace ordivane::ui

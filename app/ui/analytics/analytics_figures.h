@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The analytics dashboard's decisions, kept free of widgets so both builds (with and without
+// Qt Charts) test them directly: the time ranges, the KPI figures and their texts, the data
+// behind each chart, the tick rule of the timeline and the text rendering used without charts.
+
+#include "app/core/database/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ordivane::ui {
+
+// The time-range entries in combo-box order, with the days asked of get_statistics.
+struct TimeRange {
+    QString label;
+    int days = 0;
+};
+const QList<TimeRange>& time_ranges();
+inline constexpr int initial_time_range_index = 2; // "Last 30 Days"
+inline constexpr int export_statistics_days = 365;
+
+// Chart palette; element i of a chart takes palette_color(i).
+const QStringList& chart_palette();
+QString palette_color(qsizetype index);
+
+// 1234567 -> "1,234,567"; negative values keep their sign in front.
+QString group_thousands(qint64 value);
+
+// The four KPI figures, always from the all-time category summary.
+struct KpiFigures {
+    qint64 total_files = 0;
+    qint64 total_bytes = 0;
+    qsizetype categories = 0;
+    double total_mb = 0.0;
+    double speed_per_day = 0.0; // total files over a fixed 30 days
+};
+KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary);
+
+// "📊 1,234 files  •  💾 1.5 MB  •  📁 3 categories"
+QString summary_text(const KpiFigures& figures);
+// The card texts in card order: files, storage, categories, speed.
+QStringList card_texts(const KpiFigures& figures);
+
+// Whether the pie and the bars have something to draw.
+bool has_category_data(const QList<CategorySummaryRow>& summary);
+bool has_storage_data(const QList<CategorySummaryRow>& summary);
+
+// One pie wedge per summary row, in summary order.
+struct PieWedge {
+    QString category;
+    qint64 files = 0;
+    double share = 0.0;  // percent of all files
+    QString share_label; // "42.9%"
+};
+QList<PieWedge> pie_wedges(const QList<CategorySummaryRow>& summary);
+
+// Bars sorted by MB, largest first, equal sizes in summary order; bar i sits at position i
+// counted from the bottom and takes palette colour i.
+struct StorageBar {
+    QString category;
+    double megabytes = 0.0;
+    QString value_label; // "12.3 MB"
+};
+QList<StorageBar> storage_bars(const QList<CategorySummaryRow>& summary);
+
+// Files per date over the rows of the range, dates ascending as text.
+struct TimelinePoint {
+    QString date;
+    qint64 files = 0;
+};
+QList<TimelinePoint> timeline_points(const QList<StatisticsRow>& rows);
+bool has_timeline_data(const QList<TimelinePoint>& points);
+
+// Every step-th date gets a tick: step = max(1, floor(n / 10)); ticks at 0, step, ... below n.
+int tick_step(qsizetype date_count);
+QList<int> tick_positions(qsizetype date_count);
+
+// The empty-state texts of the three charts.
+QString category_empty_text();
+QString storage_empty_text();
+QString timeline_empty_text();
+
+// The box-drawn statistics shown instead of the charts when Qt Charts is not built in.
+QString _render_text_stats(const QList<CategorySummaryRow>& summary);
+
+} // namespace ordivane::ui

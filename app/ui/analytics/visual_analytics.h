@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The analytics dashboard: a banner, a control row (time range, summary, Export, Refresh),
+// four KPI cards and three charts (files per category, storage per category, files per day
+// of the chosen range). Built without Qt Charts it shows a box-drawn text rendering of the
+// per-category figures instead. It refreshes itself every 30 seconds, on a range change and
+// on Refresh; Export writes a JSON snapshot of the statistics.
+
+#include "app/core/common/clock.h"
+#include "app/core/database/database.h"
+
+#include <QFrame>
+#include <QList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QTextEdit;
+class QTimer;
+class QVBoxLayout;
+
+namespace ordivane::ui {
+
+class DialogService;
+class ChartPanel;
+
+// A KPI card: an icon, a large value in the accent colour and a title under it.
+class StatCard final : public QFrame {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatCard)
+
+public:
+    StatCard(const QString& icon, const QString& title, const QString& value, const QString& color,
+             QWidget* parent = nullptr);
+
+    void update_value(const QString& text);
+
+    QString color() const { return color_; }
+    QLabel* value_label() const { return value_label_; }
+
+private:
+    QString color_;
+    QLabel* value_label_ = nullptr;
+};
+
+class VisualAnalytics final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VisualAnalytics)
+
+public:
+    // The store and the dialog service are borrowed and must outlive the dashboard; `clock`
+    // dates the export and its proposed file name.
+    VisualAnalytics(Database& database, DialogService& dialogs, QWidget* parent = nullptr,
+                    const Clock& clock = SystemClock::instance());
+    ~VisualAnalytics() override;
+
+    void update_charts();
+    void update_kpi_cards(const QList<CategorySummaryRow>& summary);
+    void export_data();
+
+    static constexpr bool charts_available() {
+#ifdef ORDIVANE_WITH_CHARTS
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    Database& database() const {
+        return database_;
+    }
+    const QList<StatCard*>& stat_cards() const {
+        return stat_cards_;
+    }
+    QComboBox* time_range() const {
+        return time_range_;
+    }
+    QLabel* summary_label() const {
+        return summary_label_;
+    }
+    QTimer* timer() const {
+        return timer_;
+    }
+    // Only in the build without charts; null otherwise.
+    QTextEdit* stats_text() const {
+        return stats_text_;
+    }
+#ifdef ORDIVANE_WITH_CHARTS
+    ChartPanel* category_chart() const {
+        return category_chart_;
+    }
+    ChartPanel* storage_chart() const {
+        return storage_chart_;
+    }
+    ChartPanel* timeline_chart() const {
+        return timeline_chart_;
+    }
+#endif
+
+private:
+    QWidget* create_header();
+    QWidget* create_controls();
+    QWidget* create_kpi_cards();
+    QWidget* create_charts_section();
+    QWidget* create_text_fallback();
+    int selected_days() const;
+    void draw_charts(const QList<CategorySummaryRow>& summary, const QList<StatisticsRow>& statistics);
+
+    Database& database_;
+    DialogService& dialogs_;
+    const Clock& clock_;
+    QList<StatCard*> stat_cards_;
+    QComboBox* time_range_ = nullptr;
+    QLabel* summary_label_ = nullptr;
+    QTimer* timer_ = nullptr;
+    QTextEdit* stats_text_ = nullptr;
+    ChartPanel* category_chart_ = nullptr;
+    ChartPanel* storage_chart_ = nullptr;
+    ChartPanel* timeline_chart_ = nullptr;
+};
+
+} // namespace ordivane::ui

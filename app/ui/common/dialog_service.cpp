@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/common/dialog_service.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPointer>
+#include <QPushButton>
+
+namespace ordivane::ui {
+
+namespace {
+
+class MessageBusyBox final : public BusyBox {
+public:
+    MessageBusyBox(QWidget* parent, const QString& title, const QString& text)
+        : box_(new QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton, parent)) {
+        box_->setStandardButtons(QMessageBox::NoButton);
+        box_->setWindowModality(Qt::ApplicationModal);
+        box_->show();
+        QApplication::processEvents(); // paint it before the caller goes on
+    }
+    ~MessageBusyBox() override { close(); }
+
+    void close() override {
+        if (box_) {
+            box_->close();
+            box_->hide();
+            box_->deleteLater();
+            box_.clear();
+            QApplication::processEvents();
+        }
+    }
+
+private:
+    QPointer<QMessageBox> box_; // the box may already be gone with its parent
+};
+
+} // namespace
+
+std::unique_ptr<BusyBox> DialogService::show_busy_box(QWidget* parent, const QString& title, const QString& text) {
+    return std::make_unique<MessageBusyBox>(parent, title, text);
+}
+
+bool DialogService::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void DialogService::information(QWidget* parent, const QString& title, const QString& text) {
+    show_message(parent, {QMessageBox::Information, title, text});
+}
+
+void DialogService::warning(QWidget* parent, const QString& title, const QString& text) {
+    show_message(parent, {QMessageBox::Warning, title, text});
+}
+
+void DialogService::critical(QWidget* parent, const QString& title, const QString& text) {
+    show_message(parent, {QMessageBox::Critical, title, text});
+}
+
+bool DialogService::ask_yes_no(QWidget* parent, const QString& title, const QString& text,
+                               QMessageBox::StandardButton default_button) {
+    MessageBoxSpec spec{QMessageBox::Question, title, text};
+    spec.buttons = QMessageBox::Yes | QMessageBox::No;
+    spec.default_button = default_button;
+    return show_message(parent, spec).button == QMessageBox::Yes;
+}
+
+MessageAnswer QtDialogService::show_message(QWidget* parent, const MessageBoxSpec& spec) {
+    QMessageBox box(spec.icon, spec.title, spec.text, spec.buttons, parent);
+    box.setTextFormat(spec.text_format);
+    if (spec.default_button != QMessageBox::NoButton) {
+        box.setDefaultButton(spec.default_button);
+    }
+    QList<std::pair<QAbstractButton*, QString>> custom;
+    for (const auto& [text, role] : spec.custom_buttons) {
+        custom.append({box.addButton(text, role), text});
+    }
+    if (!spec.icon_pixmap.isNull()) {
+        box.setIconPixmap(spec.icon_pixmap);
+    }
+    box.exec();
+    MessageAnswer answer;
+    QAbstractButton* clicked = box.clickedButton();
+    for (const auto& [button, text] : custom) {
+        if (button == clicked) {
+            answer.custom_button = text;
+            return answer;
+        }
+    }
+    answer.button = box.standardButton(clicked);
+    return answer;
+}
+
+QString QtDialogService::get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) {
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+QString QtDialogService::get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                                            const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString QtDialogService::get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                                            const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+std::optional<int> QtDialogService::get_int(QWidget* parent, const QString& title, const QString& label, int value,
+                                            int minimum, int maximum, int step) {
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, &ok);
+    return ok ? std::optional<int>(chosen) : std::nullopt;
+}
+
+} // namespace ordivane::ui

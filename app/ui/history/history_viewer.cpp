@@ -1,0 +1,423 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/history/history_viewer.h"
+
+#include "app/core/common/human_size.h"
+#include "app/core/common/logger.h"
+#include "app/core/common/safe_move.h"
+#include "app/ui/common/dialog_service.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace ordivane::ui {
+
+namespace history_cells {
+
+QString time_text(const QString& timestamp) {
+    const qsizetype t = timestamp.indexOf(QLatin1Char('T'));
+    return t < 0 ? timestamp : timestamp.mid(t + 1, 8);
+}
+
+QString folder_name(const QString& path) {
+    if (path.isEmpty()) {
+        return {};
+    }
+    const QString parent = QFileInfo(path).path();
+    if (parent == QLatin1String(".")) {
+        return {};
+    }
+    // The root folder has an empty file name, which is the answer for a file lying there.
+    return QFileInfo(parent).fileName();
+}
+
+QString size_text(qint64 bytes) { return megabytes_text(bytes); }
+
+} // namespace history_cells
+
+namespace {
+
+enum class Entry { None, File, Folder, Other };
+
+std::filesystem::path fs_path(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// What is at `path` without following a final symbolic link, so a dangling link counts as
+// something in the way rather than as a free name.
+Entry entry_at(const QString& path) {
+    if (path.isEmpty()) {
+        return Entry::None;
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(fs_path(path), ec);
+    if (ec && status.type() != std::filesystem::file_type::not_found) {
+        throw std::filesystem::filesystem_error("Cannot inspect path", fs_path(path), ec);
+    }
+    switch (status.type()) {
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none:
+        return Entry::None;
+    case std::filesystem::file_type::regular:
+        return Entry::File;
+    case std::filesystem::file_type::directory:
+        return Entry::Folder;
+    default:
+        return Entry::Other;
+    }
+}
+
+QString occupied_text(Entry entry, const OperationRow& op) {
+    const QString what = entry == Entry::Folder ? QStringLiteral("A folder")
+                         : entry == Entry::File ? QStringLiteral("A file")
+                                                : QStringLiteral("Something");
+    return QStringLiteral("Cannot undo: %1 already exists at the original location:\n%2\n\n"
+                          "Nothing was moved or overwritten. The file is still at:\n%3")
+        .arg(what, op.original_path, op.destination_path);
+}
+
+bool undoable(const OperationRow& op) {
+    return op.success && op.can_undo && !op.destination_path.isEmpty();
+}
+
+QTableWidget* make_table(const QStringList& headers, const char* object_name) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()));
+    table->setObjectName(QLatin1String(object_name));
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return table;
+}
+
+void set_text(QTableWidget* table, int row, int column, const QString& text) {
+    table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+// Every column but the stretching last one as wide as its texts: file names and timestamps
+// would otherwise be cut to "invoice_0042..." in the default width.
+void fit_columns(QTableWidget* table) {
+    for (int column = 0; column + 1 < table->columnCount(); ++column) {
+        table->resizeColumnToContents(column);
+    }
+}
+
+} // namespace
+
+HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget* parent)
+    : QDialog(parent), database_(database), dialogs_(dialogs) {
+    // One worker: a burst of keystrokes never has more than one query running.
+    search_pool_.setMaxThreadCount(1);
+
+    setWindowTitle(QStringLiteral("Operation History & Undo"));
+    setGeometry(100, 100, 1000, 600);
+
+    auto* layout = new QVBoxLayout(this);
+
+    auto* title = new QLabel(QStringLiteral("📜 File Organization History"));
+    title->setFont(QFont(QStringLiteral("Segoe UI"), 16, QFont::Bold));
+    layout->addWidget(title);
+
+    tabs_ = new QTabWidget;
+    tabs_->addTab(create_operations_tab(), QStringLiteral("Recent Operations"));
+    tabs_->addTab(create_statistics_tab(), QStringLiteral("Statistics"));
+    tabs_->addTab(create_sessions_tab(), QStringLiteral("Sessions"));
+    layout->addWidget(tabs_);
+
+    auto* buttons = new QHBoxLayout;
+    auto* refresh = new QPushButton(QStringLiteral("🔄 Refresh"));
+    refresh->setObjectName(QStringLiteral("refresh_button"));
+    connect(refresh, &QPushButton::clicked, this, [this] { load_history(); });
+    buttons->addWidget(refresh);
+    auto* export_button = new QPushButton(QStringLiteral("📤 Export Data"));
+    export_button->setObjectName(QStringLiteral("export_button"));
+    connect(export_button, &QPushButton::clicked, this, &HistoryViewer::export_data);
+    buttons->addWidget(export_button);
+    buttons->addStretch();
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("close_button"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    load_history();
+}
+
+HistoryViewer::~HistoryViewer() {
+    // The worker reads the store through a reference; it must be done before the dialog (and
+    // possibly the store behind it) goes away. Its answer, posted to this object, is dropped.
+    search_pool_.waitForDone();
+}
+
+QWidget* HistoryViewer::create_operations_tab() {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+
+    auto* search_row = new QHBoxLayout;
+    search_row->addWidget(new QLabel(QStringLiteral("Search:")));
+    search_box_ = new QLineEdit;
+    search_box_->setObjectName(QStringLiteral("search_box"));
+    search_box_->setPlaceholderText(QStringLiteral("Enter filename to search..."));
+    connect(search_box_, &QLineEdit::textChanged, this, &HistoryViewer::search_history);
+    search_row->addWidget(search_box_);
+    layout->addLayout(search_row);
+
+    history_table_ =
+        make_table({QStringLiteral("Time"), QStringLiteral("Filename"), QStringLiteral("From"), QStringLiteral("To"),
+                    QStringLiteral("Category"), QStringLiteral("Size"), QStringLiteral("Actions")},
+                   "history_table");
+    history_table_->setAlternatingRowColors(true);
+    layout->addWidget(history_table_);
+
+    info_label_ = new QLabel(QStringLiteral("Select an operation to undo"));
+    info_label_->setObjectName(QStringLiteral("info_label"));
+    info_label_->setStyleSheet(QStringLiteral("color: #888888;"));
+    layout->addWidget(info_label_);
+    return tab;
+}
+
+QWidget* HistoryViewer::create_statistics_tab() {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    stats_table_ = make_table({QStringLiteral("Category"), QStringLiteral("Files"), QStringLiteral("Total Size"),
+                               QStringLiteral("Duplicates"), QStringLiteral("Errors")},
+                              "stats_table");
+    layout->addWidget(stats_table_);
+    load_statistics();
+    return tab;
+}
+
+QWidget* HistoryViewer::create_sessions_tab() {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    sessions_table_ = make_table({QStringLiteral("Start Time"), QStringLiteral("End Time"), QStringLiteral("Mode"),
+                                  QStringLiteral("Watch Folder"), QStringLiteral("Files Processed")},
+                                 "sessions_table");
+    layout->addWidget(sessions_table_);
+    load_sessions();
+    return tab;
+}
+
+QList<OperationRow> HistoryViewer::query_rows(const QString& text) const {
+    return text.isEmpty() ? database_.get_undoable_operations() : database_.search_operations(text);
+}
+
+void HistoryViewer::load_history(const std::optional<QString>& search_text) {
+    ++generation_;
+    // A search still waiting to start is now out of date; one already running finishes unseen.
+    queued_search_.reset();
+    fill_history_table(query_rows(search_text.value_or(QString())));
+}
+
+void HistoryViewer::search_history(const QString& text) {
+    SearchRequest request{text, ++generation_};
+    if (search_running_) {
+        queued_search_ = std::move(request);
+        return;
+    }
+    start_search(std::move(request));
+}
+
+void HistoryViewer::start_search(SearchRequest request) {
+    search_running_ = true;
+    search_pool_.start([this, request = std::move(request)] {
+        QList<OperationRow> rows;
+        try {
+            rows = query_rows(request.text);
+        } catch (const std::exception& e) {
+            // Only allocation can fail here (the store answers failures with an empty list);
+            // an exception must not escape into the pool's thread.
+            log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = request.generation, rows = std::move(rows)] { on_search_answered(generation, rows); },
+            Qt::QueuedConnection);
+    });
+}
+
+void HistoryViewer::on_search_answered(std::uint64_t generation, const QList<OperationRow>& rows) {
+    search_running_ = false;
+    if (queued_search_) {
+        SearchRequest next = std::move(*queued_search_);
+        queued_search_.reset();
+        start_search(std::move(next));
+        return; // this answer is older than the one just asked for
+    }
+    if (generation == generation_) {
+        fill_history_table(rows);
+    }
+}
+
+void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
+    try {
+        // Dropping every row first discards all cells and Undo buttons of the previous content.
+        history_table_->setRowCount(0);
+        history_table_->setRowCount(static_cast<int>(rows.size()));
+        for (int row = 0; row < rows.size(); ++row) {
+            const OperationRow& op = rows.at(row);
+            set_text(history_table_, row, 0, history_cells::time_text(op.timestamp));
+            set_text(history_table_, row, 1, op.filename);
+            set_text(history_table_, row, 2, history_cells::folder_name(op.original_path));
+            set_text(history_table_, row, 3, history_cells::folder_name(op.destination_path));
+            set_text(history_table_, row, 4, op.category);
+            set_text(history_table_, row, 5, history_cells::size_text(op.file_size));
+            if (undoable(op)) {
+                auto* undo = new QPushButton(QStringLiteral("↩️ Undo"));
+                const qint64 id = op.id;
+                // Queued: the undo reloads the table, which deletes this button, and its modal
+                // boxes run nested event loops; neither may happen inside the button's own click.
+                connect(
+                    undo, &QPushButton::clicked, this, [this, id] { undo_operation(id); }, Qt::QueuedConnection);
+                history_table_->setCellWidget(row, 6, undo);
+            }
+        }
+        fit_columns(history_table_);
+        info_label_->setText(QStringLiteral("Showing %1 operations").arg(rows.size()));
+    } catch (const std::exception& e) {
+        log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to load history:\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+void HistoryViewer::undo_operation(qint64 operation_id) {
+    // A second click queued behind the first must not start a second undo under its boxes.
+    if (undo_running_) {
+        return;
+    }
+    const QScopedValueRollback running(undo_running_, true);
+
+    std::optional<OperationRow> found;
+    for (const OperationRow& op : database_.get_operation_history(1000)) {
+        if (op.id == operation_id) {
+            found = op;
+            break;
+        }
+    }
+    if (!found) {
+        dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Operation not found"));
+        return;
+    }
+    const OperationRow op = *found;
+
+    const QString question = QStringLiteral("Undo this operation?\n\nFile: %1\nWill move from: %2\nBack to: %3")
+                                 .arg(op.filename, op.destination_path, op.original_path);
+    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Undo"), question)) {
+        return;
+    }
+
+    try {
+        if (entry_at(op.destination_path) == Entry::None) {
+            dialogs_.warning(this, QStringLiteral("File Not Found"),
+                             QStringLiteral("Cannot undo: File not found at:\n") + op.destination_path);
+            return;
+        }
+        if (const Entry in_the_way = entry_at(op.original_path); in_the_way != Entry::None) {
+            app_logger().warn("Undo of operation {} refused: {} already exists", op.id, to_std(op.original_path));
+            dialogs_.warning(this, QStringLiteral("Original Location Occupied"), occupied_text(in_the_way, op));
+            return;
+        }
+
+        std::filesystem::create_directories(fs_path(QFileInfo(op.original_path).absolutePath()));
+        try {
+            move_file_exact(op.destination_path, op.original_path);
+        } catch (const MoveError& e) {
+            if (!e.target_exists()) {
+                throw;
+            }
+            // Something took the name between the check and the rename; the move refused it.
+            app_logger().warn("Undo of operation {} refused: {} already exists", op.id, to_std(op.original_path));
+            dialogs_.warning(this, QStringLiteral("Original Location Occupied"),
+                             occupied_text(entry_at(op.original_path), op));
+            return;
+        }
+    } catch (const std::exception& e) {
+        log_error_with_trace("Failed to undo operation: " + std::string(e.what()), e);
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to undo:\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+
+    database_.mark_operation_undone(op.id);
+    // The record of the undo runs the other way: from where the file was to where it is now.
+    database_.log_operation(op.filename, op.destination_path, op.original_path, QStringLiteral("Undo"),
+                            QStringLiteral("undo"), op.file_size, std::nullopt, true, std::nullopt);
+
+    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("File restored:\n") + op.filename);
+    Q_EMIT file_restored(op.filename, QStringLiteral("Restored successfully"));
+    load_history();
+}
+
+void HistoryViewer::load_statistics() {
+    try {
+        const QList<CategorySummaryRow> rows = database_.get_category_summary();
+        stats_table_->setRowCount(0);
+        stats_table_->setRowCount(static_cast<int>(rows.size()));
+        for (int row = 0; row < rows.size(); ++row) {
+            const CategorySummaryRow& summary = rows.at(row);
+            set_text(stats_table_, row, 0, summary.category);
+            set_text(stats_table_, row, 1, QString::number(summary.total_files));
+            set_text(stats_table_, row, 2, history_cells::size_text(summary.total_size));
+            set_text(stats_table_, row, 3, QString::number(summary.total_duplicates));
+            // The summary has no error count; failures are a category row of their own.
+            set_text(stats_table_, row, 4, QStringLiteral("0"));
+        }
+        fit_columns(stats_table_);
+    } catch (const std::exception& e) {
+        app_logger().error("Failed to load statistics: {}", e.what());
+    }
+}
+
+void HistoryViewer::load_sessions() {
+    try {
+        const QList<SessionRow> rows = database_.get_recent_sessions(50);
+        sessions_table_->setRowCount(0);
+        sessions_table_->setRowCount(static_cast<int>(rows.size()));
+        for (int row = 0; row < rows.size(); ++row) {
+            const SessionRow& session = rows.at(row);
+            set_text(sessions_table_, row, 0, session.start_time);
+            set_text(sessions_table_, row, 1, session.end_time.value_or(QStringLiteral("Running...")));
+            set_text(sessions_table_, row, 2, session.mode);
+            set_text(sessions_table_, row, 3, session.watch_folder);
+            set_text(sessions_table_, row, 4, QString::number(session.files_processed));
+        }
+        fit_columns(sessions_table_);
+    } catch (const std::exception& e) {
+        app_logger().error("Failed to load sessions: {}", e.what());
+    }
+}
+
+void HistoryViewer::export_data() {
+    const QString proposed = QStringLiteral("file_organizer_data_%1.json")
+                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    const QString path = dialogs_.get_save_file_name(this, QStringLiteral("Export Data"), proposed,
+                                                     QStringLiteral("JSON Files (*.json)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    try {
+        database_.export_data(path);
+    } catch (const std::exception& e) {
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to export:\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Data exported to:\n") + path);
+}
+
+} // namespace ordivane::ui

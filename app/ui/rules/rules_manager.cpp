@@ -1,0 +1,376 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/rules/rules_manager.h"
+
+#include "app/core/common/logger.h"
+#include "app/ui/common/dialog_service.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ordivane::ui {
+
+namespace {
+
+QFont title_font(int points) {
+    QFont font(QStringLiteral("Segoe UI"), points);
+    font.setBold(true);
+    return font;
+}
+
+QSpinBox* make_spin(int maximum, const QString& special_text) {
+    auto* spin = new QSpinBox;
+    spin->setRange(0, maximum);
+    spin->setSpecialValueText(special_text);
+    return spin;
+}
+
+// What a spin box can show for a stored condition value: whole, within its range.
+int displayable(const nlohmann::ordered_json& value, const QSpinBox* spin) {
+    if (!value.is_number()) {
+        return 0;
+    }
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) {
+        return 0;
+    }
+    const double clamped = std::clamp(std::round(number), double(spin->minimum()), double(spin->maximum()));
+    return static_cast<int>(clamped);
+}
+
+} // namespace
+
+QString conditions_cell_text(const nlohmann::ordered_json& conditions) {
+    if (!conditions.is_object() || conditions.empty()) {
+        return QStringLiteral("None");
+    }
+    return QStringLiteral("%1 condition(s)").arg(conditions.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// RuleEditor
+
+RuleEditor::RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent)
+    : QDialog(parent), rule_(std::move(rule)), rules_engine_(rules_engine), dialogs_(dialogs) {
+    init_ui();
+    if (rule_) {
+        load_rule(*rule_);
+    }
+}
+
+void RuleEditor::init_ui() {
+    setWindowTitle(rule_ ? QStringLiteral("Edit Rule") : QStringLiteral("New Rule"));
+    setGeometry(100, 100, 600, 500);
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+
+    name_edit_ = new QLineEdit;
+    name_edit_->setPlaceholderText(QStringLiteral("e.g., Screenshots"));
+    form->addRow(QStringLiteral("Rule Name:"), name_edit_);
+
+    pattern_edit_ = new QLineEdit;
+    pattern_edit_->setPlaceholderText(QStringLiteral("e.g., *screenshot*.png or invoice_.*\\.pdf"));
+    form->addRow(QStringLiteral("File Pattern:"), pattern_edit_);
+
+    auto* pattern_help = new QLabel(QStringLiteral("Use * for wildcards or regex patterns"));
+    pattern_help->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
+    form->addRow(QString(), pattern_help);
+
+    target_edit_ = new QLineEdit;
+    target_edit_->setPlaceholderText(QStringLiteral("e.g., Screenshots or Finance/Invoices"));
+    form->addRow(QStringLiteral("Target Folder:"), target_edit_);
+
+    priority_spin_ = new QSpinBox;
+    priority_spin_->setRange(0, 100);
+    priority_spin_->setValue(5);
+    form->addRow(QStringLiteral("Priority:"), priority_spin_);
+
+    enabled_check_ = new QCheckBox(QStringLiteral("Enabled"));
+    enabled_check_->setChecked(true);
+    form->addRow(QString(), enabled_check_);
+    layout->addLayout(form);
+
+    auto* group = new QGroupBox(QStringLiteral("Additional Conditions (Optional)"));
+    auto* group_layout = new QVBoxLayout(group);
+
+    auto* size_row = new QHBoxLayout;
+    min_size_spin_ = make_spin(10000, QStringLiteral("No limit"));
+    max_size_spin_ = make_spin(10000, QStringLiteral("No limit"));
+    size_row->addWidget(new QLabel(QStringLiteral("File Size:")));
+    size_row->addWidget(new QLabel(QStringLiteral("Min (MB):")));
+    size_row->addWidget(min_size_spin_);
+    size_row->addWidget(new QLabel(QStringLiteral("Max (MB):")));
+    size_row->addWidget(max_size_spin_);
+    size_row->addStretch();
+    group_layout->addLayout(size_row);
+
+    auto* age_row = new QHBoxLayout;
+    older_spin_ = make_spin(3650, QStringLiteral("Any"));
+    newer_spin_ = make_spin(3650, QStringLiteral("Any"));
+    age_row->addWidget(new QLabel(QStringLiteral("File Age:")));
+    age_row->addWidget(new QLabel(QStringLiteral("Older than (days):")));
+    age_row->addWidget(older_spin_);
+    age_row->addWidget(new QLabel(QStringLiteral("Newer than (days):")));
+    age_row->addWidget(newer_spin_);
+    age_row->addStretch();
+    group_layout->addLayout(age_row);
+
+    auto* text_row = new QHBoxLayout;
+    text_edit_ = new QLineEdit;
+    text_edit_->setPlaceholderText(QStringLiteral("Text to search in file content"));
+    text_row->addWidget(new QLabel(QStringLiteral("Contains Text:")));
+    text_row->addWidget(text_edit_);
+    group_layout->addLayout(text_row);
+    layout->addWidget(group);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    save_button_ = new QPushButton(QStringLiteral("💾 Save Rule"));
+    cancel_button_ = new QPushButton(QStringLiteral("Cancel"));
+    buttons->addWidget(save_button_);
+    buttons->addWidget(cancel_button_);
+    layout->addLayout(buttons);
+
+    connect(save_button_, &QPushButton::clicked, this, &RuleEditor::save_rule);
+    connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
+
+    shown_ = {{"min_size_mb", min_size_spin_, std::nullopt, 0},
+              {"max_size_mb", max_size_spin_, std::nullopt, 0},
+              {"older_than_days", older_spin_, std::nullopt, 0},
+              {"newer_than_days", newer_spin_, std::nullopt, 0}};
+}
+
+void RuleEditor::load_rule(const Rule& rule) {
+    name_edit_->setText(rule.name);
+    pattern_edit_->setText(rule.pattern);
+    target_edit_->setText(rule.target_folder);
+    priority_spin_->setValue(rule.priority);
+    loaded_priority_ = priority_spin_->value();
+    enabled_check_->setChecked(rule.enabled);
+
+    const nlohmann::ordered_json& conditions = rule.conditions;
+    for (ShownCondition& shown : shown_) {
+        if (conditions.is_object() && conditions.contains(shown.key)) {
+            const nlohmann::ordered_json& value = conditions.at(shown.key);
+            shown.stored = value;
+            shown.loaded_value = displayable(value, shown.spin);
+            shown.spin->setValue(shown.loaded_value);
+            if (!value.is_number_integer() || value.get<long long>() != shown.loaded_value) {
+                shown.spin->setToolTip(
+                    QStringLiteral("The rules file holds %1 here; it is kept unless you change this value.")
+                        .arg(QString::fromStdString(value.dump())));
+            }
+        }
+    }
+    if (conditions.is_object() && conditions.contains("contains_text")) {
+        const nlohmann::ordered_json& value = conditions.at("contains_text");
+        stored_text_ = value;
+        loaded_text_ = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                         : QString::fromStdString(value.dump());
+        text_edit_->setText(loaded_text_);
+    }
+}
+
+nlohmann::ordered_json RuleEditor::build_conditions() const {
+    nlohmann::ordered_json conditions = nlohmann::ordered_json::object();
+    for (const ShownCondition& shown : shown_) {
+        const int value = shown.spin->value();
+        if (shown.stored && value == shown.loaded_value) {
+            conditions[shown.key] = *shown.stored; // untouched: keep exactly what was stored
+        } else if (value > 0) {
+            conditions[shown.key] = value;
+        }
+    }
+    const QString text = text_edit_->text();
+    if (stored_text_ && text == loaded_text_) {
+        conditions["contains_text"] = *stored_text_;
+    } else if (!text.isEmpty()) {
+        conditions["contains_text"] = text.toStdString();
+    }
+    if (rule_ && rule_->conditions.is_object()) {
+        for (const auto& [key, value] : rule_->conditions.items()) {
+            if (!conditions.contains(key) && key != "min_size_mb" && key != "max_size_mb" &&
+                key != "older_than_days" && key != "newer_than_days" && key != "contains_text") {
+                conditions[key] = value;
+            }
+        }
+    }
+    return conditions;
+}
+
+void RuleEditor::save_rule() {
+    const QString title = QStringLiteral("Validation");
+    if (name_edit_->text().isEmpty()) {
+        dialogs_.warning(this, title, QStringLiteral("Please enter a rule name"));
+        return;
+    }
+    if (pattern_edit_->text().isEmpty()) {
+        dialogs_.warning(this, title, QStringLiteral("Please enter a file pattern"));
+        return;
+    }
+    if (target_edit_->text().isEmpty()) {
+        dialogs_.warning(this, title, QStringLiteral("Please enter a target folder"));
+        return;
+    }
+    Rule result;
+    result.id = rule_ ? rule_->id : rules_engine_.get_next_id();
+    result.name = name_edit_->text();
+    result.pattern = pattern_edit_->text();
+    result.target_folder = target_edit_->text();
+    // Like the conditions: an untouched priority keeps the stored value even where the spin box
+    // could not show it (a hand-edited 150 stays 150).
+    result.priority = rule_ && priority_spin_->value() == loaded_priority_ ? rule_->priority : priority_spin_->value();
+    result.enabled = enabled_check_->isChecked();
+    result.conditions = build_conditions();
+    result_ = std::move(result);
+    accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// RulesManager
+
+RulesManager::RulesManager(RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent)
+    : QDialog(parent), rules_engine_(rules_engine), dialogs_(dialogs) {
+    run_editor_ = [this](QWidget* editor_parent, const std::optional<Rule>& rule) -> std::optional<Rule> {
+        RuleEditor editor(rule, rules_engine_, dialogs_, editor_parent);
+        if (editor.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return editor.result_rule();
+    };
+    init_ui();
+    load_rules();
+}
+
+void RulesManager::init_ui() {
+    setWindowTitle(QStringLiteral("Smart Rules Manager"));
+    setGeometry(100, 100, 800, 600);
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("📏 Smart Organization Rules"));
+    title->setFont(title_font(16));
+    layout->addWidget(title);
+
+    auto* help = new QLabel(QStringLiteral("Create custom rules to automatically organize files based on patterns "
+                                           "and conditions.\nRules are checked in priority order (highest first)."));
+    help->setWordWrap(true);
+    help->setStyleSheet(QStringLiteral("color: #888888;"));
+    layout->addWidget(help);
+
+    rules_table_ = new QTableWidget(0, 6);
+    rules_table_->setHorizontalHeaderLabels({QStringLiteral("Priority"), QStringLiteral("Name"),
+                                             QStringLiteral("Pattern"), QStringLiteral("Target Folder"),
+                                             QStringLiteral("Conditions"), QStringLiteral("Actions")});
+    rules_table_->horizontalHeader()->setStretchLastSection(true);
+    rules_table_->setAlternatingRowColors(true);
+    layout->addWidget(rules_table_);
+
+    auto* buttons = new QHBoxLayout;
+    add_button_ = new QPushButton(QStringLiteral("➕ Add Rule"));
+    auto* close_button = new QPushButton(QStringLiteral("Close"));
+    buttons->addWidget(add_button_);
+    buttons->addStretch();
+    buttons->addWidget(close_button);
+    layout->addLayout(buttons);
+
+    connect(add_button_, &QPushButton::clicked, this, &RulesManager::add_rule);
+    connect(close_button, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QWidget* RulesManager::make_actions_cell(const Rule& rule) {
+    auto* cell = new QWidget;
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(2, 2, 2, 2);
+
+    auto make_button = [row](const QString& text) {
+        auto* button = new QPushButton(text);
+        button->setMaximumWidth(30);
+        row->addWidget(button);
+        return button;
+    };
+    QPushButton* edit = make_button(QStringLiteral("✏️"));
+    QPushButton* toggle = make_button(rule.enabled ? QStringLiteral("👁️") : QStringLiteral("🚫"));
+    QPushButton* remove = make_button(QStringLiteral("🗑️"));
+
+    // Each button carries its own copy of the row's rule: the table is rebuilt after every change.
+    connect(edit, &QPushButton::clicked, this, [this, rule] { edit_rule(rule); });
+    connect(toggle, &QPushButton::clicked, this, [this, id = rule.id] { toggle_rule(id); });
+    connect(remove, &QPushButton::clicked, this, [this, rule] { delete_rule(rule); });
+    return cell;
+}
+
+void RulesManager::load_rules() {
+    const QList<Rule> rules = rules_engine_.rules();
+    rules_table_->clearContents();
+    rules_table_->setRowCount(static_cast<int>(rules.size()));
+    for (int row = 0; row < rules.size(); ++row) {
+        const Rule& rule = rules[row];
+        auto* priority = new QTableWidgetItem(QString::number(rule.priority));
+        priority->setTextAlignment(Qt::AlignCenter);
+        rules_table_->setItem(row, 0, priority);
+        auto* name = new QTableWidgetItem(rule.name);
+        if (!rule.enabled) {
+            name->setForeground(QColor(Qt::gray));
+        }
+        rules_table_->setItem(row, 1, name);
+        rules_table_->setItem(row, 2, new QTableWidgetItem(rule.pattern));
+        rules_table_->setItem(row, 3, new QTableWidgetItem(rule.target_folder));
+        rules_table_->setItem(row, 4, new QTableWidgetItem(conditions_cell_text(rule.conditions)));
+        rules_table_->setCellWidget(row, 5, make_actions_cell(rule));
+    }
+    // Names and folders whole instead of wrapped into the default column width.
+    for (int column = 0; column < 5; ++column) {
+        rules_table_->resizeColumnToContents(column);
+    }
+}
+
+void RulesManager::add_rule() {
+    const std::optional<Rule> rule = run_editor_(this, std::nullopt);
+    if (!rule) {
+        return;
+    }
+    rules_engine_.add_rule(*rule);
+    load_rules();
+    Q_EMIT rules_changed();
+}
+
+void RulesManager::edit_rule(const Rule& rule) {
+    const std::optional<Rule> edited = run_editor_(this, rule);
+    if (!edited) {
+        return;
+    }
+    rules_engine_.update_rule(*edited);
+    load_rules();
+    Q_EMIT rules_changed();
+}
+
+void RulesManager::toggle_rule(int rule_id) {
+    rules_engine_.toggle_rule(rule_id);
+    load_rules();
+    Q_EMIT rules_changed();
+}
+
+void RulesManager::delete_rule(const Rule& rule) {
+    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Delete"),
+                             QStringLiteral("Delete rule '%1'?").arg(rule.name), QMessageBox::NoButton)) {
+        return;
+    }
+    rules_engine_.remove_rule(rule.id);
+    load_rules();
+    Q_EMIT rules_changed();
+}
+
+} // namespace ordivane::ui

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The rules manager dialog (table of all rules with edit / toggle / delete) and the rule
+// editor dialog. Every change goes through the RulesEngine, which saves the rules file.
+
+#include "app/core/rules_engine/rules_engine.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace ordivane::ui {
+
+class DialogService;
+
+class RuleEditor final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RuleEditor)
+
+public:
+    // `rule` is the rule to edit, or nothing for a new one. The editor works on its own copy.
+    RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, DialogService& dialogs,
+               QWidget* parent = nullptr);
+
+    // The finished rule once the dialog was accepted.
+    const std::optional<Rule>& result_rule() const { return result_; }
+
+    QLineEdit* name_edit() const { return name_edit_; }
+    QLineEdit* pattern_edit() const { return pattern_edit_; }
+    QLineEdit* target_edit() const { return target_edit_; }
+    QSpinBox* priority_spin() const { return priority_spin_; }
+    QCheckBox* enabled_check() const { return enabled_check_; }
+    QSpinBox* min_size_spin() const { return min_size_spin_; }
+    QSpinBox* max_size_spin() const { return max_size_spin_; }
+    QSpinBox* older_spin() const { return older_spin_; }
+    QSpinBox* newer_spin() const { return newer_spin_; }
+    QLineEdit* text_edit() const { return text_edit_; }
+    QPushButton* save_button() const { return save_button_; }
+    QPushButton* cancel_button() const { return cancel_button_; }
+
+    void save_rule();
+
+private:
+    // A condition the editor shows, with the stored value it was loaded from: when the user
+    // leaves the control untouched, saving writes that stored value back unchanged, so a
+    // hand-edited 2.5 or 20000 is never silently turned into what the control could display.
+    struct ShownCondition {
+        const char* key;
+        QSpinBox* spin;
+        std::optional<nlohmann::ordered_json> stored;
+        int loaded_value = 0;
+    };
+
+    void init_ui();
+    void load_rule(const Rule& rule);
+    nlohmann::ordered_json build_conditions() const;
+
+    std::optional<Rule> rule_;
+    RulesEngine& rules_engine_;
+    DialogService& dialogs_;
+    std::optional<Rule> result_;
+
+    QLineEdit* name_edit_ = nullptr;
+    QLineEdit* pattern_edit_ = nullptr;
+    QLineEdit* target_edit_ = nullptr;
+    QSpinBox* priority_spin_ = nullptr;
+    QCheckBox* enabled_check_ = nullptr;
+    QSpinBox* min_size_spin_ = nullptr;
+    QSpinBox* max_size_spin_ = nullptr;
+    QSpinBox* older_spin_ = nullptr;
+    QSpinBox* newer_spin_ = nullptr;
+    QLineEdit* text_edit_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+
+    QList<ShownCondition> shown_;
+    std::optional<nlohmann::ordered_json> stored_text_;
+    QString loaded_text_;
+    int loaded_priority_ = 0;
+};
+
+class RulesManager final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RulesManager)
+
+public:
+    // Runs an editor for `rule` (nothing for a new rule) and answers the saved rule, or nothing
+    // when cancelled. The default runs a modal RuleEditor; tests replace it.
+    using EditorRunner = std::function<std::optional<Rule>(QWidget* parent, const std::optional<Rule>& rule)>;
+
+    RulesManager(RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent = nullptr);
+
+    void set_editor_runner(EditorRunner runner) { run_editor_ = std::move(runner); }
+
+    QTableWidget* rules_table() const { return rules_table_; }
+    QPushButton* add_button() const { return add_button_; }
+
+    void load_rules();
+    void add_rule();
+    void edit_rule(const Rule& rule);
+    void toggle_rule(int rule_id);
+    void delete_rule(const Rule& rule);
+
+Q_SIGNALS:
+    void rules_changed();
+
+private:
+    void init_ui();
+    QWidget* make_actions_cell(const Rule& rule);
+
+    RulesEngine& rules_engine_;
+    DialogService& dialogs_;
+    EditorRunner run_editor_;
+    QTableWidget* rules_table_ = nullptr;
+    QPushButton* add_button_ = nullptr;
+};
+
+// "{n} condition(s)" or "None".
+QString conditions_cell_text(const nlohmann::ordered_json& conditions);
+
+} // namespace ordivane::ui

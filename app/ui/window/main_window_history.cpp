@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The history and undo dialog and the feed lines of its restores.
+
+#include "app/ui/window/main_window.h"
+
+#include "app/core/common/logger.h"
+#include "app/ui/common/dialog_service.h"
+#include "app/ui/history/history_viewer.h"
+
+namespace ordivane::ui {
+
+void MainWindow::show_history() {
+    if (!database) {
+        dialogs.warning(this, QStringLiteral("Database Not Available"),
+                        QStringLiteral("Database not initialized. Please start monitoring first."));
+        return;
+    }
+    try {
+        HistoryViewer viewer(*database, dialogs, this);
+        connect(&viewer, &HistoryViewer::file_restored, this, &MainWindow::on_file_restored);
+        viewer.exec();
+    } catch (const std::exception& e) {
+        log_error_with_trace(std::string("Failed to show history: ") + e.what(), e);
+        dialogs.critical(this, QStringLiteral("Error"),
+                         QStringLiteral("Failed to open history:\n%1").arg(QString::fromStdString(e.what())));
+    }
+}
+
+void MainWindow::on_file_restored(const QString& filename, const QString& message) {
+    log_activity(QStringLiteral("↩️ Restored: %1 - %2").arg(filename, message));
+}
+
+} // namespace ordivane::ui

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The live numbers: refresh timers, the Dashboard counters and the Analytics tab's tables.
+
+#include "app/core/database/database.h"
+#include "app/core/common/human_size.h"
+#include "app/core/common/logger.h"
+#include "app/core/organizer/organizer.h"
+#include "app/core/watcher/watcher.h"
+#include "app/ui/window/main_window.h"
+#include "app/ui/workers/workers.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace ordivane::ui {
+namespace {
+
+// Every refresh overwrites the cells, so the user is not offered to edit them.
+void set_cell(QTableWidget* table, int row, int column, const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    table->setItem(row, column, item);
+}
+
+QTableWidget* make_table(QWidget* parent, const char* name, const QStringList& headers) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+} // namespace
+
+void MainWindow::setup_timers() {
+    stats_timer = new QTimer(this);
+    stats_timer->setObjectName(QStringLiteral("stats_timer"));
+    stats_timer->setInterval(1000);
+    connect(stats_timer, &QTimer::timeout, this, &MainWindow::update_stats);
+    stats_timer->start();
+
+    analytics_timer = new QTimer(this);
+    analytics_timer->setObjectName(QStringLiteral("analytics_timer"));
+    analytics_timer->setInterval(5000);
+    connect(analytics_timer, &QTimer::timeout, this, &MainWindow::update_analytics);
+    analytics_timer->start();
+}
+
+// Runs every second: three counters and two label texts, nothing from the store or the disk.
+void MainWindow::update_stats() {
+    if (!organizer) {
+        return;
+    }
+    const OrganizerStats stats = organizer->get_stats();
+    stats_label->setText(QStringLiteral("Files Processed: %1\nDuplicates Found: %2\nErrors: %3")
+                             .arg(stats.processed)
+                             .arg(stats.duplicates)
+                             .arg(stats.errors));
+    const bool active = (monitor && monitor->is_running()) || (batch_thread && batch_thread->isRunning());
+    const QString mode = continuous_mode->isChecked() ? QStringLiteral("Continuous") : QStringLiteral("Batch");
+    quick_stats->setText(QStringLiteral("Files: %1 | Active: %2 | Mode: %3")
+                             .arg(stats.processed)
+                             .arg(active ? QStringLiteral("Yes") : QStringLiteral("No"), mode));
+}
+
+// Runs every five seconds and on demand: one aggregate query and one file size read.
+void MainWindow::update_analytics() {
+    if (!organizer) {
+        return;
+    }
+    try {
+        const OrganizerStats stats = organizer->get_stats();
+        const double attempts = static_cast<double>(std::max<qint64>(stats.processed + stats.errors, 1));
+        const double success_rate = static_cast<double>(stats.processed) / attempts * 100.0;
+        const QString rows[6][2] = {
+            {QStringLiteral("Total Files Processed"), QString::number(stats.processed)},
+            {QStringLiteral("Duplicates Detected"), QString::number(stats.duplicates)},
+            {QStringLiteral("Errors Encountered"), QString::number(stats.errors)},
+            {QStringLiteral("Success Rate"), QStringLiteral("%1%").arg(success_rate, 0, 'f', 1)},
+            {QStringLiteral("Database Size"), megabytes_text(database->get_database_size())},
+            {QStringLiteral("Active Since"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+        };
+        stats_table->setRowCount(6);
+        for (int row = 0; row < 6; ++row) {
+            set_cell(stats_table, row, 0, rows[row][0]);
+            set_cell(stats_table, row, 1, rows[row][1]);
+        }
+
+        const QList<CategorySummaryRow> summary = database->get_category_summary();
+        category_table->setRowCount(static_cast<int>(summary.size()));
+        for (int row = 0; row < summary.size(); ++row) {
+            const CategorySummaryRow& entry = summary[row];
+            set_cell(category_table, row, 0, entry.category);
+            set_cell(category_table, row, 1, QString::number(entry.total_files));
+            set_cell(category_table, row, 2, megabytes_text(entry.total_size));
+        }
+    } catch (const std::exception& error) {
+        log_error_with_trace(fmt::format("Failed to update analytics: {}", error.what()), error);
+    }
+}
+
+QWidget* MainWindow::create_stats_table_widget() {
+    auto* widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("stats_tables"));
+    auto* layout = new QVBoxLayout(widget);
+
+    auto* overview = new QGroupBox(QStringLiteral("📈 Statistics Overview"), widget);
+    auto* overview_layout = new QVBoxLayout(overview);
+    stats_table = make_table(overview, "stats_table", {QStringLiteral("Metric"), QStringLiteral("Value")});
+    stats_table->setAlternatingRowColors(true);
+    overview_layout->addWidget(stats_table);
+    auto* refresh = new QPushButton(QStringLiteral("🔄 Refresh Statistics"), overview);
+    refresh->setObjectName(QStringLiteral("refresh_stats_btn"));
+    connect(refresh, &QPushButton::clicked, this, &MainWindow::update_analytics);
+    overview_layout->addWidget(refresh);
+    layout->addWidget(overview);
+
+    auto* categories = new QGroupBox(QStringLiteral("📊 Files by Category"), widget);
+    auto* categories_layout = new QVBoxLayout(categories);
+    category_table = make_table(categories, "category_table",
+                                {QStringLiteral("Category"), QStringLiteral("Count"), QStringLiteral("Size")});
+    categories_layout->addWidget(category_table);
+    layout->addWidget(categories);
+    return widget;
+}
+
+} // namespace ordivane::ui

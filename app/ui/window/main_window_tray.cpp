@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The system tray integration of the window.
+
+#include "app/ui/window/main_window.h"
+
+#include "app/core/common/logger.h"
+#include "app/ui/tray/system_tray.h"
+#include "app/ui/common/theme.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace ordivane::ui {
+
+void MainWindow::setup_system_tray() {
+    TrayPlatform* platform = environment.tray_platform;
+    if (!platform) {
+        own_tray_platform = std::make_unique<QtTrayPlatform>();
+        platform = own_tray_platform.get();
+    }
+    if (!platform->is_system_tray_available()) {
+        app_logger().warn("System tray not available on this system");
+        return;
+    }
+    try {
+        const QString root =
+            environment.program_root.isEmpty() ? program_folder() : environment.program_root;
+        auto* manager = new SystemTrayManager(qApp, this, tabs, *platform, root);
+        tray_manager = manager;
+        connect(manager, &SystemTrayManager::show_window, this, &MainWindow::show_from_tray);
+        connect(manager, &SystemTrayManager::hide_window, this, &QWidget::hide);
+        connect(manager, &SystemTrayManager::start_monitoring, this, &MainWindow::start_monitoring);
+        connect(manager, &SystemTrayManager::stop_monitoring, this, &MainWindow::stop_monitoring);
+        connect(manager, &SystemTrayManager::exit_app, this, &MainWindow::exit_application);
+        connect(manager, &SystemTrayManager::open_watch_folder, this, &MainWindow::open_watch_folder_location);
+        connect(manager, &SystemTrayManager::open_output_folder, this, &MainWindow::open_output_folder_location);
+        app_logger().info("System tray integration enabled");
+        if (manager->tray_icon()) {
+            manager->show_notification(QStringLiteral("Ordivane Started"),
+                                       QStringLiteral("Application is ready. Click tray icon to access controls."));
+        }
+    } catch (const std::exception& e) {
+        log_error_with_trace(std::string("Could not setup system tray: ") + e.what(), e);
+        delete tray_manager.data();
+    }
+}
+
+void MainWindow::show_from_tray() {
+    show();
+    raise();
+    activateWindow();
+    if (tray_manager && tray_manager->show_action()) {
+        tray_manager->show_action()->setText(QStringLiteral("📦 Hide to Tray"));
+    }
+}
+
+} // namespace ordivane::ui

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The update checks (background and manual), their result dialogs and the About box.
+
+#include "app/ui/window/main_window.h"
+
+#include "app/core/common/logger.h"
+#include "app/ui/common/dialog_service.h"
+#include "app/version.h"
+
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTimer>
+#include <QUrl>
+
+namespace ordivane::ui {
+
+namespace {
+
+constexpr int kNotesLimit = 300;
+constexpr int kResultDelayMs = 50;
+
+// Release notes and versions come from the network: show them as text, never as markup.
+QString as_rich_text(const QString& plain) {
+    QString escaped = plain.toHtmlEscaped();
+    escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return escaped;
+}
+
+} // namespace
+
+QString shortened_release_notes(const QString& notes) {
+    // Counted in characters, not UTF-16 units, so a pair is never cut in half.
+    const QList<uint> characters = notes.toUcs4();
+    if (characters.size() <= kNotesLimit) {
+        return notes;
+    }
+    const QList<uint> head = characters.mid(0, kNotesLimit);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(head.constData()), head.size()) +
+           QStringLiteral("...");
+}
+
+// A check thread is never destroyed while it runs, also when the window goes without its close
+// flow: the keeper stops it (ending a request under way) and waits for it.
+void MainWindow::keep_update_thread(UpdateCheckThread* thread) {
+    workers.keep(thread, [thread] {
+        thread->stop();
+        thread->quit();
+    });
+}
+
+void MainWindow::check_for_updates_background() {
+    if (update_thread && update_thread->isRunning()) {
+        return;
+    }
+    try {
+        auto* thread = new UpdateCheckThread(false, environment.make_update_checker, this);
+        update_thread = thread;
+        keep_update_thread(thread);
+        connect(thread, &UpdateCheckThread::update_found, this, &MainWindow::on_update_found);
+        connect(thread, &UpdateCheckThread::check_failed, this,
+                [](const QString& error) { app_logger().debug("Update check failed: {}", error.toStdString()); });
+        connect(thread, &QThread::finished, this, [this, thread] {
+            if (update_thread == thread) {
+                update_thread.clear();
+            }
+            workers.release(thread);
+        });
+        thread->start();
+    } catch (const std::exception& e) {
+        app_logger().error("Failed to start update check: {}", e.what());
+    }
+}
+
+void MainWindow::check_for_updates_manual() {
+    if (update_thread && update_thread->isRunning()) {
+        dialogs.information(this, QStringLiteral("Please Wait"), QStringLiteral("Update check already in progress..."));
+        return;
+    }
+    const std::shared_ptr<BusyBox> checking = dialogs.show_busy_box(
+        this, QStringLiteral("Checking for Updates"), QStringLiteral("Checking for updates...\n\nPlease wait."));
+    try {
+        auto* thread = new UpdateCheckThread(true, environment.make_update_checker, this);
+        update_thread = thread;
+        keep_update_thread(thread);
+        connect(thread, &UpdateCheckThread::update_found, this, [this, checking](const UpdateInfo& info) {
+            checking->close();
+            QTimer::singleShot(kResultDelayMs, this, [this, info] { on_update_found(info); });
+        });
+        connect(thread, &UpdateCheckThread::no_update, this, [this, checking] {
+            checking->close();
+            QTimer::singleShot(kResultDelayMs, this, &MainWindow::on_no_update_available);
+        });
+        connect(thread, &UpdateCheckThread::check_failed, this, [this, checking](const QString& error) {
+            checking->close();
+            QTimer::singleShot(kResultDelayMs, this, [this, error] {
+                dialogs.warning(this, QStringLiteral("Update Check Failed"),
+                                QStringLiteral("Could not check for updates:\n\n%1").arg(error));
+            });
+        });
+        connect(thread, &QThread::finished, this, [this, thread, checking] {
+            checking->close();
+            if (update_thread == thread) {
+                update_thread.clear();
+            }
+            workers.release(thread);
+        });
+        thread->start();
+    } catch (const std::exception& e) {
+        checking->close();
+        app_logger().error("Failed to check for updates: {}", e.what());
+        dialogs.critical(this, QStringLiteral("Error"),
+                         QStringLiteral("Failed to check for updates:\n\n%1").arg(QString::fromStdString(e.what())));
+    }
+}
+
+void MainWindow::on_update_found(const UpdateInfo& info) {
+    MessageBoxSpec spec;
+    spec.icon = QMessageBox::Information;
+    spec.title = QStringLiteral("Update Available");
+    spec.text_format = Qt::RichText;
+    spec.text = QStringLiteral("<h3>A new version is available!</h3>"
+                               "<table>"
+                               "<tr><td><b>Current Version:</b></td><td>%1</td></tr>"
+                               "<tr><td><b>Latest Version:</b></td><td>%2</td></tr>"
+                               "</table>"
+                               "<h4>What's New:</h4>"
+                               "<p>%3</p>"
+                               "<p>Would you like to download the update?</p>")
+                    .arg(as_rich_text(info.current_version), as_rich_text(info.latest_version),
+                         as_rich_text(shortened_release_notes(info.release_notes)));
+    spec.buttons = QMessageBox::NoButton;
+    spec.custom_buttons = {{QStringLiteral("Download Update"), QMessageBox::AcceptRole},
+                           {QStringLiteral("Later"), QMessageBox::RejectRole}};
+    if (dialogs.show_message(this, spec).custom_button != QLatin1String("Download Update")) {
+        return;
+    }
+    const QUrl url(info.download_url);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        app_logger().warn("Refused to open download address: {}", info.download_url.toStdString());
+        dialogs.warning(this, QStringLiteral("Download Not Opened"),
+                        QStringLiteral("The release names a download address that is not a web address, so it "
+                                       "was not opened:\n%1")
+                            .arg(info.download_url));
+        return;
+    }
+    dialogs.open_url(url);
+    dialogs.information(this, QStringLiteral("Download Started"),
+                        QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
+                                       "1. Close this application\n2. Run the installer\n"
+                                       "3. Your settings will be preserved"));
+}
+
+void MainWindow::on_no_update_available() {
+    dialogs.information(this, QStringLiteral("No Updates Available"),
+                        QStringLiteral("You are running the latest version!\n\nCurrent Version: %1")
+                            .arg(QString::fromUtf8(version::APP_VERSION)));
+}
+
+void MainWindow::show_about() {
+    MessageBoxSpec spec;
+    spec.icon = QMessageBox::NoIcon;
+    spec.title = QStringLiteral("About %1").arg(QString::fromUtf8(version::APP_NAME));
+    spec.text_format = Qt::RichText;
+    QString features;
+    for (const char* feature : {"Automatic file organization", "Visual analytics dashboard",
+                                "Batch and continuous monitoring", "History with undo capability",
+                                "Custom organization rules", "Desktop notifications", "System tray integration"}) {
+        features += QStringLiteral("<li>%1</li>").arg(QString::fromUtf8(feature));
+    }
+    spec.text = QStringLiteral("<h2>%1</h2>"
+                               "<p><b>Version:</b> %2</p>"
+                               "<p><b>Author:</b> %3</p>"
+                               "<p>%4</p>"
+                               "<h3>Features:</h3>"
+                               "<ul>%5</ul>"
+                               "<p><small>Built with Qt %6</small></p>")
+                    .arg(QString::fromUtf8(version::APP_NAME), QString::fromUtf8(version::APP_VERSION),
+                         QString::fromUtf8(version::APP_AUTHOR).toHtmlEscaped(),
+                         QString::fromUtf8(version::APP_COPYRIGHT).toHtmlEscaped(), features,
+                         QString::fromLatin1(qVersion()));
+    const QString icon_path = QStringLiteral("app/resources/icon.png");
+    if (QFileInfo::exists(icon_path)) {
+        const QPixmap picture(icon_path);
+        if (!picture.isNull()) {
+            spec.icon_pixmap = picture.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    spec.buttons = QMessageBox::NoButton;
+    spec.custom_buttons = {{QStringLiteral("Check for Updates"), QMessageBox::ActionRole},
+                           {QStringLiteral("Close"), QMessageBox::RejectRole}};
+    if (dialogs.show_message(this, spec).custom_button == QLatin1String("Check for Updates")) {
+        // Only once the About box has gone.
+        QTimer::singleShot(0, this, &MainWindow::check_for_updates_manual);
+    }
+}
+
+} // namespace ordivane::ui

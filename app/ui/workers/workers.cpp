@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/workers/workers.h"
+
+#include "app/core/common/file_suffix.h"
+
+namespace ordivane::ui {
+
+OrganizerThread::OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QObject* parent)
+    : QThread(parent), organizer_(std::move(organizer)) {}
+
+void OrganizerThread::process_file(const QString& path) {
+    if (!running_.load()) {
+        return;
+    }
+    const OrganizeResult result = organizer_->organize_file(path);
+    Q_EMIT file_processed(file_name_of(path), result.success, result.message, result.category, result.file_size);
+}
+
+void OrganizerThread::run() {
+    while (running_.load()) {
+        msleep(100);
+    }
+}
+
+BatchOrganizerThread::BatchOrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QStringList files,
+                                           QObject* parent)
+    : QThread(parent), organizer_(std::move(organizer)), files_(std::move(files)) {}
+
+void BatchOrganizerThread::run() {
+    const int total = static_cast<int>(files_.size());
+    int success = 0;
+    int failed = 0;
+    for (int i = 1; i <= total; ++i) {
+        if (!running_.load()) {
+            break;
+        }
+        const QString& file = files_[i - 1];
+        const OrganizeResult result = organizer_->organize_file(file);
+        Q_EMIT file_processed(file_name_of(file), result.success, result.message, result.category, result.file_size);
+        Q_EMIT progress_update(i, total);
+        (result.success ? success : failed) += 1;
+        msleep(50);
+    }
+    Q_EMIT batch_complete(total, success, failed);
+}
+
+} // namespace ordivane::ui

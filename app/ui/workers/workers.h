@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The two run workers. Their results reach the window only through queued signals.
+
+#include "app/core/organizer/organizer.h"
+
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace ordivane::ui {
+
+// Continuous mode. Files are organized on the folder monitor's event thread through
+// process_file; the worker's own thread only idles until stopped.
+class OrganizerThread final : public QThread {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrganizerThread)
+
+public:
+    explicit OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QObject* parent = nullptr);
+
+    // Called on the monitor's thread for each new file.
+    void process_file(const QString& path);
+    void stop() { running_.store(false); }
+    bool is_running_flag() const { return running_.load(); }
+
+Q_SIGNALS:
+    void file_processed(const QString& filename, bool success, const QString& message, const QString& category,
+                        qint64 size);
+
+protected:
+    void run() override;
+
+private:
+    std::shared_ptr<VovaDiverizuz> organizer_;
+    std::atomic<bool> running_{true};
+};
+
+// Batch mode: organizes a fixed list of files one after another, pausing 50 ms after each.
+class BatchOrganizerThread final : public QThread {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BatchOrganizerThread)
+
+public:
+    BatchOrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QStringList files, QObject* parent = nullptr);
+
+    void stop() { running_.store(false); }
+    const QStringList& files() const { return files_; }
+
+Q_SIGNALS:
+    void file_processed(const QString& filename, bool success, const QString& message, const QString& category,
+                        qint64 size);
+    void progress_update(int current, int total);
+    void batch_complete(int total, int success, int failed);
+
+protected:
+    void run() override;
+
+private:
+    std::shared_ptr<VovaDiverizuz> organizer_;
+    const QStringList files_;
+    std::atomic<bool> running_{true};
+};
+
+} // namespace ordivane::ui
