@@ -46,7 +46,7 @@ constexpr int ROWS = 1'000'000;
 // A dialog seam that must never be asked anything while searching.
 class NoDialogs final : public ui::DialogService {
 public:
-    ui::MessageAnswer show_message(QWidget*, const ui::MessageBoxSpec& spec) override {
+    ui::MessageAnswer show_message(QWidget*, const ui::MessageBoxRequest& spec) override {
         std::fprintf(stderr, "unexpected message box: %s\n", qPrintable(spec.text));
         std::abort();
     }

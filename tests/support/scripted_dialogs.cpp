@@ -49,7 +49,7 @@ QList<DialogRequest> ScriptedDialogs::messages() const {
     return out;
 }
 
-ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxSpec& spec) {
+ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxRequest& spec) {
     DialogRequest r;
     r.kind = DialogRequest::Kind::Message;
     r.icon = spec.icon;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/config.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <filesystem>
@@ -40,6 +41,30 @@ AppConfig::AppConfig(const AppConfigFields& fields) : AppConfigFields(fields) {
     duplicate_folder = normalize_path(fields.duplicate_folder);
     at_least_one("max_file_size_mb", max_file_size_mb);
     at_least_one("scan_interval_sec", scan_interval_sec);
+}
+
+AppConfig run_config(const Settings& settings) {
+    const QDir watch(settings.watch_folder);
+    const QString output =
+        settings.output_folder.isEmpty() ? watch.filePath(QStringLiteral("Organized")) : settings.output_folder;
+    return AppConfig({.watch_folder = settings.watch_folder,
+                      .organized_folder = output,
+                      .duplicate_folder = watch.filePath(QStringLiteral("Duplicates")),
+                      .enable_duplicates = settings.enable_duplicates,
+                      .ai_classification = settings.ai_classification,
+                      .max_file_size_mb = settings.max_file_size_mb,
+                      .scan_interval_sec = settings.scan_interval_sec});
+}
+
+nlohmann::ordered_json config_snapshot(const AppConfig& config) {
+    nlohmann::ordered_json snapshot;
+    snapshot["watch_folder"] = config.watch_folder.toStdString();
+    snapshot["organized_folder"] = config.organized_folder.toStdString();
+    snapshot["duplicate_folder"] = config.duplicate_folder.toStdString();
+    snapshot["enable_duplicates"] = config.enable_duplicates;
+    snapshot["ai_classification"] = config.ai_classification;
+    snapshot["max_file_size_mb"] = config.max_file_size_mb;
+    return snapshot;
 }
 
 } // namespace ordivane

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #pragma once
 
-// The run configuration, built from the window's controls at every Start.
+// The run configuration, derived from the settings record at every Start.
+
+#include "app/core/settings/settings.h"
 
 #include <QString>
+
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -22,11 +26,11 @@ struct AppConfigFields {
     QString organized_folder;
     QString duplicate_folder;
     bool auto_rename = true;
-    bool enable_duplicates = true;
+    bool enable_duplicates = DEFAULT_ENABLE_DUPLICATES;
     bool cloud_backup = false;
-    bool ai_classification = false;
-    int max_file_size_mb = 1000;
-    int scan_interval_sec = 5;
+    bool ai_classification = DEFAULT_AI_CLASSIFICATION;
+    int max_file_size_mb = MAX_FILE_SIZE_MB_RANGE.fallback;
+    int scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.fallback;
 };
 
 // A validated record: the integer fields are at least 1 and the three folders are absolute,
@@ -35,6 +39,14 @@ struct AppConfig : AppConfigFields {
     // Throws ConfigValidationError naming the offending field.
     explicit AppConfig(const AppConfigFields& fields);
 };
+
+// The run configuration of `settings`: the output folder defaults to "Organized" inside the
+// watch folder, the duplicates folder is always "Duplicates" inside it. Throws
+// ConfigValidationError as AppConfig does.
+AppConfig run_config(const Settings& settings);
+
+// The configuration snapshot the store keeps for each Start, keys in stored order.
+nlohmann::ordered_json config_snapshot(const AppConfig& config);
 
 // Absolute form of `path` (relative to the working directory) with symbolic links of the
 // existing part resolved and "." and ".." removed; the path need not exist.

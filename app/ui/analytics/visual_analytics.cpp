@@ -232,20 +232,20 @@ QWidget* VisualAnalytics::create_kpi_cards() {
     auto* grid = new QGridLayout(holder);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(15);
-    struct CardSpec {
+    struct CardText {
         const char16_t* icon;
         const char16_t* title;
         const char16_t* value;
         const char16_t* color;
     };
-    static constexpr CardSpec specs[] = {
+    static constexpr CardText specs[] = {
         {u"📁", u"Total Files", u"0", u"#0078d7"},
         {u"💾", u"Total Storage", u"0 MB", u"#7fba00"},
         {u"📊", u"Categories", u"0", u"#ffb900"},
         {u"⚡", u"Processing Speed", u"0/day", u"#f25022"},
     };
     int column = 0;
-    for (const CardSpec& spec : specs) {
+    for (const CardText& spec : specs) {
         auto* card = new StatCard(QString::fromUtf16(spec.icon), QString::fromUtf16(spec.title),
                                   QString::fromUtf16(spec.value), QString::fromUtf16(spec.color), holder);
         grid->addWidget(card, 0, column++);

@@ -59,13 +59,13 @@ void DialogService::critical(QWidget* parent, const QString& title, const QStrin
 
 bool DialogService::ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                                QMessageBox::StandardButton default_button) {
-    MessageBoxSpec spec{QMessageBox::Question, title, text};
+    MessageBoxRequest spec{QMessageBox::Question, title, text};
     spec.buttons = QMessageBox::Yes | QMessageBox::No;
     spec.default_button = default_button;
     return show_message(parent, spec).button == QMessageBox::Yes;
 }
 
-MessageAnswer QtDialogService::show_message(QWidget* parent, const MessageBoxSpec& spec) {
+MessageAnswer QtDialogService::show_message(QWidget* parent, const MessageBoxRequest& spec) {
     QMessageBox box(spec.icon, spec.title, spec.text, spec.buttons, parent);
     box.setTextFormat(spec.text_format);
     if (spec.default_button != QMessageBox::NoButton) {

@@ -20,7 +20,7 @@ class QWidget;
 
 namespace ordivane::ui {
 
-struct MessageBoxSpec {
+struct MessageBoxRequest {
     QMessageBox::Icon icon = QMessageBox::Information;
     QString title;
     QString text;
@@ -54,7 +54,7 @@ public:
     // Opens an address in the default web browser; answers whether the browser could be asked.
     virtual bool open_url(const QUrl& url);
 
-    virtual MessageAnswer show_message(QWidget* parent, const MessageBoxSpec& spec) = 0;
+    virtual MessageAnswer show_message(QWidget* parent, const MessageBoxRequest& spec) = 0;
     // Each answers an empty text when cancelled.
     virtual QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) = 0;
     virtual QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
@@ -76,7 +76,7 @@ public:
 
 class QtDialogService final : public DialogService {
 public:
-    MessageAnswer show_message(QWidget* parent, const MessageBoxSpec& spec) override;
+    MessageAnswer show_message(QWidget* parent, const MessageBoxRequest& spec) override;
     QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
     QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) override;

@@ -9,19 +9,21 @@
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/window/dashboard_tab.h"
+#include "app/ui/window/logs_tab.h"
+#include "app/ui/window/rules_tab.h"
+#include "app/ui/window/run_controller.h"
+#include "app/ui/window/settings_tab.h"
 #include "app/version.h"
 
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,11 +35,6 @@
 #endif
 
 namespace ordivane::ui {
-namespace {
-
-constexpr int FEED_LIMIT = 100;
-
-} // namespace
 
 MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_environment, QWidget* parent)
     : QMainWindow(parent),
@@ -46,8 +43,11 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
       // The order matters: the store creates the data folder, the rules engine the rules file.
       database(std::make_unique<Database>()),
       content_analyzer(std::make_unique<ContentAnalyzer>()),
-      rules_engine(std::make_unique<RulesEngine>()) {
+      rules_engine(std::make_unique<RulesEngine>()),
+      run(std::make_unique<RunController>(*database, *content_analyzer, *rules_engine, StopWaits{}, this)) {
+    run->setObjectName(QStringLiteral("run_controller"));
     init_ui();
+    connect_run_controller();
     setup_system_tray();
     load_config();
     setup_timers();
@@ -108,11 +108,80 @@ QWidget* MainWindow::create_header() {
 
     layout->addStretch();
 
-    quick_stats = new QLabel(QStringLiteral("Files: 0 | Active: No"), header);
+    quick_stats = new QLabel(header);
     quick_stats->setObjectName(QStringLiteral("quick_stats"));
     quick_stats->setFont(ui_font(11));
+    update_header(HeaderLine::startup);
     layout->addWidget(quick_stats);
     return header;
+}
+
+// The only writer of the header's quick line.
+void MainWindow::update_header(HeaderLine line, qint64 files) {
+    const AppConfig* config = run->config();
+    QString text;
+    switch (line) {
+    case HeaderLine::startup:
+        text = QStringLiteral("Files: 0 | Active: No");
+        break;
+    case HeaderLine::counters:
+        text = QStringLiteral("Files: %1 | Active: %2 | Mode: %3")
+                   .arg(files)
+                   .arg(run->run_active() ? QStringLiteral("Yes") : QStringLiteral("No"),
+                        dashboard->continuous_selected() ? QStringLiteral("Continuous") : QStringLiteral("Batch"));
+        break;
+    case HeaderLine::watching:
+        text = QStringLiteral("Active: Yes | Mode: Continuous | Watching: %1")
+                   .arg(config ? QFileInfo(config->watch_folder).fileName() : QString());
+        break;
+    case HeaderLine::batch_running:
+        text = QStringLiteral("Active: Yes | Mode: Batch | Processing: %1 files").arg(files);
+        break;
+    case HeaderLine::batch_done:
+        text = QStringLiteral("Active: No | Last: Batch completed");
+        break;
+    case HeaderLine::stopped:
+        text = QStringLiteral("Active: No");
+        break;
+    }
+    quick_stats->setText(text);
+}
+
+void MainWindow::create_dashboard_tab() {
+    dashboard = new DashboardTab(tabs);
+    connect(dashboard, &DashboardTab::browse_watch_folder, this, &MainWindow::select_folder);
+    connect(dashboard, &DashboardTab::browse_output_folder, this, &MainWindow::select_output_folder);
+    connect(dashboard, &DashboardTab::start_requested, this, &MainWindow::start_monitoring);
+    connect(dashboard, &DashboardTab::stop_requested, this, &MainWindow::stop_monitoring);
+    connect(dashboard, &DashboardTab::history_requested, this, &MainWindow::show_history);
+    tabs->addTab(dashboard, QStringLiteral("🏠 Dashboard"));
+}
+
+void MainWindow::create_settings_tab() {
+    settings_tab = new SettingsTab(database_size_text(), tabs);
+    connect(settings_tab, &SettingsTab::view_history, this, &MainWindow::show_history);
+    connect(settings_tab, &SettingsTab::optimize_database, this, &MainWindow::optimize_database);
+    connect(settings_tab, &SettingsTab::clear_old_data, this, &MainWindow::clear_old_data);
+    connect(settings_tab, &SettingsTab::save_config, this, &MainWindow::save_config);
+    connect(settings_tab, &SettingsTab::load_config, this, &MainWindow::load_config);
+    connect(settings_tab, &SettingsTab::reset_config, this, &MainWindow::reset_config);
+    connect(settings_tab, &SettingsTab::check_for_updates, this, &MainWindow::check_for_updates_manual);
+    connect(settings_tab, &SettingsTab::show_about, this, &MainWindow::show_about);
+    tabs->addTab(settings_tab, QStringLiteral("⚙️ Settings"));
+}
+
+void MainWindow::create_rules_tab() {
+    rules_tab = new RulesTab(tabs);
+    connect(rules_tab, &RulesTab::manage_requested, this, &MainWindow::manage_rules);
+    connect(rules_tab, &RulesTab::test_requested, this, &MainWindow::test_rules);
+    update_rules_summary();
+    tabs->addTab(rules_tab, QStringLiteral("📏 Rules"));
+}
+
+void MainWindow::create_logs_tab() {
+    logs_tab = new LogsTab(tabs);
+    connect(logs_tab, &LogsTab::export_requested, this, &MainWindow::export_logs);
+    tabs->addTab(logs_tab, QStringLiteral("📜 Logs"));
 }
 
 void MainWindow::create_status_bar() {
@@ -129,11 +198,8 @@ void MainWindow::create_status_bar() {
 void MainWindow::log_activity(const QString& message) {
     const QString line =
         QStringLiteral("[%1] %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), message);
-    activity_list->insertItem(0, line);
-    while (activity_list->count() > FEED_LIMIT) {
-        delete activity_list->takeItem(activity_list->count() - 1);
-    }
-    log_text->append(line);
+    dashboard->add_feed_line(line);
+    logs_tab->append_line(line);
 }
 
 void MainWindow::select_folder() {
@@ -142,7 +208,7 @@ void MainWindow::select_folder() {
     if (folder.isEmpty()) {
         return;
     }
-    folder_input->setText(folder);
+    dashboard->set_watch_folder(folder);
     log_activity(QStringLiteral("📁 Selected watch folder: %1").arg(folder));
 }
 
@@ -151,7 +217,7 @@ void MainWindow::select_output_folder() {
     if (folder.isEmpty()) {
         return;
     }
-    output_input->setText(folder);
+    dashboard->set_output_folder(folder);
     log_activity(QStringLiteral("📁 Selected output folder: %1").arg(folder));
 }
 

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #pragma once
 
-// The application's one top-level window. It owns the long-lived engine objects every run
-// shares (store, content analyzer, rules engine), holds the state of the current run and
-// presents the five tabs. Its source is split by concern:
+// The application's one top-level window: a thin composition of the five tabs, the run
+// controller and the tray. It owns the long-lived engine objects every run shares (store,
+// content analyzer, rules engine) and the operations the tabs' buttons and the tray trigger.
+// Its source is split by concern:
 //   main_window.cpp          construction order, init_ui, header, status bar, activity feed,
 //                            folder pickers, opening folders in the file manager
-//   main_window_tabs.cpp     the create_*_tab builders
 //   main_window_rules.cpp    the Rules tab's operations
-//   main_window_run.cpp      start / stop, the workers' signal handlers, closeEvent
-//   main_window_settings.cpp settings file and maintenance commands
-//   main_window_stats.cpp    refresh timers and the statistics displays
+//   main_window_run.cpp      start / stop through the run controller, its results, closeEvent
+//   main_window_settings.cpp the settings record, the settings file and maintenance commands
+//   main_window_stats.cpp    refresh timers, the Analytics tab and the statistics displays
 //   main_window_updates.cpp  update checks and the About box
 //   main_window_history.cpp  the history dialog
 //   main_window_tray.cpp     the tray integration
+// The tabs' own widgets live in dashboard_tab, settings_tab, rules_tab and logs_tab.
 
-#include "app/core/organizer/config.h"
 #include "app/ui/window/thread_keeper.h"
 #include "app/ui/workers/update_check_thread.h"
 
@@ -25,38 +25,30 @@
 #include <QtGlobal>
 
 #include <memory>
-#include <optional>
 
-class QButtonGroup;
-class QCheckBox;
 class QCloseEvent;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 class QTableWidget;
-class QTextEdit;
 class QTimer;
 class QWidget;
 
 namespace ordivane {
 class ContentAnalyzer;
 class Database;
-class FolderMonitor;
 class RulesEngine;
-class VovaDiverizuz;
+struct Settings;
 struct UpdateInfo;
 } // namespace ordivane
 
 namespace ordivane::ui {
 
-class BatchOrganizerThread;
+class DashboardTab;
 class DialogService;
-class OrganizerThread;
+class LogsTab;
+class RulesTab;
+class RunController;
+class SettingsTab;
 class SystemTrayManager;
 class TrayPlatform;
 
@@ -147,22 +139,21 @@ public:
     // The five main tabs, for the tray menu.
     QTabWidget* tab_widget() const { return tabs; }
 
+    // The values the Dashboard and the Settings tab show, and showing a record there.
+    Settings current_settings() const;
+    void show_settings(const Settings& settings);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Run control helpers.
-    bool run_active() const;
-    void release_failed_start(bool session_opened);
-    void cleanup_on_close();
+    // What the header's quick line says.
+    enum class HeaderLine { startup, counters, watching, batch_running, batch_done, stopped };
+    void update_header(HeaderLine line, qint64 files = 0);
+
     void init_ui();
     QWidget* create_header();
     void create_dashboard_tab();
-    QWidget* create_folder_group();
-    QWidget* create_mode_group();
-    QWidget* create_quick_options_group();
-    QWidget* create_status_group();
-    QWidget* create_activity_group();
     void create_settings_tab();
     void create_analytics_tab();
     // The Analytics tab's "📋 Tables" sub-tab: `stats_table` and `category_table`.
@@ -170,7 +161,9 @@ private:
     void create_rules_tab();
     void create_logs_tab();
     void create_status_bar();
+    void connect_run_controller();
     void keep_update_thread(UpdateCheckThread* thread);
+    void cleanup_on_close();
     QString database_size_text() const;
 
     DialogService& dialogs;
@@ -182,60 +175,33 @@ private:
     std::unique_ptr<ContentAnalyzer> content_analyzer;
     std::unique_ptr<RulesEngine> rules_engine;
 
-    // Run members, absent until a run sets them.
-    std::optional<AppConfig> config;
-    std::shared_ptr<VovaDiverizuz> organizer;
-    // Every worker thread of the runs, from its start until it has ended. Declared before
-    // `monitor` so that it goes after it: the monitor's callback calls into the continuous
-    // worker until the watch has stopped.
-    ThreadKeeper workers;
-    std::shared_ptr<FolderMonitor> monitor;
-    QPointer<OrganizerThread> organizer_thread;
-    QPointer<BatchOrganizerThread> batch_thread;
+    // The run lifecycle. Declared after the engine objects so that it goes before them: its
+    // workers use them until they have ended.
+    std::unique_ptr<RunController> run;
+    // The update check threads, from their start until they have ended.
+    ThreadKeeper update_threads;
     QPointer<UpdateCheckThread> update_thread;
     QPointer<SystemTrayManager> tray_manager;
-    std::optional<qint64> current_session_id;
     // Start's boxes and the batch summary run event loops of their own, in which the tray can
     // still ask for Start; a second run begun in there would pull the first one's worker away.
     bool run_question_open = false;
+    // Set once the close flow's clean-up has begun: its waits keep the event loop running, in
+    // which neither a run nor an update check may start any more.
+    bool closing = false;
 
     // Refresh timers, created by setup_timers.
     QTimer* stats_timer = nullptr;
     QTimer* analytics_timer = nullptr;
 
-    // Widgets other parts of the window read or write. Each carries its name as object name
-    // (the Start and Stop buttons carry "startButton" and "stopButton", which the theme colours).
+    // The tabs and the few widgets outside them. Each widget carries its name as object name.
     QTabWidget* tabs = nullptr;
+    DashboardTab* dashboard = nullptr;
+    SettingsTab* settings_tab = nullptr;
+    RulesTab* rules_tab = nullptr;
+    LogsTab* logs_tab = nullptr;
     QLabel* quick_stats = nullptr;
-    QLineEdit* folder_input = nullptr;
-    QLineEdit* output_input = nullptr;
-    QButtonGroup* mode_button_group = nullptr;
-    QRadioButton* continuous_mode = nullptr;
-    QRadioButton* batch_mode = nullptr;
-    QCheckBox* duplicate_check = nullptr;
-    QCheckBox* ai_check = nullptr;
-    QCheckBox* auto_organize_check = nullptr;
-    QCheckBox* notification_check = nullptr;
-    QLabel* status_label = nullptr;
-    QLabel* stats_label = nullptr;
-    QProgressBar* progress_bar = nullptr;
-    QPushButton* start_btn = nullptr;
-    QPushButton* stop_btn = nullptr;
-    QListWidget* activity_list = nullptr;
-    QSpinBox* max_size_spin = nullptr;
-    QSpinBox* interval_spin = nullptr;
-    QLineEdit* filter_input = nullptr;
-    QCheckBox* recursive_check = nullptr;
-    QCheckBox* backup_check = nullptr;
-    QCheckBox* log_detail_check = nullptr;
-    QCheckBox* content_analysis_check = nullptr;
-    QCheckBox* rules_engine_check = nullptr;
-    QCheckBox* visual_analytics_check = nullptr;
-    QLabel* db_size_label = nullptr;
     QTableWidget* stats_table = nullptr;
     QTableWidget* category_table = nullptr;
-    QListWidget* rules_summary = nullptr;
-    QTextEdit* log_text = nullptr;
     QLabel* status_message = nullptr;
 };
 

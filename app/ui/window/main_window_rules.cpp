@@ -7,20 +7,14 @@
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/rules/rules_manager.h"
+#include "app/ui/window/rules_tab.h"
 
 #include <QFileInfo>
-#include <QListWidget>
 
 namespace ordivane::ui {
 
 void MainWindow::update_rules_summary() {
-    rules_summary->clear();
-    for (const Rule& rule : rules_engine->rules()) {
-        const QString status = rule.enabled ? QStringLiteral("✅") : QStringLiteral("⏸️");
-        rules_summary->addItem(QStringLiteral("%1 [%2] %3: %4 → %5")
-                                   .arg(status, QString::number(rule.priority), rule.name, rule.pattern,
-                                        rule.target_folder));
-    }
+    rules_tab->show_rules(rules_engine->rules());
 }
 
 void MainWindow::manage_rules() {

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The settings file and the maintenance commands of the Settings and Logs tabs and the tray.
 
-#include "app/core/database/database.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
+#include "app/core/database/database.h"
+#include "app/core/settings/settings_file.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/window/dashboard_tab.h"
+#include "app/ui/window/logs_tab.h"
 #include "app/ui/window/main_window.h"
-#include "app/ui/window/settings_file.h"
+#include "app/ui/window/run_controller.h"
+#include "app/ui/window/settings_tab.h"
 
-#include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QSaveFile>
-#include <QSpinBox>
-#include <QTextEdit>
 
 #include <exception>
 #include <stdexcept>
@@ -34,17 +33,21 @@ QString error_text(const std::exception& error) {
 
 } // namespace
 
+Settings MainWindow::current_settings() const {
+    Settings settings;
+    dashboard->read_settings(settings);
+    settings_tab->read_settings(settings);
+    return settings;
+}
+
+void MainWindow::show_settings(const Settings& settings) {
+    dashboard->show_settings(settings);
+    settings_tab->show_settings(settings);
+}
+
 void MainWindow::save_config() {
     try {
-        SettingsValues values;
-        values.watch_folder = folder_input->text();
-        values.output_folder = output_input->text();
-        values.enable_duplicates = duplicate_check->isChecked();
-        values.ai_classification = ai_check->isChecked();
-        values.max_file_size_mb = max_size_spin->value();
-        values.scan_interval_sec = interval_spin->value();
-        values.batch_mode = batch_mode->isChecked();
-        write_settings_file(settings_path(), values);
+        save_settings_file(settings_path(), current_settings());
     } catch (const std::exception& error) {
         dialogs.critical(this, QStringLiteral("Error"),
                          QStringLiteral("Failed to save configuration:\n%1").arg(error_text(error)));
@@ -59,26 +62,16 @@ void MainWindow::load_config() {
     if (!QFileInfo::exists(path)) {
         return;
     }
+    Settings settings = current_settings();
     try {
-        const nlohmann::json object = read_settings_file(path);
-        // One key at a time, in file order: a bad value stops here and what came before stays.
-        folder_input->setText(settings_text(object, "watch_folder", QString()));
-        output_input->setText(settings_text(object, "output_folder", QString()));
-        duplicate_check->setChecked(settings_flag(object, "enable_duplicates", true));
-        ai_check->setChecked(settings_flag(object, "ai_classification", false));
-        max_size_spin->setValue(
-            settings_integer(object, "max_file_size_mb", 1000, max_size_spin->minimum(), max_size_spin->maximum()));
-        interval_spin->setValue(
-            settings_integer(object, "scan_interval_sec", 5, interval_spin->minimum(), interval_spin->maximum()));
-        if (settings_batch_mode(object)) {
-            batch_mode->setChecked(true);
-        } else {
-            continuous_mode->setChecked(true);
-        }
+        load_settings_file(path, settings);
     } catch (const std::exception& error) {
+        // The keys read before the bad value stay applied.
+        show_settings(settings);
         app_logger().warn("Could not load config: {}", error.what());
         return;
     }
+    show_settings(settings);
     log_activity(QStringLiteral("📂 Configuration loaded"));
 }
 
@@ -87,13 +80,9 @@ void MainWindow::reset_config() {
                             QStringLiteral("Reset all settings to default values?"))) {
         return;
     }
-    folder_input->clear();
-    output_input->clear();
-    duplicate_check->setChecked(true);
-    ai_check->setChecked(false);
-    continuous_mode->setChecked(true);
-    max_size_spin->setValue(1000);
-    interval_spin->setValue(5);
+    Settings settings = current_settings();
+    reset_saved_values(settings);
+    show_settings(settings);
     log_activity(QStringLiteral("🔄 Settings reset to defaults"));
 }
 
@@ -106,7 +95,7 @@ void MainWindow::export_logs() {
         return;
     }
     // UTF-8 keeps the feed's emoji; lines end in "\n" as the view holds them.
-    const QByteArray text = log_text->toPlainText().toUtf8();
+    const QByteArray text = logs_tab->text().toUtf8();
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         const QString error = file.errorString();
@@ -145,7 +134,7 @@ void MainWindow::clear_old_data() {
     if (!days) {
         return;
     }
-    MessageBoxSpec question{QMessageBox::Warning, QStringLiteral("Confirm Deletion"),
+    MessageBoxRequest question{QMessageBox::Warning, QStringLiteral("Confirm Deletion"),
                             QStringLiteral("This will permanently delete all data older than %1 days.\n\n"
                                            "This action cannot be undone. Continue?")
                                 .arg(*days)};
@@ -166,7 +155,7 @@ void MainWindow::clear_old_data() {
 }
 
 void MainWindow::open_watch_folder_location() {
-    const QString folder = folder_input->text();
+    const QString folder = dashboard->watch_folder();
     if (folder.isEmpty()) {
         dialogs.information(this, QStringLiteral("No Folder Selected"),
                             QStringLiteral("Please select a watch folder first."));
@@ -177,11 +166,11 @@ void MainWindow::open_watch_folder_location() {
 
 void MainWindow::open_output_folder_location() {
     // A run's own folder wins: the field may have been edited since the run started.
-    if (config) {
+    if (const AppConfig* config = run->config()) {
         open_folder_in_explorer(config->organized_folder);
         return;
     }
-    const QString field = output_input->text();
+    const QString field = dashboard->output_folder();
     if (!field.isEmpty()) {
         open_folder_in_explorer(field);
         return;

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The live numbers: refresh timers, the Dashboard counters and the Analytics tab's tables.
 
-#include "app/core/database/database.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
-#include "app/core/organizer/organizer.h"
-#include "app/core/watcher/watcher.h"
+#include "app/core/database/database.h"
+#include "app/ui/analytics/visual_analytics.h"
+#include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/main_window.h"
-#include "app/ui/workers/workers.h"
+#include "app/ui/window/run_controller.h"
 
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,28 +60,22 @@ void MainWindow::setup_timers() {
 
 // Runs every second: three counters and two label texts, nothing from the store or the disk.
 void MainWindow::update_stats() {
-    if (!organizer) {
+    const std::optional<OrganizerStats> stats = run->stats();
+    if (!stats) {
         return;
     }
-    const OrganizerStats stats = organizer->get_stats();
-    stats_label->setText(QStringLiteral("Files Processed: %1\nDuplicates Found: %2\nErrors: %3")
-                             .arg(stats.processed)
-                             .arg(stats.duplicates)
-                             .arg(stats.errors));
-    const bool active = (monitor && monitor->is_running()) || (batch_thread && batch_thread->isRunning());
-    const QString mode = continuous_mode->isChecked() ? QStringLiteral("Continuous") : QStringLiteral("Batch");
-    quick_stats->setText(QStringLiteral("Files: %1 | Active: %2 | Mode: %3")
-                             .arg(stats.processed)
-                             .arg(active ? QStringLiteral("Yes") : QStringLiteral("No"), mode));
+    dashboard->set_counters(stats->processed, stats->duplicates, stats->errors);
+    update_header(HeaderLine::counters, stats->processed);
 }
 
 // Runs every five seconds and on demand: one aggregate query and one file size read.
 void MainWindow::update_analytics() {
-    if (!organizer) {
+    const std::optional<OrganizerStats> current = run->stats();
+    if (!current) {
         return;
     }
     try {
-        const OrganizerStats stats = organizer->get_stats();
+        const OrganizerStats& stats = *current;
         const double attempts = static_cast<double>(std::max<qint64>(stats.processed + stats.errors, 1));
         const double success_rate = static_cast<double>(stats.processed) / attempts * 100.0;
         const QString rows[6][2] = {
@@ -109,6 +103,33 @@ void MainWindow::update_analytics() {
     } catch (const std::exception& error) {
         log_error_with_trace(fmt::format("Failed to update analytics: {}", error.what()), error);
     }
+}
+
+QString MainWindow::database_size_text() const {
+    try {
+        return QStringLiteral("Current database size: %1").arg(megabytes_text(database->get_database_size()));
+    } catch (const std::exception&) {
+        return QStringLiteral("Database size: Unknown");
+    }
+}
+
+void MainWindow::create_analytics_tab() {
+    auto* tab = new QWidget(tabs);
+    auto* layout = new QVBoxLayout(tab);
+    auto* analytics_tabs = new QTabWidget(tab);
+    analytics_tabs->setObjectName(QStringLiteral("analytics_tabs"));
+
+    try {
+        auto* charts = new VisualAnalytics(*database, dialogs, this);
+        charts->setObjectName(QStringLiteral("visual_analytics"));
+        analytics_tabs->addTab(charts, QStringLiteral("📊 Visual Charts"));
+    } catch (const std::exception& e) {
+        app_logger().warn("Visual analytics not available: {}", e.what());
+    }
+    analytics_tabs->addTab(create_stats_table_widget(), QStringLiteral("📋 Tables"));
+
+    layout->addWidget(analytics_tabs);
+    tabs->addTab(tab, QStringLiteral("📊 Analytics"));
 }
 
 QWidget* MainWindow::create_stats_table_widget() {

@@ -43,14 +43,14 @@ QString shortened_release_notes(const QString& notes) {
 // A check thread is never destroyed while it runs, also when the window goes without its close
 // flow: the keeper stops it (ending a request under way) and waits for it.
 void MainWindow::keep_update_thread(UpdateCheckThread* thread) {
-    workers.keep(thread, [thread] {
+    update_threads.keep(thread, [thread] {
         thread->stop();
         thread->quit();
     });
 }
 
 void MainWindow::check_for_updates_background() {
-    if (update_thread && update_thread->isRunning()) {
+    if (closing || (update_thread && update_thread->isRunning())) {
         return;
     }
     try {
@@ -64,7 +64,7 @@ void MainWindow::check_for_updates_background() {
             if (update_thread == thread) {
                 update_thread.clear();
             }
-            workers.release(thread);
+            update_threads.release(thread);
         });
         thread->start();
     } catch (const std::exception& e) {
@@ -73,6 +73,9 @@ void MainWindow::check_for_updates_background() {
 }
 
 void MainWindow::check_for_updates_manual() {
+    if (closing) {
+        return;
+    }
     if (update_thread && update_thread->isRunning()) {
         dialogs.information(this, QStringLiteral("Please Wait"), QStringLiteral("Update check already in progress..."));
         return;
@@ -103,7 +106,7 @@ void MainWindow::check_for_updates_manual() {
             if (update_thread == thread) {
                 update_thread.clear();
             }
-            workers.release(thread);
+            update_threads.release(thread);
         });
         thread->start();
     } catch (const std::exception& e) {
@@ -115,11 +118,11 @@ void MainWindow::check_for_updates_manual() {
 }
 
 void MainWindow::on_update_found(const UpdateInfo& info) {
-    MessageBoxSpec spec;
-    spec.icon = QMessageBox::Information;
-    spec.title = QStringLiteral("Update Available");
-    spec.text_format = Qt::RichText;
-    spec.text = QStringLiteral("<h3>A new version is available!</h3>"
+    MessageBoxRequest request;
+    request.icon = QMessageBox::Information;
+    request.title = QStringLiteral("Update Available");
+    request.text_format = Qt::RichText;
+    request.text = QStringLiteral("<h3>A new version is available!</h3>"
                                "<table>"
                                "<tr><td><b>Current Version:</b></td><td>%1</td></tr>"
                                "<tr><td><b>Latest Version:</b></td><td>%2</td></tr>"
@@ -129,10 +132,10 @@ void MainWindow::on_update_found(const UpdateInfo& info) {
                                "<p>Would you like to download the update?</p>")
                     .arg(as_rich_text(info.current_version), as_rich_text(info.latest_version),
                          as_rich_text(shortened_release_notes(info.release_notes)));
-    spec.buttons = QMessageBox::NoButton;
-    spec.custom_buttons = {{QStringLiteral("Download Update"), QMessageBox::AcceptRole},
+    request.buttons = QMessageBox::NoButton;
+    request.custom_buttons = {{QStringLiteral("Download Update"), QMessageBox::AcceptRole},
                            {QStringLiteral("Later"), QMessageBox::RejectRole}};
-    if (dialogs.show_message(this, spec).custom_button != QLatin1String("Download Update")) {
+    if (dialogs.show_message(this, request).custom_button != QLatin1String("Download Update")) {
         return;
     }
     const QUrl url(info.download_url);
@@ -159,17 +162,17 @@ void MainWindow::on_no_update_available() {
 }
 
 void MainWindow::show_about() {
-    MessageBoxSpec spec;
-    spec.icon = QMessageBox::NoIcon;
-    spec.title = QStringLiteral("About %1").arg(QString::fromUtf8(version::APP_NAME));
-    spec.text_format = Qt::RichText;
+    MessageBoxRequest request;
+    request.icon = QMessageBox::NoIcon;
+    request.title = QStringLiteral("About %1").arg(QString::fromUtf8(version::APP_NAME));
+    request.text_format = Qt::RichText;
     QString features;
     for (const char* feature : {"Automatic file organization", "Visual analytics dashboard",
                                 "Batch and continuous monitoring", "History with undo capability",
                                 "Custom organization rules", "Desktop notifications", "System tray integration"}) {
         features += QStringLiteral("<li>%1</li>").arg(QString::fromUtf8(feature));
     }
-    spec.text = QStringLiteral("<h2>%1</h2>"
+    request.text = QStringLiteral("<h2>%1</h2>"
                                "<p><b>Version:</b> %2</p>"
                                "<p><b>Author:</b> %3</p>"
                                "<p>%4</p>"
@@ -184,13 +187,13 @@ void MainWindow::show_about() {
     if (QFileInfo::exists(icon_path)) {
         const QPixmap picture(icon_path);
         if (!picture.isNull()) {
-            spec.icon_pixmap = picture.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            request.icon_pixmap = picture.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
-    spec.buttons = QMessageBox::NoButton;
-    spec.custom_buttons = {{QStringLiteral("Check for Updates"), QMessageBox::ActionRole},
+    request.buttons = QMessageBox::NoButton;
+    request.custom_buttons = {{QStringLiteral("Check for Updates"), QMessageBox::ActionRole},
                            {QStringLiteral("Close"), QMessageBox::RejectRole}};
-    if (dialogs.show_message(this, spec).custom_button == QLatin1String("Check for Updates")) {
+    if (dialogs.show_message(this, request).custom_button == QLatin1String("Check for Updates")) {
         // Only once the About box has gone.
         QTimer::singleShot(0, this, &MainWindow::check_for_updates_manual);
     }

@@ -7,14 +7,50 @@
 // is retired and deleted when its `finished` arrives. Destroying the keeper asks every thread
 // still kept to stop and waits for each without a time-out.
 
+#include <QEventLoop>
 #include <QList>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
 
 namespace ordivane::ui {
+
+// Waits up to `timeout_ms` for every thread of `threads` to end while the calling thread's event
+// loop keeps running, so a window waiting here still repaints and answers. True when all ended.
+inline bool wait_for_end(const QList<QThread*>& threads, int timeout_ms) {
+    QList<QPointer<QThread>> pending;
+    QEventLoop loop;
+    for (QThread* thread : threads) {
+        if (thread != nullptr) {
+            pending.append(thread);
+            // Connected before the check below, so an end in between is not missed.
+            QObject::connect(thread, &QThread::finished, &loop, [&pending, &loop, thread] {
+                pending.removeAll(thread);
+                if (pending.isEmpty()) {
+                    loop.quit();
+                }
+            });
+        }
+    }
+    pending.removeIf([](const QPointer<QThread>& thread) { return thread.isNull() || thread->isFinished(); });
+    if (pending.isEmpty()) {
+        return true;
+    }
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(timeout_ms);
+    loop.exec();
+    pending.removeIf([](const QPointer<QThread>& thread) { return thread.isNull() || thread->isFinished(); });
+    return pending.isEmpty();
+}
+
+inline bool wait_for_end(QThread* thread, int timeout_ms) {
+    return wait_for_end(QList<QThread*>{thread}, timeout_ms);
+}
 
 class ThreadKeeper final {
 public:
@@ -26,11 +62,15 @@ public:
                 entry.stop();
             }
         }
+        // Every thread has ended before any is deleted: one may still call into another (the
+        // folder watch into the continuous worker) until it has.
         for (Entry& entry : entries_) {
             if (entry.thread) {
                 entry.thread->wait();
-                delete entry.thread.data();
             }
+        }
+        for (Entry& entry : entries_) {
+            delete entry.thread.data();
         }
     }
     ThreadKeeper(const ThreadKeeper&) = delete;

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void integer_fields_below_one_are_refused();
     void paths_are_normalized_data();
     void paths_are_normalized();
+    void derived_from_settings_data();
+    void derived_from_settings();
 };
 
 void TestAppConfig::defaults() {
@@ -104,6 +106,49 @@ void TestAppConfig::paths_are_normalized() {
     QCOMPARE(config.organized_folder, want);
     QCOMPARE(config.duplicate_folder, want);
     QCOMPARE(normalize_path(path), want);
+}
+
+void TestAppConfig::derived_from_settings_data() {
+    QTest::addColumn<QString>("output"); // relative to the sandbox; empty: the default
+    QTest::addColumn<QString>("expected_output");
+    QTest::newRow("default output") << QString() << QStringLiteral("inbox/Organized");
+    QTest::newRow("output of its own") << QStringLiteral("sorted/../out") << QStringLiteral("out");
+}
+
+void TestAppConfig::derived_from_settings() {
+    QFETCH(QString, output);
+    QFETCH(QString, expected_output);
+    test::TestSandbox sandbox;
+    Settings settings;
+    settings.watch_folder = sandbox.path(QStringLiteral("inbox/"));
+    settings.output_folder = output.isEmpty() ? QString() : sandbox.path(output);
+    settings.enable_duplicates = false;
+    settings.ai_classification = true;
+    settings.max_file_size_mb = 250;
+    settings.scan_interval_sec = 9;
+    settings.mode = RunMode::batch;
+
+    const AppConfig config = run_config(settings);
+    const QString root = QDir(sandbox.root()).canonicalPath();
+    QCOMPARE(config.watch_folder, root + QStringLiteral("/inbox"));
+    QCOMPARE(config.organized_folder, root + QLatin1Char('/') + expected_output);
+    QCOMPARE(config.duplicate_folder, root + QStringLiteral("/inbox/Duplicates"));
+    QVERIFY(!config.enable_duplicates);
+    QVERIFY(config.ai_classification);
+    QCOMPARE(config.max_file_size_mb, 250);
+    QCOMPARE(config.scan_interval_sec, 9);
+    QVERIFY(config.auto_rename);
+    QVERIFY(!config.cloud_backup);
+
+    const nlohmann::ordered_json snapshot = config_snapshot(config);
+    QCOMPARE(QString::fromStdString(snapshot.dump()),
+             QStringLiteral("{\"watch_folder\":\"%1\",\"organized_folder\":\"%2\",\"duplicate_folder\":\"%3\","
+                            "\"enable_duplicates\":false,\"ai_classification\":true,\"max_file_size_mb\":250}")
+                 .arg(config.watch_folder, config.organized_folder, config.duplicate_folder));
+
+    // A record out of range is refused by the configuration it would make.
+    settings.max_file_size_mb = 0;
+    QVERIFY_THROWS_EXCEPTION(ConfigValidationError, run_config(settings));
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)

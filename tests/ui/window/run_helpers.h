@@ -60,9 +60,9 @@ struct SnapshotInfo {
 class HookedDialogs final : public ui::DialogService {
 public:
     explicit HookedDialogs(ScriptedDialogs& scripted) : scripted_(scripted) {}
-    std::function<void(const ui::MessageBoxSpec&)> before_message;
+    std::function<void(const ui::MessageBoxRequest&)> before_message;
 
-    ui::MessageAnswer show_message(QWidget* parent, const ui::MessageBoxSpec& spec) override {
+    ui::MessageAnswer show_message(QWidget* parent, const ui::MessageBoxRequest& spec) override {
         if (before_message) {
             before_message(spec);
         }
@@ -301,7 +301,7 @@ inline bool start_held_batch(RunFixture& r, HeldBatch& batch, int total, const Q
     r.choose_batch();
     r.child<QSpinBox>("max_size_spin")->setValue(1);
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.hooked.before_message = [&r, &batch, release_on](const ui::MessageBoxSpec& spec) {
+    r.hooked.before_message = [&r, &batch, release_on](const ui::MessageBoxRequest& spec) {
         if (spec.title == QStringLiteral("Confirm Batch Organization")) {
             batch.lock.emplace(r.db_path(), r.log(), release_on);
         }

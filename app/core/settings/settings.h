@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The settings record: every value the Dashboard and the Settings tab show, with its default and
+// its allowed range written here once. The window shows and edits a record; the settings file
+// is read into one and written from one; the run configuration is derived from one.
+
+#include <QString>
+
+namespace ordivane {
+
+// An integer setting's allowed range and default.
+struct IntRange {
+    int minimum;
+    int maximum;
+    int fallback;
+
+    constexpr int clamp(long long value) const {
+        return value < minimum ? minimum : value > maximum ? maximum : static_cast<int>(value);
+    }
+};
+
+inline constexpr IntRange MAX_FILE_SIZE_MB_RANGE{1, 10000, 1000};
+inline constexpr IntRange SCAN_INTERVAL_SEC_RANGE{1, 60, 5};
+
+// Defaults the run configuration shares with the record.
+inline constexpr bool DEFAULT_ENABLE_DUPLICATES = true;
+inline constexpr bool DEFAULT_AI_CLASSIFICATION = false;
+
+enum class RunMode { continuous, batch };
+
+struct Settings {
+    // Dashboard: folders and mode.
+    QString watch_folder;
+    QString output_folder; // empty: "Organized" inside the watch folder
+    RunMode mode = RunMode::continuous;
+
+    // Dashboard: quick options.
+    bool enable_duplicates = DEFAULT_ENABLE_DUPLICATES;
+    bool ai_classification = DEFAULT_AI_CLASSIFICATION;
+    bool auto_organize = true;
+    bool desktop_notifications = false;
+
+    // Settings tab: performance.
+    int max_file_size_mb = MAX_FILE_SIZE_MB_RANGE.fallback;
+    int scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.fallback;
+
+    // Settings tab: file types, advanced options and features.
+    QString file_type_filter; // e.g. ".pdf, .jpg"; empty: every type
+    bool recursive = false;
+    bool backup_before_move = false;
+    bool detailed_logging = true;
+    bool content_analysis = false;
+    bool rules_engine = true;
+    bool visual_analytics = true;
+
+    bool batch() const { return mode == RunMode::batch; }
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// `settings` with every integer brought into its range.
+Settings clamped(Settings settings);
+
+} // namespace ordivane

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/settings/settings_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdint>
+#include <string>
+
+namespace ordivane {
+namespace {
+
+std::string utf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+const char* type_name(const nlohmann::json& value) {
+    if (value.is_number_float()) {
+        return "a floating-point number";
+    }
+    if (value.is_number()) {
+        return "an integer";
+    }
+    return value.type_name();
+}
+
+[[noreturn]] void wrong_type(const char* key, const char* expected, const nlohmann::json& value) {
+    throw SettingsValueError(std::string(key) + ": expected " + expected + ", got " + type_name(value) + " " +
+                             value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+}
+
+QString text_value(const nlohmann::json& object, const char* key, const QString& fallback) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return fallback;
+    }
+    if (!found->is_string()) {
+        wrong_type(key, "a string", *found);
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+bool flag_value(const nlohmann::json& object, const char* key, bool fallback) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return fallback;
+    }
+    if (!found->is_boolean()) {
+        wrong_type(key, "true or false", *found);
+    }
+    return found->get<bool>();
+}
+
+int integer_value(const nlohmann::json& object, const char* key, const IntRange& range) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return range.fallback;
+    }
+    // Non-negative numbers parse as unsigned and may lie beyond the signed range.
+    if (found->is_number_unsigned() && found->get<std::uint64_t>() > static_cast<std::uint64_t>(range.maximum)) {
+        return range.maximum;
+    }
+    if (!found->is_number_integer()) {
+        wrong_type(key, "an integer", *found);
+    }
+    return range.clamp(found->get<std::int64_t>());
+}
+
+RunMode mode_value(const nlohmann::json& object) {
+    const auto found = object.find("mode");
+    const bool batch = found != object.end() && found->is_string() && found->get<std::string>() == "batch";
+    return batch ? RunMode::batch : RunMode::continuous;
+}
+
+} // namespace
+
+nlohmann::ordered_json settings_to_json(const Settings& settings) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    object["watch_folder"] = utf8(settings.watch_folder);
+    object["output_folder"] = utf8(settings.output_folder);
+    object["enable_duplicates"] = settings.enable_duplicates;
+    object["ai_classification"] = settings.ai_classification;
+    object["max_file_size_mb"] = settings.max_file_size_mb;
+    object["scan_interval_sec"] = settings.scan_interval_sec;
+    object["mode"] = settings.batch() ? "batch" : "continuous";
+    return object;
+}
+
+QByteArray settings_file_text(const Settings& settings) {
+    // ensure_ascii gives the \u escapes, surrogate pairs included; dump adds no final newline.
+    const std::string text =
+        settings_to_json(settings).dump(4, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+    return QByteArray::fromStdString(text);
+}
+
+void settings_from_json(const nlohmann::json& object, Settings& settings) {
+    const Settings defaults;
+    settings.watch_folder = text_value(object, "watch_folder", defaults.watch_folder);
+    settings.output_folder = text_value(object, "output_folder", defaults.output_folder);
+    settings.enable_duplicates = flag_value(object, "enable_duplicates", defaults.enable_duplicates);
+    settings.ai_classification = flag_value(object, "ai_classification", defaults.ai_classification);
+    settings.max_file_size_mb = integer_value(object, "max_file_size_mb", MAX_FILE_SIZE_MB_RANGE);
+    settings.scan_interval_sec = integer_value(object, "scan_interval_sec", SCAN_INTERVAL_SEC_RANGE);
+    settings.mode = mode_value(object);
+}
+
+void reset_saved_values(Settings& settings) {
+    // Reading an empty object gives every key the file holds its default, and nothing else.
+    settings_from_json(nlohmann::json::object(), settings);
+}
+
+void save_settings_file(const QString& path, const Settings& settings) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    const QByteArray text = settings_file_text(settings);
+    if (file.write(text) != text.size() || !file.commit()) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+}
+
+void load_settings_file(const QString& path, Settings& settings) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    const nlohmann::json document = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    if (!document.is_object()) {
+        throw std::runtime_error(std::string("expected a JSON object, got ") + type_name(document));
+    }
+    settings_from_json(document, settings);
+}
+
+} // namespace ordivane

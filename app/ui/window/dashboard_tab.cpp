@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/window/dashboard_tab.h"
+
+#include "app/core/settings/settings.h"
+#include "app/ui/common/theme.h"
+#include "app/ui/window/tab_helpers.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace ordivane::ui {
+
+using tab::check_box;
+using tab::group_layout;
+using tab::named;
+using tab::sized_button;
+
+namespace {
+
+constexpr int FEED_LIMIT = 100;
+
+} // namespace
+
+DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dashboard_tab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(15);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+
+    auto* left = new QWidget(splitter);
+    auto* left_layout = new QVBoxLayout(left);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+    left_layout->addWidget(create_folder_group());
+    left_layout->addWidget(create_mode_group());
+    left_layout->addWidget(create_quick_options_group());
+    left_layout->addStretch();
+
+    auto* right = new QWidget(splitter);
+    auto* right_layout = new QVBoxLayout(right);
+    right_layout->setContentsMargins(0, 0, 0, 0);
+    right_layout->addWidget(create_status_group());
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(10);
+    start_btn = named(sized_button(right, QStringLiteral("▶️  Start"), 50), "startButton");
+    start_btn->setFont(ui_font(12, true));
+    stop_btn = named(sized_button(right, QStringLiteral("⏹️  Stop"), 50), "stopButton");
+    stop_btn->setFont(ui_font(12, true));
+    stop_btn->setEnabled(false);
+    // "&&" shows one "&": a single one would mark a keyboard mnemonic.
+    auto* history_btn = named(sized_button(right, QStringLiteral("📜 History && Undo"), 40), "history_btn");
+    buttons->addWidget(start_btn);
+    buttons->addWidget(stop_btn);
+    buttons->addWidget(history_btn);
+    right_layout->addLayout(buttons);
+    right_layout->addStretch();
+
+    connect(start_btn, &QPushButton::clicked, this, &DashboardTab::start_requested);
+    connect(stop_btn, &QPushButton::clicked, this, &DashboardTab::stop_requested);
+    connect(history_btn, &QPushButton::clicked, this, &DashboardTab::history_requested);
+
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+
+    layout->addWidget(splitter);
+    layout->addWidget(create_activity_group(), 1);
+
+    show_settings(Settings{});
+}
+
+QWidget* DashboardTab::create_folder_group() {
+    auto* group = new QGroupBox(QStringLiteral("📁 Folder Configuration"));
+    auto* layout = group_layout<QVBoxLayout>(group);
+
+    layout->addWidget(new QLabel(QStringLiteral("Watch Folder:"), group));
+    auto* watch_row = new QHBoxLayout;
+    folder_input = named(new QLineEdit(group), "folder_input");
+    folder_input->setPlaceholderText(QStringLiteral("Select a folder to monitor..."));
+    folder_input->setReadOnly(true);
+    auto* browse_watch = named(new QPushButton(QStringLiteral("Browse"), group), "browse_folder_btn");
+    browse_watch->setMaximumWidth(100);
+    watch_row->addWidget(folder_input, 1);
+    watch_row->addWidget(browse_watch);
+    layout->addLayout(watch_row);
+
+    layout->addWidget(new QLabel(QStringLiteral("Output Folder:"), group));
+    auto* output_row = new QHBoxLayout;
+    output_input = named(new QLineEdit(group), "output_input");
+    output_input->setPlaceholderText(QStringLiteral("Auto: Watch Folder/Organized"));
+    auto* browse_output = named(new QPushButton(QStringLiteral("Browse"), group), "browse_output_btn");
+    browse_output->setMaximumWidth(100);
+    output_row->addWidget(output_input, 1);
+    output_row->addWidget(browse_output);
+    layout->addLayout(output_row);
+
+    connect(browse_watch, &QPushButton::clicked, this, &DashboardTab::browse_watch_folder);
+    connect(browse_output, &QPushButton::clicked, this, &DashboardTab::browse_output_folder);
+    return group;
+}
+
+QWidget* DashboardTab::create_mode_group() {
+    auto* group = new QGroupBox(QStringLiteral("🎯 Operation Mode"));
+    auto* layout = group_layout<QVBoxLayout>(group);
+
+    mode_button_group = new QButtonGroup(group);
+    mode_button_group->setObjectName(QStringLiteral("mode_button_group"));
+    continuous_mode = named(new QRadioButton(QStringLiteral("⚡ Continuous Monitoring"), group), "continuous_mode");
+    continuous_mode->setToolTip(QStringLiteral("Watch folder 24/7 and organize files as they arrive"));
+    batch_mode = named(new QRadioButton(QStringLiteral("📦 One-Time Batch Organization"), group), "batch_mode");
+    batch_mode->setToolTip(QStringLiteral("Organize existing files once and stop automatically"));
+    mode_button_group->addButton(continuous_mode, 1);
+    mode_button_group->addButton(batch_mode, 2);
+    // The dark palette leaves the style's own radio marks nearly invisible; draw them like the
+    // check boxes so the chosen mode can be seen at a glance.
+    const QString radio_style = QStringLiteral(
+        "QRadioButton { spacing: 8px; }"
+        "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 9px; border: 1px solid #5a5a5a;"
+        " background-color: #2d2d2d; }"
+        "QRadioButton::indicator:checked { border: 1px solid #0078d7; background-color: qradialgradient("
+        "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 #0078d7, stop:0.5 #0078d7, stop:0.56 #2d2d2d,"
+        " stop:1 #2d2d2d); }");
+    continuous_mode->setStyleSheet(radio_style);
+    batch_mode->setStyleSheet(radio_style);
+
+    auto* tip = named(
+        new QLabel(QStringLiteral("💡 Tip: Use Continuous for ongoing monitoring, Batch for cleanup tasks"), group),
+        "mode_tip_label");
+    tip->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
+
+    layout->addWidget(continuous_mode);
+    layout->addWidget(batch_mode);
+    layout->addWidget(tip);
+    return group;
+}
+
+QWidget* DashboardTab::create_quick_options_group() {
+    auto* group = new QGroupBox(QStringLiteral("⚙️ Quick Options"));
+    auto* layout = group_layout<QVBoxLayout>(group);
+    duplicate_check = check_box(group, "duplicate_check", QStringLiteral("🔍 Enable Duplicate Detection"), false,
+                                QStringLiteral("Detect and move duplicate files"));
+    ai_check = check_box(group, "ai_check", QStringLiteral("🤖 Enable AI Classification"), false,
+                         QStringLiteral("Use intelligent name-based classification"));
+    auto_organize_check =
+        check_box(group, "auto_organize_check", QStringLiteral("⚡ Auto-organize on file creation"), false);
+    notification_check = check_box(group, "notification_check", QStringLiteral("🔔 Desktop Notifications"), false);
+    layout->addWidget(duplicate_check);
+    layout->addWidget(ai_check);
+    layout->addWidget(auto_organize_check);
+    layout->addWidget(notification_check);
+    return group;
+}
+
+QWidget* DashboardTab::create_status_group() {
+    auto* group = new QGroupBox(QStringLiteral("📊 System Status"));
+    auto* layout = group_layout<QVBoxLayout>(group);
+
+    status_label = named(new QLabel(QStringLiteral("🔴 Status: Stopped"), group), "status_label");
+    status_label->setFont(ui_font(14, true));
+    stats_label = named(new QLabel(group), "stats_label");
+    stats_label->setFont(ui_font(11));
+    stats_label->setStyleSheet(QStringLiteral("color: #aaaaaa; line-height: 1.5;"));
+    set_counters(0, 0, 0);
+    progress_bar = named(new QProgressBar(group), "progress_bar");
+    progress_bar->setTextVisible(true);
+    progress_bar->setVisible(false);
+
+    layout->addWidget(status_label);
+    layout->addWidget(stats_label);
+    layout->addWidget(progress_bar);
+    return group;
+}
+
+QWidget* DashboardTab::create_activity_group() {
+    auto* group = new QGroupBox(QStringLiteral("📝 Real-time Activity Feed"));
+    auto* layout = group_layout<QVBoxLayout>(group);
+    activity_list = named(new QListWidget(group), "activity_list");
+    activity_list->setAlternatingRowColors(true);
+    layout->addWidget(activity_list);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* clear = named(new QPushButton(QStringLiteral("Clear Activity"), group), "clear_activity_btn");
+    clear->setMaximumWidth(150);
+    row->addWidget(clear);
+    layout->addLayout(row);
+
+    connect(clear, &QPushButton::clicked, activity_list, &QListWidget::clear);
+    return group;
+}
+
+void DashboardTab::show_settings(const Settings& settings) {
+    folder_input->setText(settings.watch_folder);
+    output_input->setText(settings.output_folder);
+    (settings.batch() ? batch_mode : continuous_mode)->setChecked(true);
+    duplicate_check->setChecked(settings.enable_duplicates);
+    ai_check->setChecked(settings.ai_classification);
+    auto_organize_check->setChecked(settings.auto_organize);
+    notification_check->setChecked(settings.desktop_notifications);
+}
+
+void DashboardTab::read_settings(Settings& settings) const {
+    settings.watch_folder = folder_input->text();
+    settings.output_folder = output_input->text();
+    settings.mode = batch_mode->isChecked() ? RunMode::batch : RunMode::continuous;
+    settings.enable_duplicates = duplicate_check->isChecked();
+    settings.ai_classification = ai_check->isChecked();
+    settings.auto_organize = auto_organize_check->isChecked();
+    settings.desktop_notifications = notification_check->isChecked();
+}
+
+QString DashboardTab::watch_folder() const {
+    return folder_input->text();
+}
+
+QString DashboardTab::output_folder() const {
+    return output_input->text();
+}
+
+void DashboardTab::set_watch_folder(const QString& folder) {
+    folder_input->setText(folder);
+}
+
+void DashboardTab::set_output_folder(const QString& folder) {
+    output_input->setText(folder);
+}
+
+bool DashboardTab::continuous_selected() const {
+    return continuous_mode->isChecked();
+}
+
+bool DashboardTab::notifications_enabled() const {
+    return notification_check->isChecked();
+}
+
+void DashboardTab::set_status(const QString& text) {
+    status_label->setText(text);
+}
+
+void DashboardTab::set_counters(qint64 processed, qint64 duplicates, qint64 errors) {
+    stats_label->setText(QStringLiteral("Files Processed: %1\nDuplicates Found: %2\nErrors: %3")
+                             .arg(processed)
+                             .arg(duplicates)
+                             .arg(errors));
+}
+
+void DashboardTab::set_buttons(Buttons state) {
+    start_btn->setEnabled(state == Buttons::idle);
+    stop_btn->setEnabled(state == Buttons::running);
+}
+
+void DashboardTab::show_progress(int maximum) {
+    progress_bar->setMaximum(maximum);
+    progress_bar->setValue(0);
+    progress_bar->setVisible(true);
+}
+
+void DashboardTab::set_progress(int value) {
+    progress_bar->setValue(value);
+}
+
+void DashboardTab::hide_progress() {
+    progress_bar->setVisible(false);
+}
+
+void DashboardTab::add_feed_line(const QString& line) {
+    activity_list->insertItem(0, line);
+    while (activity_list->count() > FEED_LIMIT) {
+        delete activity_list->takeItem(activity_list->count() - 1);
+    }
+}
+
+} // namespace ordivane::ui

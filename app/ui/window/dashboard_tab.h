@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The Dashboard tab: folders, mode and quick options (its part of the settings record), the
+// run's status and counters, the Start / Stop / History buttons and the activity feed.
+
+#include <QString>
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace ordivane {
+struct Settings;
+}
+
+namespace ordivane::ui {
+
+class DashboardTab final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DashboardTab)
+
+public:
+    explicit DashboardTab(QWidget* parent = nullptr);
+
+    // The Dashboard's values of the record.
+    void show_settings(const Settings& settings);
+    void read_settings(Settings& settings) const;
+
+    QString watch_folder() const;
+    QString output_folder() const;
+    void set_watch_folder(const QString& folder);
+    void set_output_folder(const QString& folder);
+    bool continuous_selected() const;
+    bool notifications_enabled() const;
+
+    void set_status(const QString& text);
+    void set_counters(qint64 processed, qint64 duplicates, qint64 errors);
+    // The run buttons: Start when idle, Stop while running, neither while stopping.
+    enum class Buttons { idle, running, stopping };
+    void set_buttons(Buttons state);
+    void show_progress(int maximum);
+    void set_progress(int value);
+    void hide_progress();
+
+    // Puts `line` on top of the feed, which keeps the newest 100 lines.
+    void add_feed_line(const QString& line);
+
+Q_SIGNALS:
+    void browse_watch_folder();
+    void browse_output_folder();
+    void start_requested();
+    void stop_requested();
+    void history_requested();
+
+private:
+    QWidget* create_folder_group();
+    QWidget* create_mode_group();
+    QWidget* create_quick_options_group();
+    QWidget* create_status_group();
+    QWidget* create_activity_group();
+
+    QLineEdit* folder_input = nullptr;
+    QLineEdit* output_input = nullptr;
+    QButtonGroup* mode_button_group = nullptr;
+    QRadioButton* continuous_mode = nullptr;
+    QRadioButton* batch_mode = nullptr;
+    QCheckBox* duplicate_check = nullptr;
+    QCheckBox* ai_check = nullptr;
+    QCheckBox* auto_organize_check = nullptr;
+    QCheckBox* notification_check = nullptr;
+    QLabel* status_label = nullptr;
+    QLabel* stats_label = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    QPushButton* start_btn = nullptr;
+    QPushButton* stop_btn = nullptr;
+    QListWidget* activity_list = nullptr;
+};
+
+} // namespace ordivane::ui

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/ui/window/settings_tab.h"
+
+#include "app/core/settings/settings.h"
+#include "app/ui/window/tab_helpers.h"
+#include "app/version.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace ordivane::ui {
+
+using tab::check_box;
+using tab::group_layout;
+using tab::named;
+using tab::sized_button;
+
+namespace {
+
+// Buttons with a colour of their own on top of the application style sheet.
+QString solid_button_style(const char* background, const char* hover) {
+    return QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; border: none; "
+                          "border-radius: 5px; } QPushButton:hover { background-color: %2; }")
+        .arg(QLatin1String(background), QLatin1String(hover));
+}
+
+QSpinBox* spin_box(QWidget* parent, const char* name, const IntRange& range, const QString& suffix) {
+    auto* spin = named(new QSpinBox(parent), name);
+    spin->setRange(range.minimum, range.maximum);
+    spin->setSuffix(suffix);
+    spin->setMinimumWidth(150);
+    return spin;
+}
+
+} // namespace
+
+SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settings_tab"));
+    auto* tab_layout = new QVBoxLayout(this);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    tab_layout->addWidget(scroll);
+
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    layout->setSpacing(15);
+    layout->setContentsMargins(15, 15, 15, 15);
+
+    // Performance
+    auto* performance = new QGroupBox(QStringLiteral("⚡ Performance Settings"), content);
+    auto* performance_layout = group_layout<QGridLayout>(performance);
+    max_size_spin = spin_box(performance, "max_size_spin", MAX_FILE_SIZE_MB_RANGE, QStringLiteral(" MB"));
+    interval_spin = spin_box(performance, "interval_spin", SCAN_INTERVAL_SEC_RANGE, QStringLiteral(" sec"));
+    performance_layout->addWidget(new QLabel(QStringLiteral("Max File Size (MB):"), performance), 0, 0);
+    performance_layout->addWidget(max_size_spin, 0, 1);
+    performance_layout->addWidget(new QLabel(QStringLiteral("Scan Interval (seconds):"), performance), 1, 0);
+    performance_layout->addWidget(interval_spin, 1, 1);
+    performance_layout->setColumnStretch(2, 1);
+    layout->addWidget(performance);
+
+    // File type filters
+    auto* filters = new QGroupBox(QStringLiteral("🎯 File Type Filters"), content);
+    auto* filters_layout = group_layout<QVBoxLayout>(filters);
+    filters_layout->addWidget(
+        new QLabel(QStringLiteral("Only process these file types (leave empty for all):"), filters));
+    filter_input = named(new QLineEdit(filters), "filter_input");
+    filter_input->setPlaceholderText(QStringLiteral("e.g., .pdf, .jpg, .docx"));
+    filters_layout->addWidget(filter_input);
+    layout->addWidget(filters);
+
+    // Advanced options
+    auto* advanced = new QGroupBox(QStringLiteral("🔧 Advanced Options"), content);
+    auto* advanced_layout = group_layout<QVBoxLayout>(advanced);
+    recursive_check = check_box(advanced, "recursive_check", QStringLiteral("Monitor subfolders recursively"), false);
+    backup_check = check_box(advanced, "backup_check", QStringLiteral("Create backup before moving files"), false);
+    log_detail_check = check_box(advanced, "log_detail_check", QStringLiteral("Enable detailed logging"), false);
+    advanced_layout->addWidget(recursive_check);
+    advanced_layout->addWidget(backup_check);
+    advanced_layout->addWidget(log_detail_check);
+    layout->addWidget(advanced);
+
+    // Advanced features
+    auto* features = new QGroupBox(QStringLiteral("🚀 Advanced Features"), content);
+    auto* features_layout = group_layout<QVBoxLayout>(features);
+    content_analysis_check =
+        check_box(features, "content_analysis_check", QStringLiteral("Enable Content Analysis"), false,
+                  QStringLiteral("Extract text and metadata from files for smarter organization"));
+    rules_engine_check = check_box(features, "rules_engine_check", QStringLiteral("Enable Smart Rules Engine"), false,
+                                   QStringLiteral("Create custom rules based on file name, size, age, and content"));
+    visual_analytics_check =
+        check_box(features, "visual_analytics_check", QStringLiteral("Enable Visual Analytics"), false,
+                  QStringLiteral("Display charts and graphs in the Analytics tab"));
+    auto* features_note = named(
+        new QLabel(QStringLiteral("💡 Advanced features will automatically use available system capabilities"),
+                   features),
+        "features_note_label");
+    features_note->setWordWrap(true);
+    features_note->setStyleSheet(QStringLiteral("color: #888; font-size: 10px; padding: 10px;"));
+    features_layout->addWidget(content_analysis_check);
+    features_layout->addWidget(rules_engine_check);
+    features_layout->addWidget(visual_analytics_check);
+    features_layout->addWidget(features_note);
+    layout->addWidget(features);
+
+    // Database management
+    auto* db_group = new QGroupBox(QStringLiteral("💾 Database Management"), content);
+    auto* db_layout = group_layout<QVBoxLayout>(db_group);
+    auto* db_info = named(
+        new QLabel(QStringLiteral("Store operation history, statistics, and enable undo functionality"), db_group),
+        "db_info_label");
+    db_info->setWordWrap(true);
+    db_info->setStyleSheet(QStringLiteral("color: #888888;"));
+    db_layout->addWidget(db_info);
+    auto* db_buttons = new QHBoxLayout;
+    auto* view_history_btn = sized_button(db_group, QStringLiteral("📜 View History"), 35);
+    auto* optimize = sized_button(db_group, QStringLiteral("🔧 Optimize Database"), 35);
+    auto* clear_old = sized_button(db_group, QStringLiteral("🗑️ Clear Old Data"), 35);
+    db_buttons->addWidget(view_history_btn);
+    db_buttons->addWidget(optimize);
+    db_buttons->addWidget(clear_old);
+    db_layout->addLayout(db_buttons);
+    db_size_label = named(new QLabel(database_size_text, db_group), "db_size_label");
+    db_size_label->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
+    db_layout->addWidget(db_size_label);
+    layout->addWidget(db_group);
+    connect(view_history_btn, &QPushButton::clicked, this, &SettingsTab::view_history);
+    connect(optimize, &QPushButton::clicked, this, &SettingsTab::optimize_database);
+    connect(clear_old, &QPushButton::clicked, this, &SettingsTab::clear_old_data);
+
+    // Configuration
+    auto* config_group = new QGroupBox(QStringLiteral("⚙️ Configuration"), content);
+    auto* config_layout = group_layout<QHBoxLayout>(config_group);
+    auto* save = sized_button(config_group, QStringLiteral("💾 Save Configuration"), 35);
+    auto* load = sized_button(config_group, QStringLiteral("📂 Load Configuration"), 35);
+    auto* reset = sized_button(config_group, QStringLiteral("🔄 Reset to Defaults"), 35);
+    config_layout->addWidget(save);
+    config_layout->addWidget(load);
+    config_layout->addWidget(reset);
+    layout->addWidget(config_group);
+    connect(save, &QPushButton::clicked, this, &SettingsTab::save_config);
+    connect(load, &QPushButton::clicked, this, &SettingsTab::load_config);
+    connect(reset, &QPushButton::clicked, this, &SettingsTab::reset_config);
+
+    // Updates and information
+    auto* updates = new QGroupBox(QStringLiteral("🔄 Updates && Information"), content);
+    auto* updates_layout = group_layout<QVBoxLayout>(updates);
+    auto* version_label = named(new QLabel(QStringLiteral("<b>%1</b><br>Version %2")
+                                               .arg(QString::fromUtf8(version::APP_NAME),
+                                                    QString::fromUtf8(version::APP_VERSION)),
+                                           updates),
+                                "version_label");
+    version_label->setTextFormat(Qt::RichText);
+    // A lighter grey than the #555 this label once had: that was unreadable on the dark theme.
+    version_label->setStyleSheet(QStringLiteral("color: #aaaaaa; padding: 5px;"));
+    auto* updates_info = named(
+        new QLabel(QStringLiteral("Keep your application up to date with the latest features and bug fixes."),
+                   updates),
+        "updates_info_label");
+    updates_info->setWordWrap(true);
+    updates_info->setStyleSheet(QStringLiteral("color: #888; font-size: 10px; padding: 5px;"));
+    updates_layout->addWidget(version_label);
+    updates_layout->addWidget(updates_info);
+    auto* update_buttons = new QHBoxLayout;
+    auto* check_updates = sized_button(updates, QStringLiteral("🔄 Check for Updates"), 40);
+    check_updates->setStyleSheet(solid_button_style("#0078d7", "#1084e0"));
+    auto* about = sized_button(updates, QStringLiteral("ℹ️ About"), 40);
+    about->setStyleSheet(solid_button_style("#5c5c5c", "#6c6c6c"));
+    update_buttons->addWidget(check_updates);
+    update_buttons->addWidget(about);
+    updates_layout->addLayout(update_buttons);
+    layout->addWidget(updates);
+    connect(check_updates, &QPushButton::clicked, this, &SettingsTab::check_for_updates);
+    connect(about, &QPushButton::clicked, this, &SettingsTab::show_about);
+
+    layout->addStretch();
+    scroll->setWidget(content);
+
+    show_settings(Settings{});
+}
+
+void SettingsTab::show_settings(const Settings& settings) {
+    max_size_spin->setValue(settings.max_file_size_mb);
+    interval_spin->setValue(settings.scan_interval_sec);
+    filter_input->setText(settings.file_type_filter);
+    recursive_check->setChecked(settings.recursive);
+    backup_check->setChecked(settings.backup_before_move);
+    log_detail_check->setChecked(settings.detailed_logging);
+    content_analysis_check->setChecked(settings.content_analysis);
+    rules_engine_check->setChecked(settings.rules_engine);
+    visual_analytics_check->setChecked(settings.visual_analytics);
+}
+
+void SettingsTab::read_settings(Settings& settings) const {
+    settings.max_file_size_mb = max_size_spin->value();
+    settings.scan_interval_sec = interval_spin->value();
+    settings.file_type_filter = filter_input->text();
+    settings.recursive = recursive_check->isChecked();
+    settings.backup_before_move = backup_check->isChecked();
+    settings.detailed_logging = log_detail_check->isChecked();
+    settings.content_analysis = content_analysis_check->isChecked();
+    settings.rules_engine = rules_engine_check->isChecked();
+    settings.visual_analytics = visual_analytics_check->isChecked();
+}
+
+} // namespace ordivane::ui

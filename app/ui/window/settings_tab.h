@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The Settings tab: limits, file types, advanced options and features (its part of the
+// settings record), and the buttons of the store, the settings file and the update check.
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace ordivane {
+struct Settings;
+}
+
+namespace ordivane::ui {
+
+class SettingsTab final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsTab)
+
+public:
+    explicit SettingsTab(const QString& database_size_text, QWidget* parent = nullptr);
+
+    // The Settings tab's values of the record.
+    void show_settings(const Settings& settings);
+    void read_settings(Settings& settings) const;
+
+Q_SIGNALS:
+    void view_history();
+    void optimize_database();
+    void clear_old_data();
+    void save_config();
+    void load_config();
+    void reset_config();
+    void check_for_updates();
+    void show_about();
+
+private:
+    QSpinBox* max_size_spin = nullptr;
+    QSpinBox* interval_spin = nullptr;
+    QLineEdit* filter_input = nullptr;
+    QCheckBox* recursive_check = nullptr;
+    QCheckBox* backup_check = nullptr;
+    QCheckBox* log_detail_check = nullptr;
+    QCheckBox* content_analysis_check = nullptr;
+    QCheckBox* rules_engine_check = nullptr;
+    QCheckBox* visual_analytics_check = nullptr;
+    QLabel* db_size_label = nullptr;
+};
+
+} // namespace ordivane::ui

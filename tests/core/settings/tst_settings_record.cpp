@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The settings record against real settings files: its defaults, the bytes it writes, what a
+// file read into it gives (defaults for missing keys, numbers clamped, a bad value stopping the
+// read) and that a save and a load give the same record back.
+
+#include "app/core/settings/settings_file.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace ordivane;
+
+Q_DECLARE_METATYPE(ordivane::Settings)
+
+namespace {
+
+// A record with every value unlike its default.
+Settings unusual() {
+    Settings s;
+    s.watch_folder = QStringLiteral("/srv/Éte\u0301/日本/🎵music");
+    s.output_folder = QStringLiteral("/srv/out");
+    s.mode = RunMode::batch;
+    s.enable_duplicates = false;
+    s.ai_classification = true;
+    s.auto_organize = false;
+    s.desktop_notifications = true;
+    s.max_file_size_mb = 4321;
+    s.scan_interval_sec = 42;
+    s.file_type_filter = QStringLiteral(".pdf, .jpg");
+    s.recursive = true;
+    s.backup_before_move = true;
+    s.detailed_logging = false;
+    s.content_analysis = true;
+    s.rules_engine = false;
+    s.visual_analytics = false;
+    return s;
+}
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestSettingsRecord final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaults();
+    void file_bytes_data();
+    void file_bytes();
+    void save_then_load_gives_the_record_back();
+    void read_into_record_data();
+    void read_into_record();
+    void unreadable_files_leave_the_record_alone_data();
+    void unreadable_files_leave_the_record_alone();
+    void clamped_brings_numbers_into_range();
+};
+
+void TestSettingsRecord::defaults() {
+    const Settings s;
+    QCOMPARE(s.watch_folder, QString());
+    QCOMPARE(s.output_folder, QString());
+    QCOMPARE(s.mode, RunMode::continuous);
+    QVERIFY(s.enable_duplicates);
+    QVERIFY(!s.ai_classification);
+    QVERIFY(s.auto_organize);
+    QVERIFY(!s.desktop_notifications);
+    QCOMPARE(s.max_file_size_mb, 1000);
+    QCOMPARE(s.scan_interval_sec, 5);
+    QCOMPARE(s.file_type_filter, QString());
+    QVERIFY(!s.recursive);
+    QVERIFY(!s.backup_before_move);
+    QVERIFY(s.detailed_logging);
+    QVERIFY(!s.content_analysis);
+    QVERIFY(s.rules_engine);
+    QVERIFY(s.visual_analytics);
+    QCOMPARE(MAX_FILE_SIZE_MB_RANGE.minimum, 1);
+    QCOMPARE(MAX_FILE_SIZE_MB_RANGE.maximum, 10000);
+    QCOMPARE(SCAN_INTERVAL_SEC_RANGE.minimum, 1);
+    QCOMPARE(SCAN_INTERVAL_SEC_RANGE.maximum, 60);
+}
+
+void TestSettingsRecord::file_bytes_data() {
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("defaults") << Settings{}
+                              << QByteArray("{\n    \"watch_folder\": \"\",\n    \"output_folder\": \"\",\n"
+                                            "    \"enable_duplicates\": true,\n    \"ai_classification\": false,\n"
+                                            "    \"max_file_size_mb\": 1000,\n    \"scan_interval_sec\": 5,\n"
+                                            "    \"mode\": \"continuous\"\n}");
+    // The values the file does not hold leave no trace in it.
+    Settings s = unusual();
+    s.watch_folder = QStringLiteral("/home/zoë/📁 \"x\"\\");
+    s.output_folder = QStringLiteral("C:\\Users\\Łukasz");
+    QTest::newRow("every value changed, non-ascii")
+        << s
+        << QByteArray("{\n    \"watch_folder\": \"/home/zo\\u00eb/\\ud83d\\udcc1 \\\"x\\\"\\\\\",\n"
+                      "    \"output_folder\": \"C:\\\\Users\\\\\\u0141ukasz\",\n"
+                      "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
+                      "    \"max_file_size_mb\": 4321,\n    \"scan_interval_sec\": 42,\n    \"mode\": \"batch\"\n}");
+}
+
+void TestSettingsRecord::file_bytes() {
+    QFETCH(Settings, settings);
+    QFETCH(QByteArray, expected);
+    test::TestSandbox sandbox;
+    QCOMPARE(settings_file_text(settings), expected);
+    const QString path = sandbox.path(QStringLiteral("config.json"));
+    save_settings_file(path, settings);
+    QCOMPARE(read_all(path), expected);
+}
+
+void TestSettingsRecord::save_then_load_gives_the_record_back() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("config.json"));
+    const Settings saved = unusual();
+    save_settings_file(path, saved);
+
+    // Loaded into a record holding the defaults: the file's seven values come back, the values
+    // it does not hold keep what the record had.
+    Settings loaded;
+    load_settings_file(path, loaded);
+    QCOMPARE(loaded.watch_folder, saved.watch_folder);
+    QCOMPARE(loaded.output_folder, saved.output_folder);
+    QCOMPARE(loaded.mode, saved.mode);
+    QCOMPARE(loaded.enable_duplicates, saved.enable_duplicates);
+    QCOMPARE(loaded.ai_classification, saved.ai_classification);
+    QCOMPARE(loaded.max_file_size_mb, saved.max_file_size_mb);
+    QCOMPARE(loaded.scan_interval_sec, saved.scan_interval_sec);
+    Settings expected = Settings{};
+    expected.watch_folder = saved.watch_folder;
+    expected.output_folder = saved.output_folder;
+    expected.mode = saved.mode;
+    expected.enable_duplicates = saved.enable_duplicates;
+    expected.ai_classification = saved.ai_classification;
+    expected.max_file_size_mb = saved.max_file_size_mb;
+    expected.scan_interval_sec = saved.scan_interval_sec;
+    QVERIFY(loaded == expected);
+
+    // Saving what was loaded writes the same bytes again.
+    const QByteArray first = read_all(path);
+    save_settings_file(path, loaded);
+    QCOMPARE(read_all(path), first);
+}
+
+void TestSettingsRecord::read_into_record_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("expected"); // watch|output|dup|ai|size|interval|mode
+    QTest::addColumn<QString>("error");    // start of the error; empty: none
+
+    QTest::newRow("empty object: every key defaulted") << QByteArray("{}") << "||1|0|1000|5|continuous" << "";
+    QTest::newRow("only mode batch") << QByteArray(R"({"mode": "batch"})") << "||1|0|1000|5|batch" << "";
+    QTest::newRow("unknown keys ignored")
+        << QByteArray(R"({"theme": "dark", "scan_interval_sec": 7, "watch_folder": "/w", "backup": true})")
+        << "/w||1|0|1000|7|continuous" << "";
+    QTest::newRow("above the maximum") << QByteArray(R"({"max_file_size_mb": 25000, "scan_interval_sec": 61})")
+                                       << "||1|0|10000|60|continuous" << "";
+    QTest::newRow("below the minimum") << QByteArray(R"({"max_file_size_mb": 0, "scan_interval_sec": -40})")
+                                       << "||1|0|1|1|continuous" << "";
+    QTest::newRow("beyond 64 bits")
+        << QByteArray(R"({"max_file_size_mb": 18446744073709551615, "scan_interval_sec": -9223372036854775808})")
+        << "||1|0|10000|1|continuous" << "";
+    QTest::newRow("mode of another spelling") << QByteArray(R"({"mode": "Batch"})") << "||1|0|1000|5|continuous"
+                                              << "";
+    QTest::newRow("mode of another type") << QByteArray(R"({"mode": 1})") << "||1|0|1000|5|continuous" << "";
+    // The record starts as /before/watch|/before/out|0|1|777|33|batch.
+    QTest::newRow("bad number half-way: earlier keys applied, later kept")
+        << QByteArray(R"({"watch_folder": "/w", "output_folder": "/o", "max_file_size_mb": "20",
+                          "scan_interval_sec": 9, "mode": "continuous"})")
+        << "/w|/o|1|0|777|33|batch" << "max_file_size_mb: expected an integer, got string \"20\"";
+    QTest::newRow("fraction") << QByteArray(R"({"max_file_size_mb": 20, "scan_interval_sec": 2.5})")
+                              << "||1|0|20|33|batch"
+                              << "scan_interval_sec: expected an integer, got a floating-point number 2.5";
+    QTest::newRow("number for a flag") << QByteArray(R"({"enable_duplicates": 1})") << "||0|1|777|33|batch"
+                                       << "enable_duplicates: expected true or false, got an integer 1";
+    QTest::newRow("null for a text") << QByteArray(R"({"watch_folder": "/w", "output_folder": null})")
+                                     << "/w|/before/out|0|1|777|33|batch"
+                                     << "output_folder: expected a string, got null";
+}
+
+void TestSettingsRecord::read_into_record() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, expected);
+    QFETCH(QString, error);
+    Settings s;
+    s.watch_folder = QStringLiteral("/before/watch");
+    s.output_folder = QStringLiteral("/before/out");
+    s.enable_duplicates = false;
+    s.ai_classification = true;
+    s.max_file_size_mb = 777;
+    s.scan_interval_sec = 33;
+    s.mode = RunMode::batch;
+    s.file_type_filter = QStringLiteral(".txt");
+    s.recursive = true;
+    QString thrown;
+    try {
+        settings_from_json(nlohmann::json::parse(json.toStdString()), s);
+    } catch (const SettingsValueError& e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    const QString got = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(s.watch_folder, s.output_folder)
+                            .arg(int(s.enable_duplicates))
+                            .arg(int(s.ai_classification))
+                            .arg(s.max_file_size_mb)
+                            .arg(s.scan_interval_sec)
+                            .arg(s.batch() ? QStringLiteral("batch") : QStringLiteral("continuous"));
+    QCOMPARE(got, expected);
+    if (error.isEmpty()) {
+        QCOMPARE(thrown, QString());
+    } else {
+        QVERIFY2(thrown.startsWith(error), qPrintable(thrown));
+    }
+    // Values the file does not hold are never touched.
+    QCOMPARE(s.file_type_filter, QStringLiteral(".txt"));
+    QVERIFY(s.recursive);
+}
+
+void TestSettingsRecord::unreadable_files_leave_the_record_alone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << "missing" << "";
+    QTest::newRow("not json") << "not json" << "[json.exception.parse_error";
+    QTest::newRow("empty") << "empty" << "[json.exception.parse_error";
+    QTest::newRow("an array") << "array" << "expected a JSON object, got array";
+    QTest::newRow("a folder") << "folder" << "";
+}
+
+void TestSettingsRecord::unreadable_files_leave_the_record_alone() {
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("config.json"));
+    if (kind == QLatin1String("not json")) {
+        sandbox.write_file(QStringLiteral("config.json"), R"({"watch_folder": "/w",)");
+    } else if (kind == QLatin1String("empty")) {
+        sandbox.write_file(QStringLiteral("config.json"), QByteArray());
+    } else if (kind == QLatin1String("array")) {
+        sandbox.write_file(QStringLiteral("config.json"), R"(["/w"])");
+    } else if (kind == QLatin1String("folder")) {
+        sandbox.make_dir(QStringLiteral("config.json"));
+    }
+    const Settings before = unusual();
+    Settings s = before;
+    QString thrown;
+    try {
+        load_settings_file(path, s);
+    } catch (const std::exception& e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(!thrown.isEmpty(), "an unreadable file is an error");
+    QVERIFY2(thrown.startsWith(error), qPrintable(thrown));
+    QVERIFY(s == before);
+}
+
+void TestSettingsRecord::clamped_brings_numbers_into_range() {
+    Settings s = unusual();
+    s.max_file_size_mb = 0;
+    s.scan_interval_sec = 1000;
+    const Settings c = clamped(s);
+    QCOMPARE(c.max_file_size_mb, 1);
+    QCOMPARE(c.scan_interval_sec, 60);
+    Settings rest = c;
+    rest.max_file_size_mb = s.max_file_size_mb;
+    rest.scan_interval_sec = s.scan_interval_sec;
+    QVERIFY(rest == s);
+    QVERIFY(clamped(unusual()) == unusual());
+}
+
+QTEST_GUILESS_MAIN(TestSettingsRecord)
+#include "tst_settings_record.moc"
