@@ -3,6 +3,8 @@
 
 #include "app/core/common/human_size.h"
 
+#include <QLocale>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -59,13 +61,9 @@ QString palette_color(qsizetype index) {
 }
 
 QString group_thousands(qint64 value) {
-    // Work on the unsigned magnitude so the smallest qint64 has a magnitude too.
-    const bool negative = value < 0;
-    quint64 magnitude = negative ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
-    QString digits = QString::number(magnitude);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + digits : digits;
+    // A fixed locale, not the user's: the figures read the same on every desktop.
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(value);
 }
 
 KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary) {

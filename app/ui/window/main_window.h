@@ -55,9 +55,9 @@ class TrayPlatform;
 // What the window takes from its surroundings. Tests replace the parts that reach the desktop
 // or the network; the application passes the defaults.
 struct WindowEnvironment {
-    TrayPlatform* tray_platform = nullptr;     // nullptr: the desktop's own tray
-    UpdateCheckerFactory make_update_checker;  // empty: the release service of the version record
-    QString program_root;                      // the folder holding "app"; empty: the executable's folder
+    TrayPlatform* tray_platform = nullptr;    // nullptr: the desktop's own tray
+    UpdateCheckerFactory make_update_checker; // empty: the release service of the version record
+    QString program_root;                     // the folder holding "app"; empty: the executable's folder
 };
 
 // The release notes as the update dialog shows them: at most 300 characters, then "...".

@@ -86,8 +86,9 @@ void MainWindow::start_continuous_mode() {
 
     if (tray_manager) {
         tray_manager->update_monitoring_state(true);
-        tray_manager->show_notification(QStringLiteral("Monitoring Started"),
-                                        QStringLiteral("Watching: %1").arg(QFileInfo(run->config()->watch_folder).fileName()));
+        tray_manager->show_notification(
+            QStringLiteral("Monitoring Started"),
+            QStringLiteral("Watching: %1").arg(QFileInfo(run->config()->watch_folder).fileName()));
     }
 }
 

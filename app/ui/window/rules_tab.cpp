@@ -88,9 +88,9 @@ void RulesTab::show_rules(const QList<Rule>& rules) {
     rules_summary->clear();
     for (const Rule& rule : rules) {
         const QString status = rule.enabled ? QStringLiteral("✅") : QStringLiteral("⏸️");
-        rules_summary->addItem(QStringLiteral("%1 [%2] %3: %4 → %5")
-                                   .arg(status, QString::number(rule.priority), rule.name, rule.pattern,
-                                        rule.target_folder));
+        rules_summary->addItem(
+            QStringLiteral("%1 [%2] %3: %4 → %5")
+                .arg(status, QString::number(rule.priority), rule.name, rule.pattern, rule.target_folder));
     }
 }
 

@@ -72,7 +72,8 @@ void RunController::release_failed_start() {
         monitor_.reset();
     }
     if (OrganizerThread* worker = take(organizer_thread_)) {
-        finish_thread(worker, [worker] { worker->stop(); }, waits_.stop_ms, 0, nullptr);
+        finish_thread(
+            worker, [worker] { worker->stop(); }, waits_.stop_ms, 0, nullptr);
     }
     if (start_opened_session_) {
         end_session();
@@ -149,31 +150,37 @@ void RunController::stop() {
     Q_EMIT stop_started();
     stop_watch(waits_.stop_ms, 0, "Folder monitor didn't stop gracefully");
     if (OrganizerThread* worker = take(organizer_thread_)) {
-        finish_thread(worker, [worker] { worker->stop(); }, waits_.stop_ms, 0,
-                      "Organizer thread didn't stop gracefully");
+        finish_thread(
+            worker, [worker] { worker->stop(); }, waits_.stop_ms, 0, "Organizer thread didn't stop gracefully");
     }
     if (BatchOrganizerThread* worker = take(batch_thread_)) {
-        finish_thread(worker, [worker] { worker->stop(); }, waits_.stop_ms, 0, "Batch thread didn't stop gracefully");
+        finish_thread(
+            worker, [worker] { worker->stop(); }, waits_.stop_ms, 0, "Batch thread didn't stop gracefully");
     }
     end_session();
     stopping_ = false;
 }
 
 void RunController::stop_for_close() {
+    const bool nested = stopping_; // a Stop under way has taken its threads already
+    stopping_ = true;
     if (monitor_) {
         app_logger().info("Stopping folder monitor...");
         stop_watch(waits_.close_ms, waits_.close_extra_ms, "Folder monitor didn't stop, leaving it to finish...");
     }
     if (OrganizerThread* worker = take(organizer_thread_)) {
         app_logger().info("Stopping organizer thread...");
-        finish_thread(worker, [worker] { worker->stop(); }, waits_.close_ms, waits_.close_extra_ms,
-                      "Organizer thread didn't stop, terminating...");
+        finish_thread(
+            worker, [worker] { worker->stop(); }, waits_.close_ms, waits_.close_extra_ms,
+            "Organizer thread didn't stop, terminating...");
     }
     if (BatchOrganizerThread* worker = take(batch_thread_)) {
         app_logger().info("Stopping batch thread...");
-        finish_thread(worker, [worker] { worker->stop(); }, waits_.close_ms, waits_.close_extra_ms,
-                      "Batch thread didn't stop, terminating...");
+        finish_thread(
+            worker, [worker] { worker->stop(); }, waits_.close_ms, waits_.close_extra_ms,
+            "Batch thread didn't stop, terminating...");
     }
+    stopping_ = nested;
 }
 
 void RunController::end_session_for_close() {

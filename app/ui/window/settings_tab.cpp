@@ -99,13 +99,12 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
                   QStringLiteral("Extract text and metadata from files for smarter organization"));
     rules_engine_check = check_box(features, "rules_engine_check", QStringLiteral("Enable Smart Rules Engine"), false,
                                    QStringLiteral("Create custom rules based on file name, size, age, and content"));
-    visual_analytics_check =
-        check_box(features, "visual_analytics_check", QStringLiteral("Enable Visual Analytics"), false,
-                  QStringLiteral("Display charts and graphs in the Analytics tab"));
-    auto* features_note = named(
-        new QLabel(QStringLiteral("💡 Advanced features will automatically use available system capabilities"),
-                   features),
-        "features_note_label");
+    visual_analytics_check = check_box(features, "visual_analytics_check", QStringLiteral("Enable Visual Analytics"),
+                                       false, QStringLiteral("Display charts and graphs in the Analytics tab"));
+    auto* features_note =
+        named(new QLabel(QStringLiteral("💡 Advanced features will automatically use available system capabilities"),
+                         features),
+              "features_note_label");
     features_note->setWordWrap(true);
     features_note->setStyleSheet(QStringLiteral("color: #888; font-size: 10px; padding: 10px;"));
     features_layout->addWidget(content_analysis_check);
@@ -156,17 +155,16 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     // Updates and information
     auto* updates = new QGroupBox(QStringLiteral("🔄 Updates && Information"), content);
     auto* updates_layout = group_layout<QVBoxLayout>(updates);
-    auto* version_label = named(new QLabel(QStringLiteral("<b>%1</b><br>Version %2")
-                                               .arg(QString::fromUtf8(version::APP_NAME),
-                                                    QString::fromUtf8(version::APP_VERSION)),
-                                           updates),
-                                "version_label");
+    auto* version_label =
+        named(new QLabel(QStringLiteral("<b>%1</b><br>Version %2")
+                             .arg(QString::fromUtf8(version::APP_NAME), QString::fromUtf8(version::APP_VERSION)),
+                         updates),
+              "version_label");
     version_label->setTextFormat(Qt::RichText);
     // A lighter grey than the #555 this label once had: that was unreadable on the dark theme.
     version_label->setStyleSheet(QStringLiteral("color: #aaaaaa; padding: 5px;"));
     auto* updates_info = named(
-        new QLabel(QStringLiteral("Keep your application up to date with the latest features and bug fixes."),
-                   updates),
+        new QLabel(QStringLiteral("Keep your application up to date with the latest features and bug fixes."), updates),
         "updates_info_label");
     updates_info->setWordWrap(true);
     updates_info->setStyleSheet(QStringLiteral("color: #888; font-size: 10px; padding: 5px;"));

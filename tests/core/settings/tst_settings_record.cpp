@@ -151,26 +151,34 @@ void TestSettingsRecord::read_into_record_data() {
     QTest::addColumn<QString>("expected"); // watch|output|dup|ai|size|interval|mode
     QTest::addColumn<QString>("error");    // start of the error; empty: none
 
-    QTest::newRow("empty object: every key defaulted") << QByteArray("{}") << "||1|0|1000|5|continuous" << "";
-    QTest::newRow("only mode batch") << QByteArray(R"({"mode": "batch"})") << "||1|0|1000|5|batch" << "";
+    QTest::newRow("empty object: every key defaulted") << QByteArray("{}") << "||1|0|1000|5|continuous"
+                                                       << "";
+    QTest::newRow("only mode batch") << QByteArray(R"({"mode": "batch"})") << "||1|0|1000|5|batch"
+                                     << "";
     QTest::newRow("unknown keys ignored")
         << QByteArray(R"({"theme": "dark", "scan_interval_sec": 7, "watch_folder": "/w", "backup": true})")
-        << "/w||1|0|1000|7|continuous" << "";
+        << "/w||1|0|1000|7|continuous"
+        << "";
     QTest::newRow("above the maximum") << QByteArray(R"({"max_file_size_mb": 25000, "scan_interval_sec": 61})")
-                                       << "||1|0|10000|60|continuous" << "";
+                                       << "||1|0|10000|60|continuous"
+                                       << "";
     QTest::newRow("below the minimum") << QByteArray(R"({"max_file_size_mb": 0, "scan_interval_sec": -40})")
-                                       << "||1|0|1|1|continuous" << "";
+                                       << "||1|0|1|1|continuous"
+                                       << "";
     QTest::newRow("beyond 64 bits")
         << QByteArray(R"({"max_file_size_mb": 18446744073709551615, "scan_interval_sec": -9223372036854775808})")
-        << "||1|0|10000|1|continuous" << "";
+        << "||1|0|10000|1|continuous"
+        << "";
     QTest::newRow("mode of another spelling") << QByteArray(R"({"mode": "Batch"})") << "||1|0|1000|5|continuous"
                                               << "";
-    QTest::newRow("mode of another type") << QByteArray(R"({"mode": 1})") << "||1|0|1000|5|continuous" << "";
+    QTest::newRow("mode of another type") << QByteArray(R"({"mode": 1})") << "||1|0|1000|5|continuous"
+                                          << "";
     // The record starts as /before/watch|/before/out|0|1|777|33|batch.
     QTest::newRow("bad number half-way: earlier keys applied, later kept")
         << QByteArray(R"({"watch_folder": "/w", "output_folder": "/o", "max_file_size_mb": "20",
                           "scan_interval_sec": 9, "mode": "continuous"})")
-        << "/w|/o|1|0|777|33|batch" << "max_file_size_mb: expected an integer, got string \"20\"";
+        << "/w|/o|1|0|777|33|batch"
+        << "max_file_size_mb: expected an integer, got string \"20\"";
     QTest::newRow("fraction") << QByteArray(R"({"max_file_size_mb": 20, "scan_interval_sec": 2.5})")
                               << "||1|0|20|33|batch"
                               << "scan_interval_sec: expected an integer, got a floating-point number 2.5";
@@ -222,11 +230,16 @@ void TestSettingsRecord::read_into_record() {
 void TestSettingsRecord::unreadable_files_leave_the_record_alone_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
-    QTest::newRow("missing") << "missing" << "";
-    QTest::newRow("not json") << "not json" << "[json.exception.parse_error";
-    QTest::newRow("empty") << "empty" << "[json.exception.parse_error";
-    QTest::newRow("an array") << "array" << "expected a JSON object, got array";
-    QTest::newRow("a folder") << "folder" << "";
+    QTest::newRow("missing") << "missing"
+                             << "";
+    QTest::newRow("not json") << "not json"
+                              << "[json.exception.parse_error";
+    QTest::newRow("empty") << "empty"
+                           << "[json.exception.parse_error";
+    QTest::newRow("an array") << "array"
+                              << "expected a JSON object, got array";
+    QTest::newRow("a folder") << "folder"
+                              << "";
 }
 
 void TestSettingsRecord::unreadable_files_leave_the_record_alone() {

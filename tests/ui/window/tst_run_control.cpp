@@ -6,6 +6,7 @@
 #include "tests/ui/window/run_helpers.h"
 
 #include <QSet>
+#include <QTimer>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void batch_open_output_folder();
     void batch_stop_mid_run();
     void batch_stop_while_worker_is_held();
+    void stop_shows_stopping_and_the_window_answers();
     void continuous_end_to_end();
     void continuous_notices_data();
     void continuous_notices();
@@ -427,6 +429,36 @@ void TestRunControl::batch_stop_while_worker_is_held() {
     QTRY_COMPARE_WITH_TIMEOUT(r.feed().first(), QStringLiteral("❌ %1 (2.00 MB) → File too large (2.0MB)").arg(held),
                               TRY_MS);
     QVERIFY(!has_box(r.dialogs(), QStringLiteral("Batch Complete")));
+}
+
+// While Stop waits for a held worker, the window's event loop runs: it shows "Stopping…", offers
+// neither Start nor Stop, and a second Stop (as from the tray) is let go by.
+void TestRunControl::stop_shows_stopping_and_the_window_answers() {
+    RunFixture r(true);
+    test::HeldBatch batch;
+    QVERIFY(test::start_held_batch(r, batch, 5, QStringLiteral("Batch thread didn't stop gracefully")));
+    QStringList seen;
+    QTimer::singleShot(0, &r.window(), [&] {
+        seen.append(r.text("status_message"));
+        seen.append(r.text("status_label"));
+        seen.append(QStringLiteral("start %1, stop %2")
+                        .arg(r.start_button()->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"),
+                             r.stop_button()->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+        r.window().stop_monitoring();
+        seen.append(QStringLiteral("second stop returned"));
+    });
+    r.stop_button()->click();
+    batch.lock.reset();
+
+    QCOMPARE(seen, (QStringList{QStringLiteral("Stopping…"), QStringLiteral("🟠 Status: Stopping…"),
+                                QStringLiteral("start off, stop off"), QStringLiteral("second stop returned")}));
+    QCOMPARE(count_starting(r.feed(), QStringLiteral("⏸️ Monitoring stopped")), 1);
+    QCOMPARE(r.tray.titles().count(QStringLiteral("Monitoring Stopped")), 1);
+    QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
+    QCOMPARE(r.text("status_message"), QStringLiteral("Ready"));
+    QVERIFY(r.start_button()->isEnabled());
+    QCOMPARE(r.sessions().first().status, QStringLiteral("completed"));
+    QTRY_VERIFY_WITH_TIMEOUT(r.batch_workers().isEmpty(), TRY_MS);
 }
 
 void TestRunControl::continuous_end_to_end() {
