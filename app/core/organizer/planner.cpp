@@ -120,6 +120,7 @@ FilePlan Planner::plan_file(const QString& file_path) {
         plan.source = file_path;
         plan.reason = DecisionReason::error;
         plan.size_bytes = decision.size;
+        plan.rule_name = decision.rule_name; // a rule whose target cannot be used still names itself
         plan.message = QStringLiteral("Error: ") + QString::fromStdString(error.what());
     } catch (...) {
         app_logger().error("Planning failed for {}: unknown error", file_path.toStdString());
