@@ -38,9 +38,13 @@ const QString SETTINGS_FILE = QStringLiteral("config.json");
 
 std::atomic<bool> stop_requested{false};
 
-extern "C" void request_stop(int) { stop_requested.store(true); }
+extern "C" void request_stop(int) {
+    stop_requested.store(true);
+}
 
-QString database_path() { return QDir(get_app_data_dir()).filePath(QStringLiteral("file_organizer.db")); }
+QString database_path() {
+    return QDir(get_app_data_dir()).filePath(QStringLiteral("file_organizer.db"));
+}
 
 // Errors of the engine reach the user on standard error; the log file gets everything, but only
 // for commands that change something (a dry run writes no file at all).
@@ -72,12 +76,13 @@ std::unique_ptr<Database> store_for_reading() {
 }
 
 AppConfig run_config(const CliOptions& options, const CliDefaults& defaults, const QString& folder) {
-    return AppConfig({.watch_folder = folder,
-                      .organized_folder = options.output ? *options.output : QDir(folder).filePath(QStringLiteral("Organized")),
-                      .duplicate_folder = QDir(folder).filePath(QStringLiteral("Duplicates")),
-                      .enable_duplicates = defaults.enable_duplicates && !options.no_duplicates,
-                      .ai_classification = defaults.ai_classification || options.ai,
-                      .max_file_size_mb = options.max_size_mb.value_or(defaults.max_file_size_mb)});
+    return AppConfig(
+        {.watch_folder = folder,
+         .organized_folder = options.output ? *options.output : QDir(folder).filePath(QStringLiteral("Organized")),
+         .duplicate_folder = QDir(folder).filePath(QStringLiteral("Duplicates")),
+         .enable_duplicates = defaults.enable_duplicates && !options.no_duplicates,
+         .ai_classification = defaults.ai_classification || options.ai,
+         .max_file_size_mb = options.max_size_mb.value_or(defaults.max_file_size_mb)});
 }
 
 QString shown_name(const AppConfig& config, const QString& source) {
@@ -169,8 +174,8 @@ struct Run {
 std::optional<int> prepare(const CliOptions& options, Run& run, const QString& mode) {
     const QFileInfo folder(options.target);
     if (!folder.isDir()) {
-        print_error(QStringLiteral("ordivane-cli: %1: folder not found: %2").arg(command_name(options.command),
-                                                                                  options.target));
+        print_error(QStringLiteral("ordivane-cli: %1: folder not found: %2")
+                        .arg(command_name(options.command), options.target));
         return EXIT_USAGE;
     }
     std::optional<QString> problem;
@@ -259,9 +264,8 @@ int watch(const CliOptions& options) {
     if (const std::optional<int> status = prepare(options, run, QStringLiteral("continuous"))) {
         return *status;
     }
-    FolderMonitor monitor(run.config->watch_folder, [&run, &options](const QString& path) {
-        run.take(path, options.json);
-    });
+    FolderMonitor monitor(run.config->watch_folder,
+                          [&run, &options](const QString& path) { run.take(path, options.json); });
     stop_requested.store(false);
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
@@ -312,7 +316,8 @@ int history(const CliOptions& options) {
             print_json(to_json(row));
             continue;
         }
-        QString line = QStringLiteral("%1  %2  %3  %4").arg(row.id).arg(row.timestamp, row.operation_type, row.filename);
+        QString line =
+            QStringLiteral("%1  %2  %3  %4").arg(row.id).arg(row.timestamp, row.operation_type, row.filename);
         if (row.success) {
             line += QStringLiteral(": %1 -> %2 (%3)").arg(row.original_path, row.destination_path, row.category);
         } else {
@@ -390,7 +395,8 @@ int stats(const CliOptions& options) {
     if (options.json) {
         print_json({{"summary", {{"total_files", files}, {"total_size", size}, {"total_duplicates", duplicates}}}});
     } else {
-        print_line(QStringLiteral("Total: %1 files, %2, %3 duplicates").arg(files).arg(human_size(size)).arg(duplicates));
+        print_line(
+            QStringLiteral("Total: %1 files, %2, %3 duplicates").arg(files).arg(human_size(size)).arg(duplicates));
     }
     return EXIT_OK;
 }

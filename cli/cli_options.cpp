@@ -33,29 +33,27 @@ QString general_help() {
 }
 
 QString run_options_help() {
-    return QStringLiteral(
-        "  --output DIR        output folder (default FOLDER/Organized)\n"
-        "  --dry-run           print the plan and change nothing at all\n"
-        "  --json              JSON Lines: one object per file, then a summary object\n"
-        "  --recursive         take files in subfolders too\n"
-        "  --types LIST        only files matching these suffixes or patterns (\".pdf, *.jpg\")\n"
-        "  --backup [DIR]      copy each file to a backup folder before moving it\n"
-        "  --max-size MB       leave files larger than MB megabytes in place (1 to 10000)\n"
-        "  --quiet-seconds S   wait until a file has not changed for S seconds (0.5 to 60)\n"
-        "  --no-duplicates     do not check for repeats\n"
-        "  --no-rules          consult no custom rule\n"
-        "  --no-content        never analyse file content\n"
-        "  --ai                use the content suggestion and name keywords\n"
-        "  --help              this text\n");
+    return QStringLiteral("  --output DIR        output folder (default FOLDER/Organized)\n"
+                          "  --dry-run           print the plan and change nothing at all\n"
+                          "  --json              JSON Lines: one object per file, then a summary object\n"
+                          "  --recursive         take files in subfolders too\n"
+                          "  --types LIST        only files matching these suffixes or patterns (\".pdf, *.jpg\")\n"
+                          "  --backup [DIR]      copy each file to a backup folder before moving it\n"
+                          "  --max-size MB       leave files larger than MB megabytes in place (1 to 10000)\n"
+                          "  --quiet-seconds S   wait until a file has not changed for S seconds (0.5 to 60)\n"
+                          "  --no-duplicates     do not check for repeats\n"
+                          "  --no-rules          consult no custom rule\n"
+                          "  --no-content        never analyse file content\n"
+                          "  --ai                use the content suggestion and name keywords\n"
+                          "  --help              this text\n");
 }
 
 bool is_run_option(const QString& name) {
-    static const QStringList names{QStringLiteral("--output"),        QStringLiteral("--dry-run"),
-                                   QStringLiteral("--json"),          QStringLiteral("--recursive"),
-                                   QStringLiteral("--types"),         QStringLiteral("--backup"),
-                                   QStringLiteral("--max-size"),      QStringLiteral("--quiet-seconds"),
-                                   QStringLiteral("--no-duplicates"), QStringLiteral("--no-rules"),
-                                   QStringLiteral("--no-content"),    QStringLiteral("--ai")};
+    static const QStringList names{
+        QStringLiteral("--output"),    QStringLiteral("--dry-run"),       QStringLiteral("--json"),
+        QStringLiteral("--recursive"), QStringLiteral("--types"),         QStringLiteral("--backup"),
+        QStringLiteral("--max-size"),  QStringLiteral("--quiet-seconds"), QStringLiteral("--no-duplicates"),
+        QStringLiteral("--no-rules"),  QStringLiteral("--no-content"),    QStringLiteral("--ai")};
     return names.contains(name);
 }
 
@@ -202,8 +200,8 @@ private:
         } else if (name == QLatin1String("--max-size")) {
             const int mb = value->toInt(&ok);
             if (!ok || mb < 1 || mb > 10000) {
-                return UsageError{QStringLiteral("%1: --max-size must be a whole number from 1 to 10000, not %2")
-                                      .arg(where, *value)};
+                return UsageError{
+                    QStringLiteral("%1: --max-size must be a whole number from 1 to 10000, not %2").arg(where, *value)};
             }
             options_.max_size_mb = mb;
         } else if (name == QLatin1String("--quiet-seconds")) {
@@ -224,8 +222,8 @@ private:
         } else if (name == QLatin1String("--limit")) {
             const int limit = value->toInt(&ok);
             if (!ok || limit < 1) {
-                return UsageError{QStringLiteral("%1: --limit must be a whole number of at least 1, not %2")
-                                      .arg(where, *value)};
+                return UsageError{
+                    QStringLiteral("%1: --limit must be a whole number of at least 1, not %2").arg(where, *value)};
             }
             options_.limit = limit;
         } else if (name == QLatin1String("--search")) {
@@ -342,7 +340,9 @@ QString command_name(Command command) {
     return QStringLiteral("rules test");
 }
 
-ParseResult parse_arguments(const QStringList& arguments) { return Parser(arguments).parse(); }
+ParseResult parse_arguments(const QStringList& arguments) {
+    return Parser(arguments).parse();
+}
 
 QString help_text(std::optional<Command> command) {
     if (!command) {

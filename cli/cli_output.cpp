@@ -8,9 +8,9 @@ namespace ordivane::cli {
 namespace {
 
 constexpr DecisionReason ALL_REASONS[] = {
-    DecisionReason::rule,        DecisionReason::content, DecisionReason::classifier, DecisionReason::duplicate,
-    DecisionReason::too_large,   DecisionReason::in_progress, DecisionReason::empty,  DecisionReason::filtered,
-    DecisionReason::missing,     DecisionReason::error,
+    DecisionReason::rule,      DecisionReason::content,     DecisionReason::classifier, DecisionReason::duplicate,
+    DecisionReason::too_large, DecisionReason::in_progress, DecisionReason::empty,      DecisionReason::filtered,
+    DecisionReason::missing,   DecisionReason::error,
 };
 
 std::mutex& output_mutex() {
@@ -25,7 +25,9 @@ void write_to(std::FILE* stream, const QString& line) {
     std::fflush(stream);
 }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 } // namespace
 
@@ -90,17 +92,25 @@ QString Summary::line() const {
     return parts.isEmpty() ? head : head + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
-void print_line(const QString& line) { write_to(stdout, line); }
+void print_line(const QString& line) {
+    write_to(stdout, line);
+}
 
 void print_json(const nlohmann::ordered_json& value) {
     print_line(QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
-void print_error(const QString& line) { write_to(stderr, line); }
+void print_error(const QString& line) {
+    write_to(stderr, line);
+}
 
-ProgressLine::ProgressLine(int total) : total_(total), terminal_(::isatty(STDERR_FILENO) == 1) { clock_.start(); }
+ProgressLine::ProgressLine(int total) : total_(total), terminal_(::isatty(STDERR_FILENO) == 1) {
+    clock_.start();
+}
 
-ProgressLine::~ProgressLine() { finish(); }
+ProgressLine::~ProgressLine() {
+    finish();
+}
 
 void ProgressLine::update(int done, const QString& name) {
     if (!terminal_ || clock_.elapsed() < 1000) {

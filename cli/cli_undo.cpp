@@ -19,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fs_path(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+fs::path fs_path(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
 
 // Whether anything (a file, a folder, a dangling link) is at `path`.
 bool something_at(const QString& path) {

@@ -191,9 +191,9 @@ void TestCli::organize_history_undo_round_trip() {
     QCOMPARE(history.status, 0);
     const QList<QJsonObject> rows = json_lines(history.out);
     QCOMPARE(rows.size(), 1);
-    const QStringList columns{"id",          "timestamp",   "filename",  "original_path", "destination_path",
-                              "category",    "operation_type", "file_size", "file_hash",  "success",
-                              "error_message", "can_undo"};
+    const QStringList columns{
+        "id",        "timestamp", "filename", "original_path", "destination_path", "category", "operation_type",
+        "file_size", "file_hash", "success",  "error_message", "can_undo"};
     QCOMPARE(rows.first().keys().size(), columns.size());
     for (const QString& column : columns) {
         QVERIFY2(rows.first().contains(column), qPrintable(column));
@@ -218,9 +218,9 @@ void TestCli::organize_history_undo_round_trip() {
     QVERIFY(again.err.contains("already undone"));
     QCOMPARE(bytes_of(report), QByteArray("quarterly report text"));
     // The search filter reaches the store.
-    const Outcome search = run_cli({QStringLiteral("history"), QStringLiteral("--search"), QStringLiteral("nothing"),
-                                    QStringLiteral("--json")},
-                                   sandbox.work_dir());
+    const Outcome search = run_cli(
+        {QStringLiteral("history"), QStringLiteral("--search"), QStringLiteral("nothing"), QStringLiteral("--json")},
+        sandbox.work_dir());
     QCOMPARE(search.status, 0);
     QVERIFY(search.out.isEmpty());
 }

@@ -12,9 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path native_path(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+fs::path native_path(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
 
-QString from_native(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+QString from_native(const fs::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
 
 // True when every component of `folder` starts `path`: "/w/Organized/x" lies within
 // "/w/Organized", "/w/Organized notes.txt" does not.

@@ -22,7 +22,18 @@ class RulesEngine;
 
 // Why a file goes where it goes, or why it stays. in_progress, empty and filtered are files
 // left alone on purpose by the batch selection and the watch.
-enum class DecisionReason { rule, content, classifier, duplicate, too_large, in_progress, empty, filtered, missing, error };
+enum class DecisionReason {
+    rule,
+    content,
+    classifier,
+    duplicate,
+    too_large,
+    in_progress,
+    empty,
+    filtered,
+    missing,
+    error
+};
 
 // The JSON and command-line spelling: "rule", "too_large", ...
 QString reason_key(DecisionReason reason);
@@ -38,17 +49,16 @@ struct FileDecision {
     DecisionReason reason = DecisionReason::error;
     qint64 size = 0;
     std::optional<QString> digest;
-    QString category;                     // empty when the file stays
-    QString rule_name;                    // with reason rule
+    QString category;                                           // empty when the file stays
+    QString rule_name;                                          // with reason rule
     ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
-    QString duplicate_of;                 // with reason duplicate: the earlier file's recorded place, if known
-    QString message;                      // with too_large and error: the reason in words
+    QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
+    QString message;      // with too_large and error: the reason in words
 };
 
 // The registry's answer for a digest: absent when the bytes are new, otherwise the place the
 // earlier file was recorded at (may be empty when the store does not know it).
-using DuplicateCheck =
-    std::function<std::optional<QString>(const QString& digest, const QString& source, qint64 size)>;
+using DuplicateCheck = std::function<std::optional<QString>(const QString& digest, const QString& source, qint64 size)>;
 
 class FileDecider {
 public:

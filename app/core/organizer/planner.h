@@ -36,8 +36,8 @@ struct FilePlan {
     QString destination;        // the full path with the final name; empty when the file stays
     QString rule_name;          // with reason rule
     ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
-    QString duplicate_of;       // with reason duplicate: the earlier file's recorded destination
-    QString message;            // what the organizer would report ("Moved to Finance", ...)
+    QString duplicate_of; // with reason duplicate: the earlier file's recorded destination
+    QString message;      // what the organizer would report ("Moved to Finance", ...)
     qint64 size_bytes = 0;
 
     bool moves() const { return !destination.isEmpty(); }

@@ -83,7 +83,9 @@ BatchPreviewDialog::BatchPreviewDialog(PlanInputs inputs, QWidget* parent) : QDi
     thread_->start();
 }
 
-BatchPreviewDialog::~BatchPreviewDialog() { stop_worker(); }
+BatchPreviewDialog::~BatchPreviewDialog() {
+    stop_worker();
+}
 
 void BatchPreviewDialog::stop_worker() {
     if (thread_ == nullptr) {

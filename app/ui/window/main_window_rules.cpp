@@ -94,7 +94,8 @@ void MainWindow::test_rules() {
         break;
     }
     dialogs.information(this, QStringLiteral("Not Organized"),
-                        QStringLiteral("File: %1\n\nWould stay where it is:\n%2").arg(filename, plan_reason_text(plan)));
+                        QStringLiteral("File: %1\n\nWould stay where it is:\n%2")
+                            .arg(filename, plan_reason_text(plan)));
 }
 
 } // namespace ordivane::ui

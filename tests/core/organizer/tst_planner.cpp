@@ -42,11 +42,11 @@ QMap<QString, QByteArray> tree_of(const QString& root) {
 }
 
 struct Case {
-    QStringList before;  // organized (really) before the plan is made
-    QStringList files;   // "name:content", "name@size" (sparse), "!name" (absent), "name/" (a folder)
+    QStringList before; // organized (really) before the plan is made
+    QStringList files;  // "name:content", "name@size" (sparse), "!name" (absent), "name/" (a folder)
     bool ai = false;
     int max_size_mb = 1000;
-    QList<Rule> rules;   // empty: the default rules
+    QList<Rule> rules; // empty: the default rules
 };
 
 QString put(const test::TestSandbox& sandbox, const QString& spec) {
@@ -101,29 +101,45 @@ void TestPlanner::plan_matches_the_run_data() {
         QString without_analysis[3];
     };
     const QList<Row> rows{
-        {"rule by name", {{}, {"Screenshot_01.png:pixels"}}, {"rule", "Screenshots", "Screenshots"},
+        {"rule by name",
+         {{}, {"Screenshot_01.png:pixels"}},
+         {"rule", "Screenshots", "Screenshots"},
          {"rule", "Screenshots", "Screenshots"}},
         // Only the file's text can satisfy this rule: without analysis the classifier decides.
-        {"rule by content", {{}, {"notes.txt:the quarterly figures are in"}, false, 1000, {QUARTERLY}},
-         {"rule", "Reports/Quarterly", "Quarterly"}, {"classifier", "Documents", "extension"}},
-        {"content suggestion", {{}, {"memo.txt:payment receipt for the rent"}, true},
-         {"content", "Finance", ""}, {"classifier", "Documents", "extension"}},
-        {"classifier keyword", {{}, {"invoice_march.docx:not really a document"}, true},
-         {"classifier", "Finance", "keyword"}, {"classifier", "Finance", "keyword"}},
-        {"classifier extension", {{}, {"song.mp3:noise"}}, {"classifier", "Audio", "extension"},
+        {"rule by content",
+         {{}, {"notes.txt:the quarterly figures are in"}, false, 1000, {QUARTERLY}},
+         {"rule", "Reports/Quarterly", "Quarterly"},
+         {"classifier", "Documents", "extension"}},
+        {"content suggestion",
+         {{}, {"memo.txt:payment receipt for the rent"}, true},
+         {"content", "Finance", ""},
+         {"classifier", "Documents", "extension"}},
+        {"classifier keyword",
+         {{}, {"invoice_march.docx:not really a document"}, true},
+         {"classifier", "Finance", "keyword"},
+         {"classifier", "Finance", "keyword"}},
+        {"classifier extension",
+         {{}, {"song.mp3:noise"}},
+         {"classifier", "Audio", "extension"},
          {"classifier", "Audio", "extension"}},
-        {"repeat of an earlier run", {{"first.txt:same bytes"}, {"second.txt:same bytes"}},
+        {"repeat of an earlier run",
+         {{"first.txt:same bytes"}, {"second.txt:same bytes"}},
          {"duplicate", "Duplicates", "Organized/Documents/first.txt"},
          {"duplicate", "Duplicates", "Organized/Documents/first.txt"}},
-        {"repeat within the batch", {{}, {"one.txt:twin", "two.txt:twin"}},
+        {"repeat within the batch",
+         {{}, {"one.txt:twin", "two.txt:twin"}},
          {"duplicate", "Duplicates", "Organized/Documents/one.txt"},
          {"duplicate", "Duplicates", "Organized/Documents/one.txt"}},
         {"too large", {{}, {"big.iso@1048577"}, false, 1}, {"too_large", "", ""}, {"too_large", "", ""}},
-        {"at the limit", {{}, {"edge.zip@1048576"}, false, 1}, {"classifier", "Archives", "extension"},
+        {"at the limit",
+         {{}, {"edge.zip@1048576"}, false, 1},
+         {"classifier", "Archives", "extension"},
          {"classifier", "Archives", "extension"}},
         {"missing", {{}, {"!gone.txt"}}, {"missing", "", ""}, {"missing", "", ""}},
         {"a folder", {{}, {"folder/"}}, {"missing", "", ""}, {"missing", "", ""}},
-        {"rule leading outside", {{}, {"server.log:boot"}, false, 1000, {ESCAPE}}, {"error", "", "Escape"},
+        {"rule leading outside",
+         {{}, {"server.log:boot"}, false, 1000, {ESCAPE}},
+         {"error", "", "Escape"},
          {"error", "", "Escape"}},
     };
     for (const Row& row : rows) {
@@ -199,9 +215,9 @@ void TestPlanner::plan_matches_the_run() {
         OrganizeDetails details;
         const OrganizeResult result = organizer.organize_file(files.at(i), &details);
         const QString where = QStringLiteral("file %1 (%2)").arg(i).arg(files.at(i));
-        QVERIFY2(details.reason == plan.reason, qPrintable(where + QStringLiteral(": run says ") +
-                                                           reason_key(details.reason) + QStringLiteral(", plan ") +
-                                                           reason_key(plan.reason)));
+        QVERIFY2(details.reason == plan.reason,
+                 qPrintable(where + QStringLiteral(": run says ") + reason_key(details.reason) +
+                            QStringLiteral(", plan ") + reason_key(plan.reason)));
         QCOMPARE(details.destination, plan.destination);
         QCOMPARE(result.category, plan.category);
         QCOMPARE(result.message, plan.message);
@@ -310,8 +326,9 @@ void TestPlanner::read_only_collaborators_create_nothing() {
     QCOMPARE(found->original_path, QStringLiteral("/w/a.txt"));
     QCOMPARE(found->destination_path, QStringLiteral("/o/a.txt"));
     QVERIFY(!reader->find_duplicate_hash(QStringLiteral("def")).has_value());
-    QCOMPARE(reader->log_operation(QStringLiteral("b.txt"), QString(), QString(), QString(), QStringLiteral("organize")),
-             qint64(-1));
+    QCOMPARE(
+        reader->log_operation(QStringLiteral("b.txt"), QString(), QString(), QString(), QStringLiteral("organize")),
+        qint64(-1));
     QVERIFY(!reader->add_duplicate_hash(QStringLiteral("def"), QStringLiteral("/w/b.txt"), 1));
     QCOMPARE(reader->get_operation_history(10).size(), 1);
     QVERIFY(!reader->find_duplicate_hash(QStringLiteral("def")).has_value());

@@ -486,9 +486,11 @@ void TestMainWindow::test_rules_answers_data() {
         return QStringLiteral("\n\nWould be organized to:\n%1 (classifier, by extension)").arg(QLatin1String(category));
     };
     QTest::newRow("screenshot") << "Screenshot_01.png" << qint64(1024) << "Rule Match Found"
-                                << "File: Screenshot_01.png\n\nWould be organized to:\nScreenshots\n\nRule: Screenshots";
+                                << "File: Screenshot_01.png\n\nWould be organized to:\nScreenshots\n\n"
+                                   "Rule: Screenshots";
     QTest::newRow("invoice pdf") << "Invoice_2019.pdf" << qint64(2048) << "Rule Match Found"
-                                 << "File: Invoice_2019.pdf\n\nWould be organized to:\nFinance/Invoices\n\nRule: Invoices";
+                                 << "File: Invoice_2019.pdf\n\nWould be organized to:\nFinance/Invoices\n\n"
+                                    "Rule: Invoices";
     QTest::newRow("large clip") << "clip.mp4" << qint64(150) * 1048576 << "Rule Match Found"
                                 << "File: clip.mp4\n\nWould be organized to:\nVideos/Large\n\nRule: Large Videos";
     QTest::newRow("small clip") << "clip.mp4" << qint64(50) * 1048576 << "No Match"
@@ -543,11 +545,13 @@ void TestMainWindow::test_rules_reads_content() {
     f.dialogs.answer_path(path);
     f.window->test_rules();
     QCOMPARE(f.dialogs.last().title, QStringLiteral("Rule Match Found"));
-    QCOMPARE(f.dialogs.last().text, QStringLiteral("File: terms.txt\n\nWould be organized to:\nLegal\n\nRule: Contracts"));
+    QCOMPARE(f.dialogs.last().text,
+             QStringLiteral("File: terms.txt\n\nWould be organized to:\nLegal\n\nRule: Contracts"));
     QVERIFY(QFileInfo::exists(path));
 
     // A file already organized once is a repeat: the test says so instead of naming a rule.
-    const QString copy = f.sandbox.write_file(QStringLiteral("files/terms_copy.txt"), "The parties hereby agree to ...");
+    const QString copy =
+        f.sandbox.write_file(QStringLiteral("files/terms_copy.txt"), "The parties hereby agree to ...");
     const QString watch = f.sandbox.make_dir(QStringLiteral("files"));
     f.child<QLineEdit>("folder_input")->setText(watch);
     {
