@@ -31,7 +31,7 @@ bench: deps
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done
 
 format:
-	find app tests bench main.cpp -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find app cli tests bench main.cpp -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build

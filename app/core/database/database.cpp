@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -133,8 +134,9 @@ int reset_wal_when_long(void*, sqlite3* handle, const char* db_name, int frames)
 }
 
 std::unique_ptr<SQLite::Database> open_connection(const QString& path) {
-    auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                                                 BUSY_TIMEOUT_MS);
+    // A read-only store's path is a URI with mode=ro, which narrows these flags.
+    auto db = std::make_unique<SQLite::Database>(
+        utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI, BUSY_TIMEOUT_MS);
     sqlite3* handle = db->getHandle();
     int on = 1;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -347,6 +349,21 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock)
     }
 }
 
+Database::Database(ReadOnly, const QString& db_path, const Clock& clock)
+    : db_path_(QUrl::fromLocalFile(QFileInfo(db_path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+               QStringLiteral("?mode=ro")),
+      file_path_(db_path), clock_(clock) {
+    if (!QFileInfo(db_path).isFile())
+        throw std::runtime_error("No database at " + utf8(db_path));
+    // Reading the schema proves the file is a database before anyone relies on it.
+    with_connection(db_path_, Access::Read,
+                    [](SQLite::Database& db) { db.exec("SELECT count(*) FROM file_operations"); });
+}
+
+std::unique_ptr<Database> Database::open_read_only(const QString& db_path, const Clock& clock) {
+    return std::unique_ptr<Database>(new Database(ReadOnly{}, db_path, clock));
+}
+
 Database::~Database() {
     try {
         close();
@@ -437,6 +454,28 @@ bool Database::add_duplicate_hash(const QString& file_hash, const QString& file_
     }
 }
 
+std::optional<RegisteredFile> Database::find_duplicate_hash(const QString& file_hash) const {
+    try {
+        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) -> std::optional<RegisteredFile> {
+            SQLite::Statement lookup(db, "SELECT original_path FROM duplicate_hashes WHERE file_hash = ?");
+            lookup.bind(1, utf8(file_hash));
+            if (!lookup.executeStep())
+                return std::nullopt;
+            RegisteredFile found{text_of(lookup.getColumn(0)), QString()};
+            SQLite::Statement moved(db, "SELECT destination_path FROM file_operations WHERE file_hash = ? "
+                                        "AND success = 1 AND operation_type = 'organize' "
+                                        "ORDER BY timestamp DESC, id DESC LIMIT 1");
+            moved.bind(1, utf8(file_hash));
+            if (moved.executeStep())
+                found.destination_path = text_of(moved.getColumn(0));
+            return found;
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to look up duplicate hash: {}", error.what());
+        return std::nullopt;
+    }
+}
+
 void Database::update_statistics(const QString& category, qint64 files_count, qint64 total_size, qint64 duplicates,
                                  qint64 errors) {
     try {
@@ -519,7 +558,7 @@ void Database::save_config(const nlohmann::ordered_json& config_dict, const std:
 
 qint64 Database::get_database_size() const {
     try {
-        const QFileInfo info(db_path_);
+        const QFileInfo info(db_path());
         return info.exists() ? info.size() : 0;
     } catch (const std::exception& error) {
         app_logger().error("Failed to get database size: {}", error.what());

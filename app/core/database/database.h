@@ -103,6 +103,12 @@ QString get_default_db_path();
 // ", " between members, ": " after keys, non-ASCII characters as \u escapes.
 std::string single_line_json(const nlohmann::ordered_json& value);
 
+// What the registry holds about an earlier file with the same bytes.
+struct RegisteredFile {
+    QString original_path;    // where it was first seen
+    QString destination_path; // where its last successful move put it; empty when unknown
+};
+
 class Database {
 public:
     // Without a path the default one is used; a given path gets its parent folders created.
@@ -115,7 +121,13 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    QString db_path() const { return db_path_; }
+    // Opens an existing store for queries only: no folder, file, table or row is created or
+    // written, and every recording operation fails (logged, neutral answer). Throws when the
+    // file does not exist or cannot be read as a database.
+    static std::unique_ptr<Database> open_read_only(const QString& db_path,
+                                                    const Clock& clock = SystemClock::instance());
+
+    QString db_path() const { return file_path_.isEmpty() ? db_path_ : file_path_; }
 
     // Creates (if absent) the five tables and the four indexes. Throws on failure.
     void initialize_database();
@@ -130,6 +142,10 @@ public:
 
     // True when the digest was already registered; false when new or on failure.
     bool add_duplicate_hash(const QString& file_hash, const QString& file_path, qint64 file_size);
+
+    // The registry's entry for a digest, without counting a sighting; absent when the digest is
+    // new or on failure.
+    std::optional<RegisteredFile> find_duplicate_hash(const QString& file_hash) const;
 
     // Adds to today's counters of `category` (insert or add on the (date, category) row).
     void update_statistics(const QString& category, qint64 files_count = 0, qint64 total_size = 0,
@@ -179,7 +195,12 @@ public:
     void clear_old_data(int days = 90);
 
 private:
+    struct ReadOnly {};
+    Database(ReadOnly, const QString& db_path, const Clock& clock);
+
+    // What every connection opens: the file's path, or for a read-only store its read-only URI.
     QString db_path_;
+    QString file_path_; // the plain path of a read-only store
     const Clock& clock_;
     // An idle connection that runs no statement and is never used by an operation. It only keeps
     // SQLite's shared WAL index alive between operations; without it each operation's connection

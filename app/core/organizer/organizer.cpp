@@ -9,6 +9,8 @@
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/common/safe_move.h"
 
+#include <QScopeGuard>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,24 +37,6 @@ const QString ORGANIZE = QStringLiteral("organize");
 const QString DUPLICATE = QStringLiteral("duplicate");
 const QString FILE_NOT_FOUND = QStringLiteral("File not found");
 
-// The last component, ignoring separators at the end ("/a/folder/" names "folder").
-QString name_of(const QString& path) {
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) {
-        trimmed.chop(1);
-    }
-    return file_name_of(trimmed);
-}
-
-qint64 size_of(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        throw std::runtime_error(
-            fmt::format("Cannot read the size of {}: {}", path.toStdString(), std::strerror(errno)));
-    }
-    return static_cast<qint64>(st.st_size);
-}
-
 void make_folders(const QString& folder) {
     std::error_code error;
     const std::filesystem::path path(QFile::encodeName(folder).toStdString());
@@ -63,25 +47,13 @@ void make_folders(const QString& folder) {
     }
 }
 
-// organized_folder joined with the category, which must stay below it: a rule target such as
-// "../x" or "/tmp/x" would otherwise scatter the user's files anywhere on the disk.
-QString category_folder(const QString& organized_folder, const QString& category) {
-    const QString root = QDir::cleanPath(organized_folder);
-    const QString joined = QDir::cleanPath(root + QLatin1Char('/') + category);
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    if (QDir::isAbsolutePath(category) || (joined != root && !joined.startsWith(prefix))) {
-        throw std::runtime_error(fmt::format("Category \"{}\" leads outside the organized folder {}",
-                                             category.toStdString(), root.toStdString()));
-    }
-    return joined;
-}
-
 } // namespace
 
 VovaDiverizuz::VovaDiverizuz(AppConfig config, Database* database, ContentAnalyzer* content_analyzer,
                              RulesEngine* rules_engine)
     : config_(std::move(config)), classifier_(std::make_unique<FileClassifier>()), database_(database),
-      content_analyzer_(content_analyzer), rules_engine_(rules_engine) {
+      content_analyzer_(content_analyzer), rules_engine_(rules_engine),
+      decider_(config_, *classifier_, content_analyzer_, rules_engine_) {
     if (database_ == nullptr) {
         owned_database_ = std::make_unique<Database>();
         database_ = owned_database_.get();
@@ -94,42 +66,68 @@ OrganizerStats VovaDiverizuz::get_stats() const {
     return {stats_.processed.load(), stats_.duplicates.load(), stats_.errors.load()};
 }
 
-OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
+OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) { return organize_file(file_path, nullptr); }
+
+OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDetails* details) {
     const QString& source = file_path;
-    const QString name = name_of(file_path);
+    const QString name = decided_name_of(file_path);
     const std::string name_text = name.toStdString();
-    qint64 size = 0;
-    std::optional<QString> digest;
+    FileDecision decision;
+    qint64& size = decision.size;
+    std::optional<QString>& digest = decision.digest;
+    QString moved_to;
+    const auto report_details = qScopeGuard([&] {
+        if (details != nullptr) {
+            *details = {decision.reason, moved_to, decision.rule_name, decision.classifier_step, decision.duplicate_of};
+        }
+    });
 
     const auto unexpected_failure = [&](const QString& error) {
+        decision.reason = DecisionReason::error;
         database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, digest, false, error);
         database_->update_statistics(ERRORS_CATEGORY, 0, 0, 0, 1);
         return OrganizeResult{false, QStringLiteral("Error: ") + error, QString(), size};
     };
 
+    // Registered before anything moves, so a repeat is caught even if this file fails later.
+    const DuplicateCheck register_digest = [&](const QString& hash, const QString& path,
+                                               qint64 bytes) -> std::optional<QString> {
+        if (!database_->add_duplicate_hash(hash, path, bytes)) {
+            return std::nullopt;
+        }
+        if (details == nullptr) {
+            return QString();
+        }
+        const std::optional<RegisteredFile> earlier = database_->find_duplicate_hash(hash);
+        return !earlier ? QString() : earlier->destination_path.isEmpty() ? earlier->original_path
+                                                                          : earlier->destination_path;
+    };
+
     try {
-        const QFileInfo info(file_path);
-        if (!info.exists() || !info.isFile()) {
+        decider_.decide(file_path, register_digest, true, decision);
+        if (decision.reason == DecisionReason::missing) {
             database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
                                      FILE_NOT_FOUND);
             return {false, FILE_NOT_FOUND, QString(), 0};
         }
 
-        size = size_of(file_path);
-        const double size_mb = static_cast<double>(size) / 1048576.0;
-        if (size_mb > static_cast<double>(config_.max_file_size_mb)) {
-            const QString message = QString::fromStdString(fmt::format("File too large ({:.1f}MB)", size_mb));
+        if (decision.reason == DecisionReason::too_large) {
+            const QString message = decision.message;
             app_logger().warn("{}: {}", name_text, message.toStdString());
             database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, std::nullopt, false, message);
             return {false, message, QString(), size};
         }
 
-        if (config_.enable_duplicates) {
-            digest = duplicate_detector_.compute_hash(file_path);
-            // Registered before anything moves, so a repeat is caught even if this file fails later.
-            if (database_->add_duplicate_hash(*digest, source, size)) {
+        if (left_alone_on_purpose(decision.reason)) {
+            // Left where it is; nothing to record for a file the run does not take.
+            return {false, decision.message, QString(), size};
+        }
+
+        if (decision.reason == DecisionReason::duplicate) {
+            {
                 make_folders(config_.duplicate_folder);
                 const QString moved = move_file_unique(file_path, config_.duplicate_folder, name);
+                moved_to = moved;
                 stats_.duplicates.fetch_add(1);
                 stats_.processed.fetch_add(1);
                 database_->log_operation(name, source, moved, DUPLICATES_CATEGORY, DUPLICATE, size, digest, true);
@@ -138,48 +136,12 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
             }
         }
 
-        std::optional<QString> category;
-        std::optional<AnalysisRecord> analysis;
-        if (rules_engine_ != nullptr) {
-            if (content_analyzer_ != nullptr) {
-                try {
-                    analysis = content_analyzer_->analyze_file(file_path);
-                } catch (const std::exception& error) {
-                    app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
-                }
-            }
-            const std::optional<QString> target =
-                rules_engine_->apply_rules(file_path, analysis ? &*analysis : nullptr);
-            if (target && !target->isEmpty()) {
-                category = *target;
-                app_logger().info("Custom rule applied: {} -> {}", name_text, category->toStdString());
-            }
-        }
-
-        if (!category && content_analyzer_ != nullptr && config_.ai_classification) {
-            try {
-                if (!analysis) {
-                    analysis = content_analyzer_->analyze_file(file_path);
-                }
-                if (analysis->suggested_category && !analysis->suggested_category->isEmpty()) {
-                    category = *analysis->suggested_category;
-                    app_logger().info("Content-based classification: {} -> {}", name_text, category->toStdString());
-                } else {
-                    category = classifier_->classify(file_path, true);
-                }
-            } catch (const std::exception& error) {
-                app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
-            }
-        }
-
-        if (!category) {
-            category = classifier_->classify(file_path, config_.ai_classification);
-            app_logger().debug("Standard classification: {} -> {}", name_text, category->toStdString());
-        }
+        const std::optional<QString> category = decision.category;
 
         const QString destination_folder = category_folder(config_.organized_folder, *category);
         make_folders(destination_folder);
         const QString moved = move_file_unique(file_path, destination_folder, name);
+        moved_to = moved;
 
         stats_.processed.fetch_add(1);
         database_->log_operation(name, source, moved, *category, ORGANIZE, size, digest, true);

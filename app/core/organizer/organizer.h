@@ -5,6 +5,7 @@
 // suggestion or classifier, the collision-free move, and the store's record of the outcome.
 
 #include "app/core/organizer/config.h"
+#include "app/core/organizer/decision.h"
 #include "app/core/organizer/duplicate_detector.h"
 
 #include <QString>
@@ -28,6 +29,15 @@ struct OrganizeResult {
     qint64 file_size = 0;
 };
 
+// How one organize_file call decided, for front ends that say why a file went where it went.
+struct OrganizeDetails {
+    DecisionReason reason = DecisionReason::error;
+    QString destination; // where the file ended up; empty when it stayed
+    QString rule_name;   // with reason rule
+    ClassifierStep classifier_step = ClassifierStep::extension;
+    QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
+};
+
 // A copy of the organizer's counters.
 struct OrganizerStats {
     qint64 processed = 0;  // files moved, repeats included
@@ -48,6 +58,8 @@ public:
 
     // Never throws: every failure ends in a result with success false.
     OrganizeResult organize_file(const QString& file_path);
+    // Same, also telling how it decided when `details` is not null.
+    OrganizeResult organize_file(const QString& file_path, OrganizeDetails* details);
 
     // Safe to call from any thread while another thread organizes.
     OrganizerStats get_stats() const;
@@ -68,6 +80,8 @@ private:
     Database* database_;
     ContentAnalyzer* content_analyzer_;
     RulesEngine* rules_engine_;
+    // The decision shared with the planner; the organizer then carries it out.
+    FileDecider decider_;
     Counters stats_;
 };
 

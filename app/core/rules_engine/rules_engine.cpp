@@ -529,8 +529,8 @@ QByteArray rules_file_text(const QList<Rule>& rules) {
 
 // -------------------------------------------------------------------------------------------------
 
-RulesEngine::RulesEngine(QString rules_file, const Clock& clock)
-    : rules_file_(std::move(rules_file)), clock_(clock), list_(std::make_shared<const RuleList>()) {
+RulesEngine::RulesEngine(QString rules_file, const Clock& clock, FileAccess access)
+    : rules_file_(std::move(rules_file)), clock_(clock), access_(access), list_(std::make_shared<const RuleList>()) {
     load_rules();
 }
 
@@ -596,11 +596,18 @@ void RulesEngine::save_rules() {
 }
 
 std::optional<QString> RulesEngine::apply_rules(const QString& file_path, const AnalysisRecord* analysis) const {
+    if (const std::optional<Rule> rule = first_match(file_path, analysis)) {
+        return rule->target_folder;
+    }
+    return std::nullopt;
+}
+
+std::optional<Rule> RulesEngine::first_match(const QString& file_path, const AnalysisRecord* analysis) const {
     const auto list = snapshot();
     for (const Rule& rule : *list) {
         if (rule.matches(file_path, analysis, clock_)) {
             app_logger().info("Rule '{}' matched for {}", to_std(rule.name), to_std(file_name_of(file_path)));
-            return rule.target_folder;
+            return rule;
         }
     }
     return std::nullopt;
@@ -672,6 +679,9 @@ void RulesEngine::publish(RuleList list) {
 }
 
 void RulesEngine::save_locked(const RuleList& list) {
+    if (access_ == FileAccess::read_only) {
+        return;
+    }
     if (unreadable_file_present_ && !keep_unreadable_file_aside()) {
         return;
     }

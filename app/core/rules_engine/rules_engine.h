@@ -63,9 +63,13 @@ class RulesEngine {
 public:
     static constexpr const char* DEFAULT_RULES_FILE = "organization_rules.json";
 
+    // Whether the store may write its file. A read-only store never creates or rewrites the
+    // rules file: a missing file gives the defaults in memory, and changes stay in memory.
+    enum class FileAccess { read_write, read_only };
+
     // Loads the rules file at once (writing the defaults when it does not exist).
     explicit RulesEngine(QString rules_file = QString::fromLatin1(DEFAULT_RULES_FILE),
-                         const Clock& clock = SystemClock::instance());
+                         const Clock& clock = SystemClock::instance(), FileAccess access = FileAccess::read_write);
     RulesEngine(const RulesEngine&) = delete;
     RulesEngine& operator=(const RulesEngine&) = delete;
 
@@ -80,6 +84,8 @@ public:
     // target_folder of the first matching rule, or nothing. Safe to call from a worker thread
     // while the GUI thread changes the rules.
     std::optional<QString> apply_rules(const QString& file_path, const AnalysisRecord* analysis = nullptr) const;
+    // The first matching rule itself (for callers that name it), with the same log line.
+    std::optional<Rule> first_match(const QString& file_path, const AnalysisRecord* analysis = nullptr) const;
 
     // Each change re-sorts where needed and rewrites the file, also when nothing changed.
     void add_rule(const Rule& rule);
@@ -104,6 +110,7 @@ private:
 
     const QString rules_file_;
     const Clock& clock_;
+    const FileAccess access_;
 
     // Writers (load, save, changes) are serialized by change_mutex_; readers only copy the
     // published list under list_mutex_, so a long apply never blocks the GUI.

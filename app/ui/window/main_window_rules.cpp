@@ -4,10 +4,15 @@
 #include "app/ui/window/main_window.h"
 
 #include "app/core/common/logger.h"
+#include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/database/database.h"
+#include "app/core/organizer/planner.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/rules/rules_manager.h"
 #include "app/ui/window/rules_tab.h"
+
+#include "app/core/settings/settings.h"
 
 #include <QFileInfo>
 
@@ -36,15 +41,46 @@ void MainWindow::test_rules() {
         return;
     }
     const QString filename = QFileInfo(path).fileName();
-    const std::optional<QString> target = rules_engine->apply_rules(path, nullptr);
-    if (target && !target->isEmpty()) {
+    // The test asks the planner, so it reads the file's content exactly as the next run would
+    // with the options now on the Dashboard, and moves or records nothing.
+    Settings settings = current_settings();
+    if (settings.watch_folder.isEmpty()) {
+        settings.watch_folder = QFileInfo(path).absolutePath();
+    }
+    Planner planner(run_config(settings), database.get(), content_analyzer.get(), rules_engine.get());
+    const FilePlan plan = planner.plan_file(path);
+    switch (plan.reason) {
+    case DecisionReason::rule:
         dialogs.information(this, QStringLiteral("Rule Match Found"),
-                            QStringLiteral("File: %1\n\nWould be organized to:\n%2").arg(filename, *target));
-    } else {
+                            QStringLiteral("File: %1\n\nWould be organized to:\n%2\n\nRule: %3")
+                                .arg(filename, plan.category, plan.rule_name));
+        return;
+    case DecisionReason::content:
+    case DecisionReason::classifier:
         dialogs.information(
             this, QStringLiteral("No Match"),
-            QStringLiteral("File: %1\n\nNo matching rule found.\nWould use standard classification.").arg(filename));
+            QStringLiteral("File: %1\n\nNo matching rule found.\n%2\n\nWould be organized to:\n%3 (%4)")
+                .arg(filename,
+                     plan.reason == DecisionReason::content ? QStringLiteral("Would use the content analysis.")
+                                                             : QStringLiteral("Would use standard classification."),
+                     plan.category, plan_reason_text(plan)));
+        return;
+    case DecisionReason::duplicate:
+        dialogs.information(this, QStringLiteral("Duplicate"),
+                            QStringLiteral("File: %1\n\nSame content as an earlier file:\n%2\n\nWould go to:\n%3")
+                                .arg(filename, plan.duplicate_of, plan.destination_folder));
+        return;
+    case DecisionReason::too_large:
+    case DecisionReason::in_progress:
+    case DecisionReason::empty:
+    case DecisionReason::filtered:
+    case DecisionReason::missing:
+    case DecisionReason::error:
+        break;
     }
+    dialogs.information(this, QStringLiteral("Not Organized"),
+                        QStringLiteral("File: %1\n\nWould stay where it is:\n%2")
+                            .arg(filename, plan_reason_text(plan)));
 }
 
 } // namespace ordivane::ui

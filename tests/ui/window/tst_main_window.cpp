@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/database/database.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/ui/window/main_window.h"
 #include "tests/support/log_capture.h"
@@ -7,6 +8,7 @@
 #include "tests/support/window_fixture.h"
 
 #include <QButtonGroup>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void rules_summary_disabled_rule();
     void test_rules_answers_data();
     void test_rules_answers();
+    void test_rules_reads_content();
     void test_rules_cancelled();
 };
 
@@ -477,16 +480,28 @@ void TestMainWindow::test_rules_answers_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     const QString no_match = QStringLiteral("\n\nNo matching rule found.\nWould use standard classification.");
+    // Besides the old answer, the test names the deciding rule, or the step and category that
+    // decide instead.
+    const auto classified = [](const char* category) {
+        return QStringLiteral("\n\nWould be organized to:\n%1 (classifier, by extension)").arg(QLatin1String(category));
+    };
     QTest::newRow("screenshot") << "Screenshot_01.png" << qint64(1024) << "Rule Match Found"
-                                << "File: Screenshot_01.png\n\nWould be organized to:\nScreenshots";
+                                << "File: Screenshot_01.png\n\nWould be organized to:\nScreenshots\n\n"
+                                   "Rule: Screenshots";
     QTest::newRow("invoice pdf") << "Invoice_2019.pdf" << qint64(2048) << "Rule Match Found"
-                                 << "File: Invoice_2019.pdf\n\nWould be organized to:\nFinance/Invoices";
+                                 << "File: Invoice_2019.pdf\n\nWould be organized to:\nFinance/Invoices\n\n"
+                                    "Rule: Invoices";
     QTest::newRow("large clip") << "clip.mp4" << qint64(150) * 1048576 << "Rule Match Found"
-                                << "File: clip.mp4\n\nWould be organized to:\nVideos/Large";
-    QTest::newRow("small clip") << "clip.mp4" << qint64(50) * 1048576 << "No Match" << "File: clip.mp4" + no_match;
+                                << "File: clip.mp4\n\nWould be organized to:\nVideos/Large\n\nRule: Large Videos";
+    QTest::newRow("small clip") << "clip.mp4" << qint64(50) * 1048576 << "No Match"
+                                << "File: clip.mp4" + no_match + classified("Videos");
     QTest::newRow("photo needs analysis") << "holiday.jpg" << qint64(4096) << "No Match"
-                                          << "File: holiday.jpg" + no_match;
-    QTest::newRow("plain text") << "notes.txt" << qint64(10) << "No Match" << "File: notes.txt" + no_match;
+                                          << "File: holiday.jpg" + no_match + classified("Images");
+    QTest::newRow("plain text") << "notes.txt" << qint64(10) << "No Match"
+                                << "File: notes.txt" + no_match + classified("Documents");
+    QTest::newRow("over the size limit") << "disk.iso" << qint64(1001) * 1048576 << "Not Organized"
+                                         << "File: disk.iso\n\nWould stay where it is:\ntoo large: File too large "
+                                            "(1001.0MB)";
 }
 
 void TestMainWindow::test_rules_answers() {
@@ -517,6 +532,41 @@ void TestMainWindow::test_rules_answers() {
     QCOMPARE(f.dialogs.last().text, text);
     // Testing moves nothing.
     QVERIFY(QFileInfo::exists(path));
+}
+
+void TestMainWindow::test_rules_reads_content() {
+    // The next run analyses the file before the rules; the test must too.
+    const QList<Rule> rules{Rule(1, QStringLiteral("Contracts"), QStringLiteral("*.txt"), QStringLiteral("Legal"),
+                                 nlohmann::ordered_json{{"contains_text", "hereby agree"}}, 5)};
+    WindowFixture f({}, [&](const test::TestSandbox& sandbox) {
+        sandbox.write_file(QStringLiteral("work/organization_rules.json"), rules_file_text(rules));
+    });
+    const QString path = f.sandbox.write_file(QStringLiteral("files/terms.txt"), "The parties hereby agree to ...");
+    f.dialogs.answer_path(path);
+    f.window->test_rules();
+    QCOMPARE(f.dialogs.last().title, QStringLiteral("Rule Match Found"));
+    QCOMPARE(f.dialogs.last().text,
+             QStringLiteral("File: terms.txt\n\nWould be organized to:\nLegal\n\nRule: Contracts"));
+    QVERIFY(QFileInfo::exists(path));
+
+    // A file already organized once is a repeat: the test says so instead of naming a rule.
+    const QString copy =
+        f.sandbox.write_file(QStringLiteral("files/terms_copy.txt"), "The parties hereby agree to ...");
+    const QString watch = f.sandbox.make_dir(QStringLiteral("files"));
+    f.child<QLineEdit>("folder_input")->setText(watch);
+    {
+        Database store; // the window's own store, at the default location
+        QVERIFY(!store.add_duplicate_hash(QString::fromLatin1(QCryptographicHash::hash(
+                                              "The parties hereby agree to ...", QCryptographicHash::Sha256)
+                                              .toHex()),
+                                          QStringLiteral("/earlier/terms.txt"), 31));
+    }
+    f.dialogs.answer_path(copy);
+    f.window->test_rules();
+    QCOMPARE(f.dialogs.last().title, QStringLiteral("Duplicate"));
+    QCOMPARE(f.dialogs.last().text,
+             QStringLiteral("File: terms_copy.txt\n\nSame content as an earlier file:\n/earlier/terms.txt\n\n"
+                            "Would go to:\n%1/Duplicates").arg(watch));
 }
 
 void TestMainWindow::test_rules_cancelled() {

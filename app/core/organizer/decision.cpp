@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/organizer/decision.h"
+
+#include "app/core/classifier/classifier.h"
+#include "app/core/common/file_suffix.h"
+#include "app/core/common/logger.h"
+#include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/organizer/duplicate_detector.h"
+#include "app/core/rules_engine/rules_engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fmt/format.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+namespace ordivane {
+
+namespace {
+
+qint64 size_of(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        throw std::runtime_error(
+            fmt::format("Cannot read the size of {}: {}", path.toStdString(), std::strerror(errno)));
+    }
+    return static_cast<qint64>(st.st_size);
+}
+
+} // namespace
+
+QString reason_key(DecisionReason reason) {
+    switch (reason) {
+    case DecisionReason::rule:
+        return QStringLiteral("rule");
+    case DecisionReason::content:
+        return QStringLiteral("content");
+    case DecisionReason::classifier:
+        return QStringLiteral("classifier");
+    case DecisionReason::duplicate:
+        return QStringLiteral("duplicate");
+    case DecisionReason::too_large:
+        return QStringLiteral("too_large");
+    case DecisionReason::in_progress:
+        return QStringLiteral("in_progress");
+    case DecisionReason::empty:
+        return QStringLiteral("empty");
+    case DecisionReason::filtered:
+        return QStringLiteral("filtered");
+    case DecisionReason::missing:
+        return QStringLiteral("missing");
+    case DecisionReason::error:
+        break;
+    }
+    return QStringLiteral("error");
+}
+
+bool left_alone_on_purpose(DecisionReason reason) {
+    return reason == DecisionReason::too_large || reason == DecisionReason::in_progress ||
+           reason == DecisionReason::empty || reason == DecisionReason::filtered;
+}
+
+QString decided_name_of(const QString& path) {
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) {
+        trimmed.chop(1);
+    }
+    return file_name_of(trimmed);
+}
+
+// A rule target such as "../x" or "/tmp/x" would otherwise scatter the user's files anywhere
+// on the disk.
+QString category_folder(const QString& organized_folder, const QString& category) {
+    const QString root = QDir::cleanPath(organized_folder);
+    const QString joined = QDir::cleanPath(root + QLatin1Char('/') + category);
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (QDir::isAbsolutePath(category) || (joined != root && !joined.startsWith(prefix))) {
+        throw std::runtime_error(fmt::format("Category \"{}\" leads outside the organized folder {}",
+                                             category.toStdString(), root.toStdString()));
+    }
+    return joined;
+}
+
+FileDecider::FileDecider(const AppConfig& config, const FileClassifier& classifier, ContentAnalyzer* content_analyzer,
+                         RulesEngine* rules_engine)
+    : config_(config), classifier_(classifier), content_analyzer_(content_analyzer), rules_engine_(rules_engine) {}
+
+void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
+                         FileDecision& decision) const {
+    const std::string name_text = decided_name_of(file_path).toStdString();
+
+    const QFileInfo info(file_path);
+    if (!info.exists() || !info.isFile()) {
+        decision.reason = DecisionReason::missing;
+        decision.message = QStringLiteral("File not found");
+        return;
+    }
+
+    decision.size = size_of(file_path);
+    const double size_mb = static_cast<double>(decision.size) / 1048576.0;
+    if (size_mb > static_cast<double>(config_.max_file_size_mb)) {
+        decision.reason = DecisionReason::too_large;
+        decision.message = QString::fromStdString(fmt::format("File too large ({:.1f}MB)", size_mb));
+        return;
+    }
+
+    if (config_.enable_duplicates) {
+        decision.digest = DuplicateDetector().compute_hash(file_path);
+        if (const std::optional<QString> earlier = check_duplicate(*decision.digest, file_path, decision.size)) {
+            decision.reason = DecisionReason::duplicate;
+            decision.category = QStringLiteral("Duplicates");
+            decision.duplicate_of = *earlier;
+            return;
+        }
+    }
+
+    std::optional<AnalysisRecord> analysis;
+    if (rules_engine_ != nullptr) {
+        if (content_analyzer_ != nullptr) {
+            try {
+                analysis = content_analyzer_->analyze_file(file_path);
+            } catch (const std::exception& error) {
+                app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
+            }
+        }
+        const std::optional<Rule> rule = rules_engine_->first_match(file_path, analysis ? &*analysis : nullptr);
+        if (rule && !rule->target_folder.isEmpty()) {
+            decision.reason = DecisionReason::rule;
+            decision.category = rule->target_folder;
+            decision.rule_name = rule->name;
+            if (announce) {
+                app_logger().info("Custom rule applied: {} -> {}", name_text, decision.category.toStdString());
+            }
+            return;
+        }
+    }
+
+    if (content_analyzer_ != nullptr && config_.ai_classification) {
+        try {
+            if (!analysis) {
+                analysis = content_analyzer_->analyze_file(file_path);
+            }
+            if (analysis->suggested_category && !analysis->suggested_category->isEmpty()) {
+                decision.reason = DecisionReason::content;
+                decision.category = *analysis->suggested_category;
+                if (announce) {
+                    app_logger().info("Content-based classification: {} -> {}", name_text,
+                                      decision.category.toStdString());
+                }
+                return;
+            }
+            decision.category = classifier_.classify(file_path, true);
+            decision.reason = DecisionReason::classifier;
+            decision.classifier_step =
+                classifier_.classify_by_name(file_path) ? ClassifierStep::keyword : ClassifierStep::extension;
+            return;
+        } catch (const std::exception& error) {
+            app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
+        }
+    }
+
+    decision.category = classifier_.classify(file_path, config_.ai_classification);
+    decision.reason = DecisionReason::classifier;
+    decision.classifier_step = config_.ai_classification && classifier_.classify_by_name(file_path)
+                                   ? ClassifierStep::keyword
+                                   : ClassifierStep::extension;
+    if (announce) {
+        app_logger().debug("Standard classification: {} -> {}", name_text, decision.category.toStdString());
+    }
+}
+
+} // namespace ordivane

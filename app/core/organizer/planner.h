@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// Answers, for one file or for every file of a batch, what the organizer would do with it now:
+// the destination folder and final name, and why. It goes through the organizer's own decision
+// (FileDecider), so a plan and a run differ only where the folder changed in between. It moves,
+// copies, records and registers nothing; the store is only read.
+
+#include "app/core/organizer/config.h"
+#include "app/core/organizer/decision.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace ordivane {
+
+class ContentAnalyzer;
+class Database;
+class FileClassifier;
+class RulesEngine;
+
+// The plan for one file.
+struct FilePlan {
+    QString source;
+    DecisionReason reason = DecisionReason::error;
+    QString category;           // empty when the file stays
+    QString destination_folder; // empty when the file stays
+    QString destination;        // the full path with the final name; empty when the file stays
+    QString rule_name;          // with reason rule
+    ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
+    QString duplicate_of; // with reason duplicate: the earlier file's recorded destination
+    QString message;      // what the organizer would report ("Moved to Finance", ...)
+    qint64 size_bytes = 0;
+
+    bool moves() const { return !destination.isEmpty(); }
+};
+
+// Called after each planned file with (files planned so far, total).
+using PlanProgress = std::function<void(int done, int total)>;
+
+class Planner {
+public:
+    // Collaborators are borrowed and may be null: without a store no digest counts as seen
+    // before (a missing store holds no registry), without an analyzer or rules engine those
+    // steps are left out exactly as the organizer leaves them out.
+    Planner(AppConfig config, const Database* database, ContentAnalyzer* content_analyzer, RulesEngine* rules_engine);
+    ~Planner();
+    Planner(const Planner&) = delete;
+    Planner& operator=(const Planner&) = delete;
+
+    // The plan for one file. Successive calls plan one batch: a file with the bytes of a file
+    // planned earlier is its repeat, and a name planned earlier in a folder counts as taken.
+    // Never throws.
+    FilePlan plan_file(const QString& file_path);
+
+    // Plans `files` in order. Stops early when `cancel` becomes true (the plans made so far
+    // are returned).
+    QList<FilePlan> plan_batch(const QStringList& files, const PlanProgress& progress = {},
+                               const std::atomic<bool>* cancel = nullptr);
+
+    // Forgets the digests and names of the files planned so far.
+    void reset();
+
+    const AppConfig& config() const { return config_; }
+
+private:
+    QString planned_unique_path(const QString& folder, const QString& name);
+
+    const AppConfig config_;
+    std::unique_ptr<FileClassifier> classifier_;
+    const Database* database_;
+    FileDecider decider_;
+    QHash<QString, QString> planned_digests_; // digest -> planned destination
+    QSet<QString> planned_paths_;
+};
+
+// A plain sentence for why: rule "Invoices", content analysis, classifier (by extension), ...
+QString plan_reason_text(const FilePlan& plan);
+
+} // namespace ordivane

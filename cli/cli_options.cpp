@@ -1,0 +1,402 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "cli/cli_options.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace ordivane::cli {
+
+namespace {
+
+QString general_help() {
+    return QStringLiteral(
+        "Usage: ordivane-cli [--workdir DIR] COMMAND [OPTIONS]\n"
+        "\n"
+        "Organizes files with the same engine, database, rules file and settings file as the window.\n"
+        "\n"
+        "Commands:\n"
+        "  organize FOLDER   organize every file of FOLDER once\n"
+        "  watch FOLDER      organize files as they arrive, until SIGINT or SIGTERM\n"
+        "  history           list recorded operations\n"
+        "  undo ID...        move files back to where they came from\n"
+        "  stats             totals per category\n"
+        "  rules list        the rules in the order they are tried\n"
+        "  rules test FILE   where FILE would go now, and why\n"
+        "\n"
+        "Run 'ordivane-cli COMMAND --help' for the options of a command.\n"
+        "--workdir DIR changes to DIR first; the rules file (organization_rules.json) and the\n"
+        "settings file (config.json) are read from the working directory.\n"
+        "\n"
+        "Exit status: 0 when every file was organized or left alone on purpose, 1 when a file\n"
+        "failed or an undo was refused, 2 on a usage error.\n");
+}
+
+QString run_options_help() {
+    return QStringLiteral("  --output DIR        output folder (default FOLDER/Organized)\n"
+                          "  --dry-run           print the plan and change nothing at all\n"
+                          "  --json              JSON Lines: one object per file, then a summary object\n"
+                          "  --recursive         take files in subfolders too\n"
+                          "  --types LIST        only files matching these suffixes or patterns (\".pdf, *.jpg\")\n"
+                          "  --backup [DIR]      copy each file to a backup folder before moving it\n"
+                          "  --max-size MB       leave files larger than MB megabytes in place (1 to 10000)\n"
+                          "  --quiet-seconds S   wait until a file has not changed for S seconds (0.5 to 60)\n"
+                          "  --no-duplicates     do not check for repeats\n"
+                          "  --no-rules          consult no custom rule\n"
+                          "  --no-content        never analyse file content\n"
+                          "  --ai                use the content suggestion and name keywords\n"
+                          "  --help              this text\n");
+}
+
+bool is_run_option(const QString& name) {
+    static const QStringList names{
+        QStringLiteral("--output"),    QStringLiteral("--dry-run"),       QStringLiteral("--json"),
+        QStringLiteral("--recursive"), QStringLiteral("--types"),         QStringLiteral("--backup"),
+        QStringLiteral("--max-size"),  QStringLiteral("--quiet-seconds"), QStringLiteral("--no-duplicates"),
+        QStringLiteral("--no-rules"),  QStringLiteral("--no-content"),    QStringLiteral("--ai")};
+    return names.contains(name);
+}
+
+class Parser {
+public:
+    explicit Parser(const QStringList& arguments) : args_(arguments) {}
+
+    ParseResult parse() {
+        // Global options come before the command.
+        while (index_ < args_.size() && args_.at(index_).startsWith(QLatin1String("--"))) {
+            const QString arg = args_.at(index_++);
+            if (arg == QLatin1String("--help")) {
+                options_.help = true;
+                return options_;
+            }
+            if (arg == QLatin1String("--workdir") || arg.startsWith(QLatin1String("--workdir="))) {
+                const std::optional<QString> dir = value_of(arg, QStringLiteral("--workdir"));
+                if (!dir) {
+                    return error_;
+                }
+                options_.workdir = *dir;
+                continue;
+            }
+            return UsageError{QStringLiteral("unknown option %1").arg(arg)};
+        }
+        if (index_ >= args_.size()) {
+            return UsageError{QStringLiteral("missing command (organize, watch, history, undo, stats, rules)")};
+        }
+        const QString word = args_.at(index_++);
+        if (word == QLatin1String("organize")) {
+            options_.command = Command::organize;
+        } else if (word == QLatin1String("watch")) {
+            options_.command = Command::watch;
+        } else if (word == QLatin1String("history")) {
+            options_.command = Command::history;
+        } else if (word == QLatin1String("undo")) {
+            options_.command = Command::undo;
+        } else if (word == QLatin1String("stats")) {
+            options_.command = Command::stats;
+        } else if (word == QLatin1String("rules")) {
+            if (index_ < args_.size() && args_.at(index_) == QLatin1String("--help")) {
+                options_.command = Command::rules_list;
+                options_.help = true;
+                return options_;
+            }
+            const QString sub = index_ < args_.size() ? args_.at(index_++) : QString();
+            if (sub == QLatin1String("list")) {
+                options_.command = Command::rules_list;
+            } else if (sub == QLatin1String("test")) {
+                options_.command = Command::rules_test;
+            } else if (sub.isEmpty()) {
+                return UsageError{QStringLiteral("rules: missing subcommand (list or test)")};
+            } else {
+                return UsageError{QStringLiteral("rules: unknown subcommand %1").arg(sub)};
+            }
+        } else {
+            return UsageError{QStringLiteral("unknown command %1").arg(word)};
+        }
+        return parse_command();
+    }
+
+private:
+    // The value of "--name=value" or of "--name value".
+    std::optional<QString> value_of(const QString& arg, const QString& name) {
+        if (arg.size() > name.size() && arg.at(name.size()) == QLatin1Char('=')) {
+            return arg.mid(name.size() + 1);
+        }
+        if (index_ >= args_.size()) {
+            error_ = UsageError{QStringLiteral("%1 needs a value").arg(name)};
+            return std::nullopt;
+        }
+        return args_.at(index_++);
+    }
+
+    bool allowed(const QString& name) const {
+        switch (options_.command) {
+        case Command::organize:
+        case Command::watch:
+            return is_run_option(name);
+        case Command::history:
+            return name == QLatin1String("--limit") || name == QLatin1String("--search") ||
+                   name == QLatin1String("--json");
+        case Command::stats:
+        case Command::rules_list:
+        case Command::undo:
+            return name == QLatin1String("--json");
+        case Command::rules_test:
+            return name == QLatin1String("--json") || name == QLatin1String("--output") ||
+                   name == QLatin1String("--max-size") || name == QLatin1String("--no-duplicates") ||
+                   name == QLatin1String("--ai");
+        }
+        return false;
+    }
+
+    std::optional<UsageError> option(const QString& arg) {
+        const qsizetype equals = arg.indexOf(QLatin1Char('='));
+        const QString name = equals > 0 ? arg.left(equals) : arg;
+        const QString where = command_name(options_.command);
+        if (!allowed(name)) {
+            return UsageError{QStringLiteral("%1: unknown option %2").arg(where, name)};
+        }
+        const bool takes_value = name == QLatin1String("--output") || name == QLatin1String("--types") ||
+                                 name == QLatin1String("--max-size") || name == QLatin1String("--quiet-seconds") ||
+                                 name == QLatin1String("--limit") || name == QLatin1String("--search");
+        if (!takes_value && name != QLatin1String("--backup") && equals > 0) {
+            return UsageError{QStringLiteral("%1: %2 takes no value").arg(where, name)};
+        }
+        std::optional<QString> value;
+        if (takes_value) {
+            value = value_of(arg, name);
+            if (!value) {
+                return UsageError{QStringLiteral("%1: %2").arg(where, error_.message)};
+            }
+        }
+        bool ok = false;
+        if (name == QLatin1String("--output")) {
+            if (value->isEmpty()) {
+                return UsageError{QStringLiteral("%1: --output needs a folder").arg(where)};
+            }
+            options_.output = *value;
+        } else if (name == QLatin1String("--dry-run")) {
+            options_.dry_run = true;
+        } else if (name == QLatin1String("--json")) {
+            options_.json = true;
+        } else if (name == QLatin1String("--recursive")) {
+            options_.recursive = true;
+        } else if (name == QLatin1String("--types")) {
+            if (value->trimmed().isEmpty()) {
+                return UsageError{QStringLiteral("%1: --types needs a list such as \".pdf, *.jpg\"").arg(where)};
+            }
+            options_.types = *value;
+        } else if (name == QLatin1String("--backup")) {
+            options_.backup = true;
+            if (equals > 0) {
+                if (arg.mid(equals + 1).isEmpty()) {
+                    return UsageError{QStringLiteral("%1: --backup= needs a folder").arg(where)};
+                }
+                options_.backup_dir = arg.mid(equals + 1);
+            } else if (index_ < args_.size() && !args_.at(index_).startsWith(QLatin1Char('-')) &&
+                       (!options_.target.isEmpty() || later_positional())) {
+                // A following word is the backup folder only when FOLDER is given besides it.
+                options_.backup_dir = args_.at(index_++);
+            }
+        } else if (name == QLatin1String("--max-size")) {
+            const int mb = value->toInt(&ok);
+            if (!ok || mb < 1 || mb > 10000) {
+                return UsageError{
+                    QStringLiteral("%1: --max-size must be a whole number from 1 to 10000, not %2").arg(where, *value)};
+            }
+            options_.max_size_mb = mb;
+        } else if (name == QLatin1String("--quiet-seconds")) {
+            const double seconds = value->toDouble(&ok);
+            if (!ok || !std::isfinite(seconds) || seconds < 0.5 || seconds > 60.0) {
+                return UsageError{
+                    QStringLiteral("%1: --quiet-seconds must be from 0.5 to 60, not %2").arg(where, *value)};
+            }
+            options_.quiet_seconds = seconds;
+        } else if (name == QLatin1String("--no-duplicates")) {
+            options_.no_duplicates = true;
+        } else if (name == QLatin1String("--no-rules")) {
+            options_.no_rules = true;
+        } else if (name == QLatin1String("--no-content")) {
+            options_.no_content = true;
+        } else if (name == QLatin1String("--ai")) {
+            options_.ai = true;
+        } else if (name == QLatin1String("--limit")) {
+            const int limit = value->toInt(&ok);
+            if (!ok || limit < 1) {
+                return UsageError{
+                    QStringLiteral("%1: --limit must be a whole number of at least 1, not %2").arg(where, *value)};
+            }
+            options_.limit = limit;
+        } else if (name == QLatin1String("--search")) {
+            options_.search = *value;
+        }
+        return std::nullopt;
+    }
+
+    // Whether a plain word (not an option or an option's value) follows the next argument.
+    bool later_positional() const {
+        for (qsizetype i = index_ + 1; i < args_.size(); ++i) {
+            const QString& arg = args_.at(i);
+            if (!arg.startsWith(QLatin1Char('-'))) {
+                return true;
+            }
+            if (!arg.contains(QLatin1Char('=')) &&
+                (arg == QLatin1String("--output") || arg == QLatin1String("--types") ||
+                 arg == QLatin1String("--max-size") || arg == QLatin1String("--quiet-seconds"))) {
+                ++i;
+            }
+        }
+        return false;
+    }
+
+    std::optional<UsageError> positional(const QString& arg) {
+        const QString where = command_name(options_.command);
+        switch (options_.command) {
+        case Command::organize:
+        case Command::watch:
+        case Command::rules_test:
+            if (!options_.target.isEmpty()) {
+                return UsageError{QStringLiteral("%1: unexpected argument %2").arg(where, arg)};
+            }
+            options_.target = arg;
+            return std::nullopt;
+        case Command::undo: {
+            bool ok = false;
+            const qint64 id = arg.toLongLong(&ok);
+            if (!ok || id < 1) {
+                return UsageError{QStringLiteral("undo: %1 is not an operation id").arg(arg)};
+            }
+            options_.undo_ids.append(id);
+            return std::nullopt;
+        }
+        case Command::history:
+        case Command::stats:
+        case Command::rules_list:
+            break;
+        }
+        return UsageError{QStringLiteral("%1: unexpected argument %2").arg(where, arg)};
+    }
+
+    ParseResult parse_command() {
+        bool only_positional = false;
+        while (index_ < args_.size()) {
+            const QString arg = args_.at(index_++);
+            if (!only_positional && arg == QLatin1String("--")) {
+                only_positional = true;
+                continue;
+            }
+            if (!only_positional && arg == QLatin1String("--help")) {
+                options_.help = true;
+                return options_;
+            }
+            if (!only_positional && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+                if (const auto problem = option(arg)) {
+                    return *problem;
+                }
+                continue;
+            }
+            if (const auto problem = positional(arg)) {
+                return *problem;
+            }
+        }
+        const QString where = command_name(options_.command);
+        if ((options_.command == Command::organize || options_.command == Command::watch) &&
+            options_.target.isEmpty()) {
+            return UsageError{QStringLiteral("%1: missing folder").arg(where)};
+        }
+        if (options_.command == Command::rules_test && options_.target.isEmpty()) {
+            return UsageError{QStringLiteral("rules test: missing file")};
+        }
+        if (options_.command == Command::undo && options_.undo_ids.isEmpty()) {
+            return UsageError{QStringLiteral("undo: missing operation id")};
+        }
+        return options_;
+    }
+
+    const QStringList& args_;
+    qsizetype index_ = 0;
+    CliOptions options_;
+    UsageError error_;
+};
+
+} // namespace
+
+QString command_name(Command command) {
+    switch (command) {
+    case Command::organize:
+        return QStringLiteral("organize");
+    case Command::watch:
+        return QStringLiteral("watch");
+    case Command::history:
+        return QStringLiteral("history");
+    case Command::undo:
+        return QStringLiteral("undo");
+    case Command::stats:
+        return QStringLiteral("stats");
+    case Command::rules_list:
+        return QStringLiteral("rules list");
+    case Command::rules_test:
+        break;
+    }
+    return QStringLiteral("rules test");
+}
+
+ParseResult parse_arguments(const QStringList& arguments) {
+    return Parser(arguments).parse();
+}
+
+QString help_text(std::optional<Command> command) {
+    if (!command) {
+        return general_help();
+    }
+    switch (*command) {
+    case Command::organize:
+        return QStringLiteral("Usage: ordivane-cli organize FOLDER [OPTIONS]\n\n"
+                              "Organizes every file at the top of FOLDER once, one after another.\n"
+                              "Repeats go to FOLDER/Duplicates.\n\nOptions:\n") +
+               run_options_help();
+    case Command::watch:
+        return QStringLiteral("Usage: ordivane-cli watch FOLDER [OPTIONS]\n\n"
+                              "Organizes each file that arrives in FOLDER, until SIGINT or SIGTERM; the file in\n"
+                              "hand is finished first.\n\nOptions:\n") +
+               run_options_help();
+    case Command::history:
+        return QStringLiteral("Usage: ordivane-cli history [--limit N] [--search TEXT] [--json]\n\n"
+                              "Lists recorded operations, newest first.\n\n"
+                              "  --limit N       at most N operations (default 100)\n"
+                              "  --search TEXT   only operations whose file name contains TEXT\n"
+                              "  --json          JSON Lines, one object per operation keyed by column name\n"
+                              "  --help          this text\n");
+    case Command::undo:
+        return QStringLiteral("Usage: ordivane-cli undo ID... [--json]\n\n"
+                              "Moves the files of the given operations back to where they came from. Nothing is\n"
+                              "overwritten: an undo whose original place is taken is refused.\n\n"
+                              "  --json   one JSON object per operation\n"
+                              "  --help   this text\n");
+    case Command::stats:
+        return QStringLiteral("Usage: ordivane-cli stats [--json]\n\n"
+                              "Totals per category over all recorded days.\n\n"
+                              "  --json   JSON Lines, one object per category, then a summary object\n"
+                              "  --help   this text\n");
+    case Command::rules_list:
+        return QStringLiteral("Usage: ordivane-cli rules list [--json]\n"
+                              "       ordivane-cli rules test FILE [--json]\n\n"
+                              "list: the rules of organization_rules.json in the order they are tried.\n"
+                              "test: where FILE would go now and why (rule, content, classifier, ...);\n"
+                              "      nothing is moved or recorded.\n\n"
+                              "  --json   JSON output\n"
+                              "  --help   this text\n");
+    case Command::rules_test:
+        break;
+    }
+    return QStringLiteral("Usage: ordivane-cli rules test FILE [OPTIONS]\n\n"
+                          "Where FILE would go now and why, with the same decision a run makes (its content\n"
+                          "is read); nothing is moved, recorded or registered.\n\n"
+                          "  --output DIR      output folder (default: FILE's folder/Organized)\n"
+                          "  --max-size MB     size limit (1 to 10000)\n"
+                          "  --no-duplicates   do not check for repeats\n"
+                          "  --ai              use the content suggestion and name keywords\n"
+                          "  --json            one JSON object\n"
+                          "  --help            this text\n");
+}
+
+} // namespace ordivane::cli

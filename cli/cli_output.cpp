@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#include "cli/cli_output.h"
+
+#include <unistd.h>
+
+namespace ordivane::cli {
+
+namespace {
+
+constexpr DecisionReason ALL_REASONS[] = {
+    DecisionReason::rule,      DecisionReason::content,     DecisionReason::classifier, DecisionReason::duplicate,
+    DecisionReason::too_large, DecisionReason::in_progress, DecisionReason::empty,      DecisionReason::filtered,
+    DecisionReason::missing,   DecisionReason::error,
+};
+
+std::mutex& output_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void write_to(std::FILE* stream, const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    const std::lock_guard lock(output_mutex());
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace
+
+nlohmann::ordered_json file_json(const FileReport& report) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    object["source"] = utf8(report.source);
+    if (!report.destination.isEmpty()) {
+        object["destination"] = utf8(report.destination);
+    }
+    object["category"] = utf8(report.category);
+    object["reason"] = utf8(reason_key(report.reason));
+    if (report.reason == DecisionReason::rule) {
+        object["rule"] = utf8(report.rule);
+    }
+    object["message"] = utf8(report.message);
+    object["size_bytes"] = report.size_bytes;
+    object["dry_run"] = report.dry_run;
+    if (report.reason == DecisionReason::duplicate && !report.duplicate_of.isEmpty()) {
+        object["duplicate_of"] = utf8(report.duplicate_of);
+    }
+    return object;
+}
+
+QString file_line(const FileReport& report) {
+    if (!report.destination.isEmpty()) {
+        return QStringLiteral("%1 -> %2 (%3)").arg(report.shown_name, report.destination, report.reason_text);
+    }
+    const bool failed = report.reason == DecisionReason::error || report.reason == DecisionReason::missing;
+    return QStringLiteral("%1 %2 (%3)")
+        .arg(report.shown_name, failed ? QStringLiteral("failed") : QStringLiteral("stays"), report.reason_text);
+}
+
+int Summary::total() const {
+    int sum = 0;
+    for (const int count : counts_) {
+        sum += count;
+    }
+    return sum;
+}
+
+bool Summary::any_failed() const {
+    return counts_.value(DecisionReason::error) > 0 || counts_.value(DecisionReason::missing) > 0;
+}
+
+nlohmann::ordered_json Summary::json() const {
+    nlohmann::ordered_json counts = nlohmann::ordered_json::object();
+    for (const DecisionReason reason : ALL_REASONS) {
+        counts[utf8(reason_key(reason))] = counts_.value(reason);
+    }
+    return nlohmann::ordered_json{{"summary", counts}};
+}
+
+QString Summary::line() const {
+    QStringList parts;
+    for (const DecisionReason reason : ALL_REASONS) {
+        if (const int count = counts_.value(reason); count > 0) {
+            parts << QStringLiteral("%1 %2").arg(count).arg(reason_key(reason));
+        }
+    }
+    const int files = total();
+    const QString head = files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
+    return parts.isEmpty() ? head : head + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
+void print_line(const QString& line) {
+    write_to(stdout, line);
+}
+
+void print_json(const nlohmann::ordered_json& value) {
+    print_line(QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+}
+
+void print_error(const QString& line) {
+    write_to(stderr, line);
+}
+
+ProgressLine::ProgressLine(int total) : total_(total), terminal_(::isatty(STDERR_FILENO) == 1) {
+    clock_.start();
+}
+
+ProgressLine::~ProgressLine() {
+    finish();
+}
+
+void ProgressLine::update(int done, const QString& name) {
+    if (!terminal_ || clock_.elapsed() < 1000) {
+        return;
+    }
+    shown_ = true;
+    const QByteArray text = QStringLiteral("\r[%1/%2] %3\x1b[K").arg(done).arg(total_).arg(name).toUtf8();
+    const std::lock_guard lock(output_mutex());
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+void ProgressLine::finish() {
+    if (shown_) {
+        const std::lock_guard lock(output_mutex());
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        shown_ = false;
+    }
+}
+
+} // namespace ordivane::cli

@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// ordivane-cli run as its real executable on real files, with the store read back through
+// SQLite itself.
+#include "tests/support/test_sandbox.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <csignal>
+
+using namespace ordivane;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome run_cli(const QStringList& arguments, const QString& workdir) {
+    QProcess process;
+    process.setWorkingDirectory(workdir);
+    process.start(QStringLiteral(ORDIVANE_CLI_PATH), arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+// path -> SHA-256 of the bytes ("<dir>" for a folder), everything below `root`. SQLite's
+// "-shm" file is left out: it is the shared memory every reader of a WAL store marks its reads
+// in, not content of the store (the rows are compared on their own).
+QMap<QString, QByteArray> tree_of(const QString& root) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".db-shm"))) {
+            continue;
+        }
+        if (it.fileInfo().isDir()) {
+            tree.insert(path, "<dir>");
+            continue;
+        }
+        QFile file(path);
+        tree.insert(path, file.open(QIODevice::ReadOnly)
+                              ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                              : QByteArray("<unreadable>"));
+    }
+    return tree;
+}
+
+QList<QJsonObject> json_lines(const QByteArray& text) {
+    QList<QJsonObject> objects;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            qWarning("not a JSON object: %s", line.constData());
+            return {};
+        }
+        objects << document.object();
+    }
+    return objects;
+}
+
+// Every row of the store's tables as text, read with SQLite directly.
+QStringList rows_of(const QString& db_path) {
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(db_path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("<cannot open>")};
+    }
+    for (const char* table : {"file_operations", "duplicate_hashes", "statistics", "sessions", "config_history"}) {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = QByteArray("SELECT * FROM ") + table + " ORDER BY id";
+        sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+        while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList cells{QString::fromLatin1(table)};
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                cells << (text != nullptr ? QString::fromUtf8(text) : QStringLiteral("<null>"));
+            }
+            rows << cells.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestCli final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dry_run_changes_nothing_data();
+    void dry_run_changes_nothing();
+    void organize_history_undo_round_trip();
+    void json_lines_carry_the_keys();
+    void exit_statuses_data();
+    void exit_statuses();
+    void sigterm_during_watch_leaves_every_file_whole();
+};
+
+void TestCli::dry_run_changes_nothing_data() {
+    QTest::addColumn<bool>("earlier_run");
+    QTest::newRow("no store and no rules file yet") << false;
+    QTest::newRow("store and rules file from an earlier run") << true;
+}
+
+void TestCli::dry_run_changes_nothing() {
+    QFETCH(bool, earlier_run);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+    const QString rules_path = sandbox.work_dir() + QStringLiteral("/organization_rules.json");
+    if (earlier_run) {
+        sandbox.write_file(QStringLiteral("watch/first.txt"), "seen before");
+        QCOMPARE(run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir()).status, 0);
+        QVERIFY(QFileInfo::exists(db_path));
+    }
+    sandbox.write_file(QStringLiteral("watch/again.txt"), "seen before");
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("rgb.png")), watch + QStringLiteral("/Screenshot_2.png")));
+    sandbox.write_file(QStringLiteral("watch/notes.md"), "# notes");
+    sandbox.write_file(QStringLiteral("watch/huge.bin"), QByteArray(2 * 1048576, 'x'));
+    const QMap<QString, QByteArray> before = tree_of(sandbox.root());
+    const QStringList rows_before = earlier_run ? rows_of(db_path) : QStringList();
+
+    const Outcome outcome = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--dry-run"),
+                                     QStringLiteral("--json"), QStringLiteral("--max-size"), QStringLiteral("1")},
+                                    sandbox.work_dir());
+
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(tree_of(sandbox.root()), before); // no byte of any folder, and no log, store or rules file
+    QCOMPARE(QFileInfo::exists(db_path), earlier_run);
+    QCOMPARE(QFileInfo::exists(rules_path), earlier_run);
+    if (earlier_run) {
+        QCOMPARE(rows_of(db_path), rows_before);
+    }
+    const QList<QJsonObject> lines = json_lines(outcome.out);
+    QCOMPARE(lines.size(), 5);
+    QMap<QString, QString> reasons;
+    for (const QJsonObject& line : lines.mid(0, 4)) {
+        QCOMPARE(line.value(QStringLiteral("dry_run")).toBool(false), true);
+        reasons.insert(QFileInfo(line.value(QStringLiteral("source")).toString()).fileName(),
+                       line.value(QStringLiteral("reason")).toString());
+    }
+    QCOMPARE(reasons.value(QStringLiteral("again.txt")),
+             earlier_run ? QStringLiteral("duplicate") : QStringLiteral("classifier"));
+    QCOMPARE(reasons.value(QStringLiteral("Screenshot_2.png")), QStringLiteral("rule"));
+    QCOMPARE(reasons.value(QStringLiteral("huge.bin")), QStringLiteral("too_large"));
+}
+
+void TestCli::organize_history_undo_round_trip() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString report = sandbox.write_file(QStringLiteral("watch/report.txt"), "quarterly report text");
+
+    const Outcome organized = run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir());
+    QCOMPARE(organized.status, 0);
+    const QString moved = watch + QStringLiteral("/Organized/Documents/report.txt");
+    QCOMPARE(QString::fromUtf8(organized.out).split(QLatin1Char('\n')).first(),
+             QStringLiteral("report.txt -> %1 (classifier, by extension)").arg(moved));
+    QVERIFY(!QFileInfo::exists(report));
+    QCOMPARE(bytes_of(moved), QByteArray("quarterly report text"));
+
+    const Outcome history = run_cli({QStringLiteral("history"), QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(history.status, 0);
+    const QList<QJsonObject> rows = json_lines(history.out);
+    QCOMPARE(rows.size(), 1);
+    const QStringList columns{
+        "id",        "timestamp", "filename", "original_path", "destination_path", "category", "operation_type",
+        "file_size", "file_hash", "success",  "error_message", "can_undo"};
+    QCOMPARE(rows.first().keys().size(), columns.size());
+    for (const QString& column : columns) {
+        QVERIFY2(rows.first().contains(column), qPrintable(column));
+    }
+    QCOMPARE(rows.first().value(QStringLiteral("destination_path")).toString(), moved);
+    const QString id = QString::number(rows.first().value(QStringLiteral("id")).toInteger());
+
+    const Outcome undone = run_cli({QStringLiteral("undo"), id}, sandbox.work_dir());
+    QCOMPARE(undone.status, 0);
+    QCOMPARE(bytes_of(report), QByteArray("quarterly report text"));
+    QVERIFY(!QFileInfo::exists(moved));
+
+    const Outcome after = run_cli({QStringLiteral("history"), QStringLiteral("--json")}, sandbox.work_dir());
+    const QList<QJsonObject> rows_after = json_lines(after.out);
+    QCOMPARE(rows_after.size(), 2);
+    QCOMPARE(rows_after.first().value(QStringLiteral("operation_type")).toString(), QStringLiteral("undo"));
+    QCOMPARE(rows_after.last().value(QStringLiteral("can_undo")).toInt(), 0);
+
+    // Undone already: refused, and the file stays where it is.
+    const Outcome again = run_cli({QStringLiteral("undo"), id}, sandbox.work_dir());
+    QCOMPARE(again.status, 1);
+    QVERIFY(again.err.contains("already undone"));
+    QCOMPARE(bytes_of(report), QByteArray("quarterly report text"));
+    // The search filter reaches the store.
+    const Outcome search = run_cli(
+        {QStringLiteral("history"), QStringLiteral("--search"), QStringLiteral("nothing"), QStringLiteral("--json")},
+        sandbox.work_dir());
+    QCOMPARE(search.status, 0);
+    QVERIFY(search.out.isEmpty());
+}
+
+void TestCli::json_lines_carry_the_keys() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("rgb.png")), watch + QStringLiteral("/Screenshot_7.png")));
+    sandbox.write_file(QStringLiteral("watch/twin_a.txt"), "same");
+    sandbox.write_file(QStringLiteral("watch/twin_b.txt"), "same");
+    sandbox.write_file(QStringLiteral("watch/big.iso"), QByteArray(1048577, 'x'));
+
+    const Outcome outcome = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json"),
+                                     QStringLiteral("--max-size"), QStringLiteral("1")},
+                                    sandbox.work_dir());
+    QCOMPARE(outcome.status, 0); // too large counts as left alone on purpose
+    const QList<QJsonObject> lines = json_lines(outcome.out);
+    QCOMPARE(lines.size(), 5);
+    QMap<QString, int> seen;
+    for (const QJsonObject& line : lines.mid(0, 4)) {
+        const QString reason = line.value(QStringLiteral("reason")).toString();
+        seen[reason] += 1;
+        for (const char* key : {"source", "category", "reason", "message", "size_bytes", "dry_run"}) {
+            QVERIFY2(line.contains(QLatin1String(key)), key);
+        }
+        QCOMPARE(line.value(QStringLiteral("dry_run")).toBool(true), false);
+        QVERIFY(QDir::isAbsolutePath(line.value(QStringLiteral("source")).toString()));
+        QCOMPARE(line.contains(QStringLiteral("rule")), reason == QLatin1String("rule"));
+        if (reason == QLatin1String("too_large")) {
+            QVERIFY(!line.contains(QStringLiteral("destination")));
+            QCOMPARE(line.value(QStringLiteral("size_bytes")).toInteger(), 1048577);
+            QVERIFY(QFileInfo::exists(line.value(QStringLiteral("source")).toString()));
+        } else {
+            const QString destination = line.value(QStringLiteral("destination")).toString();
+            QVERIFY(QDir::isAbsolutePath(destination));
+            QVERIFY2(QFileInfo::exists(destination), qPrintable(destination));
+        }
+        if (reason == QLatin1String("rule")) {
+            QCOMPARE(line.value(QStringLiteral("rule")).toString(), QStringLiteral("Screenshots"));
+        }
+    }
+    QCOMPARE(seen, (QMap<QString, int>{{"rule", 1}, {"classifier", 1}, {"duplicate", 1}, {"too_large", 1}}));
+    const QJsonObject summary = lines.last().value(QStringLiteral("summary")).toObject();
+    QCOMPARE(summary.size(), 10);
+    for (const char* reason : {"rule", "content", "classifier", "duplicate", "too_large", "in_progress", "empty",
+                               "filtered", "missing", "error"}) {
+        QVERIFY2(summary.contains(QLatin1String(reason)), reason);
+        QCOMPARE(summary.value(QLatin1String(reason)).toInt(-1), seen.value(QLatin1String(reason)));
+    }
+    QVERIFY2(outcome.err.isEmpty(), outcome.err.constData());
+}
+
+void TestCli::exit_statuses_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("stderr_part");
+    QTest::newRow("organized") << QStringList{"organize", "@watch"} << 0 << "";
+    QTest::newRow("a rule that cannot be used fails the file")
+        << QStringList{"organize", "@watch", "@rules:../outside"} << 1 << "";
+    QTest::newRow("undo of an unknown id") << QStringList{"undo", "999"} << 1 << "Operation 999 not found";
+    QTest::newRow("unknown option") << QStringList{"organize", "@watch", "--bogus"} << 2 << "unknown option --bogus";
+    QTest::newRow("missing folder argument") << QStringList{"organize"} << 2 << "missing folder";
+    QTest::newRow("folder does not exist") << QStringList{"watch", "/nonexistent/folder"} << 2 << "folder not found";
+    QTest::newRow("unknown command") << QStringList{"tidy"} << 2 << "unknown command tidy";
+    QTest::newRow("size out of range") << QStringList{"organize", "@watch", "--max-size", "0"} << 2 << "--max-size";
+    QTest::newRow("quiet seconds out of range")
+        << QStringList{"watch", "@watch", "--quiet-seconds", "0.1"} << 2 << "--quiet-seconds";
+    QTest::newRow("undo without id") << QStringList{"undo"} << 2 << "missing operation id";
+    QTest::newRow("not an id") << QStringList{"undo", "abc"} << 2 << "not an operation id";
+    QTest::newRow("rules without subcommand") << QStringList{"rules"} << 2 << "missing subcommand";
+    QTest::newRow("history option on stats") << QStringList{"stats", "--limit", "3"} << 2 << "unknown option --limit";
+    for (const char* command : {"organize", "watch", "history", "undo", "stats"}) {
+        QTest::addRow("%s --help", command) << QStringList{QString::fromLatin1(command), "--help"} << 0 << "";
+    }
+    QTest::newRow("rules list --help") << QStringList{"rules", "list", "--help"} << 0 << "";
+    QTest::newRow("rules test --help") << QStringList{"rules", "test", "--help"} << 0 << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "";
+}
+
+void TestCli::exit_statuses() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, stderr_part);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.write_file(QStringLiteral("watch/server.log"), "boot");
+    QStringList args;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("@watch")) {
+            args << watch;
+        } else if (argument.startsWith(QLatin1String("@rules:"))) {
+            sandbox.write_file(QStringLiteral("work/organization_rules.json"),
+                               QStringLiteral("[{\"id\": 1, \"name\": \"Logs\", \"pattern\": \"*.log\", "
+                                              "\"target_folder\": \"%1\"}]")
+                                   .arg(argument.mid(7))
+                                   .toUtf8());
+        } else {
+            args << argument;
+        }
+    }
+    const Outcome outcome = run_cli(args, sandbox.work_dir());
+    QCOMPARE(outcome.status, status);
+    if (status == 2) {
+        // One line naming the problem.
+        QCOMPARE(outcome.err.count('\n'), 1);
+        QVERIFY(outcome.out.isEmpty());
+    }
+    QVERIFY2(outcome.err.contains(stderr_part.toUtf8()), outcome.err.constData());
+    if (args.contains(QStringLiteral("--help"))) {
+        QVERIFY(outcome.out.startsWith("Usage: ordivane-cli"));
+    }
+    if (status == 1 && args.first() == QLatin1String("organize")) {
+        QVERIFY(QFileInfo::exists(watch + QStringLiteral("/server.log"))); // a failed file stays
+    }
+}
+
+void TestCli::sigterm_during_watch_leaves_every_file_whole() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    QProcess process;
+    process.setWorkingDirectory(sandbox.work_dir());
+    process.start(QStringLiteral(ORDIVANE_CLI_PATH), {QStringLiteral("watch"), watch, QStringLiteral("--json")});
+    QVERIFY(process.waitForStarted());
+    // The watch is up once the output folder exists (it is made before the monitor starts);
+    // the first file proves events arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(watch + QStringLiteral("/Organized")), 20000);
+    const QByteArray first = QByteArray(300000, 'f');
+    sandbox.write_file(QStringLiteral("watch/first.dat"), first);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(watch + QStringLiteral("/Organized/Other/first.dat")), 30000);
+
+    QMap<QString, QByteArray> contents;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("file_%1.dat").arg(i);
+        contents.insert(name, QByteArray(200000 + i, static_cast<char>('a' + i % 26)));
+        sandbox.write_file(QStringLiteral("watch/") + name, contents.value(name));
+    }
+    // Some of the burst is taken, the rest not yet: stop in the middle.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(watch + QStringLiteral("/Organized/Other")).count() > 3, 30000);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+
+    contents.insert(QStringLiteral("first.dat"), first);
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+        const QString at_source = watch + QLatin1Char('/') + it.key();
+        const QString at_destination = watch + QStringLiteral("/Organized/Other/") + it.key();
+        const bool source = QFileInfo::exists(at_source);
+        const bool destination = QFileInfo::exists(at_destination);
+        QVERIFY2(source != destination, qPrintable(it.key()));
+        QCOMPARE(bytes_of(source ? at_source : at_destination), it.value());
+    }
+    // Nothing else anywhere: no partial copy, no third place.
+    QStringList everything;
+    QDirIterator all(watch, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        everything << all.next();
+    }
+    QCOMPARE(everything.size(), contents.size());
+    const QList<QJsonObject> lines = json_lines(process.readAllStandardOutput());
+    QVERIFY(!lines.isEmpty());
+    QVERIFY(lines.last().contains(QStringLiteral("summary")));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

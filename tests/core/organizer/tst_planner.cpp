@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The planner against the organizer: for every reason, with and without content analysis, the
+// plan made first must leave every file and row alone and then be exactly what the real run does
+// with the same files.
+#include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/database/database.h"
+#include "app/core/organizer/organizer.h"
+#include "app/core/organizer/planner.h"
+#include "app/core/rules_engine/rules_engine.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using namespace ordivane;
+
+namespace {
+
+// Path below the sandbox -> SHA-256 of its bytes; folders as "<dir>".
+QMap<QString, QByteArray> tree_of(const QString& root) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isDir()) {
+            tree.insert(path, "<dir>");
+            continue;
+        }
+        QFile file(path);
+        tree.insert(path, file.open(QIODevice::ReadOnly)
+                              ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                              : QByteArray("<unreadable>"));
+    }
+    return tree;
+}
+
+struct Case {
+    QStringList before; // organized (really) before the plan is made
+    QStringList files;  // "name:content", "name@size" (sparse), "!name" (absent), "name/" (a folder)
+    bool ai = false;
+    int max_size_mb = 1000;
+    QList<Rule> rules; // empty: the default rules
+};
+
+QString put(const test::TestSandbox& sandbox, const QString& spec) {
+    if (spec.startsWith(QLatin1Char('!'))) {
+        return sandbox.path(QStringLiteral("watch/") + spec.mid(1));
+    }
+    if (spec.endsWith(QLatin1Char('/'))) {
+        return sandbox.make_dir(QStringLiteral("watch/") + spec.chopped(1));
+    }
+    if (const qsizetype at = spec.indexOf(QLatin1Char('@')); at > 0) {
+        const QString path = sandbox.write_file(QStringLiteral("watch/") + spec.left(at), QByteArray());
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || !file.resize(spec.mid(at + 1).toLongLong())) {
+            qFatal("cannot size %s", qPrintable(path));
+        }
+        return path;
+    }
+    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    return sandbox.write_file(QStringLiteral("watch/") + spec.left(colon), spec.mid(colon + 1).toUtf8());
+}
+
+const Rule QUARTERLY(1, QStringLiteral("Quarterly"), QStringLiteral("*.txt"), QStringLiteral("Reports/Quarterly"),
+                     nlohmann::ordered_json{{"contains_text", "quarterly figures"}}, 9);
+const Rule ESCAPE(2, QStringLiteral("Escape"), QStringLiteral("*.log"), QStringLiteral("../outside"), {}, 9);
+
+} // namespace
+
+class TestPlanner final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plan_matches_the_run_data();
+    void plan_matches_the_run();
+    void taken_names_and_repeats_within_a_batch();
+    void cancel_stops_a_batch();
+    void read_only_collaborators_create_nothing();
+};
+
+void TestPlanner::plan_matches_the_run_data() {
+    QTest::addColumn<bool>("analyzer");
+    QTest::addColumn<Case>("input");
+    // For the last file: reason, category, and the detail (rule name, classifier step, or the
+    // earlier file's place below the watch folder).
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("detail");
+
+    struct Row {
+        const char* tag;
+        Case input;
+        QString with_analysis[3];
+        QString without_analysis[3];
+    };
+    const QList<Row> rows{
+        {"rule by name",
+         {{}, {"Screenshot_01.png:pixels"}},
+         {"rule", "Screenshots", "Screenshots"},
+         {"rule", "Screenshots", "Screenshots"}},
+        // Only the file's text can satisfy this rule: without analysis the classifier decides.
+        {"rule by content",
+         {{}, {"notes.txt:the quarterly figures are in"}, false, 1000, {QUARTERLY}},
+         {"rule", "Reports/Quarterly", "Quarterly"},
+         {"classifier", "Documents", "extension"}},
+        {"content suggestion",
+         {{}, {"memo.txt:payment receipt for the rent"}, true},
+         {"content", "Finance", ""},
+         {"classifier", "Documents", "extension"}},
+        {"classifier keyword",
+         {{}, {"invoice_march.docx:not really a document"}, true},
+         {"classifier", "Finance", "keyword"},
+         {"classifier", "Finance", "keyword"}},
+        {"classifier extension",
+         {{}, {"song.mp3:noise"}},
+         {"classifier", "Audio", "extension"},
+         {"classifier", "Audio", "extension"}},
+        {"repeat of an earlier run",
+         {{"first.txt:same bytes"}, {"second.txt:same bytes"}},
+         {"duplicate", "Duplicates", "Organized/Documents/first.txt"},
+         {"duplicate", "Duplicates", "Organized/Documents/first.txt"}},
+        {"repeat within the batch",
+         {{}, {"one.txt:twin", "two.txt:twin"}},
+         {"duplicate", "Duplicates", "Organized/Documents/one.txt"},
+         {"duplicate", "Duplicates", "Organized/Documents/one.txt"}},
+        {"too large", {{}, {"big.iso@1048577"}, false, 1}, {"too_large", "", ""}, {"too_large", "", ""}},
+        {"at the limit",
+         {{}, {"edge.zip@1048576"}, false, 1},
+         {"classifier", "Archives", "extension"},
+         {"classifier", "Archives", "extension"}},
+        {"missing", {{}, {"!gone.txt"}}, {"missing", "", ""}, {"missing", "", ""}},
+        {"a folder", {{}, {"folder/"}}, {"missing", "", ""}, {"missing", "", ""}},
+        {"rule leading outside",
+         {{}, {"server.log:boot"}, false, 1000, {ESCAPE}},
+         {"error", "", "Escape"},
+         {"error", "", "Escape"}},
+    };
+    for (const Row& row : rows) {
+        for (const bool analyzer : {true, false}) {
+            const QString* expected = analyzer ? row.with_analysis : row.without_analysis;
+            QTest::addRow("%s, %s", row.tag, analyzer ? "with analysis" : "without analysis")
+                << analyzer << row.input << expected[0] << expected[1] << expected[2];
+        }
+    }
+}
+
+void TestPlanner::plan_matches_the_run() {
+    QFETCH(bool, analyzer);
+    QFETCH(Case, input);
+    QFETCH(QString, reason);
+    QFETCH(QString, category);
+    QFETCH(QString, detail);
+
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const AppConfig config({.watch_folder = watch,
+                            .organized_folder = watch + QStringLiteral("/Organized"),
+                            .duplicate_folder = watch + QStringLiteral("/Duplicates"),
+                            .ai_classification = input.ai,
+                            .max_file_size_mb = input.max_size_mb});
+    Database database(sandbox.path(QStringLiteral("store/test.db")));
+    RulesEngine rules(sandbox.path(QStringLiteral("rules/rules.json")));
+    if (!input.rules.isEmpty()) {
+        for (const Rule& rule : rules.rules()) {
+            rules.remove_rule(rule.id);
+        }
+        for (const Rule& rule : input.rules) {
+            rules.add_rule(rule);
+        }
+    }
+    std::unique_ptr<ContentAnalyzer> content = analyzer ? std::make_unique<ContentAnalyzer>() : nullptr;
+    VovaDiverizuz organizer(config, &database, content.get(), &rules);
+    for (const QString& spec : input.before) {
+        QVERIFY(organizer.organize_file(put(sandbox, spec)).success);
+    }
+    QStringList files;
+    for (const QString& spec : input.files) {
+        files << put(sandbox, spec);
+    }
+
+    const QMap<QString, QByteArray> tree_before = tree_of(watch);
+    const QList<OperationRow> rows_before = database.get_operation_history(1000);
+    const QList<StatisticsRow> statistics_before = database.get_statistics(30);
+
+    Planner planner(config, &database, content.get(), &rules);
+    const QList<FilePlan> plans = planner.plan_batch(files);
+
+    QCOMPARE(plans.size(), files.size());
+    QCOMPARE(tree_of(watch), tree_before);
+    QCOMPARE(database.get_operation_history(1000), rows_before);
+    QCOMPARE(database.get_statistics(30), statistics_before);
+
+    const FilePlan& last = plans.last();
+    QCOMPARE(reason_key(last.reason), reason);
+    QCOMPARE(last.category, category);
+    if (reason == QLatin1String("rule") || reason == QLatin1String("error")) {
+        QCOMPARE(last.rule_name, detail);
+    } else if (reason == QLatin1String("classifier")) {
+        QCOMPARE(last.classifier_step == ClassifierStep::keyword ? QStringLiteral("keyword")
+                                                                 : QStringLiteral("extension"),
+                 detail);
+    } else if (reason == QLatin1String("duplicate")) {
+        QCOMPARE(last.duplicate_of, watch + QLatin1Char('/') + detail);
+    }
+
+    for (int i = 0; i < files.size(); ++i) {
+        const FilePlan& plan = plans.at(i);
+        OrganizeDetails details;
+        const OrganizeResult result = organizer.organize_file(files.at(i), &details);
+        const QString where = QStringLiteral("file %1 (%2)").arg(i).arg(files.at(i));
+        QVERIFY2(details.reason == plan.reason,
+                 qPrintable(where + QStringLiteral(": run says ") + reason_key(details.reason) +
+                            QStringLiteral(", plan ") + reason_key(plan.reason)));
+        QCOMPARE(details.destination, plan.destination);
+        QCOMPARE(result.category, plan.category);
+        QCOMPARE(result.message, plan.message);
+        QCOMPARE(result.file_size, plan.size_bytes);
+        QCOMPARE(details.rule_name, plan.rule_name);
+        if (plan.reason == DecisionReason::duplicate) {
+            QCOMPARE(details.duplicate_of, plan.duplicate_of);
+        }
+        if (plan.moves()) {
+            QVERIFY2(QFileInfo::exists(plan.destination), qPrintable(where));
+            QVERIFY2(!QFileInfo::exists(files.at(i)), qPrintable(where));
+        } else if (plan.reason != DecisionReason::missing) {
+            QVERIFY2(QFileInfo::exists(files.at(i)), qPrintable(where));
+        }
+    }
+}
+
+void TestPlanner::taken_names_and_repeats_within_a_batch() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString organized = watch + QStringLiteral("/Organized");
+    const AppConfig config({.watch_folder = watch,
+                            .organized_folder = organized,
+                            .duplicate_folder = watch + QStringLiteral("/Duplicates")});
+    Database database(sandbox.path(QStringLiteral("store/test.db")));
+    sandbox.write_file(QStringLiteral("watch/Organized/Documents/a.txt"), "taken");
+    sandbox.write_file(QStringLiteral("watch/Duplicates/b.txt"), "taken too");
+    const QString a = sandbox.write_file(QStringLiteral("watch/a.txt"), "first");
+    const QString b = sandbox.write_file(QStringLiteral("watch/b.txt"), "first");
+    const QString c = sandbox.write_file(QStringLiteral("watch/sub/a.txt"), "other");
+
+    Planner planner(config, &database, nullptr, nullptr);
+    const QList<FilePlan> plans = planner.plan_batch({a, b, c});
+    QCOMPARE(plans.at(0).destination, organized + QStringLiteral("/Documents/a_1.txt"));
+    QCOMPARE(plans.at(1).reason, DecisionReason::duplicate);
+    QCOMPARE(plans.at(1).destination, watch + QStringLiteral("/Duplicates/b_1.txt"));
+    QCOMPARE(plans.at(1).duplicate_of, organized + QStringLiteral("/Documents/a_1.txt"));
+    // The name a_1.txt is given away already in this plan.
+    QCOMPARE(plans.at(2).destination, organized + QStringLiteral("/Documents/a_2.txt"));
+    QCOMPARE(plan_reason_text(plans.at(1)),
+             QStringLiteral("duplicate of ") + organized + QStringLiteral("/Documents/a_1.txt"));
+
+    // A new plan starts from what is on disk.
+    planner.reset();
+    QCOMPARE(planner.plan_file(c).destination, organized + QStringLiteral("/Documents/a_1.txt"));
+}
+
+void TestPlanner::cancel_stops_a_batch() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const AppConfig config({.watch_folder = watch,
+                            .organized_folder = watch + QStringLiteral("/Organized"),
+                            .duplicate_folder = watch + QStringLiteral("/Duplicates")});
+    QStringList files;
+    for (int i = 0; i < 10; ++i) {
+        files << sandbox.write_file(QStringLiteral("watch/f%1.txt").arg(i), QByteArray::number(i));
+    }
+    std::atomic<bool> cancel{false};
+    QList<int> seen;
+    Planner planner(config, nullptr, nullptr, nullptr);
+    const QList<FilePlan> plans = planner.plan_batch(
+        files,
+        [&](int done, int total) {
+            seen << done;
+            QCOMPARE(total, 10);
+            if (done == 3) {
+                cancel.store(true);
+            }
+        },
+        &cancel);
+    QCOMPARE(plans.size(), 3);
+    QCOMPARE(seen, (QList<int>{1, 2, 3}));
+}
+
+void TestPlanner::read_only_collaborators_create_nothing() {
+    test::TestSandbox sandbox;
+    const QString rules_file = sandbox.path(QStringLiteral("rules.json"));
+    const QString db_file = sandbox.path(QStringLiteral("store/absent.db"));
+    {
+        RulesEngine rules(rules_file, SystemClock::instance(), RulesEngine::FileAccess::read_only);
+        QCOMPARE(rules.rules(), RulesEngine::default_rules());
+        rules.toggle_rule(1);
+        QVERIFY(!rules.rules().first().enabled);
+    }
+    QVERIFY(!QFileInfo::exists(rules_file));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Database::open_read_only(db_file));
+    QVERIFY(!QFileInfo::exists(sandbox.path(QStringLiteral("store"))));
+
+    // An existing store opens, answers queries and refuses to record.
+    const QString existing = sandbox.path(QStringLiteral("data/file.db"));
+    {
+        Database writer(existing);
+        writer.log_operation(QStringLiteral("a.txt"), QStringLiteral("/w/a.txt"), QStringLiteral("/o/a.txt"),
+                             QStringLiteral("Documents"), QStringLiteral("organize"), 4, QStringLiteral("abc"));
+        QVERIFY(!writer.add_duplicate_hash(QStringLiteral("abc"), QStringLiteral("/w/a.txt"), 4));
+    }
+    QFile main_file(existing);
+    QVERIFY(main_file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = main_file.readAll();
+    main_file.close();
+    const std::unique_ptr<Database> reader = Database::open_read_only(existing);
+    QCOMPARE(reader->get_operation_history(10).size(), 1);
+    QCOMPARE(reader->db_path(), existing);
+    const std::optional<RegisteredFile> found = reader->find_duplicate_hash(QStringLiteral("abc"));
+    QVERIFY(found.has_value());
+    QCOMPARE(found->original_path, QStringLiteral("/w/a.txt"));
+    QCOMPARE(found->destination_path, QStringLiteral("/o/a.txt"));
+    QVERIFY(!reader->find_duplicate_hash(QStringLiteral("def")).has_value());
+    QCOMPARE(
+        reader->log_operation(QStringLiteral("b.txt"), QString(), QString(), QString(), QStringLiteral("organize")),
+        qint64(-1));
+    QVERIFY(!reader->add_duplicate_hash(QStringLiteral("def"), QStringLiteral("/w/b.txt"), 1));
+    QCOMPARE(reader->get_operation_history(10).size(), 1);
+    QVERIFY(!reader->find_duplicate_hash(QStringLiteral("def")).has_value());
+    QVERIFY(main_file.open(QIODevice::ReadOnly));
+    QCOMPARE(main_file.readAll(), bytes);
+}
+
+Q_DECLARE_METATYPE(Case)
+
+QTEST_GUILESS_MAIN(TestPlanner)
+#include "tst_planner.moc"
