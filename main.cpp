@@ -162,9 +162,9 @@ int main(int argc, char* argv[]) {
     // and settings files.
     const StartOptions options = read_start_options(QApplication::arguments());
     if (!options.error.isEmpty()) {
-        return report_start_failure(argc, argv, &app,
-                                    QStringLiteral("Ordivane cannot start: %1\nRun ordivane --help for the options.")
-                                        .arg(options.error));
+        return report_start_failure(
+            argc, argv, &app,
+            QStringLiteral("Ordivane cannot start: %1\nRun ordivane --help for the options.").arg(options.error));
     }
     ordivane::ui::SingleInstance instance;
     if (!instance.claim()) {

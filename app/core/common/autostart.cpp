@@ -19,7 +19,9 @@ namespace {
 
 constexpr const char* kEntryId = "com.quorvel.ordivane";
 
-[[maybe_unused]] QString xml_escaped(const QString& text) { return text.toHtmlEscaped(); }
+[[maybe_unused]] QString xml_escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 // Writes `content` beside `path` and renames it into place, so a crash leaves no half entry.
 [[maybe_unused]] bool write_whole(const QString& path, const QByteArray& content, QString& error) {
@@ -55,7 +57,9 @@ QString windows_command_line(const QString& program) {
     return parts.join(QLatin1Char(' '));
 }
 
-bool platform_is_enabled() { return QSettings(kRunKey, QSettings::NativeFormat).contains(kRunValue); }
+bool platform_is_enabled() {
+    return QSettings(kRunKey, QSettings::NativeFormat).contains(kRunValue);
+}
 
 bool platform_set_enabled(bool enabled, const QString& program, QString& error) {
     QSettings run(kRunKey, QSettings::NativeFormat);
@@ -72,15 +76,20 @@ bool platform_set_enabled(bool enabled, const QString& program, QString& error) 
     return true;
 }
 
-QString platform_location() { return kRunKey + QLatin1Char('\\') + kRunValue; }
+QString platform_location() {
+    return kRunKey + QLatin1Char('\\') + kRunValue;
+}
 
 #elif defined(Q_OS_MACOS)
 
 QString platform_location() {
-    return QDir(QDir::homePath()).filePath(QStringLiteral("Library/LaunchAgents/%1.plist").arg(QLatin1String(kEntryId)));
+    return QDir(QDir::homePath())
+        .filePath(QStringLiteral("Library/LaunchAgents/%1.plist").arg(QLatin1String(kEntryId)));
 }
 
-bool platform_is_enabled() { return QFileInfo::exists(platform_location()); }
+bool platform_is_enabled() {
+    return QFileInfo::exists(platform_location());
+}
 
 bool platform_set_enabled(bool enabled, const QString& program, QString& error) {
     if (!enabled) {
@@ -90,15 +99,14 @@ bool platform_set_enabled(bool enabled, const QString& program, QString& error) 
     for (const QString& argument : autostart_arguments()) {
         arguments += QStringLiteral("    <string>%1</string>\n").arg(xml_escaped(argument));
     }
-    const QString plist = QStringLiteral(
-                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                              "<plist version=\"1.0\">\n<dict>\n"
-                              "  <key>Label</key>\n  <string>%1</string>\n"
-                              "  <key>ProgramArguments</key>\n  <array>\n%2  </array>\n"
-                              "  <key>RunAtLoad</key>\n  <true/>\n"
-                              "</dict>\n</plist>\n")
+    const QString plist = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                         "<plist version=\"1.0\">\n<dict>\n"
+                                         "  <key>Label</key>\n  <string>%1</string>\n"
+                                         "  <key>ProgramArguments</key>\n  <array>\n%2  </array>\n"
+                                         "  <key>RunAtLoad</key>\n  <true/>\n"
+                                         "</dict>\n</plist>\n")
                               .arg(QLatin1String(kEntryId), arguments);
     return write_whole(platform_location(), plist.toUtf8(), error);
 }
@@ -177,9 +185,13 @@ QStringList autostart_arguments() {
     return {QStringLiteral("--workdir"), QLatin1String(USER_CONFIG_WORKDIR), QStringLiteral("--autostart")};
 }
 
-QString autostart_location() { return platform_location(); }
+QString autostart_location() {
+    return platform_location();
+}
 
-bool is_autostart_enabled() { return platform_is_enabled(); }
+bool is_autostart_enabled() {
+    return platform_is_enabled();
+}
 
 bool set_autostart_enabled(bool enabled, const QString& program) {
     QString error;

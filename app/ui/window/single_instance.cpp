@@ -19,14 +19,15 @@ const QByteArray kDone = QByteArrayLiteral("ok\n");
 
 } // namespace
 
-SingleInstance::SingleInstance(QString server_name, QObject* parent)
-    : QObject(parent), name_(std::move(server_name)) {
+SingleInstance::SingleInstance(QString server_name, QObject* parent) : QObject(parent), name_(std::move(server_name)) {
     // Only this user may ask the instance for its window.
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::on_new_connection);
 }
 
-SingleInstance::~SingleInstance() { server_.close(); }
+SingleInstance::~SingleInstance() {
+    server_.close();
+}
 
 QString SingleInstance::default_server_name() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -70,8 +71,8 @@ void SingleInstance::listen() {
     // closing it.
     QLocalServer::removeServer(name_);
     if (!server_.listen(name_)) {
-        app_logger().warn("Could not listen on {}: {}; a second start will not find this one",
-                          to_std(name_), to_std(server_.errorString()));
+        app_logger().warn("Could not listen on {}: {}; a second start will not find this one", to_std(name_),
+                          to_std(server_.errorString()));
     }
 }
 

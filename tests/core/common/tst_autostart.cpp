@@ -66,8 +66,7 @@ void TestAutostart::location_follows_the_config_folder() {
     }
     test::TestSandbox sandbox;
     test::EnvVar unset("XDG_CONFIG_HOME", std::nullopt);
-    QCOMPARE(autostart_location(),
-             sandbox.path(QStringLiteral("home/.config/autostart/com.quorvel.ordivane.desktop")));
+    QCOMPARE(autostart_location(), sandbox.path(QStringLiteral("home/.config/autostart/com.quorvel.ordivane.desktop")));
 }
 
 void TestAutostart::enabling_writes_a_valid_entry() {
@@ -77,7 +76,8 @@ void TestAutostart::enabling_writes_a_valid_entry() {
     const QString program = QStringLiteral("/opt/Ordivane Apps/bin/ordivane");
     QVERIFY(set_autostart_enabled(true, program));
     QVERIFY(is_autostart_enabled());
-    QCOMPARE(log.messages_at(QStringLiteral("INFO")), QStringList{QStringLiteral("Login start registered: %1").arg(s.entry())});
+    QCOMPARE(log.messages_at(QStringLiteral("INFO")),
+             QStringList{QStringLiteral("Login start registered: %1").arg(s.entry())});
 
     const QString text = read_text(s.entry());
     QVERIFY2(text.startsWith(QStringLiteral("[Desktop Entry]\n")), qPrintable(text));
@@ -115,7 +115,8 @@ void TestAutostart::disabling_removes_only_the_entry() {
     QVERIFY(!is_autostart_enabled());
     QVERIFY(!QFile::exists(s.entry()));
     QVERIFY(QFile::exists(other));
-    QCOMPARE(log.messages_at(QStringLiteral("INFO")), QStringList{QStringLiteral("Login start removed: %1").arg(s.entry())});
+    QCOMPARE(log.messages_at(QStringLiteral("INFO")),
+             QStringList{QStringLiteral("Login start removed: %1").arg(s.entry())});
 }
 
 void TestAutostart::desktop_switches_count_as_off_data() {
@@ -127,8 +128,8 @@ void TestAutostart::desktop_switches_count_as_off_data() {
     QTest::newRow("switched off by the session settings")
         << QByteArray("[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n") << false;
     QTest::newRow("spaces around the sign") << QByteArray("[Desktop Entry]\nHidden = true\n") << false;
-    QTest::newRow("switch in another group") << QByteArray("[Desktop Entry]\nExec=x\n[Desktop Action a]\nHidden=true\n")
-                                             << true;
+    QTest::newRow("switch in another group")
+        << QByteArray("[Desktop Entry]\nExec=x\n[Desktop Action a]\nHidden=true\n") << true;
 }
 
 void TestAutostart::desktop_switches_count_as_off() {
@@ -166,7 +167,9 @@ void TestAutostart::failures_are_reported() {
     QVERIFY(!set_autostart_enabled(false, QStringLiteral("/usr/bin/ordivane")));
     QVERIFY(is_autostart_enabled());
     QCOMPARE(log.messages_at(QStringLiteral("ERROR")).size(), 1);
-    QVERIFY(log.messages_at(QStringLiteral("ERROR")).first().startsWith(QStringLiteral("Failed to remove the login start at ")));
+    QVERIFY(log.messages_at(QStringLiteral("ERROR"))
+                .first()
+                .startsWith(QStringLiteral("Failed to remove the login start at ")));
 }
 
 void TestAutostart::exec_line_quoting_data() {
@@ -193,7 +196,8 @@ void TestAutostart::arguments_are_understood_by_the_front_end() {
     QCommandLineParser parser;
     parser.addOption(autostart_option());
     parser.addOption(QCommandLineOption(QStringLiteral("workdir"), QString(), QStringLiteral("dir")));
-    QVERIFY2(parser.parse(QStringList{QStringLiteral("ordivane")} << autostart_arguments()), qPrintable(parser.errorText()));
+    QVERIFY2(parser.parse(QStringList{QStringLiteral("ordivane")} << autostart_arguments()),
+             qPrintable(parser.errorText()));
     QVERIFY(parser.isSet(QStringLiteral("autostart")));
     QCOMPARE(parser.value(QStringLiteral("workdir")), QStringLiteral("@user-config"));
 }

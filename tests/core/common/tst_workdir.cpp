@@ -60,8 +60,8 @@ void TestWorkdir::values_resolve_data() {
     QTest::newRow("user folder") << QString::fromLatin1(USER_CONFIG_WORKDIR) << QStringLiteral("<config>");
     QTest::newRow("relative") << QStringLiteral("a/b") << QStringLiteral("<work>/a/b");
     QTest::newRow("dot segments") << QStringLiteral("/srv/x/../y/./z") << QStringLiteral("/srv/y/z");
-    QTest::newRow("a folder named like the word") << QStringLiteral("./@user-config")
-                                                 << QStringLiteral("<work>/@user-config");
+    QTest::newRow("a folder named like the word")
+        << QStringLiteral("./@user-config") << QStringLiteral("<work>/@user-config");
     QTest::newRow("empty") << QString() << QString();
 }
 
@@ -76,7 +76,8 @@ void TestWorkdir::values_resolve() {
 }
 
 void TestWorkdir::option_reads_both_spellings() {
-    for (const QStringList& arguments : {QStringList{"prog", "--workdir", "/srv/w"}, QStringList{"prog", "--workdir=/srv/w"}}) {
+    for (const QStringList& arguments :
+         {QStringList{"prog", "--workdir", "/srv/w"}, QStringList{"prog", "--workdir=/srv/w"}}) {
         QCommandLineParser parser;
         parser.addOption(workdir_option());
         QVERIFY2(parser.parse(arguments), qPrintable(parser.errorText()));
@@ -97,7 +98,8 @@ void TestWorkdir::entering_creates_the_folder() {
     QVERIFY(outcome.error.isEmpty());
     QCOMPARE(outcome.path, expected);
     QCOMPARE(QDir::currentPath(), expected);
-    QCOMPARE(log.messages_at(QStringLiteral("INFO")), QStringList{QStringLiteral("Working directory: %1").arg(expected)});
+    QCOMPARE(log.messages_at(QStringLiteral("INFO")),
+             QStringList{QStringLiteral("Working directory: %1").arg(expected)});
     // What the application writes by relative name lands there.
     QFile rules(QStringLiteral("organization_rules.json"));
     QVERIFY(rules.open(QIODevice::WriteOnly));
@@ -152,9 +154,10 @@ void TestWorkdir::read_only_folder_is_entered_with_a_warning() {
     const WorkdirOutcome outcome = enter_workdir(folder);
     QVERIFY(outcome.entered);
     QCOMPARE(QDir::currentPath(), folder);
-    QCOMPARE(log.messages_at(QStringLiteral("WARNING")),
-             QStringList{QStringLiteral("Working directory %1 is not writable; rules and settings cannot be saved")
-                             .arg(folder)});
+    QCOMPARE(
+        log.messages_at(QStringLiteral("WARNING")),
+        QStringList{
+            QStringLiteral("Working directory %1 is not writable; rules and settings cannot be saved").arg(folder)});
     QDir::setCurrent(sandbox.work_dir());
 }
 

@@ -267,7 +267,8 @@ void TestTheme::installed_icon_follows_the_candidates() {
     // An installed layout: the program in prefix/bin, the icon in the prefix's hicolor theme.
     test::TestSandbox sandbox;
     const QString program = sandbox.make_dir(QStringLiteral("prefix/bin"));
-    const QString icon = sandbox.path(QStringLiteral("prefix/share/icons/hicolor/256x256/apps/com.quorvel.ordivane.png"));
+    const QString icon =
+        sandbox.path(QStringLiteral("prefix/share/icons/hicolor/256x256/apps/com.quorvel.ordivane.png"));
     QDir().mkpath(QFileInfo(icon).absolutePath());
     QImage image(256, 256, QImage::Format_ARGB32);
     image.fill(Qt::green);

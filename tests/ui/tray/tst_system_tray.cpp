@@ -189,7 +189,8 @@ void TestSystemTray::installed_icon_when_nothing_beside_the_program() {
     FakeWindow w;
     const QString root = sandbox.make_dir(QStringLiteral("prefix/bin"));
     SystemTrayManager manager(nullptr, &w.window, w.tabs, tray, root);
-    const QString installed = sandbox.path(QStringLiteral("prefix/share/icons/hicolor/256x256/apps/com.quorvel.ordivane.png"));
+    const QString installed =
+        sandbox.path(QStringLiteral("prefix/share/icons/hicolor/256x256/apps/com.quorvel.ordivane.png"));
     QDir().mkpath(QFileInfo(installed).absolutePath());
     QImage green(256, 256, QImage::Format_ARGB32);
     green.fill(Qt::green);

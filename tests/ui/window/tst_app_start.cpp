@@ -19,7 +19,9 @@ using namespace ordivane;
 
 namespace {
 
-QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../ordivane"); }
+QString program() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../ordivane");
+}
 
 // The application's surroundings, all inside one sandbox.
 struct AppSandbox {
@@ -27,7 +29,9 @@ struct AppSandbox {
     QString config = sandbox.path(QStringLiteral("cfg"));
     QString runtime = sandbox.make_dir(QStringLiteral("run"));
 
-    AppSandbox() { QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+    AppSandbox() {
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     QProcessEnvironment environment(bool display) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -123,7 +123,8 @@ void TestSingleInstance::first_start_answers_later_starts() {
         QTRY_VERIFY_WITH_TIMEOUT(later.canReadLine(), 10000);
         QCOMPARE(later.readLine(), QByteArray("ok\n"));
         QCOMPARE(asked.count(), start);
-        QCOMPARE(log.messages_at(QStringLiteral("INFO")), QStringList{QStringLiteral("Another start asked for the window")});
+        QCOMPARE(log.messages_at(QStringLiteral("INFO")),
+                 QStringList{QStringLiteral("Another start asked for the window")});
     }
 
     // Anything else on the socket is no request.
@@ -194,7 +195,8 @@ void TestSingleInstance::unusable_name_never_blocks_a_start() {
     QVERIFY(!instance.is_listening());
     const QStringList warnings = log.messages_at(QStringLiteral("WARNING"));
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().startsWith(QStringLiteral("Could not listen on %1: ").arg(name)), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().startsWith(QStringLiteral("Could not listen on %1: ").arg(name)),
+             qPrintable(warnings.first()));
     QVERIFY(warnings.first().endsWith(QStringLiteral("; a second start will not find this one")));
 }
 
