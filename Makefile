@@ -1,7 +1,7 @@
 # Front door: every target installs what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build release run test test-nocharts bench format clean
+.PHONY: deps build release run test test-nocharts bench package format clean
 
 deps:
 	@bash scripts/install-deps
@@ -29,6 +29,10 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done
+
+# The Debian package from the release build: build/release/ordivane_<version>_<arch>.deb
+package: release
+	cmake --build --preset release --target package
 
 format:
 	find app cli tests bench main.cpp -name '*.cpp' -o -name '*.h' | xargs clang-format -i

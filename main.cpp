@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Start-up: logging, the Qt application, the theme and the one main window.
 
+#include "app/core/common/autostart.h"
 #include "app/core/common/logger.h"
+#include "app/core/common/workdir.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/window/main_window.h"
+#include "app/ui/window/single_instance.h"
 #include "app/ui/common/theme.h"
+#include "app/version.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -54,6 +59,64 @@ bool display_available() {
 #endif
 }
 
+// The command line. --help and --version are answered before anything else starts (no log
+// folder, no display needed); the rest is read once the Qt application has taken its own options.
+struct StartOptions {
+    std::optional<QString> workdir;
+    bool login_start = false;
+    QString error;
+};
+
+void describe_options(QCommandLineParser& parser) {
+    parser.setApplicationDescription(QString::fromUtf8(ordivane::version::APP_DESCRIPTION));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(ordivane::workdir_option());
+    parser.addOption(ordivane::autostart_option());
+}
+
+std::optional<int> answer_help_or_version(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("Ordivane"));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(ordivane::version::APP_VERSION));
+    QCommandLineParser parser;
+    describe_options(parser);
+    // Unknown options may still be the toolkit's own (-platform ...); they are judged later.
+    parser.parse(arguments);
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        const QString program = QFileInfo(arguments.value(0, QStringLiteral("ordivane"))).fileName();
+        std::cout << parser.helpText().replace(QStringLiteral("<executable_name>"), program).toStdString();
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::cout << "Ordivane " << ordivane::version::APP_VERSION << std::endl;
+        return 0;
+    }
+    return std::nullopt;
+}
+
+StartOptions read_start_options(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe_options(parser);
+    StartOptions options;
+    if (!parser.parse(arguments)) {
+        options.error = parser.errorText();
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("workdir"))) {
+        options.workdir = parser.value(QStringLiteral("workdir"));
+    }
+    options.login_start = parser.isSet(QStringLiteral("autostart"));
+    return options;
+}
+
 int report_start_failure(int& argc, char** argv, QApplication* app, const QString& text) {
     std::cerr << text.toStdString() << std::endl;
     std::optional<QApplication> own_app;
@@ -74,6 +137,9 @@ int main(int argc, char* argv[]) {
 #ifdef Q_OS_WIN
     set_process_identity();
 #endif
+    if (const std::optional<int> answered = answer_help_or_version(argc, argv)) {
+        return *answered;
+    }
 
     try {
         ordivane::setup_logger();
@@ -90,6 +156,30 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Ordivane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ordivane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvel.ordivane"));
+
+    // Command line, single instance and working directory, before anything reads the rules
+    // and settings files.
+    const StartOptions options = read_start_options(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        return report_start_failure(
+            argc, argv, &app,
+            QStringLiteral("Ordivane cannot start: %1\nRun ordivane --help for the options.").arg(options.error));
+    }
+    ordivane::ui::SingleInstance instance;
+    if (!instance.claim()) {
+        return 0;
+    }
+    if (options.workdir) {
+        const ordivane::WorkdirOutcome workdir = ordivane::enter_workdir(*options.workdir);
+        if (!workdir.entered) {
+            return report_start_failure(argc, argv, &app,
+                                        QStringLiteral("Ordivane cannot start: the working directory '%1' cannot be "
+                                                       "used: %2.")
+                                            .arg(workdir.path, workdir.error));
+        }
+    }
+
     QApplication::setStyle(QStringLiteral("Fusion"));
     ordivane::ui::apply_default_font(app);
 
@@ -124,6 +214,8 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    window->show();
+    QObject::connect(&instance, &ordivane::ui::SingleInstance::activation_requested, window.get(),
+                     &ordivane::ui::MainWindow::bring_to_front);
+    window->show_at_start(options.login_start);
     return app.exec();
 }

@@ -240,6 +240,15 @@ QStringList icon_candidates(const QString& program_folder) {
     };
 }
 
+QString installed_icon_path(const QString& program_folder) {
+    return QDir::cleanPath(
+        QDir(program_folder).filePath(QStringLiteral("../share/icons/hicolor/256x256/apps/com.quorvel.ordivane.png")));
+}
+
+QStringList application_icon_candidates(const QString& program_folder) {
+    return icon_candidates(program_folder) << installed_icon_path(program_folder);
+}
+
 bool set_application_icon(QApplication& app, const QStringList& candidates, std::ostream& out) {
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path)) {
@@ -265,7 +274,7 @@ bool set_application_icon(QApplication& app, const QStringList& candidates, std:
 }
 
 bool set_application_icon(QApplication& app) {
-    return set_application_icon(app, icon_candidates(program_folder()), std::cout);
+    return set_application_icon(app, application_icon_candidates(program_folder()), std::cout);
 }
 
 } // namespace ordivane::ui

@@ -34,9 +34,15 @@ QString program_folder();
 // The five places an icon.png is looked for, in order; the last three relative to the
 // working directory.
 QStringList icon_candidates(const QString& program_folder);
+// The icon an installed program finds in its prefix: share/icons/hicolor/256x256/apps beside
+// the program's bin folder.
+QString installed_icon_path(const QString& program_folder);
+// The five candidates followed by the installed icon: what the application itself walks.
+QStringList application_icon_candidates(const QString& program_folder);
 // Walks the candidates; the first that loads becomes the application's window icon. Prints
 // what happened to `out` (standard output in the application). Answers whether an icon was set.
 bool set_application_icon(QApplication& app, const QStringList& candidates, std::ostream& out);
+// The same over application_icon_candidates(program_folder()) with standard output.
 bool set_application_icon(QApplication& app);
 
 } // namespace ordivane::ui

@@ -2,6 +2,7 @@
 #include "app/ui/tray/system_tray.h"
 
 #include "app/core/common/logger.h"
+#include "app/ui/common/theme.h"
 #include "app/version.h"
 
 #include <QAction>
@@ -114,11 +115,18 @@ void SystemTrayManager::setup_tray() {
 }
 
 QIcon SystemTrayManager::create_icon() {
-    const QString icon_path = QDir(program_root_).filePath(QStringLiteral("app/resources/icon.png"));
+    QString icon_path = QDir(program_root_).filePath(QStringLiteral("app/resources/icon.png"));
     app_logger().info("Looking for tray icon at: {}", icon_path.toStdString());
     if (!QFileInfo::exists(icon_path)) {
-        app_logger().info("Icon file not found at {}, generating default icon", icon_path.toStdString());
-        return generate_default_icon();
+        // An installed program has no app folder beside it; its icon is in the prefix.
+        const QString installed = installed_icon_path(program_root_);
+        if (!QFileInfo::exists(installed)) {
+            app_logger().info("Icon file not found at {}, generating default icon", icon_path.toStdString());
+            return generate_default_icon();
+        }
+        app_logger().info("Icon file not found at {}, using the installed icon {}", icon_path.toStdString(),
+                          installed.toStdString());
+        icon_path = installed;
     }
     const QPixmap pixmap(icon_path);
     if (pixmap.isNull()) {

@@ -128,6 +128,11 @@ public:
     // Tray.
     void setup_system_tray();
     void show_from_tray();
+    // The first showing: a login start (`login_start`) stays in the tray when the tray icon is
+    // there; otherwise, and whenever there is no tray to reach the window from, it is shown.
+    void show_at_start(bool login_start);
+    // Shows the window on top, also when it was minimized or hidden in the tray.
+    void bring_to_front();
 
     // Update checks and About.
     void check_for_updates_background();

@@ -54,4 +54,17 @@ void MainWindow::show_from_tray() {
     }
 }
 
+void MainWindow::show_at_start(bool login_start) {
+    if (login_start && tray_manager && tray_manager->tray_icon()) {
+        app_logger().info("Started at login: running in the tray");
+        return;
+    }
+    show();
+}
+
+void MainWindow::bring_to_front() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show_from_tray();
+}
+
 } // namespace ordivane::ui

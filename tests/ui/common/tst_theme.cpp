@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void icon_candidates_in_order();
     void application_icon_data();
     void application_icon();
+    void installed_icon_follows_the_candidates();
+    void committed_icon_sizes_data();
+    void committed_icon_sizes();
 };
 
 void TestTheme::palette_roles_data() {
@@ -252,6 +256,65 @@ void TestTheme::application_icon() {
             QCOMPARE(lines[i], expected);
         }
     }
+}
+
+void TestTheme::installed_icon_follows_the_candidates() {
+    const QString installed = QStringLiteral("/usr/share/icons/hicolor/256x256/apps/com.quorvel.ordivane.png");
+    QCOMPARE(ui::installed_icon_path(QStringLiteral("/usr/bin")), installed);
+    QCOMPARE(ui::application_icon_candidates(QStringLiteral("/usr/bin")),
+             ui::icon_candidates(QStringLiteral("/usr/bin")) << installed);
+
+    // An installed layout: the program in prefix/bin, the icon in the prefix's hicolor theme.
+    test::TestSandbox sandbox;
+    const QString program = sandbox.make_dir(QStringLiteral("prefix/bin"));
+    const QString icon =
+        sandbox.path(QStringLiteral("prefix/share/icons/hicolor/256x256/apps/com.quorvel.ordivane.png"));
+    QDir().mkpath(QFileInfo(icon).absolutePath());
+    QImage image(256, 256, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(icon, "PNG"));
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    app->setWindowIcon(QIcon());
+    std::ostringstream out;
+    QVERIFY(ui::set_application_icon(*app, ui::application_icon_candidates(program), out));
+    QCOMPARE(QString::fromStdString(out.str()), QStringLiteral("✅ Application icon set: %1\n").arg(icon));
+    QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::green));
+
+    // A copy beside the program (the build tree's) comes first.
+    const QString beside = sandbox.path(QStringLiteral("prefix/bin/app/resources/icon.png"));
+    QDir().mkpath(QFileInfo(beside).absolutePath());
+    QVERIFY(image.save(beside, "PNG"));
+    std::ostringstream again;
+    QVERIFY(ui::set_application_icon(*app, ui::application_icon_candidates(program), again));
+    QCOMPARE(QString::fromStdString(again.str()), QStringLiteral("✅ Application icon set: %1\n").arg(beside));
+}
+
+void TestTheme::committed_icon_sizes_data() {
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+}
+
+void TestTheme::committed_icon_sizes() {
+    QFETCH(int, size);
+    const QString path = QDir(test::fixture_path(QStringLiteral("../../resources/icons")))
+                             .filePath(QStringLiteral("%1x%1/com.quorvel.ordivane.png").arg(size));
+    QImage image(path);
+    QVERIFY2(!image.isNull(), qPrintable(path));
+    QCOMPARE(image.size(), QSize(size, size));
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    // Drawn on a transparent ground, in the theme's accent blue.
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(size - 1, 0)), 0);
+    int accent = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb p = image.pixel(x, y);
+            accent += qAlpha(p) > 200 && qRed(p) < 30 && qGreen(p) > 100 && qGreen(p) < 170 && qBlue(p) > 200;
+        }
+    }
+    QVERIFY2(accent > size * size / 6, qPrintable(QString::number(accent)));
 }
 
 QTEST_MAIN(TestTheme)

@@ -5,6 +5,8 @@
 #include "tests/support/test_sandbox.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void generated_icon_pixels_data();
     void generated_icon_pixels();
     void icon_file_choice();
+    void installed_icon_when_nothing_beside_the_program();
     void no_tray_means_no_icon_and_silent_operations();
     void menu_layout_and_actions();
     void monitoring_state_texts();
@@ -178,6 +181,28 @@ void TestSystemTray::icon_file_choice() {
         const QColor rim = image.pixelColor(32, 5);
         QCOMPARE(rim, QColor(0, 120, 215));
     }
+}
+
+void TestSystemTray::installed_icon_when_nothing_beside_the_program() {
+    test::TestSandbox sandbox;
+    ScriptedTray tray(false);
+    FakeWindow w;
+    const QString root = sandbox.make_dir(QStringLiteral("prefix/bin"));
+    SystemTrayManager manager(nullptr, &w.window, w.tabs, tray, root);
+    const QString installed =
+        sandbox.path(QStringLiteral("prefix/share/icons/hicolor/256x256/apps/com.quorvel.ordivane.png"));
+    QDir().mkpath(QFileInfo(installed).absolutePath());
+    QImage green(256, 256, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    QVERIFY(green.save(installed, "PNG"));
+
+    test::LogCapture log;
+    const QIcon icon = manager.create_icon();
+    QVERIFY(log.contains(QStringLiteral("Icon file not found at %1/app/resources/icon.png, using the installed icon %2")
+                             .arg(root, installed)));
+    QVERIFY(log.contains(QStringLiteral("Custom icon loaded from %1").arg(installed)));
+    QVERIFY(!log.contains(QStringLiteral("generating default icon")));
+    QCOMPARE(icon.pixmap(QSize(16, 16)).toImage().pixelColor(8, 8), QColor(Qt::green));
 }
 
 void TestSystemTray::no_tray_means_no_icon_and_silent_operations() {

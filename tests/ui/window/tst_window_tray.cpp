@@ -62,6 +62,9 @@ private Q_SLOTS:
     void start_up_balloon_and_menu_wiring();
     void show_from_tray_texts();
     void history_and_rules_dialogs_open_modally();
+    void first_showing_data();
+    void first_showing();
+    void bring_to_front_from_anywhere();
 };
 
 void TestWindowTray::no_tray_on_the_desktop() {
@@ -141,6 +144,53 @@ void TestWindowTray::history_and_rules_dialogs_open_modally() {
 
     f.window->on_file_restored(QStringLiteral("a.txt"), QStringLiteral("Restored successfully"));
     QCOMPARE(f.feed_messages().first(), QStringLiteral("↩️ Restored: a.txt - Restored successfully"));
+}
+
+void TestWindowTray::first_showing_data() {
+    QTest::addColumn<bool>("tray_available");
+    QTest::addColumn<bool>("login_start");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("login start, tray") << true << true << false;
+    QTest::newRow("login start, no tray") << false << true << true;
+    QTest::newRow("user start, tray") << true << false << true;
+    QTest::newRow("user start, no tray") << false << false << true;
+}
+
+void TestWindowTray::first_showing() {
+    QFETCH(bool, tray_available);
+    QFETCH(bool, login_start);
+    QFETCH(bool, shown);
+    ScriptedTray tray(tray_available);
+    test::WindowFixture f(with_tray(tray));
+    f.window->show_at_start(login_start);
+    QCOMPARE(f.window->isVisible(), shown);
+    QCOMPARE(f.log.contains(QStringLiteral("Started at login: running in the tray")), !shown);
+    if (!shown) {
+        // Reachable: the tray icon is there and its menu offers the window.
+        SystemTrayManager* manager = manager_of(f);
+        QVERIFY(manager);
+        QVERIFY(manager->tray_icon()->isVisible());
+        QCOMPARE(manager->show_action()->text(), QStringLiteral("Show Window"));
+        manager->show_action()->trigger();
+        QVERIFY(f.window->isVisible());
+    }
+}
+
+void TestWindowTray::bring_to_front_from_anywhere() {
+    ScriptedTray tray(true);
+    test::WindowFixture f(with_tray(tray));
+    f.window->show_at_start(true);
+    QVERIFY(!f.window->isVisible());
+    f.window->bring_to_front();
+    QVERIFY(f.window->isVisible());
+    QVERIFY(!f.window->isMinimized());
+    QCOMPARE(manager_of(f)->show_action()->text(), QStringLiteral("📦 Hide to Tray"));
+
+    f.window->showMinimized();
+    QTRY_VERIFY(f.window->isMinimized());
+    f.window->bring_to_front();
+    QVERIFY(f.window->isVisible());
+    QVERIFY(!f.window->isMinimized());
 }
 
 QTEST_MAIN(TestWindowTray)
