@@ -231,16 +231,14 @@ void TestTheme::fonts_start_with_an_installed_family() {
         // Whatever the machine's "monospace" is, the log view gets a family Qt draws fixed-pitch
         // whenever one is installed.
         const QStringList installed = QFontDatabase::families();
-        const bool any_fixed = std::any_of(installed.begin(), installed.end(), [](const QString& family) {
-            return QFontInfo(QFont(family)).fixedPitch();
-        });
+        const bool any_fixed = std::any_of(installed.begin(), installed.end(),
+                                           [](const QString& family) { return QFontInfo(QFont(family)).fixedPitch(); });
         QCOMPARE(QFontInfo(font).fixedPitch(), any_fixed);
     } else {
         const QString preferred = QStringLiteral("Segoe UI");
         QCOMPARE(families.first() == preferred, QFontDatabase::hasFamily(preferred));
     }
 }
-
 
 namespace {
 
@@ -264,8 +262,10 @@ constexpr double READABLE = 4.5; // WCAG AA for body text
 void TestTheme::popups_are_readable_data() {
     QTest::addColumn<QString>("text_selector");
     QTest::addColumn<QString>("background_selector");
-    QTest::newRow("tooltip") << "QToolTip" << "QToolTip";
-    QTest::newRow("balloon") << "QBalloonTip QLabel" << "QBalloonTip";
+    QTest::newRow("tooltip") << "QToolTip"
+                             << "QToolTip";
+    QTest::newRow("balloon") << "QBalloonTip QLabel"
+                             << "QBalloonTip";
 }
 
 void TestTheme::popups_are_readable() {
@@ -284,8 +284,8 @@ void TestTheme::balloon_text_readable_over_its_own_palette() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     ui::apply_dark_theme(*app);
     const QList<std::pair<QColor, QColor>> palettes{{QColor(0xff, 0xff, 0xe1), Qt::black},
-                                                   {QColor(0xff, 0xff, 0xe1), QColor(0xe0, 0xe0, 0xe0)},
-                                                   {QColor(20, 20, 20), QColor(30, 30, 30)}};
+                                                    {QColor(0xff, 0xff, 0xe1), QColor(0xe0, 0xe0, 0xe0)},
+                                                    {QColor(20, 20, 20), QColor(30, 30, 30)}};
     for (const auto& [window, window_text] : palettes) {
         QBalloonTip balloon;
         QPalette palette = balloon.palette();
@@ -297,10 +297,9 @@ void TestTheme::balloon_text_readable_over_its_own_palette() {
         for (QLabel* label : {balloon.title, balloon.message}) {
             label->ensurePolished();
             const QColor text = label->palette().color(label->foregroundRole());
-            QVERIFY2(contrast(text, background) >= READABLE,
-                     qPrintable(QStringLiteral("%1 on %2: %3")
-                                    .arg(text.name(), background.name())
-                                    .arg(contrast(text, background))));
+            QVERIFY2(contrast(text, background) >= READABLE, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                                            .arg(text.name(), background.name())
+                                                                            .arg(contrast(text, background))));
         }
     }
     app->setStyleSheet(QString());
