@@ -286,7 +286,8 @@ void TestCloseFlow::close_leaves_busy_worker_to_finish() {
     const QString& watch = batch.watch;
     r.dialogs().answer_message(QMessageBox::Yes);
     QVERIFY(r.window().close());
-    QVERIFY(lock->released());
+    // The lock is let go on its own thread: the store may already write before it says so.
+    QTRY_VERIFY_WITH_TIMEOUT(lock->released(), TRY_MS);
     lock.reset();
 
     QCOMPARE(r.dialogs().last().text, QStringLiteral("Stop monitoring and exit?"));
