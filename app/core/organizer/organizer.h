@@ -26,7 +26,12 @@ struct OrganizeResult {
     QString message;
     QString category;
     qint64 file_size = 0;
+    QString final_name; // the file's name where it was moved (a_2.txt after a collision); empty on failure
 };
+
+// The result's message as the activity feed shows it: the final name follows when the move had
+// to rename the file ("Moved to Documents as a_2.txt"), so two such lines never look alike.
+QString feed_message(const OrganizeResult& result, const QString& original_name);
 
 // A copy of the organizer's counters.
 struct OrganizerStats {

@@ -202,9 +202,8 @@ QChart* build_category_chart(const QList<PieWedge>& wedges) {
         share->setLabelFont(label_font);
         // The transparent ring lies over the pie, so it is the one the mouse finds.
         for (QPieSlice* hovered : {slice, share}) {
-            QObject::connect(hovered, &QPieSlice::hovered, hovered, [tooltip = wedge.tooltip](bool entered) {
-                show_tooltip(entered, tooltip);
-            });
+            QObject::connect(hovered, &QPieSlice::hovered, hovered,
+                             [tooltip = wedge.tooltip](bool entered) { show_tooltip(entered, tooltip); });
         }
     }
     return chart;

@@ -115,7 +115,7 @@ namespace {
 // and the rest, each in `order`; nothing is held back when only one row would be.
 template <typename Ranked>
 std::pair<QList<CategorySummaryRow>, QList<CategorySummaryRow>> split_for_chart(QList<CategorySummaryRow> rows,
-                                                                               Ranked ranked_before) {
+                                                                                Ranked ranked_before) {
     std::stable_sort(rows.begin(), rows.end(), ranked_before);
     if (rows.size() <= chart_category_limit + 1) {
         return {rows, {}};
@@ -123,7 +123,9 @@ std::pair<QList<CategorySummaryRow>, QList<CategorySummaryRow>> split_for_chart(
     return {rows.mid(0, chart_category_limit), rows.mid(chart_category_limit)};
 }
 
-QString other_name(qsizetype count) { return QStringLiteral("Other (%1)").arg(count); }
+QString other_name(qsizetype count) {
+    return QStringLiteral("Other (%1)").arg(count);
+}
 
 // Makes every drawn name unique: a bar axis shows one entry per distinct name.
 template <typename Element> void make_labels_distinct(QList<Element>& elements) {

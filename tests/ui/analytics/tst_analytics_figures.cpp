@@ -151,7 +151,6 @@ void TestAnalyticsFigures::storage_bars_sort_by_size_keeping_ties() {
     QVERIFY(!has_storage_data({{"Errors", 0, 0, 0}}));
 }
 
-
 void TestAnalyticsFigures::many_categories_stay_readable_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("prefix"); // names are prefix + two digits
@@ -160,12 +159,17 @@ void TestAnalyticsFigures::many_categories_stay_readable_data() {
     QTest::addColumn<QStringList>("first_bars");
     const QString long_prefix = QStringLiteral("Documents/Projects/Quarterly ");
     QTest::newRow("nine: all kept") << 9 << "Cat " << QString() << "Cat 01" << QStringList{"Cat 09", "Cat 08"};
-    QTest::newRow("ten: two merged") << 10 << "Cat " << "Other (2)" << "Cat 01" << QStringList{"Cat 10", "Cat 09"};
-    QTest::newRow("fourteen") << 14 << "Cat " << "Other (6)" << "Cat 01" << QStringList{"Cat 14", "Cat 13"};
+    QTest::newRow("ten: two merged") << 10 << "Cat "
+                                     << "Other (2)"
+                                     << "Cat 01" << QStringList{"Cat 10", "Cat 09"};
+    QTest::newRow("fourteen") << 14 << "Cat "
+                              << "Other (6)"
+                              << "Cat 01" << QStringList{"Cat 14", "Cat 13"};
     // Cut to fit with an ellipsis; a second bar cut alike shows its whole name instead, since a
     // bar axis draws one entry per distinct name.
-    QTest::newRow("seventeen long names") << 17 << long_prefix << "Other (9)" << "Documents/Project…"
-                                          << QStringList{"Documents/Project…", long_prefix + "16"};
+    QTest::newRow("seventeen long names")
+        << 17 << long_prefix << "Other (9)"
+        << "Documents/Project…" << QStringList{"Documents/Project…", long_prefix + "16"};
 }
 
 // Summary order is most files first; storage grows the other way, so the bars rank the
@@ -231,12 +235,12 @@ void TestAnalyticsFigures::many_categories_stay_readable() {
     // Each merged element lists every category it holds, one line each after its own.
     const QStringList pie_lines = wedges.last().tooltip.split(QLatin1Char('\n'));
     QCOMPARE(pie_lines.size(), merged + 1);
-    QCOMPARE(pie_lines.last(), QStringLiteral("%1: %2 files (%3%)")
-                                   .arg(summary.last().category)
-                                   .arg(summary.last().total_files)
-                                   .arg(100.0 * static_cast<double>(summary.last().total_files) /
-                                            static_cast<double>(all_files),
-                                        0, 'f', 1));
+    QCOMPARE(
+        pie_lines.last(),
+        QStringLiteral("%1: %2 files (%3%)")
+            .arg(summary.last().category)
+            .arg(summary.last().total_files)
+            .arg(100.0 * static_cast<double>(summary.last().total_files) / static_cast<double>(all_files), 0, 'f', 1));
     const QStringList bar_lines = bars.last().tooltip.split(QLatin1Char('\n'));
     QCOMPARE(bar_lines.size(), merged + 1);
     QCOMPARE(bar_lines[1], summary[merged - 1].category + QStringLiteral(": %1.0 MB").arg(merged));

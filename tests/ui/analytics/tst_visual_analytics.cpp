@@ -523,8 +523,8 @@ void TestVisualAnalytics::many_categories_merge_with_tooltips() {
     Fixture f;
     Records records;
     for (int i = 1; i <= 17; ++i) {
-        records.append({0, QStringLiteral("Category number %1 of the archive").arg(i, 2, 10, QLatin1Char('0')),
-                        100 - i, i * MiB});
+        records.append(
+            {0, QStringLiteral("Category number %1 of the archive").arg(i, 2, 10, QLatin1Char('0')), 100 - i, i * MiB});
     }
     ui::VisualAnalytics& view = f.open(records);
     view.show();
@@ -552,8 +552,8 @@ void TestVisualAnalytics::many_categories_merge_with_tooltips() {
     Q_EMIT ring->slices().first()->hovered(false);
     auto* series = series_of<QHorizontalStackedBarSeries>(view.storage_chart());
     Q_EMIT series->hovered(true, 8, series->barSets().at(8));
-    QTRY_VERIFY(QToolTip::text().startsWith(
-        QStringLiteral("Other (9): 45.0 MB\nCategory number 09 of the archive: 9.0 MB\n")));
+    QTRY_VERIFY(
+        QToolTip::text().startsWith(QStringLiteral("Other (9): 45.0 MB\nCategory number 09 of the archive: 9.0 MB\n")));
     QVERIFY(QToolTip::text().endsWith(QStringLiteral("\nCategory number 01 of the archive: 1.0 MB")));
 }
 
