@@ -28,7 +28,8 @@ test-nocharts: deps
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
-	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done
+	@# The glob also matches each program's _autogen folder: run regular executable files only.
+	@for b in build/bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 
 # The Debian package from the release build: build/release/ordivane_<version>_<arch>.deb
 package: release

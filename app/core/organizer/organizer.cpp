@@ -132,7 +132,7 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
                 stats_.processed.fetch_add(1);
                 database_->log_operation(name, source, moved, DUPLICATES_CATEGORY, DUPLICATE, size, digest, true);
                 database_->update_statistics(DUPLICATES_CATEGORY, 1, size, 1);
-                return {true, QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size};
+                return {true, QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size, file_name_of(moved)};
             }
         }
 
@@ -147,7 +147,7 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         database_->log_operation(name, source, moved, *category, ORGANIZE, size, digest, true);
         database_->update_statistics(*category, 1, size);
         app_logger().info("Organized {} to {}", name_text, category->toStdString());
-        return {true, QStringLiteral("Moved to ") + *category, *category, size};
+        return {true, QStringLiteral("Moved to ") + *category, *category, size, file_name_of(moved)};
     } catch (const std::exception& error) {
         stats_.errors.fetch_add(1);
         log_error_with_trace(fmt::format("Error organizing {}: {}", file_path.toStdString(), error.what()), error);
@@ -159,6 +159,13 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
                              std::current_exception());
         return unexpected_failure(text);
     }
+}
+
+QString feed_message(const OrganizeResult& result, const QString& original_name) {
+    if (!result.success || result.final_name.isEmpty() || result.final_name == original_name) {
+        return result.message;
+    }
+    return result.message + QStringLiteral(" as ") + result.final_name;
 }
 
 } // namespace ordivane

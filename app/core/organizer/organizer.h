@@ -27,6 +27,7 @@ struct OrganizeResult {
     QString message;
     QString category;
     qint64 file_size = 0;
+    QString final_name; // the file's name where it was moved (a_2.txt after a collision); empty on failure
 };
 
 // How one organize_file call decided, for front ends that say why a file went where it went.
@@ -37,6 +38,10 @@ struct OrganizeDetails {
     ClassifierStep classifier_step = ClassifierStep::extension;
     QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
 };
+
+// The result's message as the activity feed shows it: the final name follows when the move had
+// to rename the file ("Moved to Documents as a_2.txt"), so two such lines never look alike.
+QString feed_message(const OrganizeResult& result, const QString& original_name);
 
 // A copy of the organizer's counters.
 struct OrganizerStats {

@@ -47,6 +47,14 @@ QString folder_name(const QString& path) {
 
 QString size_text(qint64 bytes) { return megabytes_text(bytes); }
 
+QString file_text(const QString& filename, const QString& destination_path) {
+    const QString final_name = destination_path.isEmpty() ? QString() : QFileInfo(destination_path).fileName();
+    if (final_name.isEmpty() || final_name == filename) {
+        return filename;
+    }
+    return filename + QStringLiteral(" → ") + final_name;
+}
+
 } // namespace history_cells
 
 namespace {
@@ -271,7 +279,7 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
         for (int row = 0; row < rows.size(); ++row) {
             const OperationRow& op = rows.at(row);
             set_text(history_table_, row, 0, history_cells::time_text(op.timestamp));
-            set_text(history_table_, row, 1, op.filename);
+            set_text(history_table_, row, 1, history_cells::file_text(op.filename, op.destination_path));
             set_text(history_table_, row, 2, history_cells::folder_name(op.original_path));
             set_text(history_table_, row, 3, history_cells::folder_name(op.destination_path));
             set_text(history_table_, row, 4, op.category);

@@ -36,6 +36,9 @@ QString time_text(const QString& timestamp);
 QString folder_name(const QString& path);
 // "{size_mb:.2f} MB".
 QString size_text(qint64 bytes);
+// The file's name, followed by the name it was given when a collision renamed it on the move
+// ("a.txt → a_2.txt").
+QString file_text(const QString& filename, const QString& destination_path);
 } // namespace history_cells
 
 class HistoryViewer final : public QDialog {

@@ -7,6 +7,7 @@
 #include "app/core/organizer/organizer.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/folder_opener.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/common/theme.h"
 #include "app/ui/window/dashboard_tab.h"
@@ -20,19 +21,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#ifdef Q_OS_WIN
-#include <QDir>
-#include <windows.h>
-#include <shellapi.h>
-#endif
 
 namespace ordivane::ui {
 
@@ -221,42 +215,6 @@ void MainWindow::select_output_folder() {
     log_activity(QStringLiteral("📁 Selected output folder: %1").arg(folder));
 }
 
-void MainWindow::open_folder_in_explorer(const QString& folder_path) {
-    if (!QFileInfo::exists(folder_path)) {
-        dialogs.warning(this, QStringLiteral("Folder Not Found"),
-                        QStringLiteral("The folder does not exist:\n%1").arg(folder_path));
-        return;
-    }
-
-    QString error;
-#if defined(Q_OS_WIN)
-    const std::wstring native = QDir::toNativeSeparators(folder_path).toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", native.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) {
-        error = QStringLiteral("ShellExecute failed with code %1").arg(static_cast<qint64>(result));
-    }
-#else
-#if defined(Q_OS_MACOS)
-    const QString program = QStringLiteral("open");
-#else
-    const QString program = QStringLiteral("xdg-open");
-#endif
-    // The path is one argument of its own: no shell ever sees it. Detached, because an opener
-    // may stay in the foreground as the file manager itself; waiting for it would freeze the
-    // window, and it must outlive the application.
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({folder_path});
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
-        error = process.errorString();
-    }
-#endif
-    if (!error.isEmpty()) {
-        app_logger().error("Failed to open folder: {}", error.toStdString());
-        dialogs.warning(this, QStringLiteral("Error"), QStringLiteral("Failed to open folder:\n%1").arg(error));
-    }
-}
+void MainWindow::open_folder_in_explorer(const QString& folder_path) { FolderOpener(dialogs, this).open(folder_path); }
 
 } // namespace ordivane::ui

@@ -218,7 +218,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
     if (active && tray) {
         const QString minimize = QStringLiteral("Minimize to Tray");
-        const QString stop_and_exit = QStringLiteral("Stop & Exit");
+        const QString stop_and_exit = QStringLiteral("Stop && Exit");
         MessageBoxRequest box{QMessageBox::Question, QStringLiteral("Monitoring Active"),
                               QStringLiteral("File monitoring is currently active.\n\nWhat would you like to do?")};
         box.buttons = QMessageBox::NoButton;

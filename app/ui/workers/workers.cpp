@@ -13,7 +13,8 @@ void OrganizerThread::process_file(const QString& path) {
         return;
     }
     const OrganizeResult result = organizer_->organize_file(path);
-    Q_EMIT file_processed(file_name_of(path), result.success, result.message, result.category, result.file_size);
+    const QString name = file_name_of(path);
+    Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
 }
 
 void OrganizerThread::run() {
@@ -36,7 +37,8 @@ void BatchOrganizerThread::run() {
         }
         const QString& file = files_[i - 1];
         const OrganizeResult result = organizer_->organize_file(file);
-        Q_EMIT file_processed(file_name_of(file), result.success, result.message, result.category, result.file_size);
+        const QString name = file_name_of(file);
+        Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
         Q_EMIT progress_update(i, total);
         (result.success ? success : failed) += 1;
         msleep(50);

@@ -153,6 +153,8 @@ private Q_SLOTS:
     void size_limit_is_inclusive();
     void new_file_then_repeats_data();
     void new_file_then_repeats();
+    void final_name_after_a_collision_data();
+    void final_name_after_a_collision();
     void file_moved_back_is_a_repeat();
     void category_comes_from_rules_content_or_classifier_data();
     void category_comes_from_rules_content_or_classifier();
@@ -304,6 +306,41 @@ void TestOrganizer::new_file_then_repeats() {
     }
     QVERIFY(capture.messages_at(QStringLiteral("INFO")).contains(QStringLiteral("Organized a.txt to Documents")));
     QCOMPARE(capture.messages_at(QStringLiteral("ERROR")), QStringList{});
+}
+
+void TestOrganizer::final_name_after_a_collision_data() {
+    QTest::addColumn<bool>("detection");
+    QTest::newRow("organized") << false;
+    QTest::newRow("duplicate") << true;
+}
+
+// The same name arrives three times with different content (or, with detection, the same
+// content): each later file is renamed, and the result says to what.
+void TestOrganizer::final_name_after_a_collision() {
+    QFETCH(bool, detection);
+    World world({.enable_duplicates = detection});
+    VovaDiverizuz organizer(*world.config, world.database.get());
+    QStringList finals;
+    QStringList feed;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = world.put(QStringLiteral("a.txt"), detection ? QByteArray("same") : QByteArray::number(i));
+        const OrganizeResult result = organizer.organize_file(path);
+        QVERIFY(result.success);
+        finals << result.final_name;
+        feed << feed_message(result, QStringLiteral("a.txt"));
+    }
+    const QString base = detection ? QStringLiteral("Duplicate detected") : QStringLiteral("Moved to Documents");
+    if (detection) {
+        // The first is the original; the repeats go to the duplicates folder, the second as a.txt.
+        QCOMPARE(finals, (QStringList{"a.txt", "a.txt", "a_1.txt"}));
+        QCOMPARE(feed, (QStringList{"Moved to Documents", base, base + " as a_1.txt"}));
+    } else {
+        QCOMPARE(finals, (QStringList{"a.txt", "a_1.txt", "a_2.txt"}));
+        QCOMPARE(feed, (QStringList{base, base + " as a_1.txt", base + " as a_2.txt"}));
+    }
+    const OrganizeResult failed = organizer.organize_file(world.watch + QStringLiteral("/gone.txt"));
+    QVERIFY(failed.final_name.isEmpty());
+    QCOMPARE(feed_message(failed, QStringLiteral("gone.txt")), failed.message);
 }
 
 void TestOrganizer::file_moved_back_is_a_repeat() {

@@ -2,6 +2,7 @@
 // Closing the window: the question asked for each state, what each answer does, and the
 // clean-up with its order, its session ending and its care for workers still busy.
 
+#include "tests/support/shown_text.h"
 #include "tests/ui/window/run_helpers.h"
 
 #include <QtTest>
@@ -85,7 +86,7 @@ void TestCloseFlow::questions_and_answers_data() {
     QTest::newRow("active, tray: box closed")
         << true << true << QString() << none << active_title << false << QString();
     QTest::newRow("active, tray: stop & exit")
-        << true << true << QStringLiteral("Stop & Exit") << none << active_title << true << QString();
+        << true << true << QStringLiteral("Stop && Exit") << none << active_title << true << QString();
     QTest::newRow("active, no tray: yes")
         << false << true << QString() << int(QMessageBox::Yes) << active_title << true << QString();
     QTest::newRow("active, no tray: no") << false << true << QString() << int(QMessageBox::No) << active_title << false
@@ -139,7 +140,15 @@ void TestCloseFlow::questions_and_answers() {
             QCOMPARE(question.text,
                      QStringLiteral("File monitoring is currently active.\n\nWhat would you like to do?"));
             QCOMPARE(question.custom_buttons, (QStringList{QStringLiteral("Minimize to Tray"),
-                                                           QStringLiteral("Stop & Exit"), QStringLiteral("Cancel")}));
+                                                           QStringLiteral("Stop && Exit"), QStringLiteral("Cancel")}));
+            // What the buttons show: no "&" taken as a shortcut marker.
+            QStringList shown;
+            for (const QString& button : question.custom_buttons) {
+                shown << test::shown_text(button);
+                QVERIFY2(QKeySequence::mnemonic(button).isEmpty(), qPrintable(button));
+            }
+            QCOMPARE(shown, (QStringList{QStringLiteral("Minimize to Tray"), QStringLiteral("Stop & Exit"),
+                                         QStringLiteral("Cancel")}));
         } else if (active) {
             QCOMPARE(question.text, QStringLiteral("Stop monitoring and exit?"));
             QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
@@ -209,7 +218,7 @@ void TestCloseFlow::cleanup_order() {
     r.window().check_for_updates_background();
     QCOMPARE(r.window().findChildren<ui::UpdateCheckThread*>().size(), 1);
 
-    r.dialogs().answer_custom(QStringLiteral("Stop & Exit"));
+    r.dialogs().answer_custom(QStringLiteral("Stop && Exit"));
     r.log().clear();
     QVERIFY(r.window().close());
 
@@ -277,7 +286,8 @@ void TestCloseFlow::close_leaves_busy_worker_to_finish() {
     const QString& watch = batch.watch;
     r.dialogs().answer_message(QMessageBox::Yes);
     QVERIFY(r.window().close());
-    QVERIFY(lock->released());
+    // The lock is let go on its own thread: the store may already write before it says so.
+    QTRY_VERIFY_WITH_TIMEOUT(lock->released(), TRY_MS);
     lock.reset();
 
     QCOMPARE(r.dialogs().last().text, QStringLiteral("Stop monitoring and exit?"));

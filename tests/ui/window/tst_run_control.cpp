@@ -411,7 +411,8 @@ void TestRunControl::batch_stop_while_worker_is_held() {
     const QString& watch = batch.watch;
     const QString& held = batch.held;
     r.stop_button()->click();
-    QVERIFY(lock->released());
+    // The lock is let go on its own thread once the warning is logged.
+    QTRY_VERIFY_WITH_TIMEOUT(lock->released(), TRY_MS);
     lock.reset();
 
     QCOMPARE(r.log().messages_at(QStringLiteral("WARNING")).filter(QStringLiteral("Batch thread")),
