@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/organizer.h"
 
+#include "app/core/organizer/batch_screening.h"
+
 #include "app/core/classifier/classifier.h"
+#include "app/core/common/download_rule.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/common/file_suffix.h"
@@ -115,7 +118,18 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
             return {false, FILE_NOT_FOUND, QString(), 0};
         }
 
+        // Left where they are, unrecorded: nothing happened to them, and a later run takes them
+        // once the download is done or the placeholder is filled. Taking an empty placeholder
+        // would also register the empty content as seen, making every later empty file a repeat.
+        if (is_still_downloading_at(file_path)) {
+            app_logger().info("Leaving {} in place: still downloading", name_text);
+            return {false, skip_reason_text(SkipReason::StillDownloading, config_.quiet_seconds), QString(), 0};
+        }
         size = size_of(file_path);
+        if (size == 0) {
+            app_logger().info("Leaving {} in place: empty file", name_text);
+            return {false, skip_reason_text(SkipReason::Empty, config_.quiet_seconds), QString(), 0};
+        }
         const double size_mb = static_cast<double>(size) / 1048576.0;
         if (size_mb > static_cast<double>(config_.max_file_size_mb)) {
             const QString message = QString::fromStdString(fmt::format("File too large ({:.1f}MB)", size_mb));

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -111,6 +112,15 @@ protected:
         }
         QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &watcher,
                          [this](const QString&) { rescan(); });
+        // An unmounted drive may send no change signal at all: look for the folder now and then.
+        QTimer presence;
+        presence.setInterval(FOLDER_CHECK_MS);
+        QObject::connect(&presence, &QTimer::timeout, &watcher, [this] {
+            if (!gone_ && !QFileInfo(folder_).isDir()) {
+                rescan();
+            }
+        });
+        presence.start();
         // The listing taken before the watch began may miss an entry made in between.
         rescan();
         {
@@ -125,8 +135,17 @@ protected:
     }
 
 private:
+    static constexpr int FOLDER_CHECK_MS = 1000;
+
     void rescan() {
-        if (stopping_.load()) {
+        if (stopping_.load() || gone_) {
+            return;
+        }
+        if (!QFileInfo(folder_).isDir()) {
+            gone_ = true;
+            handler_->on_folder_gone(QFileInfo::exists(folder_) ? QStringLiteral("it is no longer a folder")
+                                                                : QStringLiteral("it was deleted, moved or unmounted"));
+            QThread::currentThread()->quit();
             return;
         }
         Listing current = list_folder(folder_);
@@ -163,12 +182,19 @@ private:
                 handler_->on_created(CreatedEvent{prefix + name, entry.is_directory});
             }
         }
+        for (const auto& [name, entry] : vanished) {
+            if (stopping_.load()) {
+                return;
+            }
+            handler_->on_removed(RemovedEvent{prefix + name, entry.is_directory});
+        }
     }
 
     QString folder_;
     std::shared_ptr<DirectoryEventHandler> handler_;
     const std::atomic<bool>& stopping_;
     Listing listing_;
+    bool gone_ = false;
     std::mutex context_mutex_;
     QObject* context_ = nullptr;
 };
