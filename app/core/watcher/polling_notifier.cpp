@@ -6,6 +6,7 @@
 #include "app/core/watcher/directory_notifier.h"
 
 #include "app/core/common/logger.h"
+#include "app/core/watcher/file_identity.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -97,6 +98,7 @@ public:
 protected:
     void run() override {
         QFileSystemWatcher watcher;
+        folder_identity_ = file_identity(folder_);
         listing_ = list_folder(folder_);
         const bool added = watcher.addPath(folder_);
         {
@@ -116,7 +118,7 @@ protected:
         QTimer presence;
         presence.setInterval(FOLDER_CHECK_MS);
         QObject::connect(&presence, &QTimer::timeout, &watcher, [this] {
-            if (!gone_ && !QFileInfo(folder_).isDir()) {
+            if (!gone_ && !still_the_folder()) {
                 rescan();
             }
         });
@@ -137,14 +139,24 @@ protected:
 private:
     static constexpr int FOLDER_CHECK_MS = 1000;
 
+    // The same folder as at the start: a folder of that name in its place (or the empty mount
+    // point an unmounted drive leaves behind) is not the one the user chose.
+    bool still_the_folder() const {
+        if (!QFileInfo(folder_).isDir()) {
+            return false;
+        }
+        const std::optional<FileIdentity> now = file_identity(folder_);
+        return !now || !folder_identity_ || folder_identity_->inode == 0 ||
+               (now->device == folder_identity_->device && now->inode == folder_identity_->inode);
+    }
+
     void rescan() {
         if (stopping_.load() || gone_) {
             return;
         }
-        if (!QFileInfo(folder_).isDir()) {
+        if (!still_the_folder()) {
             gone_ = true;
-            handler_->on_folder_gone(QFileInfo::exists(folder_) ? QStringLiteral("it is no longer a folder")
-                                                                : QStringLiteral("it was deleted, moved or unmounted"));
+            handler_->on_folder_gone(QStringLiteral("it was deleted, moved or unmounted"));
             QThread::currentThread()->quit();
             return;
         }
@@ -195,6 +207,7 @@ private:
     const std::atomic<bool>& stopping_;
     Listing listing_;
     bool gone_ = false;
+    std::optional<FileIdentity> folder_identity_;
     std::mutex context_mutex_;
     QObject* context_ = nullptr;
 };

@@ -185,10 +185,30 @@ void FileWatcher::released_by(const QString& removed_path, Steady::time_point no
 // left in place, or looked at again later.
 void FileWatcher::evaluate(const QString& path, Pending& entry, Steady::time_point now) {
     const std::optional<FileIdentity> state = file_identity(path);
+    const auto left = left_alone_.find(path);
     if (!state) {
-        // Gone already: the callback reports it (the organizer says "File not found").
-        ready_.emplace(entry.seq, path);
+        if (left != left_alone_.end()) {
+            left_alone_.erase(left); // renamed or removed by the user: nothing to hand over
+            pending_.erase(path);
+        } else if (!QFileInfo(folder_).isDir()) {
+            pending_.erase(path); // the whole folder went; the notifier reports that
+        } else {
+            // Gone already: the callback reports it (the organizer says "File not found").
+            ready_.emplace(entry.seq, path);
+        }
         return;
+    }
+    if (left != left_alone_.end()) {
+        if (*state == left->second) {
+            // Put back by an undo and untouched since: looked at again only to notice a change.
+            schedule(path, entry, now + timings_.step);
+            return;
+        }
+        left_alone_.erase(left);
+        entry.reference = state;
+        entry.stable_since = now;
+        entry.sampled_at = now;
+        entry.sampled = true;
     }
     if (!entry.sampled) {
         entry.sampled = true;
@@ -318,6 +338,9 @@ void FileWatcher::hand_over(const QString& path, Pending entry) {
         if (const auto left = left_alone_.find(path); left != left_alone_.end()) {
             if (state && *state == left->second) {
                 app_logger().info("Leaving {} where an undo put it", to_std(path));
+                // It stays in view: a later change of its content makes it an ordinary file again.
+                Pending& held = pending_[path] = entry;
+                schedule(path, held, Steady::now() + timings_.step);
                 return;
             }
             left_alone_.erase(left); // changed since: an ordinary file again
