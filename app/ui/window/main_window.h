@@ -111,7 +111,11 @@ public:
     void on_file_processed(const QString& filename, bool success, const QString& message, const QString& category,
                            qint64 size);
     void on_batch_progress(int current, int total);
-    void on_batch_complete(int total, int success, int failed);
+    // `skipped`: the files the batch left in place, as the summary's extra line; empty: none.
+    void on_batch_complete(int total, int success, int failed, const QString& skipped = QString());
+    // The watch folder went away during a continuous run: the run ends, with word in the feed
+    // and the tray.
+    void on_watch_folder_lost(const QString& reason);
 
     // Settings file and maintenance commands.
     void save_config();
@@ -132,6 +136,7 @@ public:
     // History dialog.
     void show_history();
     void on_file_restored(const QString& filename, const QString& message);
+    void on_file_put_back(const QString& path);
 
     // Tray.
     void setup_system_tray();

@@ -11,6 +11,7 @@
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
+#include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/watcher/watcher.h"
 #include "app/ui/common/dialog_service.h"
@@ -72,7 +73,7 @@ bool lies_within(const fs::path& path, const fs::path& folder) {
 // The files a batch run organizes: the regular files at the top of the watch folder (links to
 // regular files too), in the order the directory lists them, without the entries named
 // "Organized" or "Duplicates" and without anything inside the output or duplicates folders.
-QStringList batch_candidates(const AppConfig& config) {
+BatchSelection batch_candidates(const AppConfig& config) {
     const fs::path output = native_path(config.organized_folder);
     const fs::path duplicates = native_path(config.duplicate_folder);
     QStringList files;
@@ -92,7 +93,21 @@ QStringList batch_candidates(const AppConfig& config) {
         }
         files.append(from_native(entry.path()));
     }
-    return files;
+    return screen_batch_files(files, config);
+}
+
+// "2 still downloading, 1 empty file": what a batch left in place, for the summary.
+QString skipped_summary(const BatchSelection& selection) {
+    QStringList parts;
+    const auto add = [&](SkipReason reason, const QString& words) {
+        if (const int n = selection.skipped_for(reason); n > 0) {
+            parts << QStringLiteral("%1 %2").arg(n).arg(words);
+        }
+    };
+    add(SkipReason::StillDownloading, QStringLiteral("still downloading"));
+    add(SkipReason::Empty, QStringLiteral("empty"));
+    add(SkipReason::RecentlyChanged, QStringLiteral("changed just now"));
+    return parts.join(QStringLiteral(", "));
 }
 
 void create_folder(const QString& path) {
@@ -249,10 +264,14 @@ void MainWindow::start_continuous_mode() {
             on_file_processed(filename, success, message, category, size);
         },
         Qt::QueuedConnection);
+    connect(worker, &OrganizerThread::watch_folder_lost, worker,
+            [this](const QString& reason) { on_watch_folder_lost(reason); }, Qt::QueuedConnection);
     worker->start();
 
-    monitor = std::make_shared<FolderMonitor>(config->watch_folder,
-                                              [worker](const QString& path) { worker->process_file(path); });
+    monitor = std::make_shared<FolderMonitor>(
+        config->watch_folder, [worker](const QString& path) { worker->process_file(path); },
+        watch_timings_for(config->quiet_seconds));
+    monitor->set_folder_gone_callback([worker](const QString& reason) { worker->report_folder_gone(reason); });
     monitor->start();
 
     status_label->setText(QStringLiteral("🟢 Status: Monitoring (Continuous)"));
@@ -271,7 +290,12 @@ void MainWindow::start_continuous_mode() {
 }
 
 void MainWindow::start_batch_mode() {
-    const QStringList files = batch_candidates(*config);
+    const BatchSelection selection = batch_candidates(*config);
+    for (const SkippedFile& skipped : selection.skipped) {
+        log_activity(QStringLiteral("⏭️ %1 → %2")
+                         .arg(last_component(skipped.path), skip_reason_text(skipped.reason, config->quiet_seconds)));
+    }
+    const QStringList& files = selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
         dialogs.information(this, QStringLiteral("No Files Found"),
@@ -321,9 +345,9 @@ void MainWindow::start_batch_mode() {
         Qt::QueuedConnection);
     connect(
         worker, &BatchOrganizerThread::batch_complete, worker,
-        [this, worker](int total, int success, int failed) {
+        [this, worker, skipped = skipped_summary(selection)](int total, int success, int failed) {
             if (batch_thread == worker) {
-                on_batch_complete(total, success, failed);
+                on_batch_complete(total, success, failed, skipped);
             }
         },
         Qt::QueuedConnection);
@@ -355,7 +379,7 @@ void MainWindow::on_batch_progress(int current, int total) {
     progress_bar->setValue(current);
 }
 
-void MainWindow::on_batch_complete(int total, int success, int failed) {
+void MainWindow::on_batch_complete(int total, int success, int failed, const QString& skipped) {
     progress_bar->setVisible(false);
     status_label->setText(QStringLiteral("Status: Batch Complete!"));
     status_message->setText(QStringLiteral("Ready"));
@@ -366,6 +390,9 @@ void MainWindow::on_batch_complete(int total, int success, int failed) {
                      .arg(total)
                      .arg(success)
                      .arg(failed));
+    if (!skipped.isEmpty()) {
+        log_activity(QStringLiteral("⏭️ Left in place: %1").arg(skipped));
+    }
 
     if (tray_manager) {
         tray_manager->update_monitoring_state(false);
@@ -380,12 +407,13 @@ void MainWindow::on_batch_complete(int total, int success, int failed) {
                                       "  Total Files: %1\n"
                                       "  Successfully Organized: %2\n"
                                       "  Failed: %3\n"
-                                      "  Success Rate: %4%\n\n"
+                                      "  Success Rate: %4%\n%5\n"
                                       "All files have been organized and the operation has stopped automatically.")
                            .arg(total)
                            .arg(success)
                            .arg(failed)
-                           .arg(rate, 0, 'f', 1)};
+                           .arg(rate, 0, 'f', 1)
+                           .arg(skipped.isEmpty() ? QString() : QStringLiteral("  Left in place: %1\n").arg(skipped))};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open, true);
@@ -405,6 +433,20 @@ void MainWindow::on_file_processed(const QString& filename, bool success, const 
 
     if (continuous_mode->isChecked() && notification_check->isChecked() && tray_manager) {
         tray_manager->show_file_processed(filename, success, category);
+    }
+}
+
+void MainWindow::on_watch_folder_lost(const QString& reason) {
+    if (!monitor || !config) {
+        return; // the run has already ended
+    }
+    const QString folder = config->watch_folder;
+    stop_monitoring();
+    log_activity(QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
+                     .arg(folder, reason));
+    if (tray_manager) {
+        tray_manager->show_notification(QStringLiteral("Watch Folder Unavailable"),
+                                        QStringLiteral("%1: %2. Monitoring stopped.").arg(last_component(folder), reason));
     }
 }
 

@@ -16,6 +16,13 @@ void OrganizerThread::process_file(const QString& path) {
     Q_EMIT file_processed(file_name_of(path), result.success, result.message, result.category, result.file_size);
 }
 
+void OrganizerThread::report_folder_gone(const QString& reason) {
+    if (!running_.load()) {
+        return;
+    }
+    Q_EMIT watch_folder_lost(reason);
+}
+
 void OrganizerThread::run() {
     while (running_.load()) {
         msleep(100);
