@@ -48,8 +48,8 @@ BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig
             selection.skipped.append({path, SkipReason::Empty});
             continue;
         }
-        const auto modified = std::chrono::system_clock::time_point(
-            std::chrono::milliseconds(info.lastModified().toMSecsSinceEpoch()));
+        const auto modified =
+            std::chrono::system_clock::time_point(std::chrono::milliseconds(info.lastModified().toMSecsSinceEpoch()));
         const double age = std::chrono::duration<double>(now - modified).count();
         if (std::abs(age) < config.quiet_seconds) {
             selection.skipped.append({path, SkipReason::RecentlyChanged});

@@ -39,8 +39,8 @@ std::optional<FileIdentity> file_identity(const QString& path) {
     if (error) {
         return std::nullopt;
     }
-    return FileIdentity{static_cast<std::int64_t>(size),
-                        static_cast<std::int64_t>(modified.time_since_epoch().count()), 0, 0, regular};
+    return FileIdentity{static_cast<std::int64_t>(size), static_cast<std::int64_t>(modified.time_since_epoch().count()),
+                        0, 0, regular};
 #endif
 }
 

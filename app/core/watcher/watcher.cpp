@@ -251,8 +251,9 @@ void FileWatcher::evaluate(const QString& path, Pending& entry, Steady::time_poi
         ready_.emplace(entry.seq, path);
         return;
     }
-    schedule(path, entry, std::max(now + std::chrono::milliseconds(1),
-                                   std::min(now + timings_.step, entry.stable_since + timings_.pause)));
+    schedule(path, entry,
+             std::max(now + std::chrono::milliseconds(1),
+                      std::min(now + timings_.step, entry.stable_since + timings_.pause)));
 }
 
 void FileWatcher::run() {

@@ -264,8 +264,9 @@ void MainWindow::start_continuous_mode() {
             on_file_processed(filename, success, message, category, size);
         },
         Qt::QueuedConnection);
-    connect(worker, &OrganizerThread::watch_folder_lost, worker,
-            [this](const QString& reason) { on_watch_folder_lost(reason); }, Qt::QueuedConnection);
+    connect(
+        worker, &OrganizerThread::watch_folder_lost, worker,
+        [this](const QString& reason) { on_watch_folder_lost(reason); }, Qt::QueuedConnection);
     worker->start();
 
     monitor = std::make_shared<FolderMonitor>(
@@ -442,11 +443,13 @@ void MainWindow::on_watch_folder_lost(const QString& reason) {
     }
     const QString folder = config->watch_folder;
     stop_monitoring();
-    log_activity(QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
-                     .arg(folder, reason));
+    log_activity(
+        QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
+            .arg(folder, reason));
     if (tray_manager) {
-        tray_manager->show_notification(QStringLiteral("Watch Folder Unavailable"),
-                                        QStringLiteral("%1: %2. Monitoring stopped.").arg(last_component(folder), reason));
+        tray_manager->show_notification(
+            QStringLiteral("Watch Folder Unavailable"),
+            QStringLiteral("%1: %2. Monitoring stopped.").arg(last_component(folder), reason));
     }
 }
 

@@ -38,8 +38,8 @@ void TestDownloadRule::still_downloading_data() {
     QTest::newRow("tmp upper case") << "COPY.TMP" << none << true;
     QTest::newRow("office lock") << "~$report.docx" << none << true;
     QTest::newRow("plain, alone") << "report.pdf" << none << false;
-    QTest::newRow("plain, unrelated neighbours") << "report.pdf" << QStringList{"other.pdf.part", "report.pdf.bak"}
-                                                 << false;
+    QTest::newRow("plain, unrelated neighbours")
+        << "report.pdf" << QStringList{"other.pdf.part", "report.pdf.bak"} << false;
     QTest::newRow("empty placeholder beside firefox part") << "report.pdf" << QStringList{"report.pdf.part"} << true;
     QTest::newRow("file beside its aria2 control file") << "x.iso" << QStringList{"x.iso.aria2"} << true;
     QTest::newRow("file beside chrome download") << "a.zip" << QStringList{"a.zip.crdownload"} << true;
@@ -64,11 +64,16 @@ void TestDownloadRule::still_downloading() {
 void TestDownloadRule::final_names_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("final");
-    QTest::newRow("firefox") << "/w/report.pdf.part" << "report.pdf";
-    QTest::newRow("aria2") << "x.iso.aria2" << "x.iso";
-    QTest::newRow("qbittorrent, other case") << "a.iso.!QB" << "a.iso";
-    QTest::newRow("office lock has none") << "~$report.docx" << "";
-    QTest::newRow("plain name has none") << "report.pdf" << "";
+    QTest::newRow("firefox") << "/w/report.pdf.part"
+                             << "report.pdf";
+    QTest::newRow("aria2") << "x.iso.aria2"
+                           << "x.iso";
+    QTest::newRow("qbittorrent, other case") << "a.iso.!QB"
+                                             << "a.iso";
+    QTest::newRow("office lock has none") << "~$report.docx"
+                                          << "";
+    QTest::newRow("plain name has none") << "report.pdf"
+                                         << "";
 }
 
 void TestDownloadRule::final_names() {

@@ -569,13 +569,14 @@ void TestOrganizer::files_still_being_written_stay_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("beside"); // another file in the watch folder; empty: none
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty placeholder") << "report.pdf" << QByteArray() << "" << "skipped: empty file";
-    QTest::newRow("placeholder beside its part file")
-        << "report.pdf" << QByteArray() << "report.pdf.part" << "skipped: still downloading";
-    QTest::newRow("aria2 target beside its control file")
-        << "x.iso" << QByteArray("iso bytes") << "x.iso.aria2" << "skipped: still downloading";
-    QTest::newRow("download under its in-progress name")
-        << "movie.mp4.crdownload" << QByteArray("half a movie") << "" << "skipped: still downloading";
+    QTest::newRow("empty placeholder") << "report.pdf" << QByteArray() << ""
+                                       << "skipped: empty file";
+    QTest::newRow("placeholder beside its part file") << "report.pdf" << QByteArray() << "report.pdf.part"
+                                                      << "skipped: still downloading";
+    QTest::newRow("aria2 target beside its control file") << "x.iso" << QByteArray("iso bytes") << "x.iso.aria2"
+                                                          << "skipped: still downloading";
+    QTest::newRow("download under its in-progress name") << "movie.mp4.crdownload" << QByteArray("half a movie") << ""
+                                                         << "skipped: still downloading";
 }
 
 // Nothing is moved, recorded, counted or registered: the empty content above all must not

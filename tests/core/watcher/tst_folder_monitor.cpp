@@ -224,7 +224,6 @@ Q_DECLARE_METATYPE(Scenario)
 Q_DECLARE_METATYPE(Hold)
 Q_DECLARE_METATYPE(Gone)
 
-
 class TestFolderMonitor final : public QObject {
     Q_OBJECT
 
@@ -854,7 +853,7 @@ void TestFolderMonitor::watch_folder_gone() {
     } else {
         QCOMPARE(gone.seen()[0], QStringLiteral("it was deleted, moved or unmounted"));
     }
-    QTest::qWait(1500); // past the waiting file's pause
+    QTest::qWait(1500);            // past the waiting file's pause
     QVERIFY(monitor.is_running()); // stopping is the caller's decision
     monitor.stop();
     QCOMPARE(recorder.names(), QStringList());

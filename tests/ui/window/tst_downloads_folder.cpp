@@ -69,8 +69,7 @@ void TestDownloadsFolder::batch_leaves_unfinished_files_in_place() {
                             "  Left in place: 3 still downloading, 1 empty, 1 changed just now\n\n"
                             "All files have been organized and the operation has stopped automatically."));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Organized/Documents/done.txt"))));
-    for (const char* name :
-         {"movie.mp4.part", "report.pdf", "report.pdf.crdownload", "empty.pdf", "fresh.txt"}) {
+    for (const char* name : {"movie.mp4.part", "report.pdf", "report.pdf.crdownload", "empty.pdf", "fresh.txt"}) {
         QVERIFY2(QFileInfo::exists(dir.filePath(QLatin1String(name))), name);
     }
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Duplicates/empty.pdf"))));

@@ -52,8 +52,8 @@ struct Run {
         QObject::connect(
             worker.get(), &OrganizerThread::file_processed, &context,
             [this](const QString& name, bool success, const QString& message) {
-                results << QStringLiteral("%1 %2 %3").arg(success ? QStringLiteral("ok") : QStringLiteral("failed"),
-                                                          name, message);
+                results << QStringLiteral("%1 %2 %3")
+                               .arg(success ? QStringLiteral("ok") : QStringLiteral("failed"), name, message);
             },
             Qt::QueuedConnection);
         QObject::connect(
