@@ -17,6 +17,13 @@ void at_least_one(const char* field, int value) {
     }
 }
 
+void within_quiet_range(double value) {
+    // Written so that NaN fails too.
+    if (!(value >= MIN_QUIET_SECONDS && value <= MAX_QUIET_SECONDS)) {
+        throw ConfigValidationError("quiet_seconds must be between 0.5 and 60 (got " + std::to_string(value) + ")");
+    }
+}
+
 } // namespace
 
 QString normalize_path(const QString& path) {
@@ -41,6 +48,7 @@ AppConfig::AppConfig(const AppConfigFields& fields) : AppConfigFields(fields) {
     duplicate_folder = normalize_path(fields.duplicate_folder);
     at_least_one("max_file_size_mb", max_file_size_mb);
     at_least_one("scan_interval_sec", scan_interval_sec);
+    within_quiet_range(quiet_seconds);
 }
 
 AppConfig run_config(const Settings& settings) {

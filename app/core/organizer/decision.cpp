@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/decision.h"
 
+#include "app/core/common/download_rule.h"
+#include "app/core/organizer/batch_screening.h"
+
 #include "app/core/classifier/classifier.h"
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
@@ -103,7 +106,19 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         return;
     }
 
+    // Taking an empty placeholder would also register the empty content as seen, making every
+    // later empty file a repeat.
+    if (is_still_downloading_at(file_path)) {
+        decision.reason = DecisionReason::in_progress;
+        decision.message = skip_reason_text(SkipReason::StillDownloading, config_.quiet_seconds);
+        return;
+    }
     decision.size = size_of(file_path);
+    if (decision.size == 0) {
+        decision.reason = DecisionReason::empty;
+        decision.message = skip_reason_text(SkipReason::Empty, config_.quiet_seconds);
+        return;
+    }
     const double size_mb = static_cast<double>(decision.size) / 1048576.0;
     if (size_mb > static_cast<double>(config_.max_file_size_mb)) {
         decision.reason = DecisionReason::too_large;

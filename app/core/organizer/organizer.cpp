@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/organizer.h"
 
+#include "app/core/organizer/batch_screening.h"
+
 #include "app/core/classifier/classifier.h"
+#include "app/core/common/download_rule.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/common/file_suffix.h"
@@ -119,7 +122,9 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         }
 
         if (left_alone_on_purpose(decision.reason)) {
-            // Left where it is; nothing to record for a file the run does not take.
+            // Left where it is, unrecorded: nothing happened to it, and a later run takes it once
+            // the download is done or the placeholder is filled.
+            app_logger().info("Leaving {} in place: {}", name_text, decision.message.toStdString());
             return {false, decision.message, QString(), size};
         }
 

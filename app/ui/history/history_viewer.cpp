@@ -361,6 +361,7 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
         return;
     }
 
+    Q_EMIT file_put_back(op.original_path);
     database_.mark_operation_undone(op.id);
     // The record of the undo runs the other way: from where the file was to where it is now.
     database_.log_operation(op.filename, op.destination_path, op.original_path, QStringLiteral("Undo"),

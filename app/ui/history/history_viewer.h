@@ -73,6 +73,9 @@ public:
 Q_SIGNALS:
     // After every undo that succeeds; `message` is "Restored successfully".
     void file_restored(const QString& filename, const QString& message);
+    // The moment an undo has put a file back at `path`, before any box is shown: a watch on
+    // that folder must leave it there.
+    void file_put_back(const QString& path);
 
 private:
     struct SearchRequest {

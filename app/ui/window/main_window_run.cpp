@@ -25,12 +25,28 @@ namespace {
 
 constexpr int UPDATE_WAIT_MS = 2000;
 
+// "2 still downloading, 1 empty": what a batch left in place, for the summary.
+QString skipped_summary(const BatchSelection& selection) {
+    QStringList parts;
+    const auto add = [&](SkipReason reason, const QString& words) {
+        if (const int n = selection.skipped_for(reason); n > 0) {
+            parts << QStringLiteral("%1 %2").arg(n).arg(words);
+        }
+    };
+    add(SkipReason::StillDownloading, QStringLiteral("still downloading"));
+    add(SkipReason::Empty, QStringLiteral("empty"));
+    add(SkipReason::RecentlyChanged, QStringLiteral("changed just now"));
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 void MainWindow::connect_run_controller() {
     connect(run.get(), &RunController::file_processed, this, &MainWindow::on_file_processed);
     connect(run.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
-    connect(run.get(), &RunController::batch_complete, this, &MainWindow::on_batch_complete);
+    connect(run.get(), &RunController::batch_complete, this,
+            [this](int total, int success, int failed) { on_batch_complete(total, success, failed, batch_skipped); });
+    connect(run.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);
     connect(run.get(), &RunController::stop_started, this, [this] {
         dashboard->set_status(QStringLiteral("🟠 Status: Stopping…"));
         status_message->setText(QStringLiteral("Stopping…"));
@@ -93,7 +109,14 @@ void MainWindow::start_continuous_mode() {
 }
 
 void MainWindow::start_batch_mode() {
-    const QStringList files = run->batch_files();
+    const BatchSelection selection = run->batch_files();
+    for (const SkippedFile& skipped : selection.skipped) {
+        log_activity(QStringLiteral("⏭️ %1 → %2")
+                         .arg(QFileInfo(skipped.path).fileName(),
+                              skip_reason_text(skipped.reason, run->config()->quiet_seconds)));
+    }
+    batch_skipped = skipped_summary(selection);
+    const QStringList& files = selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
         dialogs.information(this, QStringLiteral("No Files Found"),
@@ -137,7 +160,7 @@ void MainWindow::on_batch_progress(int current, int total) {
     dashboard->set_progress(current);
 }
 
-void MainWindow::on_batch_complete(int total, int success, int failed) {
+void MainWindow::on_batch_complete(int total, int success, int failed, const QString& skipped) {
     dashboard->hide_progress();
     dashboard->set_status(QStringLiteral("Status: Batch Complete!"));
     status_message->setText(QStringLiteral("Ready"));
@@ -147,6 +170,9 @@ void MainWindow::on_batch_complete(int total, int success, int failed) {
                      .arg(total)
                      .arg(success)
                      .arg(failed));
+    if (!skipped.isEmpty()) {
+        log_activity(QStringLiteral("⏭️ Left in place: %1").arg(skipped));
+    }
 
     if (tray_manager) {
         tray_manager->update_monitoring_state(false);
@@ -161,12 +187,13 @@ void MainWindow::on_batch_complete(int total, int success, int failed) {
                                          "  Total Files: %1\n"
                                          "  Successfully Organized: %2\n"
                                          "  Failed: %3\n"
-                                         "  Success Rate: %4%\n\n"
+                                         "  Success Rate: %4%\n%5\n"
                                          "All files have been organized and the operation has stopped automatically.")
                               .arg(total)
                               .arg(success)
                               .arg(failed)
-                              .arg(rate, 0, 'f', 1)};
+                              .arg(rate, 0, 'f', 1)
+                              .arg(skipped.isEmpty() ? QString() : QStringLiteral("  Left in place: %1\n").arg(skipped))};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open, true);
@@ -186,6 +213,22 @@ void MainWindow::on_file_processed(const QString& filename, bool success, const 
 
     if (dashboard->continuous_selected() && dashboard->notifications_enabled() && tray_manager) {
         tray_manager->show_file_processed(filename, success, category);
+    }
+}
+
+void MainWindow::on_watch_folder_lost(const QString& reason) {
+    if (!run->run_active() || !run->config()) {
+        return; // the run has already ended
+    }
+    const QString folder = run->config()->watch_folder;
+    stop_monitoring();
+    log_activity(
+        QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
+            .arg(folder, reason));
+    if (tray_manager) {
+        tray_manager->show_notification(
+            QStringLiteral("Watch Folder Unavailable"),
+            QStringLiteral("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
     }
 }
 

@@ -11,6 +11,7 @@
 // finished. A wait that runs out never ends a thread by force: the thread is retired, finishes
 // its file and is deleted once it has ended; destroying the controller waits for it.
 
+#include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/config.h"
 #include "app/core/organizer/organizer.h"
 #include "app/ui/window/thread_keeper.h"
@@ -70,8 +71,10 @@ public:
 
     // Starts watching the prepared run's folder. Throws when the watch cannot start.
     void start_continuous();
-    // The files a batch of the prepared run would take.
-    QStringList batch_files() const;
+    // The files a batch of the prepared run would take, and those it leaves in place.
+    BatchSelection batch_files() const;
+    // A file an undo put back into the watch folder stays there until it changes.
+    void leave_alone(const QString& path);
     // Starts organizing `files` one after another.
     void start_batch(const QStringList& files);
 
@@ -91,6 +94,8 @@ Q_SIGNALS:
     void batch_progress(int current, int total);
     void batch_complete(int total, int success, int failed);
     void stop_started();
+    // The watch folder went away during a continuous run.
+    void watch_folder_lost(const QString& reason);
 
 private:
     // Ends the watch on a helper thread; the continuous worker is told to stop only after the

@@ -17,6 +17,13 @@ void OrganizerThread::process_file(const QString& path) {
     Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
 }
 
+void OrganizerThread::report_folder_gone(const QString& reason) {
+    if (!running_.load()) {
+        return;
+    }
+    Q_EMIT watch_folder_lost(reason);
+}
+
 void OrganizerThread::run() {
     while (running_.load()) {
         msleep(100);

@@ -22,14 +22,18 @@ class OrganizerThread final : public QThread {
 public:
     explicit OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QObject* parent = nullptr);
 
-    // Called on the monitor's thread for each new file.
+    // Called on the monitor's organizing thread for each new file.
     void process_file(const QString& path);
+    // Called on the monitor's thread when the watch folder has gone away; emits
+    // watch_folder_lost for the window to end the run.
+    void report_folder_gone(const QString& reason);
     void stop() { running_.store(false); }
     bool is_running_flag() const { return running_.load(); }
 
 Q_SIGNALS:
     void file_processed(const QString& filename, bool success, const QString& message, const QString& category,
                         qint64 size);
+    void watch_folder_lost(const QString& reason);
 
 protected:
     void run() override;

@@ -164,6 +164,8 @@ private Q_SLOTS:
     void moves_across_volumes_data();
     void moves_across_volumes();
     void without_a_store_the_default_one_is_used();
+    void files_still_being_written_stay_data();
+    void files_still_being_written_stay();
 };
 
 void TestOrganizer::rejected_files_change_no_statistics_data() {
@@ -597,6 +599,48 @@ void TestOrganizer::without_a_store_the_default_one_is_used() {
     const QList<OperationRow> rows = store.get_operation_history();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].original_path, path);
+}
+
+void TestOrganizer::files_still_being_written_stay_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("beside"); // another file in the watch folder; empty: none
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty placeholder") << "report.pdf" << QByteArray() << ""
+                                       << "skipped: empty file";
+    QTest::newRow("placeholder beside its part file") << "report.pdf" << QByteArray() << "report.pdf.part"
+                                                      << "skipped: still downloading";
+    QTest::newRow("aria2 target beside its control file") << "x.iso" << QByteArray("iso bytes") << "x.iso.aria2"
+                                                          << "skipped: still downloading";
+    QTest::newRow("download under its in-progress name") << "movie.mp4.crdownload" << QByteArray("half a movie") << ""
+                                                         << "skipped: still downloading";
+}
+
+// Nothing is moved, recorded, counted or registered: the empty content above all must not
+// enter the registry, or every later empty file would be taken for a repeat.
+void TestOrganizer::files_still_being_written_stay() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, beside);
+    QFETCH(QString, message);
+    World world;
+    const QString path = world.put(name, content);
+    if (!beside.isEmpty()) {
+        world.put(beside, "partial data");
+    }
+    VovaDiverizuz organizer(*world.config, world.database.get());
+
+    const OrganizeResult result = organizer.organize_file(path);
+
+    QCOMPARE(describe(result), describe(OrganizeResult{false, message, QString(), 0}));
+    QCOMPARE(read_all(path), content);
+    QCOMPARE(world.operations().size(), 0);
+    QCOMPARE(world.statistics(), QStringList{});
+    QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{}));
+    QVERIFY(!QFileInfo::exists(world.config->organized_folder));
+    QVERIFY(!QFileInfo::exists(world.config->duplicate_folder));
+    QVERIFY2(!world.database->add_duplicate_hash(sha256_of(content), path, content.size()),
+             "the skipped file's content was registered");
 }
 
 QTEST_GUILESS_MAIN(TestOrganizer)

@@ -563,7 +563,9 @@ void TestRunControl::feed_lines_data() {
                                 << QStringLiteral("✅ notes.txt (1.50 KB) → Moved to Documents");
     QTest::newRow("512 bytes") << QStringLiteral("tiny.csv") << 512
                                << QStringLiteral("✅ tiny.csv (512 B) → Moved to Spreadsheets");
-    QTest::newRow("empty") << QStringLiteral("empty.png") << 0 << QStringLiteral("✅ empty.png → Moved to Images");
+    // An empty placeholder stays where it is and gets no line; the next file's line comes first.
+    QTest::newRow("empty") << QStringLiteral("empty.png") << 0
+                           << QStringLiteral("✅ after_empty.txt (5 B) → Moved to Documents");
     QTest::newRow("vanished") << QStringLiteral("gone.txt") << -1 << QStringLiteral("❌ gone.txt → File not found");
 }
 
@@ -575,13 +577,23 @@ void TestRunControl::feed_lines() {
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
     r.start_button()->click();
-    if (size >= 0) {
+    if (size == 0) {
+        test::drop_file(r.sandbox(), watch, name, QByteArray());
+        QTest::qWait(700); // past the pause: the placeholder's line would have come by now
+        test::drop_file(r.sandbox(), watch, QStringLiteral("after_empty.txt"), "after");
+    } else if (size > 0) {
         test::drop_file(r.sandbox(), watch, name, QByteArray(size, 'z'));
     } else {
         QFile::remove(r.sandbox().write_file(QStringLiteral("inbox/") + name, "short-lived"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first() != QStringLiteral("✅ Continuous monitoring started"), TRY_MS);
     QCOMPARE(r.feed().first(), line);
+    if (size == 0) {
+        QVERIFY(QFileInfo::exists(QDir(watch).filePath(name)));
+        for (const QString& feed_line : r.feed()) {
+            QVERIFY2(!feed_line.contains(name), qPrintable(feed_line));
+        }
+    }
     r.window().stop_monitoring();
 }
 
