@@ -100,11 +100,13 @@ VovaDiverizuz::VovaDiverizuz(AppConfig config, Database* database, ContentAnalyz
 }
 
 void VovaDiverizuz::halt(const QString& reason) {
-    if (halted_.exchange(true))
+    if (halted_.load())
         return;
+    // Only the working thread halts; the message is in place before anyone can see the flag.
     halt_message_ = QStringLiteral("Organizing stopped: the history cannot be recorded (%1). Files are left where "
                                    "they are; check the database file %2.")
                         .arg(reason, database_->db_path());
+    halted_.store(true);
     app_logger().error("{}", halt_message_.toStdString());
 }
 

@@ -67,6 +67,9 @@ public:
     void set_step_observer(StepObserver observer) { step_observer_ = std::move(observer); }
 
     bool halted() const { return halted_.load(); }
+    // Why the organizer halted, naming the database file; empty while it has not. Read it on the
+    // working thread, or after the run.
+    QString halt_message() const { return halted_.load() ? halt_message_ : QString(); }
 
     // Safe to call from any thread while another thread organizes.
     OrganizerStats get_stats() const;

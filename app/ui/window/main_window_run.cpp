@@ -164,6 +164,12 @@ void MainWindow::start_monitoring() {
     }
     const QScopedValueRollback asking(run_question_open, true);
 
+    // A run whose moves cannot be recorded would move files blind: refuse it up front.
+    if (const QString problem = database->check_writable(); !problem.isEmpty()) {
+        dialogs.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
+        return;
+    }
+
     bool session_opened = false;
     try {
         const QString watch_folder = folder_input->text();
@@ -249,6 +255,14 @@ void MainWindow::start_continuous_mode() {
             on_file_processed(filename, success, message, category, size);
         },
         Qt::QueuedConnection);
+    connect(
+        worker, &OrganizerThread::run_halted, this,
+        [this](const QString& message) {
+            log_activity(QStringLiteral("⛔ ") + message);
+            stop_monitoring();
+            dialogs.critical(this, QStringLiteral("Error"), message);
+        },
+        Qt::QueuedConnection);
     worker->start();
 
     monitor = std::make_shared<FolderMonitor>(config->watch_folder,
@@ -320,6 +334,13 @@ void MainWindow::start_batch_mode() {
         },
         Qt::QueuedConnection);
     connect(
+        worker, &BatchOrganizerThread::run_halted, this,
+        [this](const QString& message) {
+            log_activity(QStringLiteral("⛔ ") + message);
+            dialogs.critical(this, QStringLiteral("Error"), message);
+        },
+        Qt::QueuedConnection);
+    connect(
         worker, &BatchOrganizerThread::batch_complete, worker,
         [this, worker](int total, int success, int failed) {
             if (batch_thread == worker) {
@@ -356,6 +377,11 @@ void MainWindow::on_batch_progress(int current, int total) {
 }
 
 void MainWindow::on_batch_complete(int total, int success, int failed) {
+    // A finished batch is a finished session: its end and count are written now, not left open.
+    if (current_session_id && organizer) {
+        database->end_session(*current_session_id, organizer->get_stats().processed);
+        current_session_id.reset();
+    }
     progress_bar->setVisible(false);
     status_label->setText(QStringLiteral("Status: Batch Complete!"));
     status_message->setText(QStringLiteral("Ready"));

@@ -14,6 +14,9 @@ void OrganizerThread::process_file(const QString& path) {
     }
     const OrganizeResult result = organizer_->organize_file(path);
     Q_EMIT file_processed(file_name_of(path), result.success, result.message, result.category, result.file_size);
+    if (result.halted && !halt_reported_.exchange(true)) {
+        Q_EMIT run_halted(organizer_->halt_message());
+    }
 }
 
 void OrganizerThread::run() {
@@ -39,6 +42,10 @@ void BatchOrganizerThread::run() {
         Q_EMIT file_processed(file_name_of(file), result.success, result.message, result.category, result.file_size);
         Q_EMIT progress_update(i, total);
         (result.success ? success : failed) += 1;
+        if (result.halted) {
+            Q_EMIT run_halted(organizer_->halt_message());
+            break;
+        }
         msleep(50);
     }
     Q_EMIT batch_complete(total, success, failed);

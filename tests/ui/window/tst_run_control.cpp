@@ -189,12 +189,13 @@ void TestRunControl::batch_end_to_end() {
                                            QStringLiteral("Batch Complete")}));
     QCOMPARE(r.tray.balloons[1].message, QStringLiteral("Processing 3 files..."));
 
-    // The session stays open after the batch; the worker has ended.
+    // The session ends with the batch, with its real count; the worker has ended.
     const QList<test::SessionInfo> sessions = r.sessions();
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
     QCOMPARE(sessions[0].watch_folder, watch);
-    QVERIFY(!sessions[0].end_time.has_value());
+    QVERIFY(sessions[0].end_time.has_value());
+    QCOMPARE(sessions[0].status, QStringLiteral("completed"));
     QCOMPARE(r.batch_workers().size(), 1);
     QVERIFY(r.batch_workers().first()->isFinished());
 }
