@@ -4,8 +4,8 @@
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
 #include "app/ui/common/dialog_service.h"
-#include "app/ui/window/main_window.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/window/main_window.h"
 
 #include <QApplication>
 #include <QFileInfo>

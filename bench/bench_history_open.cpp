@@ -62,9 +62,9 @@ void fill(const std::string& path, int mix) {
     for (int i = 0; i < ROWS; ++i) {
         const int seconds = i * 20;
         const int day = seconds / 86400;
-        const std::string timestamp = fmt::format("2025-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}", 1 + day / 28,
-                                                  1 + day % 28, seconds % 86400 / 3600, seconds % 3600 / 60,
-                                                  seconds % 60, i % 1000000);
+        const std::string timestamp =
+            fmt::format("2025-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}", 1 + day / 28, 1 + day % 28, seconds % 86400 / 3600,
+                        seconds % 3600 / 60, seconds % 60, i % 1000000);
         bool success = i % 20 != 0;
         bool undoable = i % 10 != 0;
         if (mix == 1 && i >= ROWS / 2)

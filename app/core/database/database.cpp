@@ -347,10 +347,10 @@ void add_to_statistics(SQLite::Database& db, const QString& today, const QString
     upsert.exec();
 }
 
-qint64 insert_operation(SQLite::Database& db, const QString& now, const QString& filename,
-                        const QString& original_path, const QString& destination_path, const QString& category,
-                        const QString& operation_type, qint64 file_size, const std::optional<QString>& file_hash,
-                        bool success, const std::optional<QString>& error_message) {
+qint64 insert_operation(SQLite::Database& db, const QString& now, const QString& filename, const QString& original_path,
+                        const QString& destination_path, const QString& category, const QString& operation_type,
+                        qint64 file_size, const std::optional<QString>& file_hash, bool success,
+                        const std::optional<QString>& error_message) {
     SQLite::Statement insert(db, "INSERT INTO file_operations (timestamp, filename, original_path, "
                                  "destination_path, category, operation_type, file_size, file_hash, "
                                  "success, error_message) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -476,8 +476,8 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock, On
     try {
         initialize_database();
     } catch (const std::exception& error) {
-        throw StoreOpenError(db_path_, fmt::format("The database file {} could not be opened: {}", utf8(db_path_),
-                                                   error.what()));
+        throw StoreOpenError(db_path_,
+                             fmt::format("The database file {} could not be opened: {}", utf8(db_path_), error.what()));
     }
     if (on_damage == OnDamage::Refuse) {
         if (const std::optional<std::string> damage = damage_of(db_path_)) {
@@ -518,8 +518,8 @@ void Database::replace_if_damaged() {
         if (QFileInfo::exists(from) && !QFile::rename(from, damaged + QLatin1String(companion)))
             QFile::remove(from);
     }
-    app_logger().error("Database file {} is damaged ({}); kept it as {} and started a fresh database",
-                       utf8(db_path_), *damage, utf8(damaged));
+    app_logger().error("Database file {} is damaged ({}); kept it as {} and started a fresh database", utf8(db_path_),
+                       *damage, utf8(damaged));
     replacement_ = StoreReplacement{damaged, db_path_, QString::fromStdString(*damage)};
 }
 
@@ -882,8 +882,8 @@ QString Database::check_writable() const {
             throw std::runtime_error("what was written could not be read back");
         return {};
     } catch (const std::exception& error) {
-        const QString text = QStringLiteral("The database file %1 cannot be written: %2")
-                                 .arg(db_path_, QString::fromUtf8(error.what()));
+        const QString text =
+            QStringLiteral("The database file %1 cannot be written: %2").arg(db_path_, QString::fromUtf8(error.what()));
         app_logger().error("{}", utf8(text));
         return text;
     }
@@ -939,9 +939,9 @@ qint64 Database::complete_move(qint64 intent_id) {
                 forget.exec();
             } else {
                 const bool repeat = intent.kind == QLatin1String("duplicate");
-                operation_id = insert_operation(db, now, intent.filename, intent.source, intent.destination,
-                                                intent.category, intent.kind, intent.file_size, intent.file_hash,
-                                                true, std::nullopt);
+                operation_id =
+                    insert_operation(db, now, intent.filename, intent.source, intent.destination, intent.category,
+                                     intent.kind, intent.file_size, intent.file_hash, true, std::nullopt);
                 add_to_statistics(db, today, intent.category, 1, intent.file_size, repeat ? 1 : 0, 0);
                 if (intent.file_hash && *intent.file_hash != EMPTY_CONTENT_HASH) {
                     if (repeat) {
@@ -998,9 +998,9 @@ bool Database::abandon_move(qint64 intent_id) {
 }
 
 QList<MoveIntent> Database::get_open_moves() const {
-    return query_rows<MoveIntent>(db_path_, "Failed to get open moves: {}",
-                                  fmt::format("SELECT {} FROM move_intents ORDER BY id", INTENT_COLUMNS),
-                                  [](SQLite::Statement&) {}, read_intent);
+    return query_rows<MoveIntent>(
+        db_path_, "Failed to get open moves: {}",
+        fmt::format("SELECT {} FROM move_intents ORDER BY id", INTENT_COLUMNS), [](SQLite::Statement&) {}, read_intent);
 }
 
 qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {

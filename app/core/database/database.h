@@ -13,8 +13,8 @@
 #include "app/core/common/clock.h"
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <nlohmann/json.hpp>
@@ -119,9 +119,9 @@ struct MoveIntent {
     QString category;
     qint64 file_size = 0;
     std::optional<QString> file_hash;
-    qint64 undo_of = 0;    // kind "undo": the operation it reverses
-    qint64 owner_pid = 0;  // the process making the move
-    QString started;       // local timestamp
+    qint64 undo_of = 0;   // kind "undo": the operation it reverses
+    qint64 owner_pid = 0; // the process making the move
+    QString started;      // local timestamp
 };
 
 // What the store did at start-up when it found its file damaged.
@@ -140,8 +140,7 @@ inline const QString EMPTY_CONTENT_HASH =
 // created or read. what() names the file (or folder) and the reason.
 class StoreOpenError : public std::runtime_error {
 public:
-    StoreOpenError(const QString& path, const std::string& message)
-        : std::runtime_error(message), path_(path) {}
+    StoreOpenError(const QString& path, const std::string& message) : std::runtime_error(message), path_(path) {}
     const QString& path() const noexcept { return path_; }
 
 private:

@@ -30,7 +30,9 @@ namespace {
 constexpr int SWEEP_DEPTH = 3;
 constexpr time_t STALE_SECONDS = 3600;
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 std::optional<struct stat> lstat_of(const QString& path) {
     struct stat st {};
@@ -47,7 +49,9 @@ bool process_alive(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-QString folder_of(const QString& path) { return QFileInfo(path).absolutePath(); }
+QString folder_of(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
 
 // Removes our partial copies in `folder`; with `min_age` only those unchanged for that long.
 int sweep_folder(const QString& folder, time_t min_age, int depth) {
@@ -144,8 +148,8 @@ RecoveryReport recover_interrupted_moves(Database& database, const QStringList& 
                 if (!database.abandon_move(intent.id))
                     continue;
                 if (at_source && at_destination)
-                    app_logger().warn("Interrupted move of {} rolled back: {} holds different bytes; both kept",
-                                      from, to);
+                    app_logger().warn("Interrupted move of {} rolled back: {} holds different bytes; both kept", from,
+                                      to);
                 else if (!at_source)
                     app_logger().warn("Interrupted move of {} rolled back: the file is at neither {} nor its source",
                                       from, to);

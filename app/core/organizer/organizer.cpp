@@ -2,13 +2,13 @@
 #include "app/core/organizer/organizer.h"
 
 #include "app/core/classifier/classifier.h"
-#include "app/core/content_analyzer/content_analyzer.h"
-#include "app/core/database/database.h"
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
-#include "app/core/rules_engine/rules_engine.h"
 #include "app/core/common/safe_move.h"
+#include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/database/database.h"
 #include "app/core/organizer/move_recovery.h"
+#include "app/core/rules_engine/rules_engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +123,8 @@ bool VovaDiverizuz::is_repeat(const QString& digest, const QString& source) cons
     const QString here = QFileInfo(source).absoluteFilePath();
     for (const QString& filed : entry->organized_paths) {
         const QFileInfo copy(filed);
-        if (copy.isFile() && copy.absoluteFilePath() != here && (entry->file_size <= 0 || copy.size() == entry->file_size))
+        if (copy.isFile() && copy.absoluteFilePath() != here &&
+            (entry->file_size <= 0 || copy.size() == entry->file_size))
             return true;
     }
     return false;
@@ -202,7 +203,8 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
     };
     const auto unexpected_failure = [&](const QString& error) {
         if (!halted_.load()) {
-            recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, digest, false, error));
+            recorded(
+                database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, digest, false, error));
             database_->update_statistics(ERRORS_CATEGORY, 0, 0, 0, 1);
         }
         return OrganizeResult{false, QStringLiteral("Error: ") + error, QString(), size, halted_.load()};
@@ -221,8 +223,8 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
         if (size_mb > static_cast<double>(config_.max_file_size_mb)) {
             const QString message = QString::fromStdString(fmt::format("File too large ({:.1f}MB)", size_mb));
             app_logger().warn("{}: {}", name_text, message.toStdString());
-            recorded(
-                database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, std::nullopt, false, message));
+            recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, std::nullopt, false,
+                                              message));
             return {false, message, QString(), size, halted_.load()};
         }
 

@@ -40,13 +40,10 @@ constexpr int FEED_LIMIT = 100;
 } // namespace
 
 MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_environment, QWidget* parent)
-    : QMainWindow(parent),
-      dialogs(dialog_service),
-      environment(std::move(window_environment)),
+    : QMainWindow(parent), dialogs(dialog_service), environment(std::move(window_environment)),
       // The order matters: the store creates the data folder, the rules engine the rules file.
       database(std::make_unique<Database>(std::nullopt, SystemClock::instance(), Database::OnDamage::SetAside)),
-      content_analyzer(std::make_unique<ContentAnalyzer>()),
-      rules_engine(std::make_unique<RulesEngine>()) {
+      content_analyzer(std::make_unique<ContentAnalyzer>()), rules_engine(std::make_unique<RulesEngine>()) {
     init_ui();
     setup_system_tray();
     load_config();
@@ -56,7 +53,8 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
         const StoreReplacement info = *replaced;
         // Once the window shows, so the box has it as its parent on screen.
         QTimer::singleShot(0, this, [this, info] {
-            log_activity(QStringLiteral("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
+            log_activity(
+                QStringLiteral("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
             dialogs.warning(this, QStringLiteral("Database Damaged"),
                             QStringLiteral("The history database was damaged (%1) and could not be used.\n\n"
                                            "It has been kept, unchanged, as:\n%2\n\n"

@@ -52,7 +52,8 @@ QStringList files_below(const QString& folder) {
 }
 
 bool same_device(const QString& a, const QString& b) {
-    struct stat sa {}, sb{};
+    struct stat sa {
+    }, sb{};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
            sa.st_dev == sb.st_dev;
 }
@@ -163,7 +164,9 @@ void TestMoveJournal::kill_at_a_step() {
         QCOMPARE(rows[0].file_hash, std::optional<QString>(sha256_of(CONTENT)));
         QVERIFY(rows[0].success);
         QCOMPARE(store.get_statistics().value(0).files_processed, 1);
-        QVERIFY(log.messages_at(QStringLiteral("INFO")).join(u'|').contains(QStringLiteral("Finished an interrupted move")));
+        QVERIFY(log.messages_at(QStringLiteral("INFO"))
+                    .join(u'|')
+                    .contains(QStringLiteral("Finished an interrupted move")));
         // Its undo works like any other.
         UndoService undo(store);
         QCOMPARE(undo.undo(rows[0].id).status, UndoStatus::Restored);
@@ -282,8 +285,10 @@ void TestMoveJournal::live_owner_is_left_alone() {
     intent.category = QStringLiteral("Documents");
     intent.owner_pid = ::getppid();
     QVERIFY(store.begin_move(intent) > 0);
-    const QString partial = place.sandbox.write_file(QStringLiteral("watch/Organized/Documents/.ordivane-move-0123456789ab"), "half");
-    const QString lookalike = place.sandbox.write_file(QStringLiteral("watch/Organized/Documents/.ordivane-move-notes"), "mine");
+    const QString partial =
+        place.sandbox.write_file(QStringLiteral("watch/Organized/Documents/.ordivane-move-0123456789ab"), "half");
+    const QString lookalike =
+        place.sandbox.write_file(QStringLiteral("watch/Organized/Documents/.ordivane-move-notes"), "mine");
 
     const RecoveryReport report = recover_interrupted_moves(store, {place.organized});
 

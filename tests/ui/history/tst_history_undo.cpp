@@ -50,9 +50,10 @@ struct Organized {
 
     Organized() {
         sandbox.make_dir(QStringLiteral("Inbox"));
-        id = db.log_operation(QStringLiteral("report.pdf"), original, destination, QStringLiteral("Documents"),
-                              QStringLiteral("organize"), CONTENT.size(),
-                              QString::fromLatin1(QCryptographicHash::hash(CONTENT, QCryptographicHash::Sha256).toHex()));
+        id = db.log_operation(
+            QStringLiteral("report.pdf"), original, destination, QStringLiteral("Documents"),
+            QStringLiteral("organize"), CONTENT.size(),
+            QString::fromLatin1(QCryptographicHash::hash(CONTENT, QCryptographicHash::Sha256).toHex()));
         clock.advance(std::chrono::seconds(1));
     }
 

@@ -262,8 +262,8 @@ void TestCloseFlow::completed_batch_session_ended_at_close() {
     QVERIFY(r.dialogs().messages().isEmpty()); // idle without a tray: no question
     QStringList trace = cleanup_trace(r.log());
     trace = trace.mid(trace.indexOf(QStringLiteral("Starting application cleanup...")));
-    QCOMPARE(trace.mid(0, 2),
-             (QStringList{QStringLiteral("Starting application cleanup..."), QStringLiteral("Stopping batch thread...")}));
+    QCOMPARE(trace.mid(0, 2), (QStringList{QStringLiteral("Starting application cleanup..."),
+                                           QStringLiteral("Stopping batch thread...")}));
     QVERIFY(!trace.contains(QStringLiteral("Ending database session...")));
     QCOMPARE(r.sessions().first().end_time, session.end_time); // closing leaves the ended session as it was
 }

@@ -678,8 +678,8 @@ void TestRunControl::start_refused_when_the_store_cannot_write() {
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes[0].title, QStringLiteral("Error"));
-    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Failed to start:\nThe database file %1 cannot be written: ")
-                                          .arg(r.db_path())),
+    QVERIFY2(boxes[0].text.startsWith(
+                 QStringLiteral("Failed to start:\nThe database file %1 cannot be written: ").arg(r.db_path())),
              qPrintable(boxes[0].text));
     QVERIFY(r.sessions().isEmpty());
     QVERIFY(r.start_button()->isEnabled());
