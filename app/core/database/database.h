@@ -197,7 +197,8 @@ public:
                          const std::optional<QString>& file_hash = std::nullopt, bool success = true,
                          const std::optional<QString>& error_message = std::nullopt);
 
-    // True when the digest was already registered; false when new or on failure.
+    // True when the digest was already registered; false when new or on failure. The empty
+    // content's digest is never registered (false).
     bool add_duplicate_hash(const QString& file_hash, const QString& file_path, qint64 file_size);
 
     // Adds to today's counters of `category` (insert or add on the (date, category) row).
