@@ -146,8 +146,10 @@ void TestCli::dry_run_changes_nothing() {
     QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("rgb.png")), watch + QStringLiteral("/Screenshot_2.png")));
     sandbox.write_file(QStringLiteral("watch/notes.md"), "# notes");
     sandbox.write_file(QStringLiteral("watch/huge.bin"), QByteArray(2 * 1048576, 'x'));
-    const QMap<QString, QByteArray> before = tree_of(sandbox.root());
+    // Read first: a reader of a store whose log was folded away at its last close lays out the
+    // log anew, and that is this test's doing, not the dry run's.
     const QStringList rows_before = earlier_run ? rows_of(db_path) : QStringList();
+    const QMap<QString, QByteArray> before = tree_of(sandbox.root());
 
     const Outcome outcome = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--dry-run"),
                                      QStringLiteral("--json"), QStringLiteral("--max-size"), QStringLiteral("1")},

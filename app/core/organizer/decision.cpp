@@ -8,6 +8,7 @@
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
 #include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
 #include "app/core/rules_engine/rules_engine.h"
 
@@ -80,6 +81,25 @@ QString decided_name_of(const QString& path) {
 
 // A rule target such as "../x" or "/tmp/x" would otherwise scatter the user's files anywhere
 // on the disk.
+std::optional<QString> filed_copy_of(const Database& database, const QString& digest, const QString& source) {
+    if (digest == EMPTY_CONTENT_HASH) {
+        return std::nullopt;
+    }
+    const std::optional<RegistryEntry> entry = database.find_duplicate_hash(digest);
+    if (!entry) {
+        return std::nullopt;
+    }
+    const QString here = QFileInfo(source).absoluteFilePath();
+    for (const QString& filed : entry->organized_paths) {
+        const QFileInfo copy(filed);
+        if (copy.isFile() && copy.absoluteFilePath() != here &&
+            (entry->file_size <= 0 || copy.size() == entry->file_size)) {
+            return filed;
+        }
+    }
+    return std::nullopt;
+}
+
 QString category_folder(const QString& organized_folder, const QString& category) {
     const QString root = QDir::cleanPath(organized_folder);
     const QString joined = QDir::cleanPath(root + QLatin1Char('/') + category);

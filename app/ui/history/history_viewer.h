@@ -10,6 +10,7 @@
 // while one query runs, later requests collapse into the newest one.
 
 #include "app/core/database/database.h"
+#include "app/core/organizer/undo_service.h"
 
 #include <QDialog>
 #include <QString>
@@ -93,6 +94,7 @@ private:
 
     Database& database_;
     DialogService& dialogs_;
+    UndoService undo_service_;
 
     QTabWidget* tabs_ = nullptr;
     QLineEdit* search_box_ = nullptr;

@@ -31,11 +31,9 @@
 namespace ordivane::ui {
 
 MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_environment, QWidget* parent)
-    : QMainWindow(parent),
-      dialogs(dialog_service),
-      environment(std::move(window_environment)),
+    : QMainWindow(parent), dialogs(dialog_service), environment(std::move(window_environment)),
       // The order matters: the store creates the data folder, the rules engine the rules file.
-      database(std::make_unique<Database>()),
+      database(std::make_unique<Database>(std::nullopt, SystemClock::instance(), Database::OnDamage::SetAside)),
       content_analyzer(std::make_unique<ContentAnalyzer>()),
       rules_engine(std::make_unique<RulesEngine>()),
       run(std::make_unique<RunController>(*database, *content_analyzer, *rules_engine, StopWaits{}, this)) {
@@ -46,6 +44,20 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     load_config();
     setup_timers();
     QTimer::singleShot(3000, this, &MainWindow::check_for_updates_background);
+    if (const std::optional<StoreReplacement>& replaced = database->replacement()) {
+        const StoreReplacement info = *replaced;
+        // Once the window shows, so the box has it as its parent on screen.
+        QTimer::singleShot(0, this, [this, info] {
+            log_activity(
+                QStringLiteral("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
+            dialogs.warning(this, QStringLiteral("Database Damaged"),
+                            QStringLiteral("The history database was damaged (%1) and could not be used.\n\n"
+                                           "It has been kept, unchanged, as:\n%2\n\n"
+                                           "A fresh, empty database was started at:\n%3\n\n"
+                                           "Your files are not affected. The earlier history stays in the kept file.")
+                                .arg(info.reason, info.damaged_file, info.fresh_file));
+        });
+    }
 }
 
 // Out of line: the members' types are complete only here.

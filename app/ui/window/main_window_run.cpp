@@ -47,6 +47,13 @@ void MainWindow::connect_run_controller() {
     connect(run.get(), &RunController::batch_complete, this,
             [this](int total, int success, int failed) { on_batch_complete(total, success, failed, batch_skipped); });
     connect(run.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);
+    connect(run.get(), &RunController::run_halted, this, [this](const QString& message) {
+        log_activity(QStringLiteral("⛔ ") + message);
+        if (run->run_active() && dashboard->continuous_selected()) {
+            stop_monitoring();
+        }
+        dialogs.critical(this, QStringLiteral("Error"), message);
+    });
     connect(run.get(), &RunController::stop_started, this, [this] {
         dashboard->set_status(QStringLiteral("🟠 Status: Stopping…"));
         status_message->setText(QStringLiteral("Stopping…"));
@@ -74,6 +81,12 @@ void MainWindow::start_monitoring() {
         return;
     }
     const QScopedValueRollback asking(run_question_open, true);
+
+    // A run whose moves cannot be recorded would move files blind: refuse it up front.
+    if (const QString problem = database->check_writable(); !problem.isEmpty()) {
+        dialogs.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
+        return;
+    }
 
     try {
         run->prepare(settings);

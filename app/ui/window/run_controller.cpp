@@ -93,6 +93,9 @@ void RunController::start_continuous() {
         },
         Qt::QueuedConnection);
     connect(
+        worker, &OrganizerThread::run_halted, worker, [this](const QString& message) { Q_EMIT run_halted(message); },
+        Qt::QueuedConnection);
+    connect(
         worker, &OrganizerThread::watch_folder_lost, worker,
         [this](const QString& reason) { Q_EMIT watch_folder_lost(reason); }, Qt::QueuedConnection);
     worker->start();
@@ -143,9 +146,14 @@ void RunController::start_batch(const QStringList& files) {
         },
         Qt::QueuedConnection);
     connect(
+        worker, &BatchOrganizerThread::run_halted, worker, [this](const QString& message) { Q_EMIT run_halted(message); },
+        Qt::QueuedConnection);
+    connect(
         worker, &BatchOrganizerThread::batch_complete, worker,
         [this, worker](int total, int success, int failed) {
             if (batch_thread_ == worker) {
+                // A finished batch is a finished session: its end and count are written now.
+                end_session();
                 Q_EMIT batch_complete(total, success, failed);
             }
         },

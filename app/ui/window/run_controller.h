@@ -96,6 +96,8 @@ Q_SIGNALS:
     void stop_started();
     // The watch folder went away during a continuous run.
     void watch_folder_lost(const QString& reason);
+    // The store stopped recording; the organizer moves nothing more (message names the file).
+    void run_halted(const QString& message);
 
 private:
     // Ends the watch on a helper thread; the continuous worker is told to stop only after the

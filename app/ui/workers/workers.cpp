@@ -15,6 +15,9 @@ void OrganizerThread::process_file(const QString& path) {
     const OrganizeResult result = organizer_->organize_file(path);
     const QString name = file_name_of(path);
     Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
+    if (result.halted && !halt_reported_.exchange(true)) {
+        Q_EMIT run_halted(organizer_->halt_message());
+    }
 }
 
 void OrganizerThread::report_folder_gone(const QString& reason) {
@@ -48,6 +51,10 @@ void BatchOrganizerThread::run() {
         Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
         Q_EMIT progress_update(i, total);
         (result.success ? success : failed) += 1;
+        if (result.halted) {
+            Q_EMIT run_halted(organizer_->halt_message());
+            break;
+        }
         msleep(50);
     }
     Q_EMIT batch_complete(total, success, failed);

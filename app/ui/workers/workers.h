@@ -34,6 +34,8 @@ Q_SIGNALS:
     void file_processed(const QString& filename, bool success, const QString& message, const QString& category,
                         qint64 size);
     void watch_folder_lost(const QString& reason);
+    // Once, when the organizer halted because the store stopped recording; the run must end.
+    void run_halted(const QString& message);
 
 protected:
     void run() override;
@@ -41,6 +43,7 @@ protected:
 private:
     std::shared_ptr<VovaDiverizuz> organizer_;
     std::atomic<bool> running_{true};
+    std::atomic<bool> halt_reported_{false};
 };
 
 // Batch mode: organizes a fixed list of files one after another, pausing 50 ms after each.
@@ -58,6 +61,8 @@ Q_SIGNALS:
     void file_processed(const QString& filename, bool success, const QString& message, const QString& category,
                         qint64 size);
     void progress_update(int current, int total);
+    // When the organizer halted because the store stopped recording; the batch ends after it.
+    void run_halted(const QString& message);
     void batch_complete(int total, int success, int failed);
 
 protected:

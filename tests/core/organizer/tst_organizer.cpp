@@ -155,6 +155,7 @@ private Q_SLOTS:
     void new_file_then_repeats();
     void final_name_after_a_collision_data();
     void final_name_after_a_collision();
+    void file_moved_back_is_a_repeat_data();
     void file_moved_back_is_a_repeat();
     void category_comes_from_rules_content_or_classifier_data();
     void category_comes_from_rules_content_or_classifier();
@@ -345,18 +346,35 @@ void TestOrganizer::final_name_after_a_collision() {
     QCOMPARE(feed_message(failed, QStringLiteral("gone.txt")), failed.message);
 }
 
+void TestOrganizer::file_moved_back_is_a_repeat_data() {
+    QTest::addColumn<bool>("copy_kept");
+    // The organized file itself brought back is the only copy: it is filed again, not called a
+    // repeat of itself. A copy brought back while the organized file stays is a repeat.
+    QTest::newRow("the only copy moved back") << false;
+    QTest::newRow("a copy brought back") << true;
+}
+
 void TestOrganizer::file_moved_back_is_a_repeat() {
+    QFETCH(bool, copy_kept);
     World world;
     const QString path = world.put(QStringLiteral("plan.txt"), "the plan");
     VovaDiverizuz organizer(*world.config, world.database.get());
     QVERIFY(organizer.organize_file(path).success);
-    QVERIFY(QFile::rename(world.organized(QStringLiteral("Documents/plan.txt")), path));
+    const QString filed = world.organized(QStringLiteral("Documents/plan.txt"));
+    QVERIFY(copy_kept ? QFile::copy(filed, path) : QFile::rename(filed, path));
 
     const OrganizeResult again = organizer.organize_file(path);
 
-    QCOMPARE(describe(again), describe(OrganizeResult{true, "Duplicate detected", "Duplicates", 8}));
-    QCOMPARE(read_all(world.duplicates(QStringLiteral("plan.txt"))), QByteArray("the plan"));
-    QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{2, 1, 0}));
+    if (copy_kept) {
+        QCOMPARE(describe(again), describe(OrganizeResult{true, "Duplicate detected", "Duplicates", 8}));
+        QCOMPARE(read_all(world.duplicates(QStringLiteral("plan.txt"))), QByteArray("the plan"));
+        QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{2, 1, 0}));
+    } else {
+        QCOMPARE(describe(again), describe(OrganizeResult{true, "Moved to Documents", "Documents", 8}));
+        QCOMPARE(files_below(world.watch), QStringList{"Organized/Documents/plan.txt"});
+        QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{2, 0, 0}));
+    }
+    QCOMPARE(read_all(filed), QByteArray("the plan"));
 }
 
 void TestOrganizer::category_comes_from_rules_content_or_classifier_data() {
@@ -496,7 +514,12 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
             QSKIP("this account can write into any folder");
         }
     } else if (failure == QLatin1String("repeat")) {
+        // An earlier copy, filed and recorded, makes this file a repeat.
+        const QString earlier = world.sandbox.write_file(QStringLiteral("watch/Organized/Documents/copy.txt"), content);
         QVERIFY(world.database->add_duplicate_hash(digest, QStringLiteral("/earlier/copy.txt"), size) == false);
+        QVERIFY(world.database->log_operation(QStringLiteral("copy.txt"), QStringLiteral("/earlier/copy.txt"), earlier,
+                                              QStringLiteral("Documents"), QStringLiteral("organize"), size,
+                                              digest) > 0);
         world.sandbox.write_file(QStringLiteral("watch/Duplicates"), "not a folder");
     } else {
         QString target = failure;
@@ -516,7 +539,10 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
     QCOMPARE(result.category, QString());
     QCOMPARE(result.file_size, size);
     QCOMPARE(read_all(path), content);
-    const QList<OperationRow> rows = world.operations();
+    QList<OperationRow> rows = world.operations();
+    if (failure == QLatin1String("repeat")) {
+        rows.removeFirst(); // the earlier copy's record
+    }
     QCOMPARE(rows.size(), 1);
     const QString error = result.message.mid(7);
     QCOMPARE(describe(rows[0]),
@@ -528,8 +554,8 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
              qPrintable(errors.join(QLatin1Char('\n'))));
     // Nothing landed outside the watch folder, and inside it only the original remains.
     QCOMPARE(files_below(world.sandbox.root()).filter(QStringLiteral("ledger")), QStringList{"watch/ledger.txt"});
-    // The digest stays registered: the same bytes count as a repeat from now on.
-    QVERIFY(world.database->add_duplicate_hash(digest, path, size));
+    // A move that did not happen registers nothing: only the earlier, filed copy is registered.
+    QCOMPARE(world.database->add_duplicate_hash(digest, path, size), failure == QLatin1String("repeat"));
 }
 
 void TestOrganizer::moves_across_volumes_data() {

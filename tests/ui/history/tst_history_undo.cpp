@@ -8,6 +8,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -49,8 +50,10 @@ struct Organized {
 
     Organized() {
         sandbox.make_dir(QStringLiteral("Inbox"));
-        id = db.log_operation(QStringLiteral("report.pdf"), original, destination, QStringLiteral("Documents"),
-                              QStringLiteral("organize"), CONTENT.size(), QString(64, u'a'));
+        id = db.log_operation(
+            QStringLiteral("report.pdf"), original, destination, QStringLiteral("Documents"),
+            QStringLiteral("organize"), CONTENT.size(),
+            QString::fromLatin1(QCryptographicHash::hash(CONTENT, QCryptographicHash::Sha256).toHex()));
         clock.advance(std::chrono::seconds(1));
     }
 

@@ -239,11 +239,11 @@ void TestCloseFlow::cleanup_order() {
         [](const QString& e) { return e.startsWith(QStringLiteral("Network error checking for updates")); });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
 
-    // The continuous session is ended; the batch session it replaced keeps no end time.
+    // The continuous session is ended; the batch session before it ended when the batch did.
     const QList<test::SessionInfo> sessions = r.sessions();
     QCOMPARE(sessions.size(), 2);
     QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
-    QVERIFY(!sessions[0].end_time.has_value());
+    QVERIFY(sessions[0].end_time.has_value());
     QCOMPARE(sessions[1].mode, QStringLiteral("continuous"));
     QVERIFY(sessions[1].end_time.has_value());
     QCOMPARE(sessions[1].files_processed, qint64(0));
@@ -261,17 +261,20 @@ void TestCloseFlow::completed_batch_session_ended_at_close() {
     r.dialogs().answer_message(QMessageBox::Yes);
     r.start_button()->click();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
-    QVERIFY(!r.sessions().first().end_time.has_value());
+    // The batch's session ends with the batch, with its real count.
+    const test::SessionInfo session = r.sessions().first();
+    QVERIFY(session.end_time.has_value());
+    QCOMPARE(session.files_processed, qint64(2));
 
     r.dialogs().clear();
     QVERIFY(r.window().close());
     QVERIFY(r.dialogs().messages().isEmpty()); // idle without a tray: no question
-    QCOMPARE(cleanup_trace(r.log()).mid(0, 3),
-             (QStringList{QStringLiteral("Starting application cleanup..."), QStringLiteral("Stopping batch thread..."),
-                          QStringLiteral("Ending database session...")}));
-    const test::SessionInfo session = r.sessions().first();
-    QVERIFY(session.end_time.has_value());
-    QCOMPARE(session.files_processed, qint64(2));
+    QStringList trace = cleanup_trace(r.log());
+    trace = trace.mid(trace.indexOf(QStringLiteral("Starting application cleanup...")));
+    QCOMPARE(trace.mid(0, 2), (QStringList{QStringLiteral("Starting application cleanup..."),
+                                           QStringLiteral("Stopping batch thread...")}));
+    QVERIFY(!trace.contains(QStringLiteral("Ending database session...")));
+    QCOMPARE(r.sessions().first().end_time, session.end_time); // closing leaves the ended session as it was
 }
 
 // A worker held in the middle of its file beyond both close waits is not cut off: the window

@@ -592,19 +592,23 @@ void TestMainWindow::test_rules_reads_content() {
         f.sandbox.write_file(QStringLiteral("files/terms_copy.txt"), "The parties hereby agree to ...");
     const QString watch = f.sandbox.make_dir(QStringLiteral("files"));
     f.child<QLineEdit>("folder_input")->setText(watch);
+    // The earlier file was really filed and its move recorded: only such a copy makes a repeat.
+    const QString filed =
+        f.sandbox.write_file(QStringLiteral("earlier/Legal/terms.txt"), "The parties hereby agree to ...");
     {
         Database store; // the window's own store, at the default location
-        QVERIFY(!store.add_duplicate_hash(QString::fromLatin1(QCryptographicHash::hash(
-                                              "The parties hereby agree to ...", QCryptographicHash::Sha256)
-                                              .toHex()),
-                                          QStringLiteral("/earlier/terms.txt"), 31));
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash("The parties hereby agree to ...", QCryptographicHash::Sha256).toHex());
+        QVERIFY(!store.add_duplicate_hash(digest, QStringLiteral("/earlier/terms.txt"), 31));
+        QVERIFY(store.log_operation(QStringLiteral("terms.txt"), QStringLiteral("/earlier/terms.txt"), filed,
+                                    QStringLiteral("Legal"), QStringLiteral("organize"), 31, digest) > 0);
     }
     f.dialogs.answer_path(copy);
     f.window->test_rules();
     QCOMPARE(f.dialogs.last().title, QStringLiteral("Duplicate"));
     QCOMPARE(f.dialogs.last().text,
-             QStringLiteral("File: terms_copy.txt\n\nSame content as an earlier file:\n/earlier/terms.txt\n\n"
-                            "Would go to:\n%1/Duplicates").arg(watch));
+             QStringLiteral("File: terms_copy.txt\n\nSame content as an earlier file:\n%1\n\n"
+                            "Would go to:\n%2/Duplicates").arg(filed, watch));
 }
 
 void TestMainWindow::test_rules_cancelled() {

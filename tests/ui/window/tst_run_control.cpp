@@ -80,6 +80,7 @@ class TestRunControl final : public QObject {
 
 private Q_SLOTS:
     void start_without_folder();
+    void start_refused_when_the_store_cannot_write();
     void batch_end_to_end();
     void batch_candidates_data();
     void batch_candidates();
@@ -191,12 +192,13 @@ void TestRunControl::batch_end_to_end() {
                                            QStringLiteral("Batch Complete")}));
     QCOMPARE(r.tray.balloons[1].message, QStringLiteral("Processing 3 files..."));
 
-    // The session stays open after the batch; the worker has ended.
+    // The session ends with the batch, with its real count; the worker has ended.
     const QList<test::SessionInfo> sessions = r.sessions();
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
     QCOMPARE(sessions[0].watch_folder, watch);
-    QVERIFY(!sessions[0].end_time.has_value());
+    QVERIFY(sessions[0].end_time.has_value());
+    QCOMPARE(sessions[0].status, QStringLiteral("completed"));
     QCOMPARE(r.batch_workers().size(), 1);
     QVERIFY(r.batch_workers().first()->isFinished());
 }
@@ -704,6 +706,30 @@ void TestRunControl::start_while_a_question_is_up() {
     names.sort();
     QCOMPARE(names, (QStringList{QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
     QCOMPARE(r.feed().first(), QStringLiteral("Batch organization completed! Total: 2 | Success: 2 | Failed: 0"));
+}
+
+// Another connection holds the write lock past the store's wait: the run would record nothing, so
+// it does not start, and the box names the database file.
+void TestRunControl::start_refused_when_the_store_cannot_write() {
+    test::RunFixture r;
+    const QString watch = r.batch_inbox({QStringLiteral("one.txt")});
+    {
+        SQLite::Database holder(QFile::encodeName(r.db_path()).toStdString(), SQLite::OPEN_READWRITE);
+        holder.exec("BEGIN IMMEDIATE");
+        r.start_button()->click();
+        holder.exec("ROLLBACK");
+    }
+    const QList<test::DialogRequest> boxes = r.dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].title, QStringLiteral("Error"));
+    QVERIFY2(boxes[0].text.startsWith(
+                 QStringLiteral("Failed to start:\nThe database file %1 cannot be written: ").arg(r.db_path())),
+             qPrintable(boxes[0].text));
+    QVERIFY(r.sessions().isEmpty());
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
+    QVERIFY(r.batch_workers().isEmpty());
 }
 
 QTEST_MAIN(TestRunControl)
