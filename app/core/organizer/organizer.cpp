@@ -8,6 +8,7 @@
 #include "app/core/common/logger.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/common/safe_move.h"
+#include "app/core/platform/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,6 @@
 
 #include <fmt/format.h>
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -45,17 +42,30 @@ QString name_of(const QString& path) {
 }
 
 qint64 size_of(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        throw std::runtime_error(
-            fmt::format("Cannot read the size of {}: {}", path.toStdString(), std::strerror(errno)));
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(platform::native_path(path), error);
+    if (error) {
+        throw std::runtime_error(fmt::format("Cannot read the size of {}: {}", path.toStdString(), error.message()));
     }
-    return static_cast<qint64>(st.st_size);
+    return static_cast<qint64>(size);
+}
+
+// Why a file that exists is left where it is, or nothing. A symbolic link stays: moved, a relative
+// one would dangle, and its target is not in the watch folder's care. A text naming a file whose
+// name is not valid UTF-8 could mean either of two files, so neither is touched.
+std::optional<QString> reason_to_leave(const QString& path, const QFileInfo& info) {
+    if (info.isSymLink()) {
+        return QStringLiteral("Symbolic link left in place");
+    }
+    if (platform::has_undecodable_twin(path)) {
+        return QStringLiteral("File name is not valid UTF-8; left in place");
+    }
+    return std::nullopt;
 }
 
 void make_folders(const QString& folder) {
     std::error_code error;
-    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+    const std::filesystem::path path = platform::native_path(folder);
     std::filesystem::create_directories(path, error);
     if (error || !std::filesystem::is_directory(path, error)) {
         const std::string reason = error ? error.message() : std::string("Not a directory");
@@ -113,6 +123,11 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
             database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
                                      FILE_NOT_FOUND);
             return {false, FILE_NOT_FOUND, QString(), 0};
+        }
+        if (const std::optional<QString> reason = reason_to_leave(file_path, info)) {
+            app_logger().warn("{}: {}", name_text, reason->toStdString());
+            database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false, *reason);
+            return {false, *reason, QString(), 0};
         }
 
         size = size_of(file_path);

@@ -4,6 +4,7 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/core/common/safe_move.h"
+#include "app/core/platform/native_path.h"
 #include "app/ui/common/dialog_service.h"
 
 #include <QDateTime>
@@ -54,7 +55,7 @@ namespace {
 enum class Entry { None, File, Folder, Other };
 
 std::filesystem::path fs_path(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return platform::native_path(path);
 }
 
 // What is at `path` without following a final symbolic link, so a dangling link counts as

@@ -12,6 +12,7 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/core/organizer/organizer.h"
+#include "app/core/platform/native_path.h"
 #include "app/core/watcher/watcher.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/tray/system_tray.h"
@@ -49,11 +50,11 @@ constexpr int CLOSE_EXTRA_WAIT_MS = 1000;
 constexpr int UPDATE_WAIT_MS = 2000;
 
 fs::path native_path(const QString& path) {
-    return fs::path(QFile::encodeName(path).toStdString());
+    return platform::native_path(path);
 }
 
 QString from_native(const fs::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+    return platform::from_native_path(path);
 }
 
 // True when every component of `folder` starts `path`: "/w/Organized/x" lies within

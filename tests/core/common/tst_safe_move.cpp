@@ -324,7 +324,7 @@ void TestSafeMove::failed_move_leaves_source_and_no_copy() {
     } catch (const MoveError& error) {
         failed = true;
         QVERIFY(!error.target_exists());
-        QVERIFY(error.code() != 0);
+        QVERIFY(error.code());
     } catch (const std::runtime_error& error) {
         failed = QByteArray(error.what()) == "interrupted";
     }
