@@ -3,12 +3,14 @@
 
 #include "app/core/common/file_suffix.h"
 #include "app/core/platform/file_metadata.h"
+#include "app/core/platform/file_reading.h"
 #include "app/core/platform/native_path.h"
 #include "app/core/platform/no_replace_move.h"
 #include "app/core/platform/platform_error.h"
 #include "app/core/platform/portable_copy.h"
 #include "app/core/platform/writer_guard.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -136,23 +138,15 @@ NumberMemory& number_memory() {
     return memory;
 }
 
-bool same_content(const QString& a, const QString& b) {
-    QFile first(a);
-    QFile second(b);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size()) {
-        return false;
-    }
-    constexpr qint64 BLOCK = 1 << 20;
-    for (;;) {
-        const QByteArray left = first.read(BLOCK);
-        const QByteArray right = second.read(BLOCK);
-        if (left != right) {
-            return false;
-        }
-        if (left.isEmpty()) {
-            return first.error() == QFileDevice::NoError && second.error() == QFileDevice::NoError;
-        }
-    }
+// Whether the file's bytes still have the digest taken while they were copied. The copy itself is
+// not read again: that would move its access time on.
+bool has_digest(const QString& path, const QByteArray& digest) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const std::error_code error =
+        platform::read_sequentially(path, 1 << 20, [&](const unsigned char* data, std::size_t size) {
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        });
+    return !error && hash.result() == digest;
 }
 
 // A copy made beside its target, and what is needed to tell afterwards whether the source is
@@ -161,6 +155,7 @@ struct Copy {
     QString path;
     bool is_link = false;
     platform::FileStamp before;
+    QByteArray digest; // SHA-256 of the bytes copied
     std::unique_ptr<platform::WriterGuard> guard;
 };
 
@@ -211,7 +206,7 @@ std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, 
     };
     for (;;) {
         copy->path = temporary_name(folder);
-        error = platform::copy_file_exclusive(source, copy->path, metadata, check);
+        error = platform::copy_file_exclusive(source, copy->path, metadata, check, &copy->digest);
         if (!error) {
             return copy;
         }
@@ -221,8 +216,8 @@ std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, 
     }
 }
 
-// Why the source may not be removed now that its copy sits at `placed`, or nothing.
-std::error_code source_changed_since(const QString& source, const Copy& copy, const QString& placed) {
+// Why the source may not be removed now that it has been copied, or nothing.
+std::error_code source_changed_since(const QString& source, const Copy& copy) {
     if (copy.guard && !copy.guard->intact()) {
         return make_error_code(MoveFailure::writer_present);
     }
@@ -236,7 +231,7 @@ std::error_code source_changed_since(const QString& source, const Copy& copy, co
     const bool held = copy.guard && copy.guard->held();
     const bool recent = QDateTime::currentMSecsSinceEpoch() * 1000000 - now.modified_ns < RECENT_NS;
     const bool in_doubt = !held && (!now.has_identity || recent);
-    if ((now.size <= SMALL_FILE || in_doubt) && !same_content(source, placed)) {
+    if ((now.size <= SMALL_FILE || in_doubt) && !has_digest(source, copy.digest)) {
         return make_error_code(MoveFailure::changed_while_moving);
     }
     return {};
@@ -247,7 +242,7 @@ std::error_code source_changed_since(const QString& source, const Copy& copy, co
 // instead so that exactly one file remains.
 void remove_source_or_undo(const QString& source, const QString& placed, std::unique_ptr<Copy> copy) {
     platform::sync_folder(folder_of(placed));
-    if (const std::error_code changed = source_changed_since(source, *copy, placed)) {
+    if (const std::error_code changed = source_changed_since(source, *copy)) {
         remove_quietly(placed);
         fail(QStringLiteral("move"), source, placed, changed);
     }

@@ -119,15 +119,15 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
 
     try {
         const QFileInfo info(file_path);
-        if (!info.exists() || !info.isFile()) {
-            database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
-                                     FILE_NOT_FOUND);
-            return {false, FILE_NOT_FOUND, QString(), 0};
-        }
         if (const std::optional<QString> reason = reason_to_leave(file_path, info)) {
             app_logger().warn("{}: {}", name_text, reason->toStdString());
             database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false, *reason);
             return {false, *reason, QString(), 0};
+        }
+        if (!info.exists() || !info.isFile()) {
+            database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
+                                     FILE_NOT_FOUND);
+            return {false, FILE_NOT_FOUND, QString(), 0};
         }
 
         size = size_of(file_path);

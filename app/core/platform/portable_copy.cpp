@@ -3,6 +3,7 @@
 
 #include "app/core/platform/native_path.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <filesystem>
@@ -38,7 +39,7 @@ std::error_code open_failure(const QString& path, bool creating) {
     return std::make_error_code(std::errc::permission_denied);
 }
 
-std::error_code fill(QFile& in, QFile& out, const CopyCheck& check) {
+std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, QCryptographicHash* digest) {
     std::vector<char> buffer(static_cast<size_t>(COPY_BLOCK));
     for (;;) {
         const qint64 got = in.read(buffer.data(), COPY_BLOCK);
@@ -47,6 +48,9 @@ std::error_code fill(QFile& in, QFile& out, const CopyCheck& check) {
         }
         if (got == 0) {
             return {};
+        }
+        if (digest != nullptr) {
+            digest->addData(QByteArrayView(buffer.data(), got));
         }
         for (qint64 at = 0; at < got;) {
             const qint64 written = out.write(buffer.data() + at, got - at);
@@ -67,7 +71,7 @@ std::error_code fill(QFile& in, QFile& out, const CopyCheck& check) {
 } // namespace
 
 std::error_code copy_file_exclusive(const QString& source, const QString& target, const FileMetadata& metadata,
-                                    const CopyCheck& check) {
+                                    const CopyCheck& check, QByteArray* content_digest) {
     if (std::filesystem::is_directory(native_path(source))) {
         return std::make_error_code(std::errc::is_a_directory);
     }
@@ -81,7 +85,8 @@ std::error_code copy_file_exclusive(const QString& source, const QString& target
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         return open_failure(target, true);
     }
-    std::error_code error = fill(in, out, check);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    std::error_code error = fill(in, out, check, content_digest != nullptr ? &digest : nullptr);
     if (!error) {
         error = apply_metadata(metadata, out);
     }
@@ -95,6 +100,8 @@ std::error_code copy_file_exclusive(const QString& source, const QString& target
     }
     if (error) {
         QFile::remove(target);
+    } else if (content_digest != nullptr) {
+        *content_digest = digest.result();
     }
     return error;
 }

@@ -6,6 +6,7 @@
 
 #include "app/core/platform/file_metadata.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -19,8 +20,9 @@ using CopyCheck = std::function<std::error_code()>;
 // Creates `target`, which must not exist (file_exists when it does: nothing is replaced), and
 // fills it with the bytes of `source`, then `metadata` (read from the source before the copy),
 // and flushes it to disk. On any failure the partial `target` is removed and the source is left
-// as it was.
+// as it was. When `content_digest` is given it receives the SHA-256 of the bytes copied, so the
+// source can be compared later without reading the copy (which would move its access time on).
 std::error_code copy_file_exclusive(const QString& source, const QString& target, const FileMetadata& metadata,
-                                    const CopyCheck& check = {});
+                                    const CopyCheck& check = {}, QByteArray* content_digest = nullptr);
 
 } // namespace ordivane::platform

@@ -426,6 +426,7 @@ QProcess* start_writer(QObject* parent, const QString& script, const QString& fi
     return process;
 }
 
+#ifndef ORDIVANE_GENERIC_PLATFORM
 // Whether the kernel has begun breaking a lease this process holds on the file.
 bool lease_breaking(const QString& file) {
     QFile locks(QStringLiteral("/proc/locks"));
@@ -441,6 +442,7 @@ bool lease_breaking(const QString& file) {
     }
     return false;
 }
+#endif
 
 } // namespace
 
@@ -466,6 +468,7 @@ void TestSafeMove::source_changed_during_cross_device_move_stays() {
     QFETCH(QString, when);
     QFETCH(bool, opens_for_writing);
 #ifdef ORDIVANE_GENERIC_PLATFORM
+    Q_UNUSED(opens_for_writing) // without a lease a writer's open goes unnoticed; only its changes count
     if (when == QLatin1String("before")) {
         QSKIP("the generic form cannot see a writer that keeps the file open (no lease exists there); "
               "only changes during the copy are caught");
