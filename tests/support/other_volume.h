@@ -32,9 +32,9 @@ public:
         if (::geteuid() == 0) {
             mount_point_ = std::make_unique<QTemporaryDir>();
             const QString point = mount_point_->path();
-            if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                           QStringLiteral("-o"), QStringLiteral("size=") + size,
-                                                           QStringLiteral("tmpfs"), point}) == 0) {
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                   QStringLiteral("size=") + size, QStringLiteral("tmpfs"), point}) == 0) {
                 mounted_ = true;
                 folder_ = point + QStringLiteral("/volume");
                 QDir().mkpath(folder_);

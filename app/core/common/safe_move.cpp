@@ -94,9 +94,7 @@ QString temporary_name(const QString& folder) {
 QString tagged_name(const QString& name, const QString& tag) {
     QString suffix = file_suffix(name);
     QString stem = name.left(name.size() - suffix.size());
-    const auto fits = [&] {
-        return platform::native_name_length(stem + tag + suffix) <= platform::MAX_NAME_LENGTH;
-    };
+    const auto fits = [&] { return platform::native_name_length(stem + tag + suffix) <= platform::MAX_NAME_LENGTH; };
     if (!fits() && platform::native_name_length(tag + suffix) >= platform::MAX_NAME_LENGTH) {
         stem = name;
         suffix.clear();

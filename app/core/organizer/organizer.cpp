@@ -50,7 +50,7 @@ qint64 size_of(const QString& path) {
     return static_cast<qint64>(size);
 }
 
-// Why a file that exists is left where it is, or nothing. A symbolic link stays: moved, a relative
+// Why the entry at `path` is left where it is, or nothing. A symbolic link stays: moved, a relative
 // one would dangle, and its target is not in the watch folder's care. A text naming a file whose
 // name is not valid UTF-8 could mean either of two files, so neither is touched.
 std::optional<QString> reason_to_leave(const QString& path, const QFileInfo& info) {

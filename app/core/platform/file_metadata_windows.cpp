@@ -88,9 +88,9 @@ std::error_code apply_metadata(const FileMetadata& metadata, QFile& target) {
     // Read-only goes on by name once the data is in; the open handle keeps writing allowed.
     if ((metadata.permissions & 0222) == 0) {
         std::error_code error;
-        std::filesystem::permissions(native_path(target.fileName()), std::filesystem::perms::owner_write |
-                                                                         std::filesystem::perms::group_write |
-                                                                         std::filesystem::perms::others_write,
+        std::filesystem::permissions(native_path(target.fileName()),
+                                     std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
                                      std::filesystem::perm_options::remove, error);
         return error;
     }

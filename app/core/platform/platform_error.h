@@ -25,5 +25,4 @@ std::error_code last_system_error() noexcept;
 
 } // namespace ordivane::platform
 
-template <>
-struct std::is_error_code_enum<ordivane::platform::MoveFailure> : std::true_type {};
+template <> struct std::is_error_code_enum<ordivane::platform::MoveFailure> : std::true_type {};

@@ -32,10 +32,9 @@ QByteArray read_all(const QString& path) {
 
 QByteArray read_through(const Read& read, const QString& path) {
     QByteArray content;
-    const std::error_code error =
-        read(path, 7, [&](const unsigned char* data, std::size_t size) {
-            content.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-        });
+    const std::error_code error = read(path, 7, [&](const unsigned char* data, std::size_t size) {
+        content.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    });
     return error ? QByteArray("<error ") + error.message().c_str() + '>' : content;
 }
 
@@ -57,7 +56,8 @@ void TestPlatformPaths::names_pass_through_the_seams_data() {
     QTest::addColumn<bool>("generic");
     const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80 smile \xf0\x9f\x8e\x89.png");
     // Over 260 characters in all: the classic Windows limit.
-    const QString deep = QString(QStringLiteral("tiefer Ordner \u00e4\u00f6\u00fc/")).repeated(14) + QStringLiteral("end");
+    const QString deep =
+        QString(QStringLiteral("tiefer Ordner \u00e4\u00f6\u00fc/")).repeated(14) + QStringLiteral("end");
     const struct {
         const char* label;
         QString folder;
