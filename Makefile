@@ -1,7 +1,7 @@
 # Front door: every target installs what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build release run test test-nocharts bench package format clean
+.PHONY: deps build release run test test-portable test-nocharts bench package format clean
 
 deps:
 	@bash scripts/install-deps
@@ -19,6 +19,12 @@ run: release
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --preset dev -j $(JOBS)
+
+# The generic form of every platform seam (what Windows, macOS and other systems run), on Linux.
+test-portable: deps
+	cmake --preset portable
+	cmake --build --preset portable -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen ctest --preset portable -j $(JOBS)
 
 test-nocharts: deps
 	cmake --preset nocharts

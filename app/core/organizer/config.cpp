@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/config.h"
 
+#include "app/core/platform/native_path.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -29,9 +31,9 @@ void within_quiet_range(double value) {
 QString normalize_path(const QString& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path result = fs::absolute(fs::path(QFile::encodeName(path).toStdString()), error);
+    fs::path result = fs::absolute(platform::native_path(path), error);
     if (error) {
-        result = fs::current_path() / fs::path(QFile::encodeName(path).toStdString());
+        result = fs::current_path() / platform::native_path(path);
     }
     // Resolves the links of the part that exists and drops "." and ".." everywhere.
     fs::path resolved = fs::weakly_canonical(result, error);
@@ -39,7 +41,7 @@ QString normalize_path(const QString& path) {
     if (!result.has_filename() && result.has_relative_path()) {
         result = result.parent_path();
     }
-    return QFile::decodeName(QByteArray::fromStdString(result.native()));
+    return platform::from_native_path(result);
 }
 
 AppConfig::AppConfig(const AppConfigFields& fields) : AppConfigFields(fields) {

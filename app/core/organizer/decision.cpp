@@ -3,6 +3,7 @@
 
 #include "app/core/common/download_rule.h"
 #include "app/core/organizer/batch_screening.h"
+#include "app/core/platform/native_path.h"
 
 #include "app/core/classifier/classifier.h"
 #include "app/core/common/file_suffix.h"
@@ -18,11 +19,12 @@
 
 #include <fmt/format.h>
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <stdexcept>
 
 namespace ordivane {
@@ -30,12 +32,25 @@ namespace ordivane {
 namespace {
 
 qint64 size_of(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        throw std::runtime_error(
-            fmt::format("Cannot read the size of {}: {}", path.toStdString(), std::strerror(errno)));
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(platform::native_path(path), error);
+    if (error) {
+        throw std::runtime_error(fmt::format("Cannot read the size of {}: {}", path.toStdString(), error.message()));
     }
-    return static_cast<qint64>(st.st_size);
+    return static_cast<qint64>(size);
+}
+
+// Why the entry at `path` is left where it is, or nothing. A symbolic link stays: moved, a relative
+// one would dangle, and its target is not in the watch folder's care. A text naming a file whose
+// name is not valid UTF-8 could mean either of two files, so neither is touched.
+std::optional<QString> reason_to_leave(const QString& path, const QFileInfo& info) {
+    if (info.isSymLink()) {
+        return QStringLiteral("Symbolic link left in place");
+    }
+    if (platform::has_undecodable_twin(path)) {
+        return QStringLiteral("File name is not valid UTF-8; left in place");
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -120,6 +135,11 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     const std::string name_text = decided_name_of(file_path).toStdString();
 
     const QFileInfo info(file_path);
+    if (const std::optional<QString> reason = reason_to_leave(file_path, info)) {
+        decision.reason = DecisionReason::error;
+        decision.message = *reason;
+        return;
+    }
     if (!info.exists() || !info.isFile()) {
         decision.reason = DecisionReason::missing;
         decision.message = QStringLiteral("File not found");

@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/move_recovery.h"
 
+#include "app/core/platform/process_probe.h"
+
+#include "app/core/platform/native_path.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
@@ -11,15 +18,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <exception>
 #include <optional>
 
@@ -28,25 +33,32 @@ namespace ordivane {
 namespace {
 
 constexpr int SWEEP_DEPTH = 3;
-constexpr time_t STALE_SECONDS = 3600;
+constexpr qint64 STALE_SECONDS = 3600;
 
-QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
-}
+// What is at a path, without following a final symbolic link.
+struct EntryState {
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+    qint64 changed = 0; // seconds since the epoch of the last status change (or write)
+};
 
-std::optional<struct stat> lstat_of(const QString& path) {
-    struct stat st {};
-    if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0)
+std::optional<EntryState> lstat_of(const QString& path) {
+    if (path.isEmpty())
         return std::nullopt;
-    return st;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(platform::native_path(path), error);
+    if (error || !std::filesystem::exists(status))
+        return std::nullopt;
+    const QFileInfo info(path);
+    const QDateTime changed = info.metadataChangeTime().isValid() ? info.metadataChangeTime() : info.lastModified();
+    return EntryState{status.type(), changed.toSecsSinceEpoch()};
 }
 
 bool process_alive(qint64 pid) {
     if (pid <= 0)
         return false;
-    if (pid == static_cast<qint64>(::getpid()))
+    if (pid == QCoreApplication::applicationPid())
         return false; // our own intents are left-overs: nothing in this process is mid-move now
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return platform::process_running(pid);
 }
 
 QString folder_of(const QString& path) {
@@ -54,32 +66,35 @@ QString folder_of(const QString& path) {
 }
 
 // Removes our partial copies in `folder`; with `min_age` only those unchanged for that long.
-int sweep_folder(const QString& folder, time_t min_age, int depth) {
+int sweep_folder(const QString& folder, qint64 min_age, int depth) {
     int removed = 0;
     const QDir dir(folder);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const time_t now = ::time(nullptr);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
-        const std::optional<struct stat> st = lstat_of(path);
+        const std::optional<EntryState> st = lstat_of(path);
         if (!st)
             continue;
-        if (S_ISDIR(st->st_mode)) {
+        if (st->type == std::filesystem::file_type::directory) {
             if (depth > 1)
                 removed += sweep_folder(path, min_age, depth - 1);
             continue;
         }
-        if (!is_partial_copy_name(entry.fileName()) || !(S_ISREG(st->st_mode) || S_ISLNK(st->st_mode)))
+        if (!is_partial_copy_name(entry.fileName()) ||
+            !(st->type == std::filesystem::file_type::regular || st->type == std::filesystem::file_type::symlink))
             continue;
         // The status change time moves with every write of the copy, and with its final times.
-        if (min_age > 0 && now - st->st_ctim.tv_sec < min_age)
+        if (min_age > 0 && now - st->changed < min_age)
             continue;
-        if (::unlink(native(path).constData()) == 0) {
+        std::error_code error;
+        if (std::filesystem::remove(platform::native_path(path), error)) {
             app_logger().info("Removed a partial copy left by an interrupted move: {}", path.toStdString());
             ++removed;
         } else {
-            app_logger().warn("Could not remove the partial copy {}: {}", path.toStdString(), std::strerror(errno));
+            app_logger().warn("Could not remove the partial copy {}: {}", path.toStdString(),
+                              error ? error.message() : std::string("not found"));
         }
     }
     return removed;
@@ -131,10 +146,12 @@ RecoveryReport recover_interrupted_moves(Database& database, const QStringList& 
                 moved = true;
             } else if (at_destination && at_source && same_content(intent.source, intent.destination, intent)) {
                 // The copy was in place; only the removal of the source had not happened.
-                if (::unlink(native(intent.source).constData()) == 0) {
+                std::error_code error;
+                if (std::filesystem::remove(platform::native_path(intent.source), error)) {
                     moved = true;
                 } else {
-                    app_logger().warn("Could not finish the interrupted move of {}: {}", from, std::strerror(errno));
+                    app_logger().warn("Could not finish the interrupted move of {}: {}", from,
+                                      error ? error.message() : std::string("not found"));
                     continue; // both copies stay; the next start tries again
                 }
             }

@@ -14,15 +14,15 @@
 #include "app/core/rules_engine/rules_engine.h"
 
 #include <QScopeGuard>
+#include "app/core/platform/native_path.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fmt/format.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -44,7 +44,7 @@ const QString FILE_NOT_FOUND = QStringLiteral("File not found");
 
 void make_folders(const QString& folder) {
     std::error_code error;
-    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+    const std::filesystem::path path = platform::native_path(folder);
     std::filesystem::create_directories(path, error);
     if (error || !std::filesystem::is_directory(path, error)) {
         const std::string reason = error ? error.message() : std::string("Not a directory");
@@ -96,7 +96,7 @@ QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source,
     intent.category = category;
     intent.file_size = size;
     intent.file_hash = digest;
-    intent.owner_pid = static_cast<qint64>(::getpid());
+    intent.owner_pid = QCoreApplication::applicationPid();
     const qint64 intent_id = database_->begin_move(intent);
     if (intent_id < 0) {
         halt(QStringLiteral("the move's intent could not be written"));
@@ -183,6 +183,12 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
 
     try {
         decider_.decide(file_path, find_repeat, true, decision);
+        if (decision.reason == DecisionReason::error) {
+            app_logger().warn("{}: {}", name_text, decision.message.toStdString());
+            recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
+                                              decision.message));
+            return {false, decision.message, QString(), 0, QString(), halted_.load()};
+        }
         if (decision.reason == DecisionReason::missing) {
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
                                               FILE_NOT_FOUND));

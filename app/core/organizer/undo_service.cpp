@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/undo_service.h"
 
+#include <QCoreApplication>
+
 #include "app/core/common/logger.h"
 #include "app/core/common/safe_move.h"
 #include "app/core/organizer/duplicate_detector.h"
@@ -10,7 +12,6 @@
 
 #include <fmt/format.h>
 
-#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -132,7 +133,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
         intent.file_size = op.file_size;
         intent.file_hash = op.file_hash;
         intent.undo_of = op.id;
-        intent.owner_pid = static_cast<qint64>(::getpid());
+        intent.owner_pid = QCoreApplication::applicationPid();
         intent_id = database_.begin_undo(op.id, intent);
         if (intent_id == 0) {
             result.status = UndoStatus::AlreadyUndone;

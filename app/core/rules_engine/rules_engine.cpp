@@ -4,6 +4,7 @@
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
+#include "app/core/platform/native_path.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,13 +106,7 @@ constexpr bool PATH_BACKSLASH_SEPARATES = false;
 // ---------------------------------------------------------------------------------------------
 // Conditions
 
-fs::path native_path(const QString& path) {
-#ifdef Q_OS_WIN
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
+using platform::native_path;
 
 double number_condition(const json& value, const char* key) {
     if (!value.is_number()) {

@@ -70,13 +70,13 @@ public:
     virtual void join() = 0;
 };
 
-// The best backend for this platform (inotify on Linux, else the portable one).
+// The best backend for this build (inotify on Linux, else the portable one).
 std::unique_ptr<DirectoryNotifier> make_directory_notifier();
 
 // The portable backend, available everywhere.
 std::unique_ptr<DirectoryNotifier> make_polling_notifier();
 
-#ifdef __linux__
+#ifdef ORDIVANE_HAVE_INOTIFY
 std::unique_ptr<DirectoryNotifier> make_inotify_notifier();
 #endif
 

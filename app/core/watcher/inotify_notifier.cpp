@@ -3,7 +3,7 @@
 // descriptor and an eventfd that stop() writes to, so stopping an idle notifier is immediate.
 #include "app/core/watcher/directory_notifier.h"
 
-#ifdef __linux__
+#ifdef ORDIVANE_HAVE_INOTIFY
 
 #include "app/core/common/logger.h"
 

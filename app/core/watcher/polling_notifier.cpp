@@ -278,7 +278,7 @@ std::unique_ptr<DirectoryNotifier> make_polling_notifier() {
     return std::make_unique<PollingNotifier>();
 }
 
-#ifndef __linux__
+#ifndef ORDIVANE_HAVE_INOTIFY
 std::unique_ptr<DirectoryNotifier> make_directory_notifier() {
     return make_polling_notifier();
 }

@@ -25,9 +25,23 @@ namespace {
 
 enum class Backend { Inotify, Polling };
 
+// The generic platform build has no inotify backend; its rows say so and skip.
+#ifdef ORDIVANE_HAVE_INOTIFY
+#define SKIP_UNBUILT_BACKEND(backend) (void)(backend)
 std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
     return backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
 }
+#else
+#define SKIP_UNBUILT_BACKEND(backend)                                                                                  \
+    if ((backend) == Backend::Inotify)                                                                                 \
+    QSKIP("the inotify backend is not built with ORDIVANE_GENERIC_PLATFORM (the polling backend serves that build)")
+std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
+    if (backend == Backend::Inotify) {
+        throw std::logic_error("the inotify backend is not built");
+    }
+    return make_polling_notifier();
+}
+#endif
 
 // Short pauses keep the suite fast; the half-second default has a test of its own.
 WatchTimings fast_timings() {
@@ -297,6 +311,7 @@ void TestFolderMonitor::reports_files_that_come_in_data() {
 
 void TestFolderMonitor::reports_files_that_come_in() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(Scenario, scenario);
     QFETCH(QStringList, expected);
     test::TestSandbox sandbox;
@@ -375,6 +390,7 @@ void TestFolderMonitor::growing_file_data() {
 // before it holds still, unless the longest wait runs out first.
 void TestFolderMonitor::growing_file() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(int, max_wait_ms);
     QFETCH(bool, handed_over_complete);
     test::TestSandbox sandbox;
@@ -419,6 +435,7 @@ void TestFolderMonitor::stop_ends_a_growing_file_wait_data() {
 // With the longest wait at 20 s, a stop that did not cut the wait short would hang here.
 void TestFolderMonitor::stop_ends_a_growing_file_wait() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     Recorder recorder;
@@ -457,6 +474,7 @@ void TestFolderMonitor::stop_finishes_the_event_in_hand_data() {
 
 void TestFolderMonitor::stop_finishes_the_event_in_hand() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     std::atomic<bool> entered{false};
@@ -490,6 +508,7 @@ void TestFolderMonitor::start_and_stop_twice_data() {
 
 void TestFolderMonitor::start_and_stop_twice() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     test::LogCapture log;
@@ -528,6 +547,7 @@ void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch_data() {
 
 void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(QString, what);
     test::TestSandbox sandbox;
     const QString path = what == QStringLiteral("file") ? sandbox.write_file(QStringLiteral("plain.txt"), "x")
@@ -548,6 +568,7 @@ void TestFolderMonitor::failing_callback_keeps_the_watch_data() {
 
 void TestFolderMonitor::failing_callback_keeps_the_watch() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     test::LogCapture log;

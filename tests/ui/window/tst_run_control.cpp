@@ -535,6 +535,10 @@ void TestRunControl::continuous_notices() {
     QFETCH(bool, ticked);
     QFETCH(bool, tray);
     QFETCH(QStringList, notices);
+#ifndef ORDIVANE_HAVE_INOTIFY
+    QSKIP("needs an event-based notifier: the polling backend of this build never sees a file created and removed "
+          "at once");
+#endif
     RunFixture r(tray);
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
@@ -575,6 +579,12 @@ void TestRunControl::feed_lines() {
     QFETCH(QString, name);
     QFETCH(int, size);
     QFETCH(QString, line);
+#ifndef ORDIVANE_HAVE_INOTIFY
+    if (size < 0) {
+        QSKIP("needs an event-based notifier: the polling backend of this build never sees a file created and "
+              "removed at once");
+    }
+#endif
     RunFixture r;
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
