@@ -202,7 +202,7 @@ private:
     Gate& gate_;
 };
 
-int kernel_queue_limit() {
+[[maybe_unused]] int kernel_queue_limit() {
     QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
     return limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toInt() : 0;
 }
@@ -646,6 +646,7 @@ void TestFolderMonitor::held_while_a_sibling_downloads_data() {
 // sibling exists, and must be handed over, complete and once, when the sibling goes away.
 void TestFolderMonitor::held_while_a_sibling_downloads() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(Hold, hold);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
@@ -716,6 +717,7 @@ void TestFolderMonitor::empty_placeholders_data() {
 
 void TestFolderMonitor::empty_placeholders() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(bool, filled);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
@@ -756,6 +758,7 @@ void TestFolderMonitor::burst_waits_overlap_data() {
 // Each must still wait its own pause after its own arrival, and they come in arrival order.
 void TestFolderMonitor::burst_waits_overlap() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     Recorder recorder;
@@ -784,6 +787,9 @@ void TestFolderMonitor::burst_waits_overlap() {
 // event while more files than the queue holds are created. Every one of them must still be
 // handed over, once.
 void TestFolderMonitor::lost_events_relist_the_folder() {
+#ifndef ORDIVANE_HAVE_INOTIFY
+    QSKIP("needs the inotify backend, which this build (generic platform) does not have");
+#else
     const int limit = kernel_queue_limit();
     if (limit <= 0 || limit > 100000) {
         QSKIP("the kernel's inotify queue limit is unknown or too large to overflow here");
@@ -821,6 +827,7 @@ void TestFolderMonitor::lost_events_relist_the_folder() {
     QVERIFY(!distinct.contains(QStringLiteral("already_there.txt"))); // it did not come in
     QVERIFY(log.messages_at(QStringLiteral("WARNING"))
                 .contains(QStringLiteral("Events were lost; listing %1 again").arg(watch)));
+#endif
 }
 
 void TestFolderMonitor::watch_folder_gone_data() {
@@ -837,6 +844,7 @@ void TestFolderMonitor::watch_folder_gone_data() {
 // The report comes once; files that were waiting in the folder are not handed over.
 void TestFolderMonitor::watch_folder_gone() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(Gone, how);
     QFETCH(QString, inotify_reason);
     test::TestSandbox sandbox;
@@ -897,6 +905,7 @@ void TestFolderMonitor::left_alone_until_changed_data() {
 // As an undo does it: the file is moved back into the watch folder and left alone at once.
 void TestFolderMonitor::left_alone_until_changed() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(QString, change);
     QFETCH(QStringList, expected);
     test::TestSandbox sandbox;
@@ -941,6 +950,7 @@ void TestFolderMonitor::quiet_period_data() {
 // with a quiet period of 1.5 s the file goes only once it has held still that long.
 void TestFolderMonitor::quiet_period() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     const WatchTimings timings = watch_timings_for(1.5);

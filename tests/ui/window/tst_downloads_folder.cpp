@@ -85,16 +85,19 @@ void TestDownloadsFolder::watch_folder_gone_ends_the_run() {
 
     // The user renames the folder (as unplugging the drive would take it away).
     QVERIFY(QDir().rename(watch, r.sandbox().path(QStringLiteral("inbox (old)"))));
-    const QString line = QStringLiteral("⚠️ Watch folder unavailable: %1 (it was moved or renamed). Monitoring "
-                                        "stopped; press Start when it is back.")
-                             .arg(watch);
-    QTRY_COMPARE_WITH_TIMEOUT(r.feed().first(), line, TRY_MS);
+    // The reason's words depend on what the backend can tell: inotify sees the rename itself, the
+    // polling backend only that the folder is gone.
+    const QString start = QStringLiteral("⚠️ Watch folder unavailable: %1 (").arg(watch);
+    const QString end = QStringLiteral("). Monitoring stopped; press Start when it is back.");
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(start), TRY_MS);
+    QVERIFY2(r.feed().first().endsWith(end), qPrintable(r.feed().first()));
     QCOMPARE(r.feed()[1], QStringLiteral("⏸️ Monitoring stopped"));
     QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
     QVERIFY(r.start_button()->isEnabled());
     QVERIFY(!r.stop_button()->isEnabled());
     QCOMPARE(r.tray.balloons.last().title, QStringLiteral("Watch Folder Unavailable"));
-    QCOMPARE(r.tray.balloons.last().message, QStringLiteral("inbox: it was moved or renamed. Monitoring stopped."));
+    QVERIFY(r.tray.balloons.last().message.startsWith(QStringLiteral("inbox: it was ")));
+    QVERIFY(r.tray.balloons.last().message.endsWith(QStringLiteral(". Monitoring stopped.")));
     // What was done stays recorded, the session is closed with it.
     QCOMPARE(r.sessions().size(), 1);
     QCOMPARE(r.sessions().first().files_processed, qint64(1));

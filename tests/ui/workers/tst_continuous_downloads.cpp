@@ -23,9 +23,20 @@ namespace {
 
 enum class Backend { Inotify, Polling };
 
+// The generic platform build has no inotify backend; its rows say so and skip.
+#ifdef ORDIVANE_HAVE_INOTIFY
+#define SKIP_UNBUILT_BACKEND(backend) (void)(backend)
 std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
     return backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
 }
+#else
+#define SKIP_UNBUILT_BACKEND(backend)                                                                                  \
+    if ((backend) == Backend::Inotify)                                                                                 \
+    QSKIP("the inotify backend is not built with ORDIVANE_GENERIC_PLATFORM (the polling backend serves that build)")
+std::unique_ptr<DirectoryNotifier> make_backend(Backend) {
+    return make_polling_notifier();
+}
+#endif
 
 QStringList files_below(const QString& folder) {
     QStringList found;
@@ -113,6 +124,7 @@ void TestContinuousDownloads::firefox_style_download_data() {
 // come of it, and nothing else anywhere: no empty copy filed, no numbered copy, no duplicate.
 void TestContinuousDownloads::firefox_style_download() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     Run run(backend);
     const QString final_path = run.in_watch(QStringLiteral("name.pdf"));
     const QString part_path = final_path + QStringLiteral(".part");
@@ -159,6 +171,7 @@ void TestContinuousDownloads::watch_folder_lost_reaches_the_worker_data() {
 
 void TestContinuousDownloads::watch_folder_lost_reaches_the_worker() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     Run run(backend);
     QVERIFY(QDir().rename(run.watch, run.sandbox.path(QStringLiteral("Downloads (old)"))));
     QTRY_COMPARE_WITH_TIMEOUT(run.lost.size(), 1, 10000);
