@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/settings_file.h"
 
+#include "app/core/common/json_depth.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -72,6 +74,7 @@ nlohmann::json read_settings_file(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         throw std::runtime_error(file.errorString().toStdString());
     }
+    check_json_depth(bytes);
     nlohmann::json document = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
     if (!document.is_object()) {
         throw std::runtime_error(std::string("expected a JSON object, got ") + type_name(document));
