@@ -277,23 +277,27 @@ void BM_peak_memory_docx_1GiB_table(benchmark::State& state) {
     peak_memory(state, path, false);
 }
 
-// A square grey PNG of `side` pixels with one pixel in a hundred black: no text, but a great many
-// specks for the page layout analysis.
+// A square grey PNG of `side` pixels strewn with 3x3 black specks, one per 200 pixels: no text,
+// but a great many separate marks for the page layout analysis (at 5500 pixels a side the file
+// is about 550 KB).
 QString make_speckled_image(int side) {
     const QString path = work_path(QStringLiteral("speckled_%1.png").arg(side));
     if (QFile::exists(path)) {
         return path;
     }
     QImage image(side, side, QImage::Format_Grayscale8);
-    image.fill(255);
+    image.fill(200);
     std::uint32_t state = 12345;
-    for (int y = 0; y < side; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < side; ++x) {
-            state = state * 1664525u + 1013904223u;
-            if ((state >> 24) < 3) {
-                line[x] = 0;
-            }
+    const auto next = [&state](int bound) {
+        state = state * 1664525U + 1013904223U;
+        return int((state >> 8) % std::uint32_t(bound));
+    };
+    const qint64 specks = qint64(side) * side / 200;
+    for (qint64 i = 0; i < specks; ++i) {
+        const int x = next(side - 3);
+        const int y = next(side - 3);
+        for (int dy = 0; dy < 3; ++dy) {
+            std::fill_n(image.scanLine(y + dy) + x, 3, uchar(0));
         }
     }
     image.save(path);
