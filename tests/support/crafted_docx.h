@@ -202,6 +202,13 @@ inline GeneratedPart empty_elements_part(qint64 count) {
     return part;
 }
 
+// One paragraph whose single text run holds `repeat` copies of `text`.
+inline GeneratedPart one_run_part(const std::string& text, qint64 repeat) {
+    GeneratedPart part;
+    part.add(document_start() + "<w:p><w:r><w:t>").add(text, repeat).add("</w:t></w:r></w:p>" + document_end());
+    return part;
+}
+
 // A body that is one table of `rows` rows of three cells, each cell a paragraph of
 // `cell_text`; no paragraph sits directly in the body.
 inline GeneratedPart table_part(qint64 rows, const std::string& cell_text) {

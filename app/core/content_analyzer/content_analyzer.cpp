@@ -207,8 +207,10 @@ AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
             const bool read = guarded("Image analysis", [&] { content::read_image_properties(file_path, partial); });
             if (read && ocr_enabled_) {
                 guarded("OCR", [&] {
-                    partial.text =
-                        ocr_->recognise(content::load_image_for_ocr(file_path), file_name_of(file_path), cancel);
+                    const QImage page = content::load_image_for_ocr(file_path);
+                    if (!page.isNull()) {
+                        partial.text = ocr_->recognise(page, file_name_of(file_path), cancel);
+                    }
                 });
             }
             record.metadata = std::move(partial.metadata);

@@ -70,8 +70,13 @@ void read_image_properties(const QString& path, Partial& out);
 // pixels) or a phone photo of a notice stays readable at this size.
 inline constexpr qint64 MAX_OCR_PIXELS = 8'000'000;
 
-// The whole image decoded (scaled down to at most `max_pixels`) and flattened onto white, ready
-// for recognition.
+// A format that cannot scale while decoding is decoded whole before it is scaled down; past this
+// many pixels that copy alone (four bytes a pixel) would pass what one file may cost.
+inline constexpr qint64 MAX_DECODED_PIXELS = 12'000'000;
+
+// The whole image decoded (scaled down to at most `max_pixels`), flattened onto white and in
+// grey levels, ready for recognition. A null image, with a WARNING, when the image is too large
+// to decode for recognition.
 QImage load_image_for_ocr(const QString& path, qint64 max_pixels = MAX_OCR_PIXELS);
 
 bool pdf_reader_available();

@@ -186,6 +186,17 @@ Archive open_archive(const QString& path) {
 
 enum class PartRead { missing, read, stopped };
 
+// The reader hands out a text run only once it sees the markup after it. When the reading stops
+// inside a run, a lone '<' makes it hand out what it holds, so the run's text so far is kept.
+void flush_text(QXmlStreamReader& xml, const std::function<bool(QXmlStreamReader&)>& on_token) {
+    xml.addData(QByteArrayLiteral("<"));
+    while (!xml.atEnd() && xml.readNext() == QXmlStreamReader::Characters) {
+        if (!on_token(xml)) {
+            return;
+        }
+    }
+}
+
 // Streams one part of the package through `on_token`, which returns false once it has seen
 // enough. Stops early, keeping what `on_token` saw, when the document's budget runs out.
 PartRead stream_part(zip_t* archive, const QString& name, qint64 max_bytes, ReadBudget& budget,
@@ -220,6 +231,7 @@ PartRead stream_part(zip_t* archive, const QString& name, qint64 max_bytes, Read
                 throw std::runtime_error(entry.toStdString() + " is too large");
             }
             if (!budget.take_bytes(got)) {
+                flush_text(xml, on_token);
                 return PartRead::stopped;
             }
             if (got == 0) {

@@ -2,6 +2,7 @@
 #include "app/core/content_analyzer/content_readers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -199,9 +200,16 @@ void read_image_properties(const QString& path, Partial& out) {
 QImage load_image_for_ocr(const QString& path, qint64 max_pixels) {
     QImageReader reader(path);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > max_pixels) {
-        // Decoding at the smaller size saves the full-size copy where the format allows it.
-        const double scale = std::sqrt(double(max_pixels) / (double(size.width()) * size.height()));
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > max_pixels) {
+        if (!reader.supportsOption(QImageIOHandler::ScaledSize) && pixels > MAX_DECODED_PIXELS) {
+            app_logger().warn("Text recognition of {} skipped: {}x{} pixels, more than its limit of {} for this format",
+                              QFileInfo(path).fileName().toStdString(), size.width(), size.height(),
+                              MAX_DECODED_PIXELS);
+            return QImage();
+        }
+        // Formats that can (JPEG) decode straight at the smaller size; the others are scaled after.
+        const double scale = std::sqrt(double(max_pixels) / double(pixels));
         const QSize scaled(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
         reader.setScaledSize(scaled);
         app_logger().debug("Image scaled from {}x{} to {}x{} for text recognition", size.width(), size.height(),
@@ -213,14 +221,15 @@ QImage load_image_for_ocr(const QString& path, qint64 max_pixels) {
     }
     if (image.hasAlphaChannel()) {
         // Transparent parts would otherwise turn black and swallow dark text.
-        QImage flat(image.size(), QImage::Format_RGB888);
+        QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
         QPainter painter(&flat);
         painter.drawImage(0, 0, image);
         painter.end();
-        return flat;
+        image = std::move(flat);
     }
-    return image.convertToFormat(QImage::Format_RGB888);
+    // The engine works on grey levels anyway; one byte a pixel keeps its copies small.
+    return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 } // namespace content
@@ -320,10 +329,10 @@ QString OcrEngine::recognise(const QImage& image, const QString& file_name, cont
         api->SetPageSegMode(tesseract::PSM_AUTO);
         api_ = std::move(api);
     }
-    if (image.format() != QImage::Format_RGB888) {
+    if (image.format() != QImage::Format_Grayscale8) {
         throw std::runtime_error("unsupported pixel layout for recognition");
     }
-    api_->SetImage(image.constBits(), image.width(), image.height(), 3, static_cast<int>(image.bytesPerLine()));
+    api_->SetImage(image.constBits(), image.width(), image.height(), 1, static_cast<int>(image.bytesPerLine()));
     // The engine keeps this binarised page for its own analysis, so counting costs one pass.
     Pix* binary = api_->GetThresholdedImage();
     l_int32 marks = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Word packages built to exhaust the reader: a tree a million levels deep, millions of empty
-// elements, a table of a hundred megabytes before any paragraph, and a time limit. Each is read
+// elements, one text run or a table of a hundred megabytes, and a time limit. Each is read
 // up to its bound, keeps what came before it and names the file and the bound in a warning.
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/content_analyzer/content_readers.h"
@@ -34,6 +34,10 @@ void TestAnalyzerBounds::crafted_documents_data() {
                                                    << "1000000 elements"
                                                    << "Project report cover Second paragraph"
                                                    << "Work";
+    QTest::newRow("one text run of 100 MB")
+        << "run"
+        << "64 MiB of unpacked XML" << QStringLiteral("lorem ipsum dolor sit amet ").repeated(75).left(2000)
+        << "Scanned Documents";
     QTest::newRow("a table of 130 MB and no plain paragraph") << "table"
                                                               << "64 MiB of unpacked XML" << QString() << QString();
 }
@@ -50,6 +54,8 @@ void TestAnalyzerBounds::crafted_documents() {
         part = test::nested_part(1'000'000);
     } else if (shape == u"empty") {
         part = test::empty_elements_part(20'000'000);
+    } else if (shape == u"run") {
+        part = test::one_run_part("lorem ipsum dolor sit amet ", 100'000'000 / 27);
     } else {
         part = test::table_part(40'000, std::string(1000, 'x'));
     }
