@@ -304,6 +304,38 @@ QString make_speckled_image(int side) {
     return path;
 }
 
+// A 24-megapixel JPEG of a page of text, as a phone camera takes it.
+QString make_large_photo_of_text() {
+    const QString path = work_path(QStringLiteral("page_photo.jpg"));
+    if (QFile::exists(path)) {
+        return path;
+    }
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    image.fill(QColor(235, 232, 225));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(70);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    for (int line = 0; line < 30; ++line) {
+        painter.drawText(300, 300 + line * 120,
+                         QStringLiteral("Line %1 of the invoice for the garden furniture and the delivery").arg(line));
+    }
+    painter.end();
+    image.save(path, "JPEG", 90);
+    return path;
+}
+
+void BM_peak_memory_image_24mp_jpeg_page(benchmark::State& state) {
+    if (!analyzer().ocr_enabled()) {
+        state.SkipWithError("OCR is not available");
+        return;
+    }
+    const QString path = make_large_photo_of_text();
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    peak_memory(state, path);
+}
+
 void BM_peak_memory_image_speckled(benchmark::State& state) {
     if (!analyzer().ocr_enabled()) {
         state.SkipWithError("OCR is not available");
@@ -327,6 +359,7 @@ BENCHMARK(BM_peak_memory_docx_1GiB_one_paragraph)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_peak_memory_docx_nested)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(2'000'000)->Arg(20'000'000);
 BENCHMARK(BM_peak_memory_docx_empty_elements)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(250'000'000);
 BENCHMARK(BM_peak_memory_docx_1GiB_table)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_peak_memory_image_24mp_jpeg_page)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_peak_memory_image_speckled)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(2000)->Arg(5500);
 
 int main(int argc, char** argv) {

@@ -65,18 +65,14 @@ nlohmann::ordered_json json_text(const QString& text);
 bool image_reader_available();
 // width, height, format, mode, then the camera entries from EXIF.
 void read_image_properties(const QString& path, Partial& out);
-// Images above this many pixels are scaled down for recognition: the engine's page layout
-// analysis grows with the pixel count, while a page scanned at 300 dpi (A4 is 8.7 million
-// pixels) or a phone photo of a notice stays readable at this size.
+// Images above this many pixels are not given whole to recognition: the engine's memory grows
+// with the pixel count, while a page scanned at 300 dpi (A4 is 8.7 million pixels) or a phone
+// photo of a notice stays readable at this size.
 inline constexpr qint64 MAX_OCR_PIXELS = 8'000'000;
 
-// A format that cannot scale while decoding is decoded whole before it is scaled down; past this
-// many pixels that copy alone (four bytes a pixel) would pass what one file may cost.
-inline constexpr qint64 MAX_DECODED_PIXELS = 12'000'000;
-
-// The whole image decoded (scaled down to at most `max_pixels`), flattened onto white and in
-// grey levels, ready for recognition. A null image, with a WARNING, when the image is too large
-// to decode for recognition.
+// The whole image decoded, flattened onto white and in grey levels, ready for recognition. A
+// JPEG above `max_pixels` is decoded scaled down to it; any other image that large gives a null
+// image, with a WARNING, and is not recognised.
 QImage load_image_for_ocr(const QString& path, qint64 max_pixels = MAX_OCR_PIXELS);
 
 bool pdf_reader_available();

@@ -202,13 +202,13 @@ QImage load_image_for_ocr(const QString& path, qint64 max_pixels) {
     const QSize size = reader.size();
     const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
     if (pixels > max_pixels) {
-        if (!reader.supportsOption(QImageIOHandler::ScaledSize) && pixels > MAX_DECODED_PIXELS) {
+        // Only the JPEG reader decodes straight at a smaller size; the others decode the whole
+        // image first and scale it in 32-bit colour, several times what one file may cost.
+        if (reader.format() != "jpeg") {
             app_logger().warn("Text recognition of {} skipped: {}x{} pixels, more than its limit of {} for this format",
-                              QFileInfo(path).fileName().toStdString(), size.width(), size.height(),
-                              MAX_DECODED_PIXELS);
+                              QFileInfo(path).fileName().toStdString(), size.width(), size.height(), max_pixels);
             return QImage();
         }
-        // Formats that can (JPEG) decode straight at the smaller size; the others are scaled after.
         const double scale = std::sqrt(double(max_pixels) / double(pixels));
         const QSize scaled(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
         reader.setScaledSize(scaled);

@@ -277,22 +277,27 @@ void TestAnalyzerOcr::photo_without_text() {
     QVERIFY2(log.messages_at(QStringLiteral("ERROR")).isEmpty(), qPrintable(log.lines().join('\n')));
 }
 
-// Past the pixel bound the image is recognised scaled down (its text still read); past the mark
-// bound it is not recognised at all, with a warning naming the file. Either way the analysis ends
-// and the image entries keep the real size.
+// Past the pixel bound a JPEG is recognised scaled down (its text still read) and any other
+// image is not recognised; past the mark bound an image is not recognised either. Each refusal
+// warns with the file's name; every analysis ends and keeps the image's real size.
 void TestAnalyzerOcr::oversized_images_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("text page above the pixel bound") << "text";
-    QTest::newRow("speckled page past the mark bound") << "speckled";
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("warning"); // its start; empty: none, and the text is read
+    QTest::newRow("jpeg text page above the pixel bound") << "text.jpg" << QString();
+    QTest::newRow("png above the pixel bound")
+        << "large.png" << "Text recognition of large.png skipped: 3000x3000 pixels, more than its limit of 8000000";
+    QTest::newRow("speckled page past the mark bound")
+        << "speckled.png" << "Text recognition of speckled.png skipped: ";
 }
 
 void TestAnalyzerOcr::oversized_images() {
-    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, warning);
     test::TestSandbox sandbox;
-    const QString path = sandbox.path(kind + QStringLiteral(".png"));
+    const QString path = sandbox.path(name);
     const QStringList lines{"Seven lanterns hang above the old market square", "to neighbours each cold morning"};
     QImage image;
-    if (kind == u"text") {
+    if (name == u"text.jpg") {
         image = QImage(4400, 2000, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -302,35 +307,33 @@ void TestAnalyzerOcr::oversized_images() {
         painter.setPen(Qt::black);
         painter.drawText(100, 400, lines[0]);
         painter.drawText(100, 600, lines[1]);
+    } else if (name == u"large.png") {
+        image = speckled(QSize(3000, 3000), 100);
     } else {
-        image = speckled(QSize(3000, 3000), 40000);
+        image = speckled(QSize(2500, 2500), 40000);
     }
-    QVERIFY(qint64(image.width()) * image.height() > content::MAX_OCR_PIXELS);
-    QVERIFY(image.save(path));
+    const bool large = qint64(image.width()) * image.height() > content::MAX_OCR_PIXELS;
+    QCOMPARE(large, name != u"speckled.png");
+    QVERIFY(image.save(path, nullptr, 95));
     const ContentAnalyzer analyzer;
     test::LogCapture log;
     const AnalysisRecord record = analyzer.analyze_file(path);
     QCOMPARE(record.metadata["width"].get<int>(), image.width());
     QCOMPARE(record.metadata["height"].get<int>(), image.height());
-    const QStringList debug = log.messages_at(QStringLiteral("DEBUG"));
-    QVERIFY2(std::any_of(debug.begin(), debug.end(),
-                         [&](const QString& line) {
-                             return line.startsWith(
-                                 QStringLiteral("Image scaled from %1x%2 to ").arg(image.width()).arg(image.height()));
-                         }),
-             qPrintable(debug.join('\n')));
     const QStringList warnings = log.messages_at(QStringLiteral("WARNING"));
-    if (kind == u"text") {
+    if (warning.isEmpty()) {
         QCOMPARE(normalised(record.content_text), lines.join(' '));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        QVERIFY2(log.contains(QStringLiteral("Image scaled from 4400x2000 to ")), qPrintable(log.lines().join('\n')));
     } else {
         QVERIFY2(record.content_text.isEmpty(), qPrintable(record.content_text));
         QCOMPARE(warnings.size(), 1);
-        QVERIFY2(warnings[0].startsWith(QLatin1String("Text recognition of speckled.png skipped: ")),
-                 qPrintable(warnings[0]));
-        QVERIFY2(
-            warnings[0].endsWith(QStringLiteral("separate marks, more than its limit of %1").arg(OcrEngine::MAX_MARKS)),
-            qPrintable(warnings[0]));
+        QVERIFY2(warnings[0].startsWith(warning), qPrintable(warnings[0]));
+        if (name == u"speckled.png") {
+            QVERIFY2(warnings[0].endsWith(
+                         QStringLiteral("separate marks, more than its limit of %1").arg(OcrEngine::MAX_MARKS)),
+                     qPrintable(warnings[0]));
+        }
     }
     QVERIFY(log.messages_at(QStringLiteral("ERROR")).isEmpty());
 }

@@ -137,7 +137,7 @@ void TestWorkers::stop_cancels_recognition_in_hand_data() {
 // organized with what was read.
 void TestWorkers::stop_cancels_recognition_in_hand() {
     QFETCH(bool, batch);
-    // Above the analyzer's pixel bound, so the scaling's log line shows that recognition is next.
+    // A JPEG above the pixel bound: the log line of its scaling shows that recognition is next.
     QImage page(3000, 2800, QImage::Format_RGB32);
     page.fill(Qt::white);
     {
@@ -151,8 +151,8 @@ void TestWorkers::stop_cancels_recognition_in_hand() {
                              QStringLiteral("Line %1 of the long letter about the garden wall").arg(line));
         }
     }
-    const QString path = QDir(watch_).filePath(QStringLiteral("letter.png"));
-    QVERIFY(page.save(path));
+    const QString path = QDir(watch_).filePath(QStringLiteral("letter.jpg"));
+    QVERIFY(page.save(path, "JPEG", 95));
 
     ContentAnalyzer analyzer;
     AppConfigFields fields{.watch_folder = watch_,
@@ -184,7 +184,7 @@ void TestWorkers::stop_cancels_recognition_in_hand() {
         QTRY_COMPARE(processed.count(), 1);
         QVERIFY(processed[0][1].toBool());
     }
-    QVERIFY2(log.contains(QStringLiteral("Text recognition of letter.png was cancelled")),
+    QVERIFY2(log.contains(QStringLiteral("Text recognition of letter.jpg was cancelled")),
              qPrintable(log.lines().join('\n')));
     QVERIFY(!QFileInfo::exists(path)); // organized, not left behind
 }
