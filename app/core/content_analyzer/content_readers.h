@@ -66,9 +66,9 @@ bool image_reader_available();
 // width, height, format, mode, then the camera entries from EXIF.
 void read_image_properties(const QString& path, Partial& out);
 // Images above this many pixels are not given whole to recognition: the engine's memory grows
-// with the pixel count, while a page scanned at 300 dpi (A4 is 8.7 million pixels) or a phone
-// photo of a notice stays readable at this size.
-inline constexpr qint64 MAX_OCR_PIXELS = 8'000'000;
+// with the pixel count (about 40 MB at this size), while text stays readable: an A4 page scanned
+// at 300 dpi (8.7 million pixels) reads as well at the 200 dpi it is scaled to.
+inline constexpr qint64 MAX_OCR_PIXELS = 4'000'000;
 
 // The whole image decoded, flattened onto white and in grey levels, ready for recognition. A
 // JPEG above `max_pixels` is decoded scaled down to it; any other image that large gives a null

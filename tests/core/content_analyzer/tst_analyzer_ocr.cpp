@@ -285,7 +285,8 @@ void TestAnalyzerOcr::oversized_images_data() {
     QTest::addColumn<QString>("warning"); // its start; empty: none, and the text is read
     QTest::newRow("jpeg text page above the pixel bound") << "text.jpg" << QString();
     QTest::newRow("png above the pixel bound")
-        << "large.png" << "Text recognition of large.png skipped: 3000x3000 pixels, more than its limit of 8000000";
+        << "large.png"
+        << "Text recognition of large.png skipped: 3000x3000 pixels, more than its limit of 4000000";
     QTest::newRow("speckled page past the mark bound")
         << "speckled.png" << "Text recognition of speckled.png skipped: ";
 }
@@ -310,7 +311,7 @@ void TestAnalyzerOcr::oversized_images() {
     } else if (name == u"large.png") {
         image = speckled(QSize(3000, 3000), 100);
     } else {
-        image = speckled(QSize(2500, 2500), 40000);
+        image = speckled(QSize(2000, 2000), 30000);
     }
     const bool large = qint64(image.width()) * image.height() > content::MAX_OCR_PIXELS;
     QCOMPARE(large, name != u"speckled.png");
@@ -342,13 +343,14 @@ void TestAnalyzerOcr::oversized_images() {
 // the warning; the engine then serves the next image as usual.
 void TestAnalyzerOcr::recognition_time_limit() {
     test::TestSandbox sandbox;
-    const QString path = sandbox.path(QStringLiteral("letter.png"));
-    QVERIFY(render_lines(numbered_lines(40), QSize(2000, 3300), QImage::Format_RGB32, Qt::white).save(path));
+    const QString path = sandbox.path(QStringLiteral("letter.jpg"));
+    QVERIFY(
+        render_lines(numbered_lines(40), QSize(2000, 3300), QImage::Format_RGB32, Qt::white).save(path, "JPEG", 95));
     OcrEngine engine;
     test::LogCapture log;
-    engine.recognise(content::load_image_for_ocr(path), QStringLiteral("letter.png"), {}, std::chrono::milliseconds(1));
+    engine.recognise(content::load_image_for_ocr(path), QStringLiteral("letter.jpg"), {}, std::chrono::milliseconds(1));
     QCOMPARE(log.messages_at(QStringLiteral("WARNING")),
-             QStringList{"Stopped reading letter.png at its limit of 0.001 s of text recognition; kept what was "
+             QStringList{"Stopped reading letter.jpg at its limit of 0.001 s of text recognition; kept what was "
                          "read before it"});
     const QString sentence = sandbox.path(QStringLiteral("sentence.png"));
     QVERIFY(render_lines({SENTENCE}, QSize(1100, 140), QImage::Format_RGB32, Qt::white).save(sentence));
@@ -360,9 +362,9 @@ void TestAnalyzerOcr::recognition_time_limit() {
 // so far and says so. Cancels only reach analyses already running, so the next one reads in full.
 void TestAnalyzerOcr::cancel_ends_running_recognition() {
     test::TestSandbox sandbox;
-    const QString path = sandbox.path(QStringLiteral("letter.png"));
+    const QString path = sandbox.path(QStringLiteral("letter.jpg"));
     const QStringList lines = numbered_lines(40);
-    QVERIFY(render_lines(lines, QSize(2000, 3300), QImage::Format_RGB32, Qt::white).save(path));
+    QVERIFY(render_lines(lines, QSize(2000, 3300), QImage::Format_RGB32, Qt::white).save(path, "JPEG", 95));
     ContentAnalyzer analyzer;
     test::LogCapture log;
     std::atomic<bool> done{false};
@@ -379,7 +381,7 @@ void TestAnalyzerOcr::cancel_ends_running_recognition() {
     canceller.stop();
     worker.join();
     QVERIFY2(log.messages_at(QStringLiteral("INFO"))
-                 .contains(QStringLiteral("Text recognition of letter.png was cancelled")),
+                 .contains(QStringLiteral("Text recognition of letter.jpg was cancelled")),
              qPrintable(log.lines().join('\n')));
     QVERIFY2(record.content_text.count(QLatin1Char('\n')) < lines.size() - 1, qPrintable(record.content_text));
     QCOMPARE(record.metadata["width"].get<int>(), 2000);
