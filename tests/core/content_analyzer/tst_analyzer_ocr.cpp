@@ -287,8 +287,8 @@ void TestAnalyzerOcr::oversized_images_data() {
     QTest::newRow("png above the pixel bound")
         << "large.png"
         << "Text recognition of large.png skipped: 3000x3000 pixels, more than its limit of 4000000";
-    QTest::newRow("speckled page past the mark bound")
-        << "speckled.png" << "Text recognition of speckled.png skipped: ";
+    QTest::newRow("speckled page past the mark bound") << "speckled.png"
+                                                       << "Text recognition of speckled.png skipped: ";
 }
 
 void TestAnalyzerOcr::oversized_images() {
