@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Content analysis time per file (3-page PDF, 25-paragraph DOCX, tagged MP3, 2000-character
-// text, 1600x600 text image with OCR) and the extra peak memory of analysing a 1 GiB text file
-// and DOCX packages whose document part inflates to 1 GiB (target: under 50 MB each).
+// text, 1600x600 text image with OCR), and time and extra peak memory per hostile document: a
+// 1 GiB text file, DOCX packages whose document part inflates to 1 GiB (paragraphs, one text
+// run, one table), a small package that unpacks to millions of nested elements, one of hundreds
+// of millions of empty elements, and speckled images (target: under 50 MB and 10 s each).
 #include "app/core/content_analyzer/content_analyzer.h"
+#include "tests/support/crafted_docx.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -17,15 +20,15 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
 
 using namespace ordivane;
+using test::GeneratedPart;
 
 namespace {
 
@@ -135,136 +138,31 @@ QString make_huge_text_file() {
     return path;
 }
 
-// The document part, produced on the fly while libzip compresses it, so 1 GiB never sits in
-// memory on the writing side either.
-struct GeneratedPart {
-    std::string prefix;
-    std::string unit;
-    qint64 units = 0;
-    std::string suffix;
-    qint64 offset = 0;
-
-    qint64 size() const { return qint64(prefix.size()) + qint64(unit.size()) * units + qint64(suffix.size()); }
-
-    qint64 read(char* out, qint64 wanted) {
-        qint64 done = 0;
-        const qint64 body_end = qint64(prefix.size()) + qint64(unit.size()) * units;
-        while (done < wanted && offset < size()) {
-            const char* from = nullptr;
-            qint64 available = 0;
-            if (offset < qint64(prefix.size())) {
-                from = prefix.data() + offset;
-                available = qint64(prefix.size()) - offset;
-            } else if (offset < body_end) {
-                const qint64 in_unit = (offset - qint64(prefix.size())) % qint64(unit.size());
-                from = unit.data() + in_unit;
-                available = qint64(unit.size()) - in_unit;
-            } else {
-                from = suffix.data() + (offset - body_end);
-                available = size() - offset;
-            }
-            const qint64 take = std::min(available, wanted - done);
-            std::memcpy(out + done, from, static_cast<size_t>(take));
-            done += take;
-            offset += take;
-        }
-        return done;
-    }
-};
-
-zip_int64_t generated_source(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    auto* part = static_cast<GeneratedPart*>(user);
-    switch (command) {
-    case ZIP_SOURCE_OPEN:
-        part->offset = 0;
-        return 0;
-    case ZIP_SOURCE_READ:
-        return part->read(static_cast<char*>(data), static_cast<qint64>(length));
-    case ZIP_SOURCE_CLOSE:
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto* stat = static_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
-        stat->size = static_cast<zip_uint64_t>(part->size());
-        stat->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-        return 2 * sizeof(int);
-    case ZIP_SOURCE_FREE:
-        return 0;
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-        return -1;
-    }
-}
-
-void add_buffer(zip_t* archive, const char* name, const std::string& content) {
-    char* copy = static_cast<char*>(std::malloc(content.size()));
-    std::memcpy(copy, content.data(), content.size());
-    zip_source_t* source = zip_source_buffer(archive, copy, content.size(), 1);
-    zip_file_add(archive, name, source, ZIP_FL_OVERWRITE);
-}
-
-const char* const W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-
-// A Word package whose document part is `part`, deflated at the fastest level.
-QString make_docx(const QString& name, GeneratedPart part) {
-    const QString path = work_path(name);
-    if (QFile::exists(path)) {
-        return path;
-    }
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) {
-        return path;
-    }
-    add_buffer(
-        archive, "[Content_Types].xml",
-        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-        R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-        R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>)");
-    add_buffer(
-        archive, "_rels/.rels",
-        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/></Relationships>)");
-    add_buffer(
-        archive, "docProps/core.xml",
-        R"(<?xml version="1.0" encoding="UTF-8"?><cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
-        R"(xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/">)"
-        R"(<dc:title>Bench</dc:title><dc:creator>Bench</dc:creator><dcterms:created>2024-01-02T03:04:05Z</dcterms:created></cp:coreProperties>)");
-    auto* owned = new GeneratedPart(std::move(part));
-    zip_source_t* source = zip_source_function(archive, generated_source, owned);
-    const zip_int64_t index = zip_file_add(archive, "word/document.xml", source, ZIP_FL_OVERWRITE);
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-    zip_close(archive);
-    delete owned;
-    return path;
-}
-
 GeneratedPart paragraphs_part(qint64 target_size) {
+    const std::string unit = "<w:p><w:r><w:t>Notes of the project meeting, one paragraph of many.</w:t></w:r></w:p>";
     GeneratedPart part;
-    part.prefix =
-        std::string(R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w=")") + W_NS + R"("><w:body>)";
-    part.unit = "<w:p><w:r><w:t>Notes of the project meeting, one paragraph of many.</w:t></w:r></w:p>";
-    part.units = std::max<qint64>(1, target_size / qint64(part.unit.size()));
-    part.suffix = "</w:body></w:document>";
+    part.add(test::document_start())
+        .add(unit, std::max<qint64>(1, target_size / qint64(unit.size())))
+        .add(test::document_end());
     return part;
 }
 
 // One paragraph whose single text run holds nearly all of the part.
 GeneratedPart one_paragraph_part(qint64 target_size) {
+    const std::string unit = "lorem ipsum dolor sit amet ";
     GeneratedPart part;
-    part.prefix = std::string(R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w=")") + W_NS +
-                  R"("><w:body><w:p><w:r><w:t>)";
-    part.unit = "lorem ipsum dolor sit amet ";
-    part.units = target_size / qint64(part.unit.size());
-    part.suffix = "</w:t></w:r></w:p></w:body></w:document>";
+    part.add(test::document_start() + "<w:p><w:r><w:t>")
+        .add(unit, target_size / qint64(unit.size()))
+        .add("</w:t></w:r></w:p>" + test::document_end());
     return part;
+}
+
+QString make_docx(const QString& name, GeneratedPart part) {
+    const QString path = work_path(name);
+    if (!QFile::exists(path)) {
+        test::write_generated_docx(path, std::move(part));
+    }
+    return path;
 }
 
 // --- memory -----------------------------------------------------------------------------------
@@ -321,7 +219,12 @@ void BM_image_1600x600_ocr(benchmark::State& state) {
     analyse(state, make_text_image(), true);
 }
 
-void peak_memory(benchmark::State& state, const QString& path) {
+// Time per document is the benchmark's own figure; the extra peak memory and the text read are
+// counters. `expect_text`: a document that should still yield text, so an empty record is a fault.
+void peak_memory(benchmark::State& state, const QString& path, bool expect_text = true) {
+    if (analyzer().ocr_enabled()) {
+        analyzer().analyze_file(make_text_image()); // the OCR engine's own memory is not the document's
+    }
     for (auto _ : state) {
         state.PauseTiming();
         reset_peak();
@@ -330,7 +233,7 @@ void peak_memory(benchmark::State& state, const QString& path) {
         AnalysisRecord record = analyzer().analyze_file(path);
         state.PauseTiming();
         const qint64 peak = status_kib("VmHWM");
-        if (record.content_text.isEmpty()) {
+        if (expect_text && record.content_text.isEmpty()) {
             state.SkipWithError("no text read");
             break;
         }
@@ -350,6 +253,99 @@ void BM_peak_memory_docx_1GiB_one_paragraph(benchmark::State& state) {
     peak_memory(state, make_docx(QStringLiteral("bomb_one_paragraph.docx"), one_paragraph_part(GIB)));
 }
 
+// A small package whose document unpacks to `levels` nested elements after one paragraph; the
+// elements are never closed, so the part is not well formed and may yield no text at all.
+void BM_peak_memory_docx_nested(benchmark::State& state) {
+    const QString path =
+        make_docx(QStringLiteral("nested_%1.docx").arg(state.range(0)), test::nested_part(state.range(0)));
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    peak_memory(state, path, false);
+}
+// Two paragraphs, then `count` empty elements.
+void BM_peak_memory_docx_empty_elements(benchmark::State& state) {
+    const QString path = make_docx(QStringLiteral("empty_elements_%1.docx").arg(state.range(0)),
+                                   test::empty_elements_part(state.range(0)));
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    peak_memory(state, path);
+}
+// One table of about 1 GiB and no paragraph directly in the body: no text to find.
+void BM_peak_memory_docx_1GiB_table(benchmark::State& state) {
+    const std::string cell_text = "Quarterly figures for the northern region";
+    const qint64 row_bytes = 3 * (qint64(cell_text.size()) + 110) + 13;
+    const QString path = make_docx(QStringLiteral("table_1GiB.docx"), test::table_part(GIB / row_bytes, cell_text));
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    peak_memory(state, path, false);
+}
+
+// A square grey PNG of `side` pixels strewn with 3x3 black specks, one per 200 pixels: no text,
+// but a great many separate marks for the page layout analysis (at 5500 pixels a side the file
+// is about 550 KB).
+QString make_speckled_image(int side) {
+    const QString path = work_path(QStringLiteral("speckled_%1.png").arg(side));
+    if (QFile::exists(path)) {
+        return path;
+    }
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(200);
+    std::uint32_t state = 12345;
+    const auto next = [&state](int bound) {
+        state = state * 1664525U + 1013904223U;
+        return int((state >> 8) % std::uint32_t(bound));
+    };
+    const qint64 specks = qint64(side) * side / 200;
+    for (qint64 i = 0; i < specks; ++i) {
+        const int x = next(side - 3);
+        const int y = next(side - 3);
+        for (int dy = 0; dy < 3; ++dy) {
+            std::fill_n(image.scanLine(y + dy) + x, 3, uchar(0));
+        }
+    }
+    image.save(path);
+    return path;
+}
+
+// A 24-megapixel JPEG of a page of text, as a phone camera takes it.
+QString make_large_photo_of_text() {
+    const QString path = work_path(QStringLiteral("page_photo.jpg"));
+    if (QFile::exists(path)) {
+        return path;
+    }
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    image.fill(QColor(235, 232, 225));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(70);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    for (int line = 0; line < 30; ++line) {
+        painter.drawText(300, 300 + line * 120,
+                         QStringLiteral("Line %1 of the invoice for the garden furniture and the delivery").arg(line));
+    }
+    painter.end();
+    image.save(path, "JPEG", 90);
+    return path;
+}
+
+void BM_peak_memory_image_24mp_jpeg_page(benchmark::State& state) {
+    if (!analyzer().ocr_enabled()) {
+        state.SkipWithError("OCR is not available");
+        return;
+    }
+    const QString path = make_large_photo_of_text();
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    peak_memory(state, path);
+}
+
+void BM_peak_memory_image_speckled(benchmark::State& state) {
+    if (!analyzer().ocr_enabled()) {
+        state.SkipWithError("OCR is not available");
+        return;
+    }
+    const QString path = make_speckled_image(static_cast<int>(state.range(0)));
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    peak_memory(state, path, false);
+}
+
 } // namespace
 
 BENCHMARK(BM_pdf_3_pages)->Unit(benchmark::kMillisecond);
@@ -360,6 +356,11 @@ BENCHMARK(BM_image_1600x600_ocr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_peak_memory_text_1GiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_peak_memory_docx_1GiB_paragraphs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_peak_memory_docx_1GiB_one_paragraph)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_peak_memory_docx_nested)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(2'000'000)->Arg(20'000'000);
+BENCHMARK(BM_peak_memory_docx_empty_elements)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(250'000'000);
+BENCHMARK(BM_peak_memory_docx_1GiB_table)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_peak_memory_image_24mp_jpeg_page)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_peak_memory_image_speckled)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(2000)->Arg(5500);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <map>
@@ -15,14 +16,17 @@
 
 namespace ordivane::test {
 
-// How the local release server answers a path.
+// How the local release server answers a path. Trickle sends the whole answer, status line
+// included, one byte every `trickle_interval_ms`: never silent long enough for an inactivity
+// time-out, never done in time.
 struct Route {
-    enum class Mode { Answer, NeverAnswer, HeadersThenStall, CloseWithoutAnswer };
+    enum class Mode { Answer, NeverAnswer, HeadersThenStall, CloseWithoutAnswer, Trickle };
     Mode mode = Mode::Answer;
     int status = 200;
     QByteArray reason = "OK";
     QByteArray body;
     QByteArray extra_headers;
+    int trickle_interval_ms = 1000;
 };
 
 // A minimal HTTP/1.1 server on 127.0.0.1 serving fixed routes, one request per connection.
@@ -77,8 +81,27 @@ private:
             socket->write(head + "Content-Length: 1000\r\n\r\n{\"tag_");
             return;
         }
+        if (route.mode == Route::Mode::Trickle) {
+            trickle(socket, head + "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n\r\n" + route.body,
+                    route.trickle_interval_ms);
+            return;
+        }
         socket->write(head + "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n\r\n" + route.body);
         socket->disconnectFromHost();
+    }
+
+    static void trickle(QTcpSocket* socket, const QByteArray& answer, int interval_ms) {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, answer, sent] {
+            if (*sent < answer.size()) {
+                socket->write(answer.mid((*sent)++, 1));
+            } else {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(interval_ms);
     }
 
     QTcpServer own_;

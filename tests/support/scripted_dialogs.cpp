@@ -6,17 +6,31 @@ namespace ordivane::test {
 namespace {
 class CountedBusyBox final : public ui::BusyBox {
 public:
-    explicit CountedBusyBox(std::shared_ptr<int> open) : open_(std::move(open)) { ++*open_; }
-    ~CountedBusyBox() override { close(); }
+    CountedBusyBox(std::shared_ptr<int> open, std::shared_ptr<QList<ui::BusyBox*>> live)
+        : open_(std::move(open)), live_(std::move(live)) {
+        ++*open_;
+        live_->append(this);
+    }
+    ~CountedBusyBox() override {
+        close();
+        live_->removeAll(this);
+    }
     void close() override {
         if (!closed_) {
             closed_ = true;
             --*open_;
         }
     }
+    void dismiss() {
+        if (!closed_) {
+            close();
+            dismissed();
+        }
+    }
 
 private:
     std::shared_ptr<int> open_;
+    std::shared_ptr<QList<ui::BusyBox*>> live_;
     bool closed_ = false;
 };
 } // namespace
@@ -27,7 +41,16 @@ std::unique_ptr<ui::BusyBox> ScriptedDialogs::show_busy_box(QWidget*, const QStr
     r.title = title;
     r.text = text;
     requests_.append(r);
-    return std::make_unique<CountedBusyBox>(open_busy_);
+    return std::make_unique<CountedBusyBox>(open_busy_, live_busy_);
+}
+
+void ScriptedDialogs::dismiss_busy_boxes() {
+    const QList<ui::BusyBox*> boxes = *live_busy_; // a handler may drop its box
+    for (ui::BusyBox* box : boxes) {
+        if (live_busy_->contains(box)) {
+            static_cast<CountedBusyBox*>(box)->dismiss();
+        }
+    }
 }
 
 bool ScriptedDialogs::open_url(const QUrl& url) {

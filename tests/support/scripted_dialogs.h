@@ -38,6 +38,8 @@ public:
     const QList<DialogRequest>& requests() const { return requests_; }
     // Busy boxes shown so far that are still open.
     int open_busy_boxes() const { return *open_busy_; }
+    // Closes every open busy box as the user would (Escape or the window's close button).
+    void dismiss_busy_boxes();
     // Addresses handed to the browser.
     const QList<QUrl>& opened_urls() const { return urls_; }
     QList<DialogRequest> messages() const;
@@ -64,6 +66,7 @@ private:
     QList<DialogRequest> requests_;
     QList<QUrl> urls_;
     std::shared_ptr<int> open_busy_ = std::make_shared<int>(0);
+    std::shared_ptr<QList<ui::BusyBox*>> live_busy_ = std::make_shared<QList<ui::BusyBox*>>();
 };
 
 } // namespace ordivane::test

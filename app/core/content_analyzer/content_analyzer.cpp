@@ -198,6 +198,7 @@ ContentAnalyzer::ContentAnalyzer() : ocr_(std::make_unique<OcrEngine>()) {
 ContentAnalyzer::~ContentAnalyzer() = default;
 
 AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
+    const content::CancelCheck cancel(cancels_);
     AnalysisRecord record;
     try {
         Partial partial;
@@ -205,7 +206,12 @@ AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
         case FileKind::image: {
             const bool read = guarded("Image analysis", [&] { content::read_image_properties(file_path, partial); });
             if (read && ocr_enabled_) {
-                guarded("OCR", [&] { partial.text = ocr_->recognise(content::load_image_for_ocr(file_path)); });
+                guarded("OCR", [&] {
+                    const QImage page = content::load_image_for_ocr(file_path);
+                    if (!page.isNull()) {
+                        partial.text = ocr_->recognise(page, file_name_of(file_path), cancel);
+                    }
+                });
             }
             record.metadata = std::move(partial.metadata);
             record.content_text = std::move(partial.text);
@@ -224,7 +230,7 @@ AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
                 if (suffix == u".txt") {
                     partial.text = content::read_text_start(file_path, content::MAX_TEXT_CHARACTERS);
                 } else if (suffix == u".docx" || suffix == u".doc") {
-                    content::read_docx(file_path, partial);
+                    content::read_docx(file_path, partial, {}, cancel);
                 }
             });
             record.metadata = std::move(partial.metadata);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -44,8 +46,15 @@ public:
     // with whatever was read before them.
     AnalysisRecord analyze_file(const QString& file_path) const;
 
+    // Ends every analysis in progress at its next check: a text recognition stops at its next
+    // word, a Word package at its next few hundred XML tokens; each keeps what it read so far
+    // and its record is returned as usual. Analyses started after the call are not affected.
+    // Safe to call from any thread, any number of times.
+    void cancel() { cancels_.fetch_add(1, std::memory_order_acq_rel); }
+
 private:
     bool ocr_enabled_ = false;
+    std::atomic<std::uint64_t> cancels_{0};
     // Loaded on first use and reused for every image; guarded inside.
     std::unique_ptr<OcrEngine> ocr_;
 };

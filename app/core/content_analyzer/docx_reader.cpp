@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/content_analyzer/content_readers.h"
 
+#include "app/core/common/file_suffix.h"
+#include "app/core/common/logger.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
@@ -8,6 +11,7 @@
 
 #include <zip.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -91,6 +95,71 @@ private:
     qint64 run_ = 0;
 };
 
+// The work left to one document under its limits, shared by all its parts. The first bound
+// reached ends the reading of the whole document; it is logged once.
+class ReadBudget {
+public:
+    ReadBudget(const QString& path, const DocumentLimits& limits, CancelCheck cancel)
+        : name_(file_name_of(path).toStdString()), limits_(limits), cancel_(cancel),
+          deadline_(std::chrono::steady_clock::now() + limits.max_time) {}
+
+    bool spent() const { return spent_; }
+
+    // False once the document's unpacked bytes pass their bound.
+    bool take_bytes(qint64 bytes) {
+        inflated_ += bytes;
+        if (inflated_ > limits_.max_inflated_bytes) {
+            stop(fmt::format("{} MiB of unpacked XML", limits_.max_inflated_bytes / (1024 * 1024)));
+        }
+        return check_clock();
+    }
+
+    // Called for every token; `depth` is the number of elements open after it.
+    bool take_token(bool element, int depth) {
+        if (element) {
+            if (++elements_ > limits_.max_elements) {
+                stop(fmt::format("{} elements", limits_.max_elements));
+            } else if (depth > limits_.max_depth) {
+                stop(fmt::format("{} nesting levels", limits_.max_depth));
+            }
+        }
+        if ((++tokens_ & 0xFF) == 0) { // the clock and the flag are read only now and then
+            return check_clock();
+        }
+        return !spent_;
+    }
+
+private:
+    bool check_clock() {
+        if (spent_) {
+            return false;
+        }
+        if (cancel_.cancelled()) {
+            spent_ = true;
+            app_logger().info("Stopped reading {}: the analysis was cancelled", name_);
+        } else if (std::chrono::steady_clock::now() > deadline_) {
+            stop(fmt::format("{} s of reading", std::chrono::duration<double>(limits_.max_time).count()));
+        }
+        return !spent_;
+    }
+
+    void stop(const std::string& bound) {
+        if (!spent_) {
+            spent_ = true;
+            app_logger().warn("Stopped reading {} at its limit of {}; kept what was read before it", name_, bound);
+        }
+    }
+
+    std::string name_;
+    DocumentLimits limits_;
+    CancelCheck cancel_;
+    std::chrono::steady_clock::time_point deadline_;
+    qint64 inflated_ = 0;
+    qint64 elements_ = 0;
+    qint64 tokens_ = 0;
+    bool spent_ = false;
+};
+
 bool is_word_namespace(QStringView uri) {
     return uri == u"http://schemas.openxmlformats.org/wordprocessingml/2006/main" ||
            uri == u"http://purl.oclc.org/ooxml/wordprocessingml/main";
@@ -115,14 +184,30 @@ Archive open_archive(const QString& path) {
     return Archive(archive);
 }
 
+enum class PartRead { missing, read, stopped };
+
+// The reader hands out a text run only once it sees the markup after it. When the reading stops
+// inside a run, a lone '<' makes it hand out what it holds, so the run's text so far is kept.
+void flush_text(QXmlStreamReader& xml, const std::function<bool(QXmlStreamReader&)>& on_token) {
+    xml.addData(QByteArrayLiteral("<"));
+    while (!xml.atEnd() && xml.readNext() == QXmlStreamReader::Characters) {
+        if (!on_token(xml)) {
+            return;
+        }
+    }
+}
+
 // Streams one part of the package through `on_token`, which returns false once it has seen
-// enough. Returns false when the part does not exist.
-bool stream_part(zip_t* archive, const QString& name, qint64 max_bytes,
-                 const std::function<bool(QXmlStreamReader&)>& on_token) {
+// enough. Stops early, keeping what `on_token` saw, when the document's budget runs out.
+PartRead stream_part(zip_t* archive, const QString& name, qint64 max_bytes, ReadBudget& budget,
+                     const std::function<bool(QXmlStreamReader&)>& on_token) {
+    if (budget.spent()) {
+        return PartRead::stopped;
+    }
     const QByteArray entry = name.toUtf8();
     const zip_int64_t index = zip_name_locate(archive, entry.constData(), 0);
     if (index < 0) {
-        return false;
+        return PartRead::missing;
     }
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
     if (!file) {
@@ -133,6 +218,7 @@ bool stream_part(zip_t* archive, const QString& name, qint64 max_bytes,
     QByteArray filtered;
     QByteArray buffer(READ_CHUNK, Qt::Uninitialized);
     qint64 total = 0;
+    int depth = 0;
     bool at_end = false;
     while (true) {
         if (!at_end) {
@@ -144,6 +230,10 @@ bool stream_part(zip_t* archive, const QString& name, qint64 max_bytes,
             if (max_bytes > 0 && total > max_bytes) {
                 throw std::runtime_error(entry.toStdString() + " is too large");
             }
+            if (!budget.take_bytes(got)) {
+                flush_text(xml, on_token);
+                return PartRead::stopped;
+            }
             if (got == 0) {
                 at_end = true;
             } else {
@@ -152,19 +242,27 @@ bool stream_part(zip_t* archive, const QString& name, qint64 max_bytes,
             }
         }
         while (!xml.atEnd()) {
-            xml.readNext();
+            const QXmlStreamReader::TokenType token = xml.readNext();
             if (xml.hasError()) {
                 break;
             }
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+            if (!budget.take_token(token == QXmlStreamReader::StartElement, depth)) {
+                return PartRead::stopped;
+            }
             if (!on_token(xml)) {
-                return true;
+                return PartRead::read;
             }
         }
         if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
             throw std::runtime_error(entry.toStdString() + ": " + xml.errorString().toStdString());
         }
         if (!xml.hasError()) {
-            return true; // the document ended
+            return PartRead::read; // the document ended
         }
         if (at_end) {
             throw std::runtime_error(entry.toStdString() + " ends early");
@@ -184,10 +282,10 @@ struct PackageParts {
     QString core_properties;
 };
 
-PackageParts find_parts(zip_t* archive) {
+PackageParts find_parts(zip_t* archive, ReadBudget& budget) {
     PackageParts parts;
     const bool has_rels =
-        stream_part(archive, QStringLiteral("_rels/.rels"), MAX_SMALL_PART_BYTES, [&](QXmlStreamReader& xml) {
+        stream_part(archive, QStringLiteral("_rels/.rels"), MAX_SMALL_PART_BYTES, budget, [&](QXmlStreamReader& xml) {
             if (xml.isStartElement() && xml.name() == u"Relationship") {
                 const auto attributes = xml.attributes();
                 const QStringView type = attributes.value(QLatin1String("Type"));
@@ -199,20 +297,27 @@ PackageParts find_parts(zip_t* archive) {
                 }
             }
             return true;
-        });
+        }) != PartRead::missing;
+    if (budget.spent()) {
+        return parts; // nothing more is read, so nothing more is checked
+    }
     if (!has_rels || parts.document.isEmpty()) {
         throw std::runtime_error("not a Word document package: no main document part");
     }
     QString content_type;
     const QString override_name = QLatin1Char('/') + parts.document;
-    stream_part(archive, QStringLiteral("[Content_Types].xml"), MAX_SMALL_PART_BYTES, [&](QXmlStreamReader& xml) {
-        if (xml.isStartElement() && xml.name() == u"Override" &&
-            xml.attributes().value(QLatin1String("PartName")).compare(override_name, Qt::CaseInsensitive) == 0) {
-            content_type = xml.attributes().value(QLatin1String("ContentType")).toString();
-            return false;
-        }
-        return true;
-    });
+    stream_part(
+        archive, QStringLiteral("[Content_Types].xml"), MAX_SMALL_PART_BYTES, budget, [&](QXmlStreamReader& xml) {
+            if (xml.isStartElement() && xml.name() == u"Override" &&
+                xml.attributes().value(QLatin1String("PartName")).compare(override_name, Qt::CaseInsensitive) == 0) {
+                content_type = xml.attributes().value(QLatin1String("ContentType")).toString();
+                return false;
+            }
+            return true;
+        });
+    if (budget.spent()) {
+        return parts;
+    }
     if (!content_type.contains(QLatin1String("wordprocessingml")) && !content_type.contains(QLatin1String("ms-word"))) {
         throw std::runtime_error("not a Word document package: main part is \"" + content_type.toStdString() + "\"");
     }
@@ -234,14 +339,14 @@ QString created_text(const QString& value) {
     return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void read_core_properties(zip_t* archive, const QString& part, Partial& out) {
+void read_core_properties(zip_t* archive, const QString& part, ReadBudget& budget, Partial& out) {
     QString title;
     QString author;
     QString created;
     if (!part.isEmpty()) {
         QString* capture = nullptr;
         QString created_raw;
-        stream_part(archive, part, MAX_SMALL_PART_BYTES, [&](QXmlStreamReader& xml) {
+        stream_part(archive, part, MAX_SMALL_PART_BYTES, budget, [&](QXmlStreamReader& xml) {
             if (xml.isStartElement()) {
                 const QStringView ns = xml.namespaceUri();
                 const QStringView name = xml.name();
@@ -270,7 +375,7 @@ void read_core_properties(zip_t* archive, const QString& part, Partial& out) {
 
 // The text of the first body paragraphs. Stops reading the part as soon as it has 20 of them or
 // enough text for the cut, so a body that inflates to gigabytes is never read through.
-QString read_paragraphs(zip_t* archive, const QString& part) {
+QString read_paragraphs(zip_t* archive, const QString& part, ReadBudget& budget) {
     // Enough UTF-16 units to hold the cut however many of them pair into one character.
     constexpr qsizetype enough_units = 2 * MAX_TEXT_CHARACTERS + 1;
     QStringList paragraphs;
@@ -287,7 +392,7 @@ QString read_paragraphs(zip_t* archive, const QString& part) {
         current.clear();
         paragraph_depth = -1;
     };
-    const bool found = stream_part(archive, part, 0, [&](QXmlStreamReader& xml) {
+    const PartRead read = stream_part(archive, part, 0, budget, [&](QXmlStreamReader& xml) {
         if (xml.isStartElement()) {
             const QString name = is_word_namespace(xml.namespaceUri()) ? xml.name().toString() : QString();
             const int depth = static_cast<int>(stack.size());
@@ -341,19 +446,23 @@ QString read_paragraphs(zip_t* archive, const QString& part) {
         }
         return true;
     });
-    if (!found) {
+    if (read == PartRead::missing) {
         throw std::runtime_error("the package has no " + part.toStdString());
+    }
+    if (read == PartRead::stopped && paragraph_depth >= 0) {
+        finish_paragraph(); // the paragraph the bound cut through keeps its text so far
     }
     return cut_characters(paragraphs.join(QLatin1Char(' ')), MAX_TEXT_CHARACTERS);
 }
 
 } // namespace
 
-void read_docx(const QString& path, Partial& out) {
+void read_docx(const QString& path, Partial& out, const DocumentLimits& limits, CancelCheck cancel) {
+    ReadBudget budget(path, limits, cancel);
     const Archive archive = open_archive(path);
-    const PackageParts parts = find_parts(archive.get());
-    read_core_properties(archive.get(), parts.core_properties, out);
-    out.text = read_paragraphs(archive.get(), parts.document);
+    const PackageParts parts = find_parts(archive.get(), budget);
+    read_core_properties(archive.get(), parts.core_properties, budget, out);
+    out.text = read_paragraphs(archive.get(), parts.document, budget);
 }
 
 } // namespace ordivane::content

@@ -2,12 +2,19 @@
 #include "app/core/content_analyzer/content_readers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
-#include <exiv2/exiv2.hpp>
-#include <tesseract/baseapi.h>
+#include "app/core/common/logger.h"
 
+#include <exiv2/exiv2.hpp>
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -190,22 +197,39 @@ void read_image_properties(const QString& path, Partial& out) {
     }
 }
 
-QImage load_image_for_ocr(const QString& path) {
+QImage load_image_for_ocr(const QString& path, qint64 max_pixels) {
     QImageReader reader(path);
+    const QSize size = reader.size();
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > max_pixels) {
+        // Only the JPEG reader decodes straight at a smaller size; the others decode the whole
+        // image first and scale it in 32-bit colour, several times what one file may cost.
+        if (reader.format() != "jpeg") {
+            app_logger().warn("Text recognition of {} skipped: {}x{} pixels, more than its limit of {} for this format",
+                              QFileInfo(path).fileName().toStdString(), size.width(), size.height(), max_pixels);
+            return QImage();
+        }
+        const double scale = std::sqrt(double(max_pixels) / double(pixels));
+        const QSize scaled(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+        reader.setScaledSize(scaled);
+        app_logger().debug("Image scaled from {}x{} to {}x{} for text recognition", size.width(), size.height(),
+                           scaled.width(), scaled.height());
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         throw std::runtime_error(reader.errorString().toStdString());
     }
     if (image.hasAlphaChannel()) {
         // Transparent parts would otherwise turn black and swallow dark text.
-        QImage flat(image.size(), QImage::Format_RGB888);
+        QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
         QPainter painter(&flat);
         painter.drawImage(0, 0, image);
         painter.end();
-        return flat;
+        image = std::move(flat);
     }
-    return image.convertToFormat(QImage::Format_RGB888);
+    // The engine works on grey levels anyway; one byte a pixel keeps its copies small.
+    return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 } // namespace content
@@ -234,8 +258,64 @@ bool OcrEngine::language_data_available() {
     return data.open(QIODevice::ReadOnly) && data.size() > 0;
 }
 
-QString OcrEngine::recognise(const QImage& image) {
+namespace {
+
+bool recognition_cancelled(void* cancel, int /*words*/) {
+    return static_cast<const content::CancelCheck*>(cancel)->cancelled();
+}
+
+std::string owned_text(char* text) {
+    const std::unique_ptr<char[]> owned(text);
+    return owned ? std::string(owned.get()) : std::string();
+}
+
+// The confident words of the text blocks: words joined by a blank, lines by a line break,
+// paragraphs and blocks by an empty line.
+QString confident_text(tesseract::TessBaseAPI& api) {
+    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it) {
+        return QString();
+    }
+    std::string text;
+    bool line_has_words = false;
+    bool paragraph_has_words = false;
+    const char* pending = ""; // separator owed before the next kept word
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_PARA) && paragraph_has_words) {
+            pending = "\n\n";
+            paragraph_has_words = false;
+            line_has_words = false;
+        } else if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) && line_has_words) {
+            pending = "\n";
+            line_has_words = false;
+        }
+        if (!tesseract::PTIsTextType(it->BlockType()) ||
+            it->Confidence(tesseract::RIL_WORD) < OcrEngine::MIN_WORD_CONFIDENCE) {
+            continue;
+        }
+        const std::string word = owned_text(it->GetUTF8Text(tesseract::RIL_WORD));
+        if (word.empty()) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += line_has_words ? " " : pending;
+        }
+        text += word;
+        line_has_words = true;
+        paragraph_has_words = true;
+    } while (it->Next(tesseract::RIL_WORD));
+    return QString::fromStdString(text).trimmed();
+}
+
+} // namespace
+
+QString OcrEngine::recognise(const QImage& image, const QString& file_name, content::CancelCheck cancel,
+                             std::chrono::milliseconds time_limit) {
     std::lock_guard lock(mutex_);
+    if (cancel.cancelled()) { // cancelled while waiting for the engine
+        app_logger().info("Text recognition of {} was cancelled", file_name.toStdString());
+        return QString();
+    }
     if (!api_) {
         if (init_failed_) {
             throw std::runtime_error("Tesseract could not be initialised");
@@ -245,18 +325,43 @@ QString OcrEngine::recognise(const QImage& image) {
             init_failed_ = true;
             throw std::runtime_error("Tesseract could not be initialised");
         }
+        // Layout analysis finds the text blocks, so a picture without text yields no words.
+        api->SetPageSegMode(tesseract::PSM_AUTO);
         api_ = std::move(api);
     }
-    if (image.format() != QImage::Format_RGB888) {
+    if (image.format() != QImage::Format_Grayscale8) {
         throw std::runtime_error("unsupported pixel layout for recognition");
     }
-    api_->SetImage(image.constBits(), image.width(), image.height(), 3, static_cast<int>(image.bytesPerLine()));
-    std::unique_ptr<char[]> text(api_->GetUTF8Text());
+    api_->SetImage(image.constBits(), image.width(), image.height(), 1, static_cast<int>(image.bytesPerLine()));
+    // The engine keeps this binarised page for its own analysis, so counting costs one pass.
+    Pix* binary = api_->GetThresholdedImage();
+    l_int32 marks = 0;
+    const bool counted = binary != nullptr && pixCountConnComp(binary, 8, &marks) == 0;
+    pixDestroy(&binary);
+    if (counted && marks > MAX_MARKS) {
+        api_->Clear();
+        app_logger().warn("Text recognition of {} skipped: {} separate marks, more than its limit of {}",
+                          file_name.toStdString(), marks, MAX_MARKS);
+        return QString();
+    }
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = recognition_cancelled;
+    monitor.cancel_this = &cancel;
+    monitor.set_deadline_msecs(static_cast<std::int32_t>(time_limit.count()));
+    const int failed = api_->Recognize(&monitor);
+    const bool cancelled = cancel.cancelled();
+    const bool timed_out = !cancelled && monitor.deadline_exceeded();
+    QString text = confident_text(*api_);
     api_->Clear();
-    if (!text) {
+    if (cancelled) {
+        app_logger().info("Text recognition of {} was cancelled", file_name.toStdString());
+    } else if (timed_out) {
+        app_logger().warn("Stopped reading {} at its limit of {} s of text recognition; kept what was read before it",
+                          file_name.toStdString(), std::chrono::duration<double>(time_limit).count());
+    } else if (failed != 0) {
         throw std::runtime_error("Tesseract could not recognise the image");
     }
-    return QString::fromUtf8(text.get()).trimmed();
+    return text;
 }
 
 } // namespace ordivane

@@ -92,6 +92,8 @@ public:
     OrganizerStats get_stats() const;
 
     const AppConfig& config() const { return config_; }
+    // The borrowed analyzer, or null; a run's Stop cancels the analysis in hand through it.
+    ContentAnalyzer* content_analyzer() const { return content_analyzer_; }
 
 private:
     struct Counters {

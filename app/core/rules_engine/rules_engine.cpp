@@ -3,6 +3,7 @@
 
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/human_size.h"
+#include "app/core/common/json_depth.h"
 #include "app/core/common/logger.h"
 #include "app/core/platform/native_path.h"
 
@@ -585,6 +586,7 @@ void RulesEngine::load_rules() {
         if (file.error() != QFileDevice::NoError) {
             throw std::runtime_error(fmt::format("{}: {}", to_std(rules_file_), to_std(file.errorString())));
         }
+        check_json_depth(bytes);
         const json data = json::parse(bytes.begin(), bytes.end());
         if (!data.is_array()) {
             throw std::invalid_argument(fmt::format("the rules file holds {}, not a list", data.type_name()));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/settings/settings_file.h"
 
+#include "app/core/common/json_depth.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -130,6 +132,7 @@ void load_settings_file(const QString& path, Settings& settings) {
     if (file.error() != QFileDevice::NoError) {
         throw std::runtime_error(file.errorString().toStdString());
     }
+    check_json_depth(bytes);
     const nlohmann::json document = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
     if (!document.is_object()) {
         throw std::runtime_error(std::string("expected a JSON object, got ") + type_name(document));

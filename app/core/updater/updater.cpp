@@ -74,43 +74,38 @@ bool is_connect_failure(QNetworkReply::NetworkError error, bool request_sent) {
     }
 }
 
-// One GET on this thread with its own manager and event loop. The time-out restarts on every
-// sign of progress (request sent, headers, data, redirect), so it bounds the connection and
-// each wait on the response separately. Certificates are verified (Qt's default; never
-// relaxed). Redirects are followed unless they would go from https to http. With `sink`, the
-// body is streamed into it instead of being collected.
-FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevice* sink = nullptr) {
+// One GET on this thread with its own manager and event loop. `inactivity` bounds the
+// connection and each wait on the response (the request's transfer time-out restarts on every
+// byte); `deadline`, when not zero, bounds the whole request, so an answer that trickles in
+// still ends. Certificates are verified (Qt's default; never relaxed). Redirects are followed
+// unless they would go from https to http. With `sink`, the body is streamed into it instead of
+// being collected.
+FetchResult http_get(const QUrl& url, std::chrono::milliseconds inactivity, std::chrono::milliseconds deadline,
+                     QIODevice* sink = nullptr) {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/vnd.github.v3+json");
     request.setRawHeader("User-Agent", QByteArray("Ordivane/") + version::APP_VERSION);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(static_cast<int>(inactivity.count()));
 
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setInterval(timeout);
-    bool timed_out = false;
+    QTimer whole_request;
+    whole_request.setSingleShot(true);
+    bool deadline_passed = false;
     bool sink_failed = false;
     bool too_large = false;
-    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
-        timed_out = true;
+    QObject::connect(&whole_request, &QTimer::timeout, reply, [&] {
+        deadline_passed = true;
         reply->abort();
     });
-    const auto progress = [&timer] { timer.start(); };
     bool request_sent = false;
-    QObject::connect(reply, &QNetworkReply::requestSent, &timer, [&] {
-        request_sent = true;
-        timer.start();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, progress);
-    QObject::connect(reply, &QNetworkReply::redirected, &timer, [&] {
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] { request_sent = true; });
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [&] {
         request_sent = false; // the next request goes to a server of its own
-        timer.start();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &timer, [&] {
-        timer.start();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         if (sink && !sink_failed) {
             const QByteArray chunk = reply->readAll();
             if (sink->write(chunk) != chunk.size()) {
@@ -123,11 +118,13 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start();
+    if (deadline.count() > 0) {
+        whole_request.start(deadline);
+    }
     if (!reply->isFinished()) {
         loop.exec();
     }
-    timer.stop();
+    whole_request.stop();
     // The thread was asked to quit (the window is closing): its event loops end early.
     const bool interrupted = !reply->isFinished();
     if (interrupted) {
@@ -140,11 +137,18 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds timeout, QIODevi
     if (interrupted) {
         result.failure = FetchFailure::Network;
         result.error = QStringLiteral("The check was interrupted before %1 answered").arg(url.host());
-    } else if (timed_out || error == QNetworkReply::TimeoutError) {
+    } else if (deadline_passed) {
+        result.failure = FetchFailure::TimedOut;
+        result.error = QStringLiteral("No complete answer from %1 within %2 seconds")
+                           .arg(url.host())
+                           .arg(std::chrono::duration<double>(deadline).count());
+    } else if (error == QNetworkReply::TimeoutError ||
+               (error == QNetworkReply::OperationCanceledError && !too_large && !sink_failed)) {
+        // Qt 6.4 reports its transfer time-out as a cancel; every other cancel here is our own.
         result.failure = FetchFailure::TimedOut;
         result.error = QStringLiteral("No answer from %1 within %2 seconds")
                            .arg(url.host())
-                           .arg(std::chrono::duration<double>(timeout).count());
+                           .arg(std::chrono::duration<double>(inactivity).count());
     } else if (too_large) {
         result.failure = FetchFailure::Network;
         result.error = too_large_text(url);
@@ -215,7 +219,8 @@ QString strip_leading_v(const QString& text) {
 }
 
 // A part of a version: blanks around it and a sign allowed, then decimal digits. Kept as
-// sign and digits (leading zeros dropped) so any length compares correctly.
+// sign and digits (leading zeros dropped) so any length compares correctly. Not QVersionNumber:
+// it takes no blanks, signs or numbers beyond int, which the table tests require.
 struct VersionNumber {
     bool negative = false;
     QString digits;
@@ -297,9 +302,10 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 UpdateChecker::UpdateChecker()
     : UpdateChecker(QUrl(QString::fromLatin1(version::UPDATE_CHECK_URL)), QStringLiteral("update_cache.json")) {}
 
-UpdateChecker::UpdateChecker(QUrl check_url, QString cache_file, const Clock& clock)
+UpdateChecker::UpdateChecker(QUrl check_url, QString cache_file, const Clock& clock,
+                             std::chrono::milliseconds check_deadline)
     : current_version_(QString::fromLatin1(version::APP_VERSION)), update_cache_file_(std::move(cache_file)),
-      check_url_(std::move(check_url)), clock_(&clock) {}
+      check_url_(std::move(check_url)), clock_(&clock), check_deadline_(check_deadline) {}
 
 bool UpdateChecker::should_check_for_updates() const {
     if (!version::ENABLE_AUTO_UPDATE_CHECK) {
@@ -384,7 +390,7 @@ void UpdateChecker::read_release(const json& release) {
 UpdateCheckResult UpdateChecker::check_for_updates(double timeout_seconds) {
     app_logger().info("Checking for updates...");
     const auto timeout = std::chrono::milliseconds(static_cast<std::int64_t>(timeout_seconds * 1000.0));
-    const FetchResult fetched = http_get(check_url_, timeout);
+    const FetchResult fetched = http_get(check_url_, timeout, check_deadline_);
     switch (fetched.failure) {
     case FetchFailure::TimedOut:
         app_logger().error("Update check timed out");
@@ -526,7 +532,8 @@ bool UpdateChecker::download_update(const QString& destination, double timeout_s
         return false;
     }
     const auto timeout = std::chrono::milliseconds(static_cast<std::int64_t>(timeout_seconds * 1000.0));
-    const FetchResult fetched = http_get(url, timeout, &file);
+    // An installer may take minutes; only a stalled download is given up.
+    const FetchResult fetched = http_get(url, timeout, std::chrono::milliseconds(0), &file);
     if (fetched.failure != FetchFailure::None) {
         file.cancelWriting();
         app_logger().error("Failed to download update: {}", to_std(fetched.error));

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <optional>
 
 namespace ordivane {
@@ -40,14 +41,19 @@ struct UpdateCheckResult {
 
 class UpdateChecker final {
 public:
+    // A whole check may take this long, however steadily an answer trickles in.
+    static constexpr std::chrono::milliseconds DEFAULT_CHECK_DEADLINE{30000};
+
     // Checks UPDATE_CHECK_URL and keeps the cache in "update_cache.json" in the working directory.
     UpdateChecker();
-    UpdateChecker(QUrl check_url, QString cache_file, const Clock& clock = SystemClock::instance());
+    UpdateChecker(QUrl check_url, QString cache_file, const Clock& clock = SystemClock::instance(),
+                  std::chrono::milliseconds check_deadline = DEFAULT_CHECK_DEADLINE);
 
     // Whether the daily throttle lets an automatic check run now.
     bool should_check_for_updates() const;
 
-    // One request; `timeout_seconds` bounds the connection and each wait on the response.
+    // One request; `timeout_seconds` bounds the connection and each wait on the response, the
+    // check deadline the whole request. Either running out is a time-out failure.
     UpdateCheckResult check_for_updates(double timeout_seconds = 10.0);
 
     // 1, 0 or -1, number by number after leading "v"s; a text that is not dotted decimal
@@ -89,6 +95,7 @@ private:
     QString update_cache_file_;
     QUrl check_url_;
     const Clock* clock_;
+    std::chrono::milliseconds check_deadline_;
 };
 
 } // namespace ordivane

@@ -2,6 +2,7 @@
 #include "app/ui/common/dialog_service.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -12,10 +13,44 @@ namespace ordivane::ui {
 
 namespace {
 
+// A button-less message box that still closes on Escape and on a close request: QMessageBox
+// refuses both when it has no button to take them.
+class ClosableMessageBox final : public QMessageBox {
+public:
+    ClosableMessageBox(const QString& title, const QString& text, QWidget* parent, std::function<void()> on_user_close)
+        : QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton, parent),
+          on_user_close_(std::move(on_user_close)) {
+        setWindowFlag(Qt::WindowCloseButtonHint, true);
+    }
+    void close_by_owner() {
+        on_user_close_ = {};
+        close();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QDialog::closeEvent(event);
+        event->accept();
+        if (std::function<void()> handler = std::exchange(on_user_close_, {})) {
+            handler();
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            close();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> on_user_close_;
+};
+
 class MessageBusyBox final : public BusyBox {
 public:
     MessageBusyBox(QWidget* parent, const QString& title, const QString& text)
-        : box_(new QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton, parent)) {
+        : box_(new ClosableMessageBox(title, text, parent, [this] { user_closed(); })) {
         box_->setStandardButtons(QMessageBox::NoButton);
         box_->setWindowModality(Qt::ApplicationModal);
         box_->show();
@@ -25,7 +60,7 @@ public:
 
     void close() override {
         if (box_) {
-            box_->close();
+            box_->close_by_owner();
             box_->hide();
             box_->deleteLater();
             box_.clear();
@@ -34,7 +69,16 @@ public:
     }
 
 private:
-    QPointer<QMessageBox> box_; // the box may already be gone with its parent
+    void user_closed() {
+        if (box_) {
+            box_->hide();
+            box_->deleteLater();
+            box_.clear();
+        }
+        dismissed();
+    }
+
+    QPointer<ClosableMessageBox> box_; // the box may already be gone with its parent
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,11 +39,26 @@ struct MessageAnswer {
 };
 
 // A message box shown without a loop of its own (the "please wait" kind), closed by its owner.
+// The user can always close it too (Escape or the window's close button), so a wait that goes
+// wrong never holds the application behind it; the owner hears of that through on_dismissed.
 class BusyBox {
 public:
     virtual ~BusyBox() = default;
     // Closes the box; a second call does nothing.
     virtual void close() = 0;
+    // `handler` runs once if the user closes the box before its owner does.
+    void on_dismissed(std::function<void()> handler) { dismissed_ = std::move(handler); }
+
+protected:
+    // The user closed the box.
+    void dismissed() {
+        if (std::function<void()> handler = std::exchange(dismissed_, {})) {
+            handler();
+        }
+    }
+
+private:
+    std::function<void()> dismissed_;
 };
 
 class DialogService {

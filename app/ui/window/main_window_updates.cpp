@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -86,6 +87,14 @@ void MainWindow::check_for_updates_manual() {
         auto* thread = new UpdateCheckThread(true, environment.make_update_checker, this);
         update_thread = thread;
         keep_update_thread(thread);
+        // Closing the box gives the check up: its request is abandoned and nothing more is shown.
+        checking->on_dismissed([guard = QPointer<UpdateCheckThread>(thread)] {
+            app_logger().info("Update check cancelled");
+            if (guard) {
+                guard->stop();
+                guard->quit();
+            }
+        });
         connect(thread, &UpdateCheckThread::update_found, this, [this, checking](const UpdateInfo& info) {
             checking->close();
             QTimer::singleShot(kResultDelayMs, this, [this, info] { on_update_found(info); });

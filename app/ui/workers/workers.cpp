@@ -2,8 +2,19 @@
 #include "app/ui/workers/workers.h"
 
 #include "app/core/common/file_suffix.h"
+#include "app/core/content_analyzer/content_analyzer.h"
 
 namespace ordivane::ui {
+
+namespace {
+
+void cancel_analysis(const VovaDiverizuz& organizer) {
+    if (ContentAnalyzer* analyzer = organizer.content_analyzer()) {
+        analyzer->cancel();
+    }
+}
+
+} // namespace
 
 OrganizerThread::OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QObject* parent)
     : QThread(parent), organizer_(std::move(organizer)) {}
@@ -27,6 +38,11 @@ void OrganizerThread::report_folder_gone(const QString& reason) {
     Q_EMIT watch_folder_lost(reason);
 }
 
+void OrganizerThread::stop() {
+    running_.store(false);
+    cancel_analysis(*organizer_);
+}
+
 void OrganizerThread::run() {
     while (running_.load()) {
         msleep(100);
@@ -36,6 +52,11 @@ void OrganizerThread::run() {
 BatchOrganizerThread::BatchOrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QStringList files,
                                            QObject* parent)
     : QThread(parent), organizer_(std::move(organizer)), files_(std::move(files)) {}
+
+void BatchOrganizerThread::stop() {
+    running_.store(false);
+    cancel_analysis(*organizer_);
+}
 
 void BatchOrganizerThread::run() {
     const int total = static_cast<int>(files_.size());

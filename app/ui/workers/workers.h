@@ -27,7 +27,9 @@ public:
     // Called on the monitor's thread when the watch folder has gone away; emits
     // watch_folder_lost for the window to end the run.
     void report_folder_gone(const QString& reason);
-    void stop() { running_.store(false); }
+    // Clears the flag and cancels the analysis in hand, so a long text recognition ends at its
+    // next word instead of holding the stop up.
+    void stop();
     bool is_running_flag() const { return running_.load(); }
 
 Q_SIGNALS:
@@ -54,7 +56,8 @@ class BatchOrganizerThread final : public QThread {
 public:
     BatchOrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QStringList files, QObject* parent = nullptr);
 
-    void stop() { running_.store(false); }
+    // As OrganizerThread::stop: the file in hand is still organized, with what its analysis read.
+    void stop();
     const QStringList& files() const { return files_; }
 
 Q_SIGNALS:

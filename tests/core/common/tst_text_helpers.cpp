@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/human_size.h"
+#include "app/core/common/json_depth.h"
 
 #include <QtTest>
 
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void sizes();
     void suffixes_data();
     void suffixes();
+    void json_depths_data();
+    void json_depths();
 };
 
 void TestTextHelpers::sizes_data() {
@@ -60,6 +63,33 @@ void TestTextHelpers::suffixes() {
     QFETCH(QString, lower);
     QCOMPARE(file_suffix(name), suffix);
     QCOMPARE(lower_suffix(name), lower);
+}
+
+void TestTextHelpers::json_depths_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("refused");
+    const auto nested = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
+    QTest::newRow("64 levels") << nested(64) << false;
+    QTest::newRow("65 levels") << nested(65) << true;
+    QTest::newRow("objects and arrays mixed, 65 levels")
+        << QByteArray(R"({"a": )").repeated(33) + nested(32) + QByteArray("}").repeated(33) << true;
+    QTest::newRow("brackets inside a string do not count")
+        << QByteArray(R"({"watch_folder": ")") + QByteArray(200, '[') + QByteArray(R"("["})") << false;
+    QTest::newRow("not json: left to the parser") << QByteArray("{\"a\": [[[") << false;
+    QTest::newRow("too deep before the text breaks off") << QByteArray(100000, '[') << true;
+}
+
+void TestTextHelpers::json_depths() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, refused);
+    bool thrown = false;
+    try {
+        check_json_depth(text);
+    } catch (const std::runtime_error& error) {
+        thrown = true;
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("the document is nested deeper than 64 levels"));
+    }
+    QCOMPARE(thrown, refused);
 }
 
 QTEST_GUILESS_MAIN(TestTextHelpers)

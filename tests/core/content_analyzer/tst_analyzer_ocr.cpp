@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Text recognition with the real Tesseract engine: rendered sentences, the capability probe and
-// its log lines, the engine shared between threads, and an engine that cannot start.
+// its log lines, the engine shared between threads, an engine that cannot start, photos without
+// text, images past the size and mark bounds, the time limit and a cancel from another thread.
 #include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/content_analyzer/content_readers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
@@ -12,6 +14,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -52,6 +56,34 @@ QString normalised(const QString& text) {
     return text.simplified();
 }
 
+// Lines of the same sentence with their numbers, enough to fill a page.
+QStringList numbered_lines(int count) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i) {
+        lines << QStringLiteral("Line %1 of the long letter about the old garden wall").arg(i);
+    }
+    return lines;
+}
+
+// A grey page with `specks` black squares of 3x3 pixels at fixed pseudo-random places.
+QImage speckled(QSize size, int specks) {
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(200);
+    std::uint32_t state = 2024;
+    const auto next = [&state](int bound) {
+        state = state * 1664525U + 1013904223U;
+        return int((state >> 8) % std::uint32_t(bound));
+    };
+    for (int i = 0; i < specks; ++i) {
+        const int x = next(size.width() - 3);
+        const int y = next(size.height() - 3);
+        for (int dy = 0; dy < 3; ++dy) {
+            std::fill_n(image.scanLine(y + dy) + x, 3, uchar(0));
+        }
+    }
+    return image;
+}
+
 // Points Tesseract at another data folder for one analyzer's lifetime.
 class TessdataOverride {
 public:
@@ -87,6 +119,12 @@ private Q_SLOTS:
     void engine_shared_between_threads();
     void disabled_without_language_data();
     void engine_that_cannot_start();
+    void photo_without_text_data();
+    void photo_without_text();
+    void oversized_images_data();
+    void oversized_images();
+    void recognition_time_limit();
+    void cancel_ends_running_recognition();
 };
 
 void TestAnalyzerOcr::probe_logs_enabled() {
@@ -210,6 +248,147 @@ void TestAnalyzerOcr::engine_that_cannot_start() {
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(QLatin1String("OCR failed: ")), qPrintable(errors.first()));
     }
+}
+
+// A clear sky photo: its grain is not text, so it gets no text and, even with a camera make,
+// no suggestion.
+void TestAnalyzerOcr::photo_without_text_data() {
+    QTest::addColumn<QString>("make");
+    QTest::newRow("no camera data") << QString();
+    QTest::newRow("camera make") << QStringLiteral("Olympus");
+}
+
+void TestAnalyzerOcr::photo_without_text() {
+    QFETCH(QString, make);
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("sky.jpg"));
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("photo_sky.jpg")), path));
+    if (!make.isEmpty()) {
+        set_camera_make(path, make.toLatin1().constData());
+    }
+    const ContentAnalyzer analyzer;
+    test::LogCapture log;
+    const AnalysisRecord record = analyzer.analyze_file(path);
+    QVERIFY2(record.content_text.isEmpty(), qPrintable(record.content_text));
+    QVERIFY(record.keywords.isEmpty());
+    QVERIFY(!record.suggested_category);
+    QCOMPARE(record.metadata["width"].get<int>(), 400);
+    QCOMPARE(record.metadata.contains("camera_make"), !make.isEmpty());
+    QVERIFY2(log.messages_at(QStringLiteral("ERROR")).isEmpty(), qPrintable(log.lines().join('\n')));
+}
+
+// Past the pixel bound a JPEG is recognised scaled down (its text still read) and any other
+// image is not recognised; past the mark bound an image is not recognised either. Each refusal
+// warns with the file's name; every analysis ends and keeps the image's real size.
+void TestAnalyzerOcr::oversized_images_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("warning"); // its start; empty: none, and the text is read
+    QTest::newRow("jpeg text page above the pixel bound") << "text.jpg" << QString();
+    QTest::newRow("png above the pixel bound")
+        << "large.png"
+        << "Text recognition of large.png skipped: 3000x3000 pixels, more than its limit of 4000000";
+    QTest::newRow("speckled page past the mark bound") << "speckled.png"
+                                                       << "Text recognition of speckled.png skipped: ";
+}
+
+void TestAnalyzerOcr::oversized_images() {
+    QFETCH(QString, name);
+    QFETCH(QString, warning);
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(name);
+    const QStringList lines{"Seven lanterns hang above the old market square", "to neighbours each cold morning"};
+    QImage image;
+    if (name == u"text.jpg") {
+        image = QImage(4400, 2000, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(90);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(100, 400, lines[0]);
+        painter.drawText(100, 600, lines[1]);
+    } else if (name == u"large.png") {
+        image = speckled(QSize(3000, 3000), 100);
+    } else {
+        image = speckled(QSize(2000, 2000), 30000);
+    }
+    const bool large = qint64(image.width()) * image.height() > content::MAX_OCR_PIXELS;
+    QCOMPARE(large, name != u"speckled.png");
+    QVERIFY(image.save(path, nullptr, 95));
+    const ContentAnalyzer analyzer;
+    test::LogCapture log;
+    const AnalysisRecord record = analyzer.analyze_file(path);
+    QCOMPARE(record.metadata["width"].get<int>(), image.width());
+    QCOMPARE(record.metadata["height"].get<int>(), image.height());
+    const QStringList warnings = log.messages_at(QStringLiteral("WARNING"));
+    if (warning.isEmpty()) {
+        QCOMPARE(normalised(record.content_text), lines.join(' '));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        QVERIFY2(log.contains(QStringLiteral("Image scaled from 4400x2000 to ")), qPrintable(log.lines().join('\n')));
+    } else {
+        QVERIFY2(record.content_text.isEmpty(), qPrintable(record.content_text));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith(warning), qPrintable(warnings[0]));
+        if (name == u"speckled.png") {
+            QVERIFY2(warnings[0].endsWith(
+                         QStringLiteral("separate marks, more than its limit of %1").arg(OcrEngine::MAX_MARKS)),
+                     qPrintable(warnings[0]));
+        }
+    }
+    QVERIFY(log.messages_at(QStringLiteral("ERROR")).isEmpty());
+}
+
+// The engine's own monitor ends a recognition at its time limit, with the file and the limit in
+// the warning; the engine then serves the next image as usual.
+void TestAnalyzerOcr::recognition_time_limit() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("letter.jpg"));
+    QVERIFY(
+        render_lines(numbered_lines(40), QSize(2000, 3300), QImage::Format_RGB32, Qt::white).save(path, "JPEG", 95));
+    OcrEngine engine;
+    test::LogCapture log;
+    engine.recognise(content::load_image_for_ocr(path), QStringLiteral("letter.jpg"), {}, std::chrono::milliseconds(1));
+    QCOMPARE(log.messages_at(QStringLiteral("WARNING")),
+             QStringList{"Stopped reading letter.jpg at its limit of 0.001 s of text recognition; kept what was "
+                         "read before it"});
+    const QString sentence = sandbox.path(QStringLiteral("sentence.png"));
+    QVERIFY(render_lines({SENTENCE}, QSize(1100, 140), QImage::Format_RGB32, Qt::white).save(sentence));
+    QCOMPARE(normalised(engine.recognise(content::load_image_for_ocr(sentence), QStringLiteral("sentence.png"))),
+             SENTENCE);
+}
+
+// A cancel from another thread ends the recognition in hand: the call returns with the lines read
+// so far and says so. Cancels only reach analyses already running, so the next one reads in full.
+void TestAnalyzerOcr::cancel_ends_running_recognition() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("letter.jpg"));
+    const QStringList lines = numbered_lines(40);
+    QVERIFY(render_lines(lines, QSize(2000, 3300), QImage::Format_RGB32, Qt::white).save(path, "JPEG", 95));
+    ContentAnalyzer analyzer;
+    test::LogCapture log;
+    std::atomic<bool> done{false};
+    AnalysisRecord record;
+    std::thread worker([&] {
+        record = analyzer.analyze_file(path);
+        done = true;
+    });
+    // Repeated, because a cancel made before the analysis has begun does not reach it.
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] { analyzer.cancel(); });
+    canceller.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 120000);
+    canceller.stop();
+    worker.join();
+    QVERIFY2(log.messages_at(QStringLiteral("INFO"))
+                 .contains(QStringLiteral("Text recognition of letter.jpg was cancelled")),
+             qPrintable(log.lines().join('\n')));
+    QVERIFY2(record.content_text.count(QLatin1Char('\n')) < lines.size() - 1, qPrintable(record.content_text));
+    QCOMPARE(record.metadata["width"].get<int>(), 2000);
+
+    const QString sentence = sandbox.path(QStringLiteral("sentence.png"));
+    QVERIFY(render_lines({SENTENCE}, QSize(1100, 140), QImage::Format_RGB32, Qt::white).save(sentence));
+    QCOMPARE(normalised(analyzer.analyze_file(sentence).content_text), SENTENCE);
 }
 
 QTEST_MAIN(TestAnalyzerOcr)

@@ -124,6 +124,10 @@ void TestAnalyzerText::text_files_data() {
     QTest::newRow("CR LF and CR read as LF")
         << QByteArray("one\r\ntwo\rthree\n\r\nfour\r") << "one\ntwo\nthree\n\nfour\n"
         << QStringList{} << QString();
+    // The decoder marks invalid bytes with U+FFFD, so one already in the file goes the same way.
+    QTest::newRow("replacement character dropped") << QByteArray("a\xef\xbf\xbd\x80"
+                                                                 "b")
+                                                   << "ab" << QStringList{} << QString();
     QTest::newRow("invalid byte between CR and LF") << QByteArray("a\r\x80\nb") << "a\nb" << QStringList{} << QString();
     QTest::newRow("cut at 2000 characters, not bytes")
         << QString(2100, QChar(0x00e9)).toUtf8() << QString(2000, QChar(0x00e9)) << QStringList{}

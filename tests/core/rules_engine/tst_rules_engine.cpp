@@ -273,6 +273,11 @@ void TestRulesEngine::bad_file_rejected_whole_data() {
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("invalid utf-8") << QByteArray("[{\"id\": 1, \"name\": \"\xff\", \"pattern\": \"*\", "
                                                  "\"target_folder\": \"T\"}]");
+    // 200 KB nested 100,000 levels deep, inside a rule's conditions and as the list itself.
+    QTest::newRow("conditions nested 100,000 levels")
+        << QByteArray(R"([{"id": 1, "name": "deep", "pattern": "*", "target_folder": "T", "conditions": {"a": )" +
+                      QByteArray(100000, '[') + QByteArray(100000, ']') + "}}]");
+    QTest::newRow("list nested 100,000 levels") << QByteArray(100000, '[') + QByteArray(100000, ']');
 }
 
 void TestRulesEngine::bad_file_rejected_whole() {
@@ -286,6 +291,9 @@ void TestRulesEngine::bad_file_rejected_whole() {
     const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith(QStringLiteral("Failed to load rules: ")), qPrintable(errors[0]));
+    if (QByteArray(QTest::currentDataTag()).contains("nested")) {
+        QCOMPARE(errors[0], QStringLiteral("Failed to load rules: the document is nested deeper than 64 levels"));
+    }
     QCOMPARE(capture.messages().size(), 1);
     QCOMPARE(read_all(path), content);
 }

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void failures_write_no_cache();
     void certificates_are_verified();
     void redirect_is_followed();
+    void trickled_answer_ends_at_the_deadline();
     void unwritable_cache_does_not_change_the_answer();
     void throttle_data();
     void throttle();
@@ -411,6 +412,27 @@ void TestUpdateChecker::redirect_is_followed() {
     }
     QCOMPARE(paths, (QList<QByteArray>{"/old", "/hop", "/new"}));
     QVERIFY(server.requests().last().contains("User-Agent: Ordivane/1.0.2"));
+}
+
+// One byte a second never trips the inactivity rule; the deadline of the whole check ends it
+// as a time-out.
+void TestUpdateChecker::trickled_answer_ends_at_the_deadline() {
+    test::TestSandbox sandbox;
+    ReleaseServer server;
+    Route trickle = json_route(release_json(QStringLiteral("1.0.3")));
+    trickle.mode = Route::Mode::Trickle;
+    trickle.trickle_interval_ms = 1000;
+    server.route("/trickle", trickle);
+    const QString cache = sandbox.path(QStringLiteral("update_cache.json"));
+    test::LogCapture log;
+    UpdateChecker checker(server.url(QStringLiteral("/trickle")), cache, SystemClock::instance(),
+                          std::chrono::milliseconds(3000));
+    const UpdateCheckResult result = checker.check_for_updates(answer_timeout);
+    QCOMPARE(result.outcome, UpdateOutcome::Failed);
+    QCOMPARE(result.error, QStringLiteral("No complete answer from 127.0.0.1 within 3 seconds"));
+    QCOMPARE(log.messages_at(QStringLiteral("ERROR")), QStringList{"Update check timed out"});
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(!QFile::exists(cache));
 }
 
 void TestUpdateChecker::unwritable_cache_does_not_change_the_answer() {

@@ -223,6 +223,10 @@ void TestSettings::load_applies_in_order_data() {
     QTest::newRow("empty file") << QByteArray() << BEFORE << "[json.exception.parse_error";
     QTest::newRow("json but not an object")
         << QByteArray(R"(["/w", "/o"])") << BEFORE << "expected a JSON object, got array";
+    // A value that would be reported as the wrong type, nested 100,000 levels deep (200 KB).
+    QTest::newRow("nested 100,000 levels")
+        << QByteArray(R"({"watch_folder": )" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}") << BEFORE
+        << "the document is nested deeper than 64 levels";
     QTest::newRow("string where a number belongs, half-way")
         << QByteArray(R"({"watch_folder": "/w", "output_folder": "/o", "enable_duplicates": true,
                           "ai_classification": false, "max_file_size_mb": "20", "scan_interval_sec": 9,
@@ -286,6 +290,7 @@ void TestSettings::load_at_start_up_data() {
     QTest::newRow("saved settings") << "valid";
     QTest::newRow("damaged file") << "damaged";
     QTest::newRow("unreadable: a folder") << "folder";
+    QTest::newRow("nested 100,000 levels") << "nested";
 }
 
 void TestSettings::load_at_start_up() {
@@ -298,6 +303,8 @@ void TestSettings::load_at_start_up() {
             write_text(path, "{\"watch_folder\": \"/start/w\"");
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("nested")) {
+            write_text(path, "{\"watch_folder\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}");
         }
     });
     const QString defaults =
@@ -319,6 +326,13 @@ void TestSettings::load_at_start_up() {
         } else {
             QCOMPARE(warnings.size(), 1);
             QVERIFY2(warnings[0].startsWith(QStringLiteral("Could not load config: ")), qPrintable(warnings[0]));
+        }
+        if (kind == QLatin1String("nested")) { // kept as it was
+            QCOMPARE(warnings[0],
+                     QStringLiteral("Could not load config: the document is nested deeper than 64 levels"));
+            QFile file(QDir(s.sandbox().work_dir()).filePath(QStringLiteral("config.json")));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.size(), qint64(100000 * 2 + 18));
         }
     }
 }

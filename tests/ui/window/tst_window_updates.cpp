@@ -43,12 +43,13 @@ struct UpdateFixture {
     QString cache;
     std::unique_ptr<test::WindowFixture> f;
 
-    UpdateFixture() {
+    explicit UpdateFixture(std::chrono::milliseconds check_deadline = UpdateChecker::DEFAULT_CHECK_DEADLINE) {
         const QUrl url = server.url(QStringLiteral("/latest"));
         ui::WindowEnvironment environment;
         // The cache lives in the working directory, which the sandbox sets up.
-        environment.make_update_checker = [url] {
-            return std::make_unique<UpdateChecker>(url, QDir::current().filePath(QStringLiteral("update_cache.json")));
+        environment.make_update_checker = [url, check_deadline] {
+            return std::make_unique<UpdateChecker>(url, QDir::current().filePath(QStringLiteral("update_cache.json")),
+                                                   SystemClock::instance(), check_deadline);
         };
         f = std::make_unique<test::WindowFixture>(std::move(environment));
         cache = QDir::current().filePath(QStringLiteral("update_cache.json"));
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void download_address();
     void about_box();
     void window_destroyed_during_a_check();
+    void trickling_background_check_ends();
+    void checking_box_can_be_closed();
 };
 
 void TestWindowUpdates::manual_check_outcomes_data() {
@@ -277,6 +280,57 @@ void TestWindowUpdates::window_destroyed_during_a_check() {
     u.f->window.reset();
     QVERIFY(u.f->log.contains(QStringLiteral("The check was interrupted before 127.0.0.1 answered")));
     QVERIFY(!QFileInfo::exists(u.cache));
+}
+
+// A release answer that trickles in one byte a second: never silent for the inactivity rule.
+test::Route trickling_release() {
+    test::Route route = test::json_route(release(QStringLiteral("1.0.3")));
+    route.mode = test::Route::Mode::Trickle;
+    route.trickle_interval_ms = 1000;
+    return route;
+}
+
+// The whole-check deadline ends a background check that trickles, silently, and the manual
+// check after it runs instead of answering "already in progress".
+void TestWindowUpdates::trickling_background_check_ends() {
+    UpdateFixture u(std::chrono::seconds(3));
+    u.server.route("/latest", trickling_release());
+    u.f->window->check_for_updates_background();
+    QVERIFY(u.check_running());
+    QTRY_COMPARE(u.server.requests().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!u.check_running(), 60000);
+    QVERIFY(u.boxes().isEmpty());
+    QVERIFY(u.f->log.messages_at(QStringLiteral("ERROR")).contains(QStringLiteral("Update check timed out")));
+    QVERIFY(!QFileInfo::exists(u.cache));
+
+    u.server.route("/latest", test::json_route(release(QStringLiteral("1.0.2"))));
+    u.f->window->check_for_updates_manual();
+    QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 1, 15000);
+    QCOMPARE(u.boxes()[0].title, QStringLiteral("No Updates Available"));
+    QTRY_VERIFY(!u.check_running());
+}
+
+// The user closes the checking box while the answer trickles in: the check is given up at once
+// (long before its deadline), nothing more is shown, and the next check runs.
+void TestWindowUpdates::checking_box_can_be_closed() {
+    UpdateFixture u;
+    u.server.route("/latest", trickling_release());
+    u.f->window->check_for_updates_manual();
+    QCOMPARE(u.f->dialogs.open_busy_boxes(), 1);
+    QTRY_COMPARE(u.server.requests().size(), 1);
+    u.f->dialogs.dismiss_busy_boxes();
+    QCOMPARE(u.f->dialogs.open_busy_boxes(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!u.check_running(), 20000);
+    QTest::qWait(100); // a result box would follow 50 ms after a result
+    QVERIFY(u.boxes().isEmpty());
+    QVERIFY(u.f->log.messages_at(QStringLiteral("INFO")).contains(QStringLiteral("Update check cancelled")));
+    QVERIFY(!QFileInfo::exists(u.cache));
+
+    u.server.route("/latest", test::json_route(release(QStringLiteral("1.0.2"))));
+    u.f->window->check_for_updates_manual();
+    QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 1, 15000);
+    QCOMPARE(u.boxes()[0].title, QStringLiteral("No Updates Available"));
+    QTRY_VERIFY(!u.check_running());
 }
 
 QTEST_MAIN(TestWindowUpdates)

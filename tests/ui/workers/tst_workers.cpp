@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/ui/workers/workers.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <thread>
 
 using namespace ordivane;
 using ordivane::ui::BatchOrganizerThread;
@@ -36,6 +43,8 @@ private Q_SLOTS:
     void batch_stop_finishes_file_in_hand();
     void continuous_worker_idles_and_honours_stop();
     void renamed_file_reports_its_final_name();
+    void stop_cancels_recognition_in_hand_data();
+    void stop_cancels_recognition_in_hand();
 
 private:
     QString make_file(const QString& name, qsizetype size) {
@@ -138,5 +147,67 @@ void TestWorkers::continuous_worker_idles_and_honours_stop() {
     QVERIFY(QFileInfo::exists(later));
 }
 
-QTEST_GUILESS_MAIN(TestWorkers)
+void TestWorkers::stop_cancels_recognition_in_hand_data() {
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("batch worker") << true;
+    QTest::newRow("continuous worker") << false;
+}
+
+// Stop reaches a text recognition under way: it ends at its next word, and the file is still
+// organized with what was read.
+void TestWorkers::stop_cancels_recognition_in_hand() {
+    QFETCH(bool, batch);
+    // A JPEG above the pixel bound: the log line of its scaling shows that recognition is next.
+    QImage page(3000, 2800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(44);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int line = 0; line < 40; ++line) {
+            painter.drawText(60, 90 + line * 66,
+                             QStringLiteral("Line %1 of the long letter about the garden wall").arg(line));
+        }
+    }
+    const QString path = QDir(watch_).filePath(QStringLiteral("letter.jpg"));
+    QVERIFY(page.save(path, "JPEG", 95));
+
+    ContentAnalyzer analyzer;
+    AppConfigFields fields{.watch_folder = watch_,
+                           .organized_folder = QDir(watch_).filePath(QStringLiteral("Organized")),
+                           .duplicate_folder = QDir(watch_).filePath(QStringLiteral("Duplicates"))};
+    fields.ai_classification = true;
+    auto organizer = std::make_shared<VovaDiverizuz>(AppConfig(fields), database_.get(), &analyzer);
+    test::LogCapture log;
+    const auto recognising = [&log] { return log.contains(QStringLiteral("Image scaled from 3000x2800")); };
+
+    if (batch) {
+        BatchOrganizerThread worker(organizer, {path});
+        QSignalSpy processed(&worker, &BatchOrganizerThread::file_processed);
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(recognising(), 60000);
+        worker.stop();
+        QVERIFY(worker.wait(120000));
+        QCOMPARE(processed.count(), 1);
+        QVERIFY(processed[0][1].toBool());
+    } else {
+        OrganizerThread worker(organizer);
+        QSignalSpy processed(&worker, &OrganizerThread::file_processed);
+        worker.start();
+        std::thread monitor([&] { worker.process_file(path); }); // as the folder monitor calls it
+        QTRY_VERIFY_WITH_TIMEOUT(recognising(), 60000);
+        worker.stop();
+        monitor.join();
+        QVERIFY(worker.wait(10000));
+        QTRY_COMPARE(processed.count(), 1);
+        QVERIFY(processed[0][1].toBool());
+    }
+    QVERIFY2(log.contains(QStringLiteral("Text recognition of letter.jpg was cancelled")),
+             qPrintable(log.lines().join('\n')));
+    QVERIFY(!QFileInfo::exists(path)); // organized, not left behind
+}
+
+QTEST_MAIN(TestWorkers) // the text page is rendered with a font
 #include "tst_workers.moc"
