@@ -17,7 +17,7 @@ namespace ordivane {
 
 namespace {
 
-constexpr const char* kEntryId = "com.quorvel.ordivane";
+constexpr const char* ENTRY_ID = "com.quorvel.ordivane";
 
 [[maybe_unused]] QString xml_escaped(const QString& text) {
     return text.toHtmlEscaped();
@@ -48,8 +48,8 @@ constexpr const char* kEntryId = "com.quorvel.ordivane";
 
 #if defined(Q_OS_WIN)
 
-const QString kRunKey = QStringLiteral(R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run)");
-const QString kRunValue = QStringLiteral("Ordivane");
+const QString RUN_KEY = QStringLiteral(R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run)");
+const QString RUN_VALUE = QStringLiteral("Ordivane");
 
 QString windows_command_line(const QString& program) {
     QStringList parts{QLatin1Char('"') + QDir::toNativeSeparators(program) + QLatin1Char('"')};
@@ -58,15 +58,15 @@ QString windows_command_line(const QString& program) {
 }
 
 bool platform_is_enabled() {
-    return QSettings(kRunKey, QSettings::NativeFormat).contains(kRunValue);
+    return QSettings(RUN_KEY, QSettings::NativeFormat).contains(RUN_VALUE);
 }
 
 bool platform_set_enabled(bool enabled, const QString& program, QString& error) {
-    QSettings run(kRunKey, QSettings::NativeFormat);
+    QSettings run(RUN_KEY, QSettings::NativeFormat);
     if (enabled) {
-        run.setValue(kRunValue, windows_command_line(program));
+        run.setValue(RUN_VALUE, windows_command_line(program));
     } else {
-        run.remove(kRunValue);
+        run.remove(RUN_VALUE);
     }
     run.sync();
     if (run.status() != QSettings::NoError) {
@@ -77,14 +77,14 @@ bool platform_set_enabled(bool enabled, const QString& program, QString& error) 
 }
 
 QString platform_location() {
-    return kRunKey + QLatin1Char('\\') + kRunValue;
+    return RUN_KEY + QLatin1Char('\\') + RUN_VALUE;
 }
 
 #elif defined(Q_OS_MACOS)
 
 QString platform_location() {
     return QDir(QDir::homePath())
-        .filePath(QStringLiteral("Library/LaunchAgents/%1.plist").arg(QLatin1String(kEntryId)));
+        .filePath(QStringLiteral("Library/LaunchAgents/%1.plist").arg(QLatin1String(ENTRY_ID)));
 }
 
 bool platform_is_enabled() {
@@ -107,7 +107,7 @@ bool platform_set_enabled(bool enabled, const QString& program, QString& error) 
                                          "  <key>ProgramArguments</key>\n  <array>\n%2  </array>\n"
                                          "  <key>RunAtLoad</key>\n  <true/>\n"
                                          "</dict>\n</plist>\n")
-                              .arg(QLatin1String(kEntryId), arguments);
+                              .arg(QLatin1String(ENTRY_ID), arguments);
     return write_whole(platform_location(), plist.toUtf8(), error);
 }
 
@@ -119,7 +119,7 @@ QString platform_location() {
     if (QDir::isRelativePath(base)) {
         base = fallback;
     }
-    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("autostart/%1.desktop").arg(QLatin1String(kEntryId))));
+    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("autostart/%1.desktop").arg(QLatin1String(ENTRY_ID))));
 }
 
 // The desktop switches an entry off without removing it: Hidden=true (every desktop) or
@@ -168,7 +168,7 @@ bool platform_set_enabled(bool enabled, const QString& program, QString& error) 
                                          "Exec=%2\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(QLatin1String(kEntryId), desktop_exec_line(command));
+                              .arg(QLatin1String(ENTRY_ID), desktop_exec_line(command));
     return write_whole(platform_location(), entry.toUtf8(), error);
 }
 

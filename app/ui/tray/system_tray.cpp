@@ -24,7 +24,7 @@ namespace ordivane::ui {
 
 namespace {
 
-constexpr int kBalloonMs = 5000;
+constexpr int BALLOON_MS = 5000;
 
 QString app_name() { return QString::fromUtf8(version::APP_NAME); }
 
@@ -272,7 +272,7 @@ void SystemTrayManager::show_notification(const QString& title, const QString& m
             return;
         }
         // The balloon always shows the application's own icon, whatever the kind.
-        platform_.show_message(*tray_icon_, title, message, tray_icon_->icon(), kBalloonMs);
+        platform_.show_message(*tray_icon_, title, message, tray_icon_->icon(), BALLOON_MS);
     } catch (const std::exception& e) {
         app_logger().warn("Failed to show notification: {}", e.what());
     }

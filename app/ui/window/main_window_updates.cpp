@@ -17,8 +17,8 @@ namespace ordivane::ui {
 
 namespace {
 
-constexpr int kNotesLimit = 300;
-constexpr int kResultDelayMs = 50;
+constexpr int NOTES_LIMIT = 300;
+constexpr int RESULT_DELAY_MS = 50;
 
 // Release notes and versions come from the network: show them as text, never as markup.
 QString as_rich_text(const QString& plain) {
@@ -33,10 +33,10 @@ QString as_rich_text(const QString& plain) {
 QString shortened_release_notes(const QString& notes) {
     // Counted in characters, not UTF-16 units, so a pair is never cut in half.
     const QList<uint> characters = notes.toUcs4();
-    if (characters.size() <= kNotesLimit) {
+    if (characters.size() <= NOTES_LIMIT) {
         return notes;
     }
-    const QList<uint> head = characters.mid(0, kNotesLimit);
+    const QList<uint> head = characters.mid(0, NOTES_LIMIT);
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(head.constData()), head.size()) +
            QStringLiteral("...");
 }
@@ -97,15 +97,15 @@ void MainWindow::check_for_updates_manual() {
         });
         connect(thread, &UpdateCheckThread::update_found, this, [this, checking](const UpdateInfo& info) {
             checking->close();
-            QTimer::singleShot(kResultDelayMs, this, [this, info] { on_update_found(info); });
+            QTimer::singleShot(RESULT_DELAY_MS, this, [this, info] { on_update_found(info); });
         });
         connect(thread, &UpdateCheckThread::no_update, this, [this, checking] {
             checking->close();
-            QTimer::singleShot(kResultDelayMs, this, &MainWindow::on_no_update_available);
+            QTimer::singleShot(RESULT_DELAY_MS, this, &MainWindow::on_no_update_available);
         });
         connect(thread, &UpdateCheckThread::check_failed, this, [this, checking](const QString& error) {
             checking->close();
-            QTimer::singleShot(kResultDelayMs, this, [this, error] {
+            QTimer::singleShot(RESULT_DELAY_MS, this, [this, error] {
                 dialogs.warning(this, QStringLiteral("Update Check Failed"),
                                 QStringLiteral("Could not check for updates:\n\n%1").arg(error));
             });

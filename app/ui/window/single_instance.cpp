@@ -12,10 +12,10 @@ namespace ordivane::ui {
 
 namespace {
 
-constexpr int kConnectMs = 1000;
-constexpr int kAnswerMs = 3000;
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
-const QByteArray kDone = QByteArrayLiteral("ok\n");
+constexpr int CONNECT_MS = 1000;
+constexpr int ANSWER_MS = 3000;
+const QByteArray ACTIVATE_MESSAGE = QByteArrayLiteral("activate\n");
+const QByteArray DONE_MESSAGE = QByteArrayLiteral("ok\n");
 
 } // namespace
 
@@ -49,12 +49,12 @@ bool SingleInstance::claim() {
 bool SingleInstance::ask_running_instance() {
     QLocalSocket socket;
     socket.connectToServer(name_);
-    if (!socket.waitForConnected(kConnectMs)) {
+    if (!socket.waitForConnected(CONNECT_MS)) {
         return false;
     }
-    socket.write(kActivate);
-    socket.waitForBytesWritten(kConnectMs);
-    if (socket.waitForReadyRead(kAnswerMs) && socket.readLine() == kDone) {
+    socket.write(ACTIVATE_MESSAGE);
+    socket.waitForBytesWritten(CONNECT_MS);
+    if (socket.waitForReadyRead(ANSWER_MS) && socket.readLine() == DONE_MESSAGE) {
         app_logger().info("Ordivane is already running; its window was brought to the front");
     } else {
         app_logger().warn("Ordivane is already running but did not answer; not starting a second instance");
@@ -81,8 +81,8 @@ void SingleInstance::on_new_connection() {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         const auto read_requests = [this, socket] {
             while (socket->canReadLine()) {
-                if (socket->readLine() == kActivate) {
-                    socket->write(kDone);
+                if (socket->readLine() == ACTIVATE_MESSAGE) {
+                    socket->write(DONE_MESSAGE);
                     socket->flush();
                     app_logger().info("Another start asked for the window");
                     Q_EMIT activation_requested();
