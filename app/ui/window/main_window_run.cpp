@@ -7,8 +7,10 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/batch_selection.h"
 #include "app/core/settings/settings.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/preview/batch_preview_dialog.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/run_controller.h"
@@ -59,9 +61,21 @@ void MainWindow::start_monitoring() {
     }
     const QScopedValueRollback asking(run_question_open, true);
 
+    // The preview comes before the run is prepared: a cancelled preview leaves no folder,
+    // snapshot or session behind.
+    std::optional<QStringList> previewed;
+    if (settings.batch() && settings.preview_before_batch) {
+        previewed = preview_batch(settings);
+        if (!previewed || closing) {
+            return;
+        }
+    }
+
     try {
         run->prepare(settings);
-        if (settings.batch()) {
+        if (previewed) {
+            begin_batch(*previewed);
+        } else if (settings.batch()) {
             start_batch_mode();
         } else {
             start_continuous_mode();
@@ -111,7 +125,41 @@ void MainWindow::start_batch_mode() {
     if (!dialogs.ask_yes_no(this, QStringLiteral("Confirm Batch Organization"), question)) {
         return;
     }
+    begin_batch(files);
+}
 
+std::optional<QStringList> MainWindow::preview_batch(const Settings& settings) {
+    PlanInputs inputs{run_config(settings), {}, database.get(), content_analyzer.get(), rules_engine.get()};
+    if (QFileInfo(inputs.config.watch_folder).isDir()) {
+        try {
+            inputs.files = batch_candidates(inputs.config);
+        } catch (const std::exception& e) {
+            log_error_with_trace(std::string("Error listing the batch: ") + e.what(), e);
+            dialogs.critical(this, QStringLiteral("Error"),
+                             QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+            return std::nullopt;
+        }
+    }
+    if (inputs.files.isEmpty()) {
+        dialogs.information(this, QStringLiteral("No Files Found"),
+                            QStringLiteral("No files found to organize in the selected folder."));
+        return std::nullopt;
+    }
+
+    BatchPreviewDialog dialog(std::move(inputs), this);
+    preview_dialog = &dialog;
+    const int result = dialogs.exec_dialog(dialog);
+    preview_dialog.clear();
+    const QStringList chosen = dialog.ticked_files();
+    if (result != QDialog::Accepted || !dialog.plan_ready() || chosen.isEmpty()) {
+        app_logger().info("Batch preview cancelled: nothing was organized");
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+void MainWindow::begin_batch(const QStringList& files) {
+    const int n = static_cast<int>(files.size());
     run->start_batch(files);
 
     dashboard->show_progress(n);
@@ -275,6 +323,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::cleanup_on_close() {
     app_logger().info("Starting application cleanup...");
     closing = true;
+    if (preview_dialog) {
+        // Its planner reads the store, which is closed below.
+        static_cast<QDialog*>(preview_dialog.data())->reject();
+    }
     if (stats_timer) {
         stats_timer->stop();
     }

@@ -72,7 +72,8 @@ struct SettingsFixture {
     void begin_batch(const QString& watch) const {
         child<QLineEdit>("folder_input")->setText(watch);
         child<QRadioButton>("batch_mode")->setChecked(true);
-        dialogs().answer_message(QMessageBox::Yes); // "Confirm Batch Organization"
+        child<QCheckBox>("preview_check")->setChecked(false); // straight to the confirmation
+        dialogs().answer_message(QMessageBox::Yes);          // "Confirm Batch Organization"
         window().start_monitoring();
     }
     // Whether the batch summary box has been shown.
