@@ -16,6 +16,7 @@
 #include "app/ui/window/run_controller.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScopedValueRollback>
@@ -316,6 +317,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
     cleanup_on_close();
     event->accept();
+    // Qt ends the application when its last visible window closes; a window hidden in the tray
+    // closes unseen, and with the tray icon gone nothing would be left to end it.
+    QCoreApplication::quit();
 }
 
 // Every wait in here keeps the event loop running: the window still repaints while a worker
