@@ -204,18 +204,28 @@ void MainWindow::on_batch_complete(int total, int success, int failed) {
 
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
     const QString open_output = QStringLiteral("Open Output Folder");
+    QString outcome = QStringLiteral("All files have been organized and the operation has stopped automatically.");
+    if (failed > 0) {
+        // Every failure is on the feed with its reason and in the store, so the summary points there.
+        outcome = (failed == 1 ? QStringLiteral("1 file could not be organized: the activity feed says why, and a "
+                                                "search in History & Undo lists it.")
+                               : QStringLiteral("%1 files could not be organized: the activity feed says why, and a "
+                                                "search in History & Undo lists them.")
+                                     .arg(failed)) +
+                  QStringLiteral("\n\nThe operation has stopped automatically.");
+    }
     MessageBoxRequest box{QMessageBox::Information, QStringLiteral("Batch Complete"),
                           QStringLiteral("Batch Organization Complete!\n\n"
                                          "Summary:\n"
                                          "  Total Files: %1\n"
                                          "  Successfully Organized: %2\n"
                                          "  Failed: %3\n"
-                                         "  Success Rate: %4%\n\n"
-                                         "All files have been organized and the operation has stopped automatically.")
-                              .arg(total)
-                              .arg(success)
-                              .arg(failed)
-                              .arg(rate, 0, 'f', 1)};
+                                         "  Success Rate: %4%\n\n")
+                                  .arg(total)
+                                  .arg(success)
+                                  .arg(failed)
+                                  .arg(rate, 0, 'f', 1) +
+                              outcome};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open, true);
