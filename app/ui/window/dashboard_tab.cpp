@@ -7,6 +7,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -33,10 +36,22 @@ constexpr int FEED_LIMIT = 100;
 
 DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dashboard_tab"));
-    auto* layout = new QVBoxLayout(this);
+    auto* tab_layout = new QVBoxLayout(this);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+
+    // Where the window is too small for the tab (large fonts), it scrolls instead of squeezing
+    // the fields and buttons.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dashboard_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    tab_layout->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("dashboard_content"));
+    auto* layout = new QVBoxLayout(content);
     layout->setSpacing(15);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* splitter = new QSplitter(Qt::Horizontal, content);
 
     auto* left = new QWidget(splitter);
     auto* left_layout = new QVBoxLayout(left);
@@ -77,34 +92,33 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
 
     layout->addWidget(splitter);
     layout->addWidget(create_activity_group(), 1);
+    scroll->setWidget(content);
 
     show_settings(Settings{});
 }
 
 QWidget* DashboardTab::create_folder_group() {
     auto* group = new QGroupBox(QStringLiteral("📁 Folder Configuration"));
-    auto* layout = group_layout<QVBoxLayout>(group);
+    // Each label beside its field: the Dashboard must fit the window's minimum height.
+    auto* layout = group_layout<QGridLayout>(group);
+    layout->setColumnStretch(1, 1);
 
-    layout->addWidget(new QLabel(QStringLiteral("Watch Folder:"), group));
-    auto* watch_row = new QHBoxLayout;
     folder_input = named(new QLineEdit(group), "folder_input");
     folder_input->setPlaceholderText(QStringLiteral("Select a folder to monitor..."));
     folder_input->setReadOnly(true);
     auto* browse_watch = named(new QPushButton(QStringLiteral("Browse"), group), "browse_folder_btn");
     browse_watch->setMaximumWidth(100);
-    watch_row->addWidget(folder_input, 1);
-    watch_row->addWidget(browse_watch);
-    layout->addLayout(watch_row);
+    layout->addWidget(new QLabel(QStringLiteral("Watch Folder:"), group), 0, 0);
+    layout->addWidget(folder_input, 0, 1);
+    layout->addWidget(browse_watch, 0, 2);
 
-    layout->addWidget(new QLabel(QStringLiteral("Output Folder:"), group));
-    auto* output_row = new QHBoxLayout;
     output_input = named(new QLineEdit(group), "output_input");
     output_input->setPlaceholderText(QStringLiteral("Auto: Watch Folder/Organized"));
     auto* browse_output = named(new QPushButton(QStringLiteral("Browse"), group), "browse_output_btn");
     browse_output->setMaximumWidth(100);
-    output_row->addWidget(output_input, 1);
-    output_row->addWidget(browse_output);
-    layout->addLayout(output_row);
+    layout->addWidget(new QLabel(QStringLiteral("Output Folder:"), group), 1, 0);
+    layout->addWidget(output_input, 1, 1);
+    layout->addWidget(browse_output, 1, 2);
 
     connect(browse_watch, &QPushButton::clicked, this, &DashboardTab::browse_watch_folder);
     connect(browse_output, &QPushButton::clicked, this, &DashboardTab::browse_output_folder);
@@ -140,15 +154,18 @@ QWidget* DashboardTab::create_mode_group() {
         "mode_tip_label");
     tip->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
 
-    layout->addWidget(continuous_mode);
-    layout->addWidget(batch_mode);
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(continuous_mode);
+    modes->addWidget(batch_mode);
+    modes->addStretch();
+    layout->addLayout(modes);
     layout->addWidget(tip);
     return group;
 }
 
 QWidget* DashboardTab::create_quick_options_group() {
     auto* group = new QGroupBox(QStringLiteral("⚙️ Quick Options"));
-    auto* layout = group_layout<QVBoxLayout>(group);
+    auto* layout = group_layout<QGridLayout>(group);
     duplicate_check = check_box(group, "duplicate_check", QStringLiteral("🔍 Enable Duplicate Detection"), false,
                                 QStringLiteral("Detect and move duplicate files"));
     ai_check = check_box(group, "ai_check", QStringLiteral("🤖 Enable AI Classification"), false,
@@ -156,10 +173,10 @@ QWidget* DashboardTab::create_quick_options_group() {
     auto_organize_check =
         check_box(group, "auto_organize_check", QStringLiteral("⚡ Auto-organize on file creation"), false);
     notification_check = check_box(group, "notification_check", QStringLiteral("🔔 Desktop Notifications"), false);
-    layout->addWidget(duplicate_check);
-    layout->addWidget(ai_check);
-    layout->addWidget(auto_organize_check);
-    layout->addWidget(notification_check);
+    layout->addWidget(duplicate_check, 0, 0);
+    layout->addWidget(ai_check, 0, 1);
+    layout->addWidget(auto_organize_check, 1, 0);
+    layout->addWidget(notification_check, 1, 1);
     return group;
 }
 
