@@ -3,6 +3,7 @@
 
 #include "app/core/settings/settings.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/window/cached_line_delegate.h"
 #include "app/ui/window/tab_helpers.h"
 
 #include <QButtonGroup>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ordivane::ui {
@@ -31,6 +33,8 @@ using tab::sized_button;
 namespace {
 
 constexpr int FEED_LIMIT = 100;
+// Short enough to look immediate, long enough to paint a fast batch's lines a few at a time.
+constexpr int FEED_REPAINT_MS = 50;
 
 } // namespace
 
@@ -205,6 +209,13 @@ QWidget* DashboardTab::create_activity_group() {
     auto* layout = group_layout<QVBoxLayout>(group);
     activity_list = named(new QListWidget(group), "activity_list");
     activity_list->setAlternatingRowColors(true);
+    activity_list->setItemDelegate(new CachedLineDelegate(activity_list));
+    feed_repaint = new QTimer(this);
+    feed_repaint->setSingleShot(true);
+    feed_repaint->setInterval(FEED_REPAINT_MS);
+    // Turning updates back on repaints the feed once, with every line put on meanwhile.
+    connect(feed_repaint, &QTimer::timeout, activity_list,
+            [this] { activity_list->viewport()->setUpdatesEnabled(true); });
     layout->addWidget(activity_list);
 
     auto* row = new QHBoxLayout;
@@ -293,6 +304,11 @@ void DashboardTab::hide_progress() {
 }
 
 void DashboardTab::add_feed_line(const QString& line) {
+    // The line is in the list at once (for whoever reads it); only its painting waits.
+    if (!feed_repaint->isActive()) {
+        activity_list->viewport()->setUpdatesEnabled(false);
+        feed_repaint->start();
+    }
     activity_list->insertItem(0, line);
     while (activity_list->count() > FEED_LIMIT) {
         delete activity_list->takeItem(activity_list->count() - 1);
