@@ -14,8 +14,7 @@ constexpr qsizetype SIZE_CACHE_LIMIT = 2000;
 
 } // namespace
 
-void CachedLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const {
+void CachedLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem shown = option;
     initStyleOption(&shown, index);
     const qreal ratio = painter->device()->devicePixelRatio();
@@ -48,8 +47,9 @@ void CachedLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 QSize CachedLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem measured = option;
     initStyleOption(&measured, index);
-    const QString key = QStringLiteral("%1|%2|").arg(measured.font.key()).arg(static_cast<int>(measured.features.toInt())) +
-                        measured.text;
+    const QString key =
+        QStringLiteral("%1|%2|").arg(measured.font.key()).arg(static_cast<int>(measured.features.toInt())) +
+        measured.text;
     const auto found = sizes_.constFind(key);
     if (found != sizes_.constEnd()) {
         return *found;

@@ -187,11 +187,11 @@ void MainWindow::set_login_start(bool enabled) {
     const bool registered = is_autostart_enabled();
     settings_tab->show_autostart(registered);
     if (!done || registered != enabled) {
-        dialogs.warning(this, QStringLiteral("Login Start"),
-                        (enabled ? QStringLiteral("Ordivane could not be set to start when you log in.")
-                                 : QStringLiteral("Ordivane could not be kept from starting when you log in.")) +
-                            QStringLiteral("\n\nThe entry is kept at:\n%1\n\nThe log file says why.")
-                                .arg(autostart_location()));
+        dialogs.warning(
+            this, QStringLiteral("Login Start"),
+            (enabled ? QStringLiteral("Ordivane could not be set to start when you log in.")
+                     : QStringLiteral("Ordivane could not be kept from starting when you log in.")) +
+                QStringLiteral("\n\nThe entry is kept at:\n%1\n\nThe log file says why.").arg(autostart_location()));
         return;
     }
     log_activity(enabled ? QStringLiteral("🚀 Ordivane will start when you log in")

@@ -73,7 +73,7 @@ struct SettingsFixture {
         child<QLineEdit>("folder_input")->setText(watch);
         child<QRadioButton>("batch_mode")->setChecked(true);
         child<QCheckBox>("preview_check")->setChecked(false); // straight to the confirmation
-        dialogs().answer_message(QMessageBox::Yes);          // "Confirm Batch Organization"
+        dialogs().answer_message(QMessageBox::Yes);           // "Confirm Batch Organization"
         window().start_monitoring();
     }
     // Whether the batch summary box has been shown.

@@ -52,7 +52,7 @@ SeenPreview look_at(ui::BatchPreviewDialog& preview) {
             cells << table->item(row, column)->text();
         }
         cells << (table->item(row, 0)->checkState() == Qt::Checked ? QStringLiteral("ticked")
-                                                                    : QStringLiteral("unticked"));
+                                                                   : QStringLiteral("unticked"));
         seen.rows << cells.join(QStringLiteral(" | "));
     }
     seen.counts = preview.findChild<QLabel*>(QStringLiteral("counts_label"))->text();
@@ -113,7 +113,8 @@ void TestBatchPreviewStart::only_ticked_files_are_organized() {
     QVERIFY(seen.ready);
     const QString organized = QDir(watch).filePath(QStringLiteral("Organized"));
     QStringList expected{
-        QStringLiteral("alpha.txt | 2.00 KB | %1/Documents/alpha.txt | classifier, by extension | ticked").arg(organized),
+        QStringLiteral("alpha.txt | 2.00 KB | %1/Documents/alpha.txt | classifier, by extension | ticked")
+            .arg(organized),
         QStringLiteral("bravo.txt | 100 B | %1/Documents/bravo.txt | classifier, by extension | ticked").arg(organized),
         QStringLiteral("photo.jpg | 300 B | %1/Images/photo.jpg | classifier, by extension | ticked").arg(organized)};
     QStringList rows = seen.rows;

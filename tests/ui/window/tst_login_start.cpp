@@ -77,10 +77,10 @@ void TestLoginStart::clicks_write_and_remove_the_entry() {
     QVERIFY(l.box()->isChecked());
     QVERIFY(is_autostart_enabled());
     const QString text = read_text(l.entry());
-    QVERIFY2(text.contains(QStringLiteral("Exec=") +
-                           desktop_exec_line(QStringList{QCoreApplication::applicationFilePath()} +
-                                             autostart_arguments())),
-             qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("Exec=") +
+                      desktop_exec_line(QStringList{QCoreApplication::applicationFilePath()} + autostart_arguments())),
+        qPrintable(text));
     QCOMPARE(l.f->feed_messages().first(), QStringLiteral("🚀 Ordivane will start when you log in"));
 
     l.box()->click();
@@ -116,8 +116,9 @@ void TestLoginStart::failure() {
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(boxes[0].title, QStringLiteral("Login Start"));
-    QCOMPARE(boxes[0].text, first_line + QStringLiteral("\n\nThe entry is kept at:\n%1\n\nThe log file says why.")
-                                             .arg(autostart_location()));
+    QCOMPARE(boxes[0].text,
+             first_line +
+                 QStringLiteral("\n\nThe entry is kept at:\n%1\n\nThe log file says why.").arg(autostart_location()));
     QVERIFY(l.f->log.contains(QStringLiteral(" the login start at ")));
 }
 

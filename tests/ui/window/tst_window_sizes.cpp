@@ -37,12 +37,11 @@ QStringList squeezed(QWidget* root) {
         }
         // What the layout must give it: the size hint where the policy does not let it shrink.
         const QSizePolicy policy = w->sizePolicy();
-        const QSize hint =
-            QSize((policy.horizontalPolicy() & QSizePolicy::ShrinkFlag) ? w->minimumSizeHint().width()
-                                                                         : w->sizeHint().width(),
-                  (policy.verticalPolicy() & QSizePolicy::ShrinkFlag) ? w->minimumSizeHint().height()
-                                                                       : w->sizeHint().height())
-                .expandedTo(w->minimumSize());
+        const QSize hint = QSize((policy.horizontalPolicy() & QSizePolicy::ShrinkFlag) ? w->minimumSizeHint().width()
+                                                                                       : w->sizeHint().width(),
+                                 (policy.verticalPolicy() & QSizePolicy::ShrinkFlag) ? w->minimumSizeHint().height()
+                                                                                     : w->sizeHint().height())
+                               .expandedTo(w->minimumSize());
         const QSize size = w->size();
         if ((hint.width() > 0 && size.width() < hint.width()) || (hint.height() > 0 && size.height() < hint.height())) {
             out << QStringLiteral("%1/%2 %3x%4 < %5x%6")
@@ -181,7 +180,8 @@ void TestWindowSizes::tables_show_every_metric() {
     // Every metric name on one line, in full.
     QVERIFY(!table->wordWrap());
     const int needed = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(0);
-    QVERIFY2(table->columnWidth(0) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(0)).arg(needed)));
+    QVERIFY2(table->columnWidth(0) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(0)).arg(needed)));
 }
 
 void TestWindowSizes::feed_shows_more_than_four_lines() {
