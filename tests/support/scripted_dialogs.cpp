@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "tests/support/scripted_dialogs.h"
 
+#include <QDialog>
+
 namespace ordivane::test {
 
 namespace {
@@ -60,6 +62,17 @@ bool ScriptedDialogs::open_url(const QUrl& url) {
     requests_.append(r);
     urls_.append(url);
     return true;
+}
+
+int ScriptedDialogs::exec_dialog(QDialog& dialog) {
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::Dialog;
+    r.title = dialog.windowTitle();
+    requests_.append(r);
+    if (dialogs_.isEmpty()) {
+        return QDialog::Rejected;
+    }
+    return dialogs_.dequeue()(dialog);
 }
 
 QList<DialogRequest> ScriptedDialogs::messages() const {

@@ -3,18 +3,20 @@
 
 // A DialogService for widget tests: answers from queues the test fills beforehand and records
 // every request, so tests can assert exact titles and texts. With an empty queue a message box
-// answers its default button (else Ok / NoButton), file dialogs answer "" (cancel) and the
-// input dialog answers "cancelled".
+// answers its default button (else Ok / NoButton), file dialogs answer "" (cancel), the
+// input dialog answers "cancelled" and the application's own dialogs are rejected unshown.
 
 #include "app/ui/common/dialog_service.h"
 
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
 namespace ordivane::test {
 
 struct DialogRequest {
-    enum class Kind { Message, ExistingDirectory, SaveFile, OpenFile, Int, Busy, OpenUrl };
+    enum class Kind { Message, ExistingDirectory, SaveFile, OpenFile, Int, Busy, OpenUrl, Dialog };
     Kind kind = Kind::Message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
@@ -34,6 +36,9 @@ public:
     void answer_custom(const QString& custom_button) { messages_.enqueue({QMessageBox::NoButton, custom_button}); }
     void answer_path(const QString& path) { paths_.enqueue(path); }
     void answer_int(std::optional<int> value) { ints_.enqueue(value); }
+    // Acts on the next dialog of the application's own as the user would (it is not shown) and
+    // answers its result, e.g. after clicking one of its buttons: `return dialog.result();`.
+    void answer_dialog(std::function<int(QDialog&)> act) { dialogs_.enqueue(std::move(act)); }
 
     const QList<DialogRequest>& requests() const { return requests_; }
     // Busy boxes shown so far that are still open.
@@ -56,6 +61,7 @@ public:
                                int maximum, int step) override;
     std::unique_ptr<ui::BusyBox> show_busy_box(QWidget* parent, const QString& title, const QString& text) override;
     bool open_url(const QUrl& url) override;
+    int exec_dialog(QDialog& dialog) override;
 
 private:
     QString next_path();
@@ -63,6 +69,7 @@ private:
     QQueue<ui::MessageAnswer> messages_;
     QQueue<QString> paths_;
     QQueue<std::optional<int>> ints_;
+    QQueue<std::function<int(QDialog&)>> dialogs_;
     QList<DialogRequest> requests_;
     QList<QUrl> urls_;
     std::shared_ptr<int> open_busy_ = std::make_shared<int>(0);

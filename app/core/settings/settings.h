@@ -54,6 +54,9 @@ struct Settings {
     bool rules_engine = true;
     bool visual_analytics = true;
 
+    // Settings tab: a batch shows its plan, to be ticked through, before anything moves.
+    bool preview_before_batch = true;
+
     bool batch() const { return mode == RunMode::batch; }
 
     friend bool operator==(const Settings&, const Settings&) = default;

@@ -86,6 +86,7 @@ nlohmann::ordered_json settings_to_json(const Settings& settings) {
     object["max_file_size_mb"] = settings.max_file_size_mb;
     object["scan_interval_sec"] = settings.scan_interval_sec;
     object["mode"] = settings.batch() ? "batch" : "continuous";
+    object["preview_before_batch"] = settings.preview_before_batch;
     return object;
 }
 
@@ -105,6 +106,7 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.max_file_size_mb = integer_value(object, "max_file_size_mb", MAX_FILE_SIZE_MB_RANGE);
     settings.scan_interval_sec = integer_value(object, "scan_interval_sec", SCAN_INTERVAL_SEC_RANGE);
     settings.mode = mode_value(object);
+    settings.preview_before_batch = flag_value(object, "preview_before_batch", defaults.preview_before_batch);
 }
 
 void reset_saved_values(Settings& settings) {

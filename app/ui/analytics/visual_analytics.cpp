@@ -75,7 +75,7 @@ StatCard::StatCard(const QString& icon, const QString& title, const QString& val
     : QFrame(parent), color_(color) {
     setObjectName(QStringLiteral("stat_card"));
     setFrameShape(QFrame::StyledPanel);
-    setMinimumHeight(110);
+    // No fixed minimum: the layout then gives the card at least what its icon and value need.
     setMaximumHeight(130);
     setStyleSheet(QStringLiteral("QFrame#stat_card { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                                  " stop:0 #2d2d2d, stop:1 #1e1e1e); border-left: 4px solid %1;"
@@ -111,7 +111,9 @@ VisualAnalytics::VisualAnalytics(Database& database, DialogService& dialogs, QWi
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Below the cards' combined width (the window's minimum size) the content scrolls sideways
+    // instead of cutting off the last card and the toolbar's buttons.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(
         QStringLiteral("QScrollArea { background-color: #1e1e1e; border: none; }"
@@ -120,7 +122,12 @@ VisualAnalytics::VisualAnalytics(Database& database, DialogService& dialogs, QWi
                        "QScrollBar::handle:vertical { background: #555555; min-height: 20px; border-radius: 6px; }"
                        "QScrollBar::handle:vertical:hover { background: #666666; }"
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+                       "QScrollBar:horizontal { background: #2d2d2d; height: 12px; margin: 0; }"
+                       "QScrollBar::handle:horizontal { background: #555555; min-width: 20px; border-radius: 6px; }"
+                       "QScrollBar::handle:horizontal:hover { background: #666666; }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
     outer->addWidget(scroll);
 
     auto* content = new QWidget;

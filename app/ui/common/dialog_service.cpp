@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPointer>
@@ -88,6 +89,10 @@ std::unique_ptr<BusyBox> DialogService::show_busy_box(QWidget* parent, const QSt
 }
 
 bool DialogService::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+int DialogService::exec_dialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
 void DialogService::information(QWidget* parent, const QString& title, const QString& text) {
     show_message(parent, {QMessageBox::Information, title, text});

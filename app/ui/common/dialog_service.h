@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+class QDialog;
 class QWidget;
 
 namespace ordivane::ui {
@@ -69,6 +70,8 @@ public:
     virtual std::unique_ptr<BusyBox> show_busy_box(QWidget* parent, const QString& title, const QString& text);
     // Opens an address in the default web browser; answers whether the browser could be asked.
     virtual bool open_url(const QUrl& url);
+    // Runs one of the application's own dialogs modally; answers its result (QDialog::DialogCode).
+    virtual int exec_dialog(QDialog& dialog);
 
     virtual MessageAnswer show_message(QWidget* parent, const MessageBoxRequest& spec) = 0;
     // Each answers an empty text when cancelled.

@@ -3,10 +3,13 @@
 
 #include "app/core/settings/settings.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/window/cached_line_delegate.h"
 #include "app/ui/window/tab_helpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +18,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ordivane::ui {
@@ -28,15 +33,29 @@ using tab::sized_button;
 namespace {
 
 constexpr int FEED_LIMIT = 100;
+// Short enough to look immediate, long enough to paint a fast batch's lines a few at a time.
+constexpr int FEED_REPAINT_MS = 50;
 
 } // namespace
 
 DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dashboard_tab"));
-    auto* layout = new QVBoxLayout(this);
+    auto* tab_layout = new QVBoxLayout(this);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+
+    // Where the window is too small for the tab (large fonts), it scrolls instead of squeezing
+    // the fields and buttons.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dashboard_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    tab_layout->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("dashboard_content"));
+    auto* layout = new QVBoxLayout(content);
     layout->setSpacing(15);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* splitter = new QSplitter(Qt::Horizontal, content);
 
     auto* left = new QWidget(splitter);
     auto* left_layout = new QVBoxLayout(left);
@@ -77,34 +96,33 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
 
     layout->addWidget(splitter);
     layout->addWidget(create_activity_group(), 1);
+    scroll->setWidget(content);
 
     show_settings(Settings{});
 }
 
 QWidget* DashboardTab::create_folder_group() {
     auto* group = new QGroupBox(QStringLiteral("📁 Folder Configuration"));
-    auto* layout = group_layout<QVBoxLayout>(group);
+    // Each label beside its field: the Dashboard must fit the window's minimum height.
+    auto* layout = group_layout<QGridLayout>(group);
+    layout->setColumnStretch(1, 1);
 
-    layout->addWidget(new QLabel(QStringLiteral("Watch Folder:"), group));
-    auto* watch_row = new QHBoxLayout;
     folder_input = named(new QLineEdit(group), "folder_input");
     folder_input->setPlaceholderText(QStringLiteral("Select a folder to monitor..."));
     folder_input->setReadOnly(true);
     auto* browse_watch = named(new QPushButton(QStringLiteral("Browse"), group), "browse_folder_btn");
     browse_watch->setMaximumWidth(100);
-    watch_row->addWidget(folder_input, 1);
-    watch_row->addWidget(browse_watch);
-    layout->addLayout(watch_row);
+    layout->addWidget(new QLabel(QStringLiteral("Watch Folder:"), group), 0, 0);
+    layout->addWidget(folder_input, 0, 1);
+    layout->addWidget(browse_watch, 0, 2);
 
-    layout->addWidget(new QLabel(QStringLiteral("Output Folder:"), group));
-    auto* output_row = new QHBoxLayout;
     output_input = named(new QLineEdit(group), "output_input");
     output_input->setPlaceholderText(QStringLiteral("Auto: Watch Folder/Organized"));
     auto* browse_output = named(new QPushButton(QStringLiteral("Browse"), group), "browse_output_btn");
     browse_output->setMaximumWidth(100);
-    output_row->addWidget(output_input, 1);
-    output_row->addWidget(browse_output);
-    layout->addLayout(output_row);
+    layout->addWidget(new QLabel(QStringLiteral("Output Folder:"), group), 1, 0);
+    layout->addWidget(output_input, 1, 1);
+    layout->addWidget(browse_output, 1, 2);
 
     connect(browse_watch, &QPushButton::clicked, this, &DashboardTab::browse_watch_folder);
     connect(browse_output, &QPushButton::clicked, this, &DashboardTab::browse_output_folder);
@@ -140,15 +158,18 @@ QWidget* DashboardTab::create_mode_group() {
         "mode_tip_label");
     tip->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
 
-    layout->addWidget(continuous_mode);
-    layout->addWidget(batch_mode);
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(continuous_mode);
+    modes->addWidget(batch_mode);
+    modes->addStretch();
+    layout->addLayout(modes);
     layout->addWidget(tip);
     return group;
 }
 
 QWidget* DashboardTab::create_quick_options_group() {
     auto* group = new QGroupBox(QStringLiteral("⚙️ Quick Options"));
-    auto* layout = group_layout<QVBoxLayout>(group);
+    auto* layout = group_layout<QGridLayout>(group);
     duplicate_check = check_box(group, "duplicate_check", QStringLiteral("🔍 Enable Duplicate Detection"), false,
                                 QStringLiteral("Detect and move duplicate files"));
     ai_check = check_box(group, "ai_check", QStringLiteral("🤖 Enable AI Classification"), false,
@@ -156,10 +177,10 @@ QWidget* DashboardTab::create_quick_options_group() {
     auto_organize_check =
         check_box(group, "auto_organize_check", QStringLiteral("⚡ Auto-organize on file creation"), false);
     notification_check = check_box(group, "notification_check", QStringLiteral("🔔 Desktop Notifications"), false);
-    layout->addWidget(duplicate_check);
-    layout->addWidget(ai_check);
-    layout->addWidget(auto_organize_check);
-    layout->addWidget(notification_check);
+    layout->addWidget(duplicate_check, 0, 0);
+    layout->addWidget(ai_check, 0, 1);
+    layout->addWidget(auto_organize_check, 1, 0);
+    layout->addWidget(notification_check, 1, 1);
     return group;
 }
 
@@ -188,6 +209,13 @@ QWidget* DashboardTab::create_activity_group() {
     auto* layout = group_layout<QVBoxLayout>(group);
     activity_list = named(new QListWidget(group), "activity_list");
     activity_list->setAlternatingRowColors(true);
+    activity_list->setItemDelegate(new CachedLineDelegate(activity_list));
+    feed_repaint = new QTimer(this);
+    feed_repaint->setSingleShot(true);
+    feed_repaint->setInterval(FEED_REPAINT_MS);
+    // Turning updates back on repaints the feed once, with every line put on meanwhile.
+    connect(feed_repaint, &QTimer::timeout, activity_list,
+            [this] { activity_list->viewport()->setUpdatesEnabled(true); });
     layout->addWidget(activity_list);
 
     auto* row = new QHBoxLayout;
@@ -276,6 +304,11 @@ void DashboardTab::hide_progress() {
 }
 
 void DashboardTab::add_feed_line(const QString& line) {
+    // The line is in the list at once (for whoever reads it); only its painting waits.
+    if (!feed_repaint->isActive()) {
+        activity_list->viewport()->setUpdatesEnabled(false);
+        feed_repaint->start();
+    }
     activity_list->insertItem(0, line);
     while (activity_list->count() > FEED_LIMIT) {
         delete activity_list->takeItem(activity_list->count() - 1);

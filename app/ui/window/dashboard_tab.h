@@ -15,6 +15,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace ordivane {
 struct Settings;
@@ -81,6 +82,8 @@ private:
     QPushButton* start_btn = nullptr;
     QPushButton* stop_btn = nullptr;
     QListWidget* activity_list = nullptr;
+    // Lines put on the feed in quick succession are painted together when it runs out.
+    QTimer* feed_repaint = nullptr;
 };
 
 } // namespace ordivane::ui

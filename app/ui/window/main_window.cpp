@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/main_window.h"
 
+#include "app/core/common/autostart.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/common/logger.h"
@@ -173,6 +174,8 @@ void MainWindow::create_settings_tab() {
     connect(settings_tab, &SettingsTab::reset_config, this, &MainWindow::reset_config);
     connect(settings_tab, &SettingsTab::check_for_updates, this, &MainWindow::check_for_updates_manual);
     connect(settings_tab, &SettingsTab::show_about, this, &MainWindow::show_about);
+    connect(settings_tab, &SettingsTab::autostart_toggled, this, &MainWindow::set_login_start);
+    settings_tab->show_autostart(is_autostart_enabled());
     tabs->addTab(settings_tab, QStringLiteral("⚙️ Settings"));
 }
 

@@ -22,9 +22,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 class QCloseEvent;
 class QLabel;
@@ -35,6 +37,7 @@ class QWidget;
 
 namespace ordivane {
 class ContentAnalyzer;
+struct BatchSelection;
 class Database;
 class RulesEngine;
 struct Settings;
@@ -43,6 +46,7 @@ struct UpdateInfo;
 
 namespace ordivane::ui {
 
+class BatchPreviewDialog;
 class DashboardTab;
 class DialogService;
 class LogsTab;
@@ -172,6 +176,14 @@ private:
     void create_logs_tab();
     void create_status_bar();
     void connect_run_controller();
+    // The batch's plan for the user to tick through: the files chosen, or nothing when the user
+    // cancelled or there was nothing to plan. Touches no file, folder or row.
+    void report_skipped(const BatchSelection& selection, double quiet_seconds);
+    std::optional<QStringList> preview_batch(const Settings& settings);
+    // Starts the prepared batch on `files` and shows it running.
+    void begin_batch(const QStringList& files);
+    // Registers or removes the login start and shows the state it ended in.
+    void set_login_start(bool enabled);
     void keep_update_thread(UpdateCheckThread* thread);
     void cleanup_on_close();
     QString database_size_text() const;
@@ -192,6 +204,8 @@ private:
     ThreadKeeper update_threads;
     QPointer<UpdateCheckThread> update_thread;
     QPointer<SystemTrayManager> tray_manager;
+    // The batch preview while it is open; closing the window ends its planning first.
+    QPointer<BatchPreviewDialog> preview_dialog;
     // Start's boxes and the batch summary run event loops of their own, in which the tray can
     // still ask for Start; a second run begun in there would pull the first one's worker away.
     bool run_question_open = false;

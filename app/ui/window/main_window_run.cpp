@@ -7,13 +7,17 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/batch_screening.h"
+#include "app/core/organizer/batch_selection.h"
 #include "app/core/settings/settings.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/preview/batch_preview_dialog.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/run_controller.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScopedValueRollback>
@@ -88,9 +92,21 @@ void MainWindow::start_monitoring() {
         return;
     }
 
+    // The preview comes before the run is prepared: a cancelled preview leaves no folder,
+    // snapshot or session behind.
+    std::optional<QStringList> previewed;
+    if (settings.batch() && settings.preview_before_batch) {
+        previewed = preview_batch(settings);
+        if (!previewed || closing) {
+            return;
+        }
+    }
+
     try {
         run->prepare(settings);
-        if (settings.batch()) {
+        if (previewed) {
+            begin_batch(*previewed);
+        } else if (settings.batch()) {
             start_batch_mode();
         } else {
             start_continuous_mode();
@@ -123,12 +139,7 @@ void MainWindow::start_continuous_mode() {
 
 void MainWindow::start_batch_mode() {
     const BatchSelection selection = run->batch_files();
-    for (const SkippedFile& skipped : selection.skipped) {
-        log_activity(QStringLiteral("⏭️ %1 → %2")
-                         .arg(QFileInfo(skipped.path).fileName(),
-                              skip_reason_text(skipped.reason, run->config()->quiet_seconds)));
-    }
-    batch_skipped = skipped_summary(selection);
+    report_skipped(selection, run->config()->quiet_seconds);
     const QStringList& files = selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
@@ -147,7 +158,52 @@ void MainWindow::start_batch_mode() {
     if (!dialogs.ask_yes_no(this, QStringLiteral("Confirm Batch Organization"), question)) {
         return;
     }
+    begin_batch(files);
+}
 
+// Files a batch leaves in place are named in the feed and counted for its summary.
+void MainWindow::report_skipped(const BatchSelection& selection, double quiet_seconds) {
+    for (const SkippedFile& skipped : selection.skipped) {
+        log_activity(QStringLiteral("⏭️ %1 → %2")
+                         .arg(QFileInfo(skipped.path).fileName(), skip_reason_text(skipped.reason, quiet_seconds)));
+    }
+    batch_skipped = skipped_summary(selection);
+}
+
+std::optional<QStringList> MainWindow::preview_batch(const Settings& settings) {
+    PlanInputs inputs{run_config(settings), {}, database.get(), content_analyzer.get(), rules_engine.get()};
+    if (QFileInfo(inputs.config.watch_folder).isDir()) {
+        try {
+            const BatchSelection selection = screen_batch_files(batch_candidates(inputs.config), inputs.config);
+            report_skipped(selection, inputs.config.quiet_seconds);
+            inputs.files = selection.files;
+        } catch (const std::exception& e) {
+            log_error_with_trace(std::string("Error listing the batch: ") + e.what(), e);
+            dialogs.critical(this, QStringLiteral("Error"),
+                             QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+            return std::nullopt;
+        }
+    }
+    if (inputs.files.isEmpty()) {
+        dialogs.information(this, QStringLiteral("No Files Found"),
+                            QStringLiteral("No files found to organize in the selected folder."));
+        return std::nullopt;
+    }
+
+    BatchPreviewDialog dialog(std::move(inputs), this);
+    preview_dialog = &dialog;
+    const int result = dialogs.exec_dialog(dialog);
+    preview_dialog.clear();
+    const QStringList chosen = dialog.ticked_files();
+    if (result != QDialog::Accepted || !dialog.plan_ready() || chosen.isEmpty()) {
+        app_logger().info("Batch preview cancelled: nothing was organized");
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+void MainWindow::begin_batch(const QStringList& files) {
+    const int n = static_cast<int>(files.size());
     run->start_batch(files);
 
     dashboard->show_progress(n);
@@ -194,19 +250,30 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
 
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
     const QString open_output = QStringLiteral("Open Output Folder");
+    QString outcome = QStringLiteral("All files have been organized and the operation has stopped automatically.");
+    if (failed > 0) {
+        // Every failure is on the feed with its reason and in the store, so the summary points there.
+        outcome = (failed == 1 ? QStringLiteral("1 file could not be organized: the activity feed says why, and a "
+                                                "search in History & Undo lists it.")
+                               : QStringLiteral("%1 files could not be organized: the activity feed says why, and a "
+                                                "search in History & Undo lists them.")
+                                     .arg(failed)) +
+                  QStringLiteral("\n\nThe operation has stopped automatically.");
+    }
     MessageBoxRequest box{QMessageBox::Information, QStringLiteral("Batch Complete"),
                           QStringLiteral("Batch Organization Complete!\n\n"
                                          "Summary:\n"
                                          "  Total Files: %1\n"
                                          "  Successfully Organized: %2\n"
                                          "  Failed: %3\n"
-                                         "  Success Rate: %4%\n%5\n"
-                                         "All files have been organized and the operation has stopped automatically.")
-                              .arg(total)
-                              .arg(success)
-                              .arg(failed)
-                              .arg(rate, 0, 'f', 1)
-                              .arg(skipped.isEmpty() ? QString() : QStringLiteral("  Left in place: %1\n").arg(skipped))};
+                                         "  Success Rate: %4%\n%5\n")
+                                  .arg(total)
+                                  .arg(success)
+                                  .arg(failed)
+                                  .arg(rate, 0, 'f', 1)
+                                  .arg(skipped.isEmpty() ? QString()
+                                                         : QStringLiteral("  Left in place: %1\n").arg(skipped)) +
+                              outcome};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open, true);
@@ -324,6 +391,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
     cleanup_on_close();
     event->accept();
+    // Qt ends the application when its last visible window closes; a window hidden in the tray
+    // closes unseen, and with the tray icon gone nothing would be left to end it.
+    QCoreApplication::quit();
 }
 
 // Every wait in here keeps the event loop running: the window still repaints while a worker
@@ -331,6 +401,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::cleanup_on_close() {
     app_logger().info("Starting application cleanup...");
     closing = true;
+    if (preview_dialog) {
+        // Its planner reads the store, which is closed below.
+        static_cast<QDialog*>(preview_dialog.data())->reject();
+    }
     if (stats_timer) {
         stats_timer->stop();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The settings file and the maintenance commands of the Settings and Logs tabs and the tray.
 
+#include "app/core/common/autostart.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
@@ -12,6 +13,7 @@
 #include "app/ui/window/run_controller.h"
 #include "app/ui/window/settings_tab.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -177,6 +179,23 @@ void MainWindow::open_output_folder_location() {
     }
     dialogs.information(this, QStringLiteral("No Output Folder"),
                         QStringLiteral("No output folder has been configured yet."));
+}
+
+void MainWindow::set_login_start(bool enabled) {
+    // The registration's own answer is not trusted on its own: the box shows what is there now.
+    const bool done = set_autostart_enabled(enabled, QCoreApplication::applicationFilePath());
+    const bool registered = is_autostart_enabled();
+    settings_tab->show_autostart(registered);
+    if (!done || registered != enabled) {
+        dialogs.warning(
+            this, QStringLiteral("Login Start"),
+            (enabled ? QStringLiteral("Ordivane could not be set to start when you log in.")
+                     : QStringLiteral("Ordivane could not be kept from starting when you log in.")) +
+                QStringLiteral("\n\nThe entry is kept at:\n%1\n\nThe log file says why.").arg(autostart_location()));
+        return;
+    }
+    log_activity(enabled ? QStringLiteral("🚀 Ordivane will start when you log in")
+                         : QStringLiteral("🚀 Ordivane will no longer start when you log in"));
 }
 
 void MainWindow::exit_application() {

@@ -8,12 +8,15 @@
 #include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/main_window.h"
 #include "app/ui/window/run_controller.h"
+#include "app/ui/window/tab_helpers.h"
 
 #include <QDateTime>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -133,14 +136,26 @@ void MainWindow::create_analytics_tab() {
 }
 
 QWidget* MainWindow::create_stats_table_widget() {
-    auto* widget = new QWidget(this);
+    // Where the window is too short for both tables whole, the page scrolls.
+    auto* page = new QScrollArea(this);
+    page->setObjectName(QStringLiteral("stats_tables_page"));
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    auto* widget = new QWidget(page);
     widget->setObjectName(QStringLiteral("stats_tables"));
     auto* layout = new QVBoxLayout(widget);
 
     auto* overview = new QGroupBox(QStringLiteral("📈 Statistics Overview"), widget);
-    auto* overview_layout = new QVBoxLayout(overview);
+    auto* overview_layout = tab::group_layout<QVBoxLayout>(overview);
     stats_table = make_table(overview, "stats_table", {QStringLiteral("Metric"), QStringLiteral("Value")});
     stats_table->setAlternatingRowColors(true);
+    // As tall as its six metrics and no taller, each name on one line; the category table below
+    // takes the rest of the height.
+    stats_table->setWordWrap(false);
+    stats_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    stats_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    stats_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stats_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     overview_layout->addWidget(stats_table);
     auto* refresh = new QPushButton(QStringLiteral("🔄 Refresh Statistics"), overview);
     refresh->setObjectName(QStringLiteral("refresh_stats_btn"));
@@ -149,12 +164,13 @@ QWidget* MainWindow::create_stats_table_widget() {
     layout->addWidget(overview);
 
     auto* categories = new QGroupBox(QStringLiteral("📊 Files by Category"), widget);
-    auto* categories_layout = new QVBoxLayout(categories);
+    auto* categories_layout = tab::group_layout<QVBoxLayout>(categories);
     category_table = make_table(categories, "category_table",
                                 {QStringLiteral("Category"), QStringLiteral("Count"), QStringLiteral("Size")});
     categories_layout->addWidget(category_table);
     layout->addWidget(categories);
-    return widget;
+    page->setWidget(widget);
+    return page;
 }
 
 } // namespace ordivane::ui

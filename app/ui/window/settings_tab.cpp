@@ -113,6 +113,18 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     features_layout->addWidget(features_note);
     layout->addWidget(features);
 
+    // Batches and the login start
+    auto* startup = new QGroupBox(QStringLiteral("🧭 Batches && Startup"), content);
+    auto* startup_layout = group_layout<QVBoxLayout>(startup);
+    preview_check = check_box(startup, "preview_check", QStringLiteral("Preview before a batch"), true,
+                              QStringLiteral("Show where each file would go, and choose the files, before a batch"));
+    autostart_check = check_box(startup, "autostart_check", QStringLiteral("Start Ordivane when I log in"), false);
+    startup_layout->addWidget(preview_check);
+    startup_layout->addWidget(autostart_check);
+    layout->addWidget(startup);
+    // Only the user's own clicks: showing the entry's state must not write it again.
+    connect(autostart_check, &QCheckBox::clicked, this, &SettingsTab::autostart_toggled);
+
     // Database management
     auto* db_group = new QGroupBox(QStringLiteral("💾 Database Management"), content);
     auto* db_layout = group_layout<QVBoxLayout>(db_group);
@@ -198,6 +210,7 @@ void SettingsTab::show_settings(const Settings& settings) {
     content_analysis_check->setChecked(settings.content_analysis);
     rules_engine_check->setChecked(settings.rules_engine);
     visual_analytics_check->setChecked(settings.visual_analytics);
+    preview_check->setChecked(settings.preview_before_batch);
 }
 
 void SettingsTab::read_settings(Settings& settings) const {
@@ -210,6 +223,11 @@ void SettingsTab::read_settings(Settings& settings) const {
     settings.content_analysis = content_analysis_check->isChecked();
     settings.rules_engine = rules_engine_check->isChecked();
     settings.visual_analytics = visual_analytics_check->isChecked();
+    settings.preview_before_batch = preview_check->isChecked();
+}
+
+void SettingsTab::show_autostart(bool enabled) {
+    autostart_check->setChecked(enabled);
 }
 
 } // namespace ordivane::ui

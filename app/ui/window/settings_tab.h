@@ -28,6 +28,9 @@ public:
     void show_settings(const Settings& settings);
     void read_settings(Settings& settings) const;
 
+    // The login start is no part of the record: the desktop's own entry holds it.
+    void show_autostart(bool enabled);
+
 Q_SIGNALS:
     void view_history();
     void optimize_database();
@@ -37,6 +40,8 @@ Q_SIGNALS:
     void reset_config();
     void check_for_updates();
     void show_about();
+    // The user ticked or unticked "Start Ordivane when I log in".
+    void autostart_toggled(bool enabled);
 
 private:
     QSpinBox* max_size_spin = nullptr;
@@ -48,6 +53,8 @@ private:
     QCheckBox* content_analysis_check = nullptr;
     QCheckBox* rules_engine_check = nullptr;
     QCheckBox* visual_analytics_check = nullptr;
+    QCheckBox* preview_check = nullptr;
+    QCheckBox* autostart_check = nullptr;
     QLabel* db_size_label = nullptr;
 };
 

@@ -34,6 +34,7 @@ Settings unusual() {
     s.content_analysis = true;
     s.rules_engine = false;
     s.visual_analytics = false;
+    s.preview_before_batch = false;
     return s;
 }
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void unreadable_files_leave_the_record_alone_data();
     void unreadable_files_leave_the_record_alone();
     void clamped_brings_numbers_into_range();
+    void preview_flag_data();
+    void preview_flag();
 };
 
 void TestSettingsRecord::defaults() {
@@ -90,7 +93,8 @@ void TestSettingsRecord::file_bytes_data() {
                               << QByteArray("{\n    \"watch_folder\": \"\",\n    \"output_folder\": \"\",\n"
                                             "    \"enable_duplicates\": true,\n    \"ai_classification\": false,\n"
                                             "    \"max_file_size_mb\": 1000,\n    \"scan_interval_sec\": 5,\n"
-                                            "    \"mode\": \"continuous\"\n}");
+                                            "    \"mode\": \"continuous\",\n"
+                                            "    \"preview_before_batch\": true\n}");
     // The values the file does not hold leave no trace in it.
     Settings s = unusual();
     s.watch_folder = QStringLiteral("/home/zoë/📁 \"x\"\\");
@@ -100,7 +104,8 @@ void TestSettingsRecord::file_bytes_data() {
         << QByteArray("{\n    \"watch_folder\": \"/home/zo\\u00eb/\\ud83d\\udcc1 \\\"x\\\"\\\\\",\n"
                       "    \"output_folder\": \"C:\\\\Users\\\\\\u0141ukasz\",\n"
                       "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
-                      "    \"max_file_size_mb\": 4321,\n    \"scan_interval_sec\": 42,\n    \"mode\": \"batch\"\n}");
+                      "    \"max_file_size_mb\": 4321,\n    \"scan_interval_sec\": 42,\n    \"mode\": \"batch\",\n"
+                      "    \"preview_before_batch\": false\n}");
 }
 
 void TestSettingsRecord::file_bytes() {
@@ -119,7 +124,7 @@ void TestSettingsRecord::save_then_load_gives_the_record_back() {
     const Settings saved = unusual();
     save_settings_file(path, saved);
 
-    // Loaded into a record holding the defaults: the file's seven values come back, the values
+    // Loaded into a record holding the defaults: the file's eight values come back, the values
     // it does not hold keep what the record had.
     Settings loaded;
     load_settings_file(path, loaded);
@@ -130,6 +135,7 @@ void TestSettingsRecord::save_then_load_gives_the_record_back() {
     QCOMPARE(loaded.ai_classification, saved.ai_classification);
     QCOMPARE(loaded.max_file_size_mb, saved.max_file_size_mb);
     QCOMPARE(loaded.scan_interval_sec, saved.scan_interval_sec);
+    QCOMPARE(loaded.preview_before_batch, saved.preview_before_batch);
     Settings expected = Settings{};
     expected.watch_folder = saved.watch_folder;
     expected.output_folder = saved.output_folder;
@@ -138,6 +144,7 @@ void TestSettingsRecord::save_then_load_gives_the_record_back() {
     expected.ai_classification = saved.ai_classification;
     expected.max_file_size_mb = saved.max_file_size_mb;
     expected.scan_interval_sec = saved.scan_interval_sec;
+    expected.preview_before_batch = saved.preview_before_batch;
     QVERIFY(loaded == expected);
 
     // Saving what was loaded writes the same bytes again.
@@ -281,6 +288,38 @@ void TestSettingsRecord::clamped_brings_numbers_into_range() {
     rest.scan_interval_sec = s.scan_interval_sec;
     QVERIFY(rest == s);
     QVERIFY(clamped(unusual()) == unusual());
+}
+
+void TestSettingsRecord::preview_flag_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("error"); // empty: none
+    QTest::newRow("missing: on by default") << QByteArray(R"({"mode": "batch"})") << true << "";
+    QTest::newRow("off") << QByteArray(R"({"preview_before_batch": false})") << false << "";
+    QTest::newRow("on") << QByteArray(R"({"preview_before_batch": true})") << true << "";
+    // The record starts with the preview off; a bad value leaves it so.
+    QTest::newRow("text for the flag") << QByteArray(R"({"mode": "batch", "preview_before_batch": "yes"})") << false
+                                       << "preview_before_batch: expected true or false, got string \"yes\"";
+}
+
+void TestSettingsRecord::preview_flag() {
+    QFETCH(QByteArray, json);
+    QFETCH(bool, preview);
+    QFETCH(QString, error);
+    QVERIFY(Settings{}.preview_before_batch);
+    Settings s;
+    s.preview_before_batch = false;
+    QString thrown;
+    try {
+        settings_from_json(nlohmann::json::parse(json.toStdString()), s);
+    } catch (const SettingsValueError& e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(s.preview_before_batch, preview);
+    QCOMPARE(thrown, error);
+    // Reset brings it back on with the other values the file holds.
+    reset_saved_values(s);
+    QVERIFY(s.preview_before_batch);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsRecord)

@@ -87,6 +87,7 @@ public:
         return scripted_.show_busy_box(parent, title, text);
     }
     bool open_url(const QUrl& url) override { return scripted_.open_url(url); }
+    int exec_dialog(QDialog& dialog) override { return scripted_.exec_dialog(dialog); }
 
 private:
     ScriptedDialogs& scripted_;
@@ -113,6 +114,8 @@ struct RunFixture {
             return std::make_unique<UpdateChecker>(url, QDir::current().filePath(QStringLiteral("update_cache.json")));
         };
         main_window = std::make_unique<ui::MainWindow>(hooked, std::move(environment));
+        // These tests follow a batch through its confirmation; the preview has tests of its own.
+        child<QCheckBox>("preview_check")->setChecked(false);
     }
     ~RunFixture() { main_window.reset(); }
     RunFixture(const RunFixture&) = delete;

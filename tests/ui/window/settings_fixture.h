@@ -73,7 +73,8 @@ struct SettingsFixture {
         age_files(watch); // a batch passes over files changed just now
         child<QLineEdit>("folder_input")->setText(watch);
         child<QRadioButton>("batch_mode")->setChecked(true);
-        dialogs().answer_message(QMessageBox::Yes); // "Confirm Batch Organization"
+        child<QCheckBox>("preview_check")->setChecked(false); // straight to the confirmation
+        dialogs().answer_message(QMessageBox::Yes);           // "Confirm Batch Organization"
         window().start_monitoring();
     }
     // Whether the batch summary box has been shown.

@@ -280,7 +280,8 @@ void TestMainWindow::labels_take_no_ampersand_as_shortcut() {
         }
     }
     shown_with_ampersand.sort();
-    QStringList expected{QStringLiteral("📜 History & Undo"), QStringLiteral("🔄 Updates & Information")};
+    QStringList expected{QStringLiteral("📜 History & Undo"), QStringLiteral("🔄 Updates & Information"),
+                         QStringLiteral("🧭 Batches & Startup")};
     expected.sort();
     QCOMPARE(shown_with_ampersand, expected);
 }

@@ -163,7 +163,8 @@ void TestRunControl::batch_end_to_end() {
     QCOMPARE(summary.icon, QMessageBox::Information);
     QCOMPARE(summary.text, QStringLiteral("Batch Organization Complete!\n\nSummary:\n  Total Files: 3\n"
                                           "  Successfully Organized: 2\n  Failed: 1\n  Success Rate: 66.7%\n\n"
-                                          "All files have been organized and the operation has stopped "
+                                          "1 file could not be organized: the activity feed says why, and a "
+                                          "search in History & Undo lists it.\n\nThe operation has stopped "
                                           "automatically."));
     QCOMPARE(summary.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(summary.custom_buttons, QStringList{QStringLiteral("Open Output Folder")});

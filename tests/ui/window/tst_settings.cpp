@@ -89,10 +89,10 @@ void TestSettings::save_writes_the_file_layout_data() {
     QTest::newRow("ascii, continuous, empty output")
         << "/home/ana/Downloads"
         << "" << false
-        << QByteArray(
-               "{\n    \"watch_folder\": \"/home/ana/Downloads\",\n    \"output_folder\": \"\",\n"
-               "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
-               "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"continuous\"\n}");
+        << QByteArray("{\n    \"watch_folder\": \"/home/ana/Downloads\",\n    \"output_folder\": \"\",\n"
+                      "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
+                      "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"continuous\",\n"
+                      "    \"preview_before_batch\": true\n}");
     // Latin and CJK letters, an emoji beyond the BMP (a surrogate pair), a quote and a backslash;
     // the folder text is kept as typed: trailing separator and ".." not normalized away.
     QTest::newRow("non-ascii, batch, unnormalized")
@@ -100,7 +100,8 @@ void TestSettings::save_writes_the_file_layout_data() {
         << QByteArray("{\n    \"watch_folder\": \"/home/zo\\u00eb/Gr\\u00fcn/\\u6587\\u4ef6/../\\ud83d\\udcc1 "
                       "\\\"x\\\"\\\\/\",\n    \"output_folder\": \"C:\\\\Users\\\\\\u0141ukasz\",\n"
                       "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
-                      "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"batch\"\n}");
+                      "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"batch\",\n"
+                      "    \"preview_before_batch\": true\n}");
 }
 
 void TestSettings::save_writes_the_file_layout() {
