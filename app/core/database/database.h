@@ -12,6 +12,7 @@
 
 #include "app/core/common/clock.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -129,7 +130,7 @@ public:
 
     QString db_path() const { return file_path_.isEmpty() ? db_path_ : file_path_; }
 
-    // Creates (if absent) the five tables and the four indexes. Throws on failure.
+    // Creates (if absent) the tables and the four indexes. Throws on failure.
     void initialize_database();
 
     // --- recording ---
@@ -139,6 +140,12 @@ public:
                          const QString& category, const QString& operation_type, qint64 file_size = 0,
                          const std::optional<QString>& file_hash = std::nullopt, bool success = true,
                          const std::optional<QString>& error_message = std::nullopt);
+
+    // Notes the checked copy the move of `operation_id` made before it went (the backup files
+    // themselves are never deleted by the store).
+    void record_backup(qint64 operation_id, const QString& backup_path);
+    // The backups of those operations that have one, by operation id; empty on failure.
+    QHash<qint64, QString> get_backup_paths(const QList<qint64>& operation_ids) const;
 
     // True when the digest was already registered; false when new or on failure.
     bool add_duplicate_hash(const QString& file_hash, const QString& file_path, qint64 file_size);

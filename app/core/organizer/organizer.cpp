@@ -2,6 +2,7 @@
 #include "app/core/organizer/organizer.h"
 
 #include "app/core/classifier/classifier.h"
+#include "app/core/organizer/backup.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/common/file_suffix.h"
@@ -76,9 +77,11 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
     qint64& size = decision.size;
     std::optional<QString>& digest = decision.digest;
     QString moved_to;
+    std::optional<QString> backup;
     const auto report_details = qScopeGuard([&] {
         if (details != nullptr) {
-            *details = {decision.reason, moved_to, decision.rule_name, decision.classifier_step, decision.duplicate_of};
+            *details = {decision.reason,       moved_to, decision.rule_name, decision.classifier_step,
+                        decision.duplicate_of, backup.value_or(QString())};
         }
     });
 
@@ -101,6 +104,18 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         const std::optional<RegisteredFile> earlier = database_->find_duplicate_hash(hash);
         return !earlier ? QString() : earlier->destination_path.isEmpty() ? earlier->original_path
                                                                           : earlier->destination_path;
+    };
+
+    // With backups on, a checked copy before each move; a failed copy stops the move (it throws).
+    const auto back_up = [&] {
+        if (config_.backup_before_move) {
+            backup = back_up_file(file_path, backup_folder_for_today(config_), name, size, digest);
+        }
+    };
+    const auto record_backup = [&](qint64 operation_id) {
+        if (backup && operation_id >= 0) {
+            database_->record_backup(operation_id, *backup);
+        }
     };
 
     try {
@@ -126,11 +141,13 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         if (decision.reason == DecisionReason::duplicate) {
             {
                 make_folders(config_.duplicate_folder);
+                back_up();
                 const QString moved = move_file_unique(file_path, config_.duplicate_folder, name);
                 moved_to = moved;
                 stats_.duplicates.fetch_add(1);
                 stats_.processed.fetch_add(1);
-                database_->log_operation(name, source, moved, DUPLICATES_CATEGORY, DUPLICATE, size, digest, true);
+                record_backup(database_->log_operation(name, source, moved, DUPLICATES_CATEGORY, DUPLICATE, size,
+                                                       digest, true));
                 database_->update_statistics(DUPLICATES_CATEGORY, 1, size, 1);
                 return {true, QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size};
             }
@@ -140,11 +157,12 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
 
         const QString destination_folder = category_folder(config_.organized_folder, *category);
         make_folders(destination_folder);
+        back_up();
         const QString moved = move_file_unique(file_path, destination_folder, name);
         moved_to = moved;
 
         stats_.processed.fetch_add(1);
-        database_->log_operation(name, source, moved, *category, ORGANIZE, size, digest, true);
+        record_backup(database_->log_operation(name, source, moved, *category, ORGANIZE, size, digest, true));
         database_->update_statistics(*category, 1, size);
         app_logger().info("Organized {} to {}", name_text, category->toStdString());
         return {true, QStringLiteral("Moved to ") + *category, *category, size};

@@ -36,6 +36,7 @@ struct OrganizeDetails {
     QString rule_name;   // with reason rule
     ClassifierStep classifier_step = ClassifierStep::extension;
     QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
+    QString backup;       // the checked copy made before the move; empty without one
 };
 
 // A copy of the organizer's counters.

@@ -160,6 +160,7 @@ QWidget* DashboardTab::create_quick_options_group() {
     layout->addWidget(ai_check);
     layout->addWidget(auto_organize_check);
     layout->addWidget(notification_check);
+    connect(auto_organize_check, &QCheckBox::toggled, this, &DashboardTab::auto_organize_toggled);
     return group;
 }
 

@@ -87,6 +87,7 @@ public:
 
     void select_folder();
     void select_output_folder();
+    void select_backup_folder();
     // Shows `folder_path` in the system's file manager, or says why it cannot.
     void open_folder_in_explorer(const QString& folder_path);
 
@@ -103,7 +104,12 @@ public:
     void on_file_processed(const QString& filename, bool success, const QString& message, const QString& category,
                            qint64 size);
     void on_batch_progress(int current, int total);
-    void on_batch_complete(int total, int success, int failed);
+    // `left_in_place` files (filtered out, ...) are counted in neither `success` nor `failed`.
+    void on_batch_complete(int total, int success, int failed, int left_in_place = 0);
+    // A file a run left where it is on purpose.
+    void on_file_skipped(const QString& filename, const QString& message);
+    // Auto-organize off: where a new file would go (`category` empty: it would stay) and why.
+    void on_file_previewed(const QString& filename, const QString& category, const QString& reason);
 
     // Settings file and maintenance commands.
     void save_config();
@@ -147,6 +153,9 @@ public:
     // The values the Dashboard and the Settings tab show, and showing a record there.
     Settings current_settings() const;
     void show_settings(const Settings& settings);
+    // Gives the switches that act at once their effect: charts, the log file's detail and
+    // auto-organize of a run under way.
+    void apply_live_settings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,6 +175,8 @@ private:
     void create_rules_tab();
     void create_logs_tab();
     void create_status_bar();
+    // Builds or drops the "📊 Visual Charts" sub-tab.
+    void apply_visual_analytics(bool on);
     void connect_run_controller();
     void keep_update_thread(UpdateCheckThread* thread);
     void cleanup_on_close();
@@ -207,6 +218,8 @@ private:
     QLabel* quick_stats = nullptr;
     QTableWidget* stats_table = nullptr;
     QTableWidget* category_table = nullptr;
+    QTabWidget* analytics_tabs = nullptr;
+    QPointer<QWidget> visual_charts;
     QLabel* status_message = nullptr;
 };
 

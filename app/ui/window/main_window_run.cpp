@@ -31,6 +31,8 @@ void MainWindow::connect_run_controller() {
     connect(run.get(), &RunController::file_processed, this, &MainWindow::on_file_processed);
     connect(run.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
     connect(run.get(), &RunController::batch_complete, this, &MainWindow::on_batch_complete);
+    connect(run.get(), &RunController::file_skipped, this, &MainWindow::on_file_skipped);
+    connect(run.get(), &RunController::file_previewed, this, &MainWindow::on_file_previewed);
     connect(run.get(), &RunController::stop_started, this, [this] {
         dashboard->set_status(QStringLiteral("🟠 Status: Stopping…"));
         status_message->setText(QStringLiteral("Stopping…"));
@@ -137,23 +139,32 @@ void MainWindow::on_batch_progress(int current, int total) {
     dashboard->set_progress(current);
 }
 
-void MainWindow::on_batch_complete(int total, int success, int failed) {
+void MainWindow::on_batch_complete(int total, int success, int failed, int left_in_place) {
     dashboard->hide_progress();
     dashboard->set_status(QStringLiteral("Status: Batch Complete!"));
     status_message->setText(QStringLiteral("Ready"));
     dashboard->set_buttons(DashboardTab::Buttons::idle);
 
-    log_activity(QStringLiteral("Batch organization completed! Total: %1 | Success: %2 | Failed: %3")
-                     .arg(total)
-                     .arg(success)
-                     .arg(failed));
+    QString feed_line = QStringLiteral("Batch organization completed! Total: %1 | Success: %2 | Failed: %3")
+                            .arg(total)
+                            .arg(success)
+                            .arg(failed);
+    if (left_in_place > 0) {
+        feed_line += QStringLiteral(" | Filtered: %1").arg(left_in_place);
+    }
+    log_activity(feed_line);
 
     if (tray_manager) {
         tray_manager->update_monitoring_state(false);
         tray_manager->show_batch_complete(total, success, failed);
     }
 
-    const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
+    // Files left in place on purpose are no part of the rate: it tells how many of the files the
+    // batch took were organized.
+    const int taken = total - left_in_place;
+    const double rate = taken > 0 ? static_cast<double>(success) / taken * 100.0 : 0.0;
+    const QString filtered_line =
+        left_in_place > 0 ? QStringLiteral("  Filtered Out (left in place): %1\n").arg(left_in_place) : QString();
     const QString open_output = QStringLiteral("Open Output Folder");
     MessageBoxRequest box{QMessageBox::Information, QStringLiteral("Batch Complete"),
                           QStringLiteral("Batch Organization Complete!\n\n"
@@ -161,11 +172,13 @@ void MainWindow::on_batch_complete(int total, int success, int failed) {
                                          "  Total Files: %1\n"
                                          "  Successfully Organized: %2\n"
                                          "  Failed: %3\n"
-                                         "  Success Rate: %4%\n\n"
+                                         "%4"
+                                         "  Success Rate: %5%\n\n"
                                          "All files have been organized and the operation has stopped automatically.")
                               .arg(total)
                               .arg(success)
                               .arg(failed)
+                              .arg(filtered_line)
                               .arg(rate, 0, 'f', 1)};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
@@ -187,6 +200,15 @@ void MainWindow::on_file_processed(const QString& filename, bool success, const 
     if (dashboard->continuous_selected() && dashboard->notifications_enabled() && tray_manager) {
         tray_manager->show_file_processed(filename, success, category);
     }
+}
+
+void MainWindow::on_file_skipped(const QString& filename, const QString& message) {
+    log_activity(QStringLiteral("⏭️ %1 → Left in place: %2").arg(filename, message));
+}
+
+void MainWindow::on_file_previewed(const QString& filename, const QString& category, const QString& reason) {
+    log_activity(category.isEmpty() ? QStringLiteral("📥 %1 → would stay where it is (%2)").arg(filename, reason)
+                                    : QStringLiteral("📥 %1 → would go to %2 (%3)").arg(filename, category, reason));
 }
 
 void MainWindow::stop_monitoring() {

@@ -28,6 +28,8 @@ public:
     void show_settings(const Settings& settings);
     void read_settings(Settings& settings) const;
 
+    void set_backup_folder(const QString& folder);
+
 Q_SIGNALS:
     void view_history();
     void optimize_database();
@@ -37,6 +39,9 @@ Q_SIGNALS:
     void reset_config();
     void check_for_updates();
     void show_about();
+    void browse_backup_folder();
+    // A switch that acts at once changed (visual analytics, detailed logging, content analysis).
+    void live_setting_changed();
 
 private:
     QSpinBox* max_size_spin = nullptr;
@@ -44,6 +49,7 @@ private:
     QLineEdit* filter_input = nullptr;
     QCheckBox* recursive_check = nullptr;
     QCheckBox* backup_check = nullptr;
+    QLineEdit* backup_folder_input = nullptr;
     QCheckBox* log_detail_check = nullptr;
     QCheckBox* content_analysis_check = nullptr;
     QCheckBox* rules_engine_check = nullptr;

@@ -5,14 +5,32 @@
 
 namespace ordivane::ui {
 
-OrganizerThread::OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QObject* parent)
-    : QThread(parent), organizer_(std::move(organizer)) {}
+bool left_in_place(const OrganizeDetails& details) {
+    return left_alone_on_purpose(details.reason) && details.reason != DecisionReason::too_large;
+}
+
+OrganizerThread::OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, std::shared_ptr<Planner> planner,
+                                 bool auto_organize, QObject* parent)
+    : QThread(parent), organizer_(std::move(organizer)), planner_(std::move(planner)), auto_organize_(auto_organize) {}
 
 void OrganizerThread::process_file(const QString& path) {
     if (!running_.load()) {
         return;
     }
-    const OrganizeResult result = organizer_->organize_file(path);
+    if (planner_ && !auto_organize_.load()) {
+        // Each file on its own: nothing the previous ones would have taken is held against it,
+        // as they stay where they are.
+        planner_->reset();
+        const FilePlan plan = planner_->plan_file(path);
+        Q_EMIT file_previewed(file_name_of(path), plan.moves() ? plan.category : QString(), plan_reason_text(plan));
+        return;
+    }
+    OrganizeDetails details;
+    const OrganizeResult result = organizer_->organize_file(path, &details);
+    if (left_in_place(details)) {
+        Q_EMIT file_skipped(file_name_of(path), result.message);
+        return;
+    }
     Q_EMIT file_processed(file_name_of(path), result.success, result.message, result.category, result.file_size);
 }
 
@@ -35,10 +53,17 @@ void BatchOrganizerThread::run() {
             break;
         }
         const QString& file = files_[i - 1];
-        const OrganizeResult result = organizer_->organize_file(file);
-        Q_EMIT file_processed(file_name_of(file), result.success, result.message, result.category, result.file_size);
+        OrganizeDetails details;
+        const OrganizeResult result = organizer_->organize_file(file, &details);
+        if (left_in_place(details)) {
+            left_in_place_.fetch_add(1);
+            Q_EMIT file_skipped(file_name_of(file), result.message);
+        } else {
+            Q_EMIT file_processed(file_name_of(file), result.success, result.message, result.category,
+                                  result.file_size);
+            (result.success ? success : failed) += 1;
+        }
         Q_EMIT progress_update(i, total);
-        (result.success ? success : failed) += 1;
         msleep(50);
     }
     Q_EMIT batch_complete(total, success, failed);
