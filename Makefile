@@ -1,7 +1,7 @@
 # Front door: every target installs what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build release run test test-nocharts bench package format clean
+.PHONY: deps build release run test test-portable test-nocharts bench package format clean
 
 deps:
 	@bash scripts/install-deps
@@ -20,6 +20,12 @@ run: release
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --preset dev -j $(JOBS)
 
+# The generic form of every platform seam (what Windows, macOS and other systems run), on Linux.
+test-portable: deps
+	cmake --preset portable
+	cmake --build --preset portable -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen ctest --preset portable -j $(JOBS)
+
 test-nocharts: deps
 	cmake --preset nocharts
 	cmake --build --preset nocharts -j $(JOBS)
@@ -28,7 +34,8 @@ test-nocharts: deps
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
-	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done
+	@# The glob also matches each program's _autogen folder: run regular executable files only.
+	@for b in build/bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 
 # The Debian package from the release build: build/release/ordivane_<version>_<arch>.deb
 package: release

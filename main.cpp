@@ -4,6 +4,7 @@
 #include "app/core/common/autostart.h"
 #include "app/core/common/logger.h"
 #include "app/core/common/workdir.h"
+#include "app/core/database/database.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/window/main_window.h"
 #include "app/ui/window/single_instance.h"
@@ -195,6 +196,15 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<ordivane::ui::MainWindow> window;
     try {
         window = std::make_unique<ordivane::ui::MainWindow>(dialogs);
+    } catch (const ordivane::StoreOpenError& e) {
+        ordivane::log_error_with_trace("Failed to start the main window", e);
+        return report_start_failure(
+            argc, argv, &app,
+            QStringLiteral("Ordivane cannot start: the main window could not be built.\n%1\n\n"
+                           "What to do: make sure your account can write to %2 and the disk has free space, then "
+                           "start Ordivane again. If the file is damaged, move it to another folder; Ordivane then "
+                           "starts with an empty history.")
+                .arg(QString::fromUtf8(e.what()), e.path()));
     } catch (const std::exception& e) {
         ordivane::log_error_with_trace("Failed to start the main window", e);
         return report_start_failure(

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-// The store's costs: the organizer's per-file work (one add_duplicate_hash, one log_operation,
-// one update_statistics on fresh connections), compared with the same three statements under
+// The store's costs: the per-file work (one add_duplicate_hash, one log_operation, one
+// update_statistics on fresh connections; and the organizer's journaled form: registry lookup,
+// intent, completion), compared with the same three statements under
 // other journal settings, and the history queries on a million operation rows.
 
 #include "app/core/database/database.h"
@@ -66,6 +67,35 @@ void BM_per_file_store_work(benchmark::State& state) {
     timings.report(state);
 }
 BENCHMARK(BM_per_file_store_work)->Iterations(FILES)->Unit(benchmark::kMillisecond);
+
+// What the organizer does per file now: the registry lookup, the move's intent before the move
+// and its completion (operation row, statistics, registry, intent closed) after it.
+void BM_per_file_journaled(benchmark::State& state) {
+    QTemporaryDir dir;
+    Database db(dir.filePath(QStringLiteral("bench.db")));
+    Timings timings;
+    int i = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QString name = QStringLiteral("file_%1.pdf").arg(i);
+        const QString hash = QString::fromStdString(hash_of(i));
+        benchmark::DoNotOptimize(db.find_duplicate_hash(hash));
+        MoveIntent intent;
+        intent.kind = QStringLiteral("organize");
+        intent.filename = name;
+        intent.source = QStringLiteral("/watch/") + name;
+        intent.destination = QStringLiteral("/out/Documents/") + name;
+        intent.category = QStringLiteral("Documents");
+        intent.file_size = 1000 + i;
+        intent.file_hash = hash;
+        const qint64 id = db.begin_move(intent);
+        benchmark::DoNotOptimize(db.complete_move(id));
+        timings.add(std::chrono::steady_clock::now() - start);
+        ++i;
+    }
+    timings.report(state);
+}
+BENCHMARK(BM_per_file_journaled)->Iterations(FILES)->Unit(benchmark::kMillisecond);
 
 // --- the same three statements under other connection settings, for comparison ---
 

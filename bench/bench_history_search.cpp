@@ -65,8 +65,9 @@ struct Fixture {
     Fixture() {
         db = std::make_unique<Database>(dir.filePath(QStringLiteral("file_organizer.db")));
         const auto started = SteadyClock::now();
+        // The store already runs in WAL mode and keeps an idle connection open, so the journal mode
+        // must not be switched here: that needs the only connection and fails as "database is locked".
         SQLite::Database raw(db->db_path().toStdString(), SQLite::OPEN_READWRITE);
-        raw.exec("PRAGMA journal_mode = WAL");
         SQLite::Transaction transaction(raw);
         SQLite::Statement insert(raw, "INSERT INTO file_operations (timestamp, filename, original_path, "
                                       "destination_path, category, operation_type, file_size, success, can_undo) "
@@ -93,7 +94,8 @@ struct Fixture {
             insert.reset();
         }
         transaction.commit();
-        raw.exec("PRAGMA journal_mode = DELETE");
+        // Fold the bulk insert into the database file so the queries below read it, not the WAL.
+        raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         std::printf("store of %d operation rows built in %.1f s\n", ROWS,
                     std::chrono::duration<double>(SteadyClock::now() - started).count());
     }

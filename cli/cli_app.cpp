@@ -214,6 +214,11 @@ std::optional<int> prepare(const CliOptions& options, Run& run, const QString& m
                                                       SystemClock::instance(), RulesEngine::FileAccess::read_only);
         } else {
             run.database = std::make_unique<Database>();
+            // Moves that cannot be recorded would be moves nobody can undo: refuse them up front.
+            if (const QString problem = run.database->check_writable(); !problem.isEmpty()) {
+                print_error(QStringLiteral("ordivane-cli: %1").arg(problem));
+                return EXIT_FAILED;
+            }
             run.rules = std::make_unique<RulesEngine>();
         }
     } catch (const std::exception& error) {

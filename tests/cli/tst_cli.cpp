@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // ordivane-cli run as its real executable on real files, with the store read back through
 // SQLite itself.
+#include "tests/support/locked_folder.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCryptographicHash>
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void exit_statuses_data();
     void exit_statuses();
     void sigterm_during_watch_leaves_every_file_whole();
+    void store_that_cannot_record_refuses_the_run_data();
+    void store_that_cannot_record_refuses_the_run();
 };
 
 void TestCli::dry_run_changes_nothing_data() {
@@ -146,8 +149,10 @@ void TestCli::dry_run_changes_nothing() {
     QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("rgb.png")), watch + QStringLiteral("/Screenshot_2.png")));
     sandbox.write_file(QStringLiteral("watch/notes.md"), "# notes");
     sandbox.write_file(QStringLiteral("watch/huge.bin"), QByteArray(2 * 1048576, 'x'));
-    const QMap<QString, QByteArray> before = tree_of(sandbox.root());
+    // Read first: a reader of a store whose log was folded away at its last close lays out the
+    // log anew, and that is this test's doing, not the dry run's.
     const QStringList rows_before = earlier_run ? rows_of(db_path) : QStringList();
+    const QMap<QString, QByteArray> before = tree_of(sandbox.root());
 
     const Outcome outcome = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--dry-run"),
                                      QStringLiteral("--json"), QStringLiteral("--max-size"), QStringLiteral("1")},
@@ -383,6 +388,48 @@ void TestCli::sigterm_during_watch_leaves_every_file_whole() {
     const QList<QJsonObject> lines = json_lines(process.readAllStandardOutput());
     QVERIFY(!lines.isEmpty());
     QVERIFY(lines.last().contains(QStringLiteral("summary")));
+}
+
+void TestCli::store_that_cannot_record_refuses_the_run_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("store folder read-only") << QStringLiteral("folder");
+    QTest::newRow("another writer holds the store") << QStringLiteral("locked");
+}
+
+// Moves nobody could undo are worse than no moves: the command refuses to start, names the file,
+// and every file stays where it is.
+void TestCli::store_that_cannot_record_refuses_the_run() {
+    QFETCH(QString, situation);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.write_file(QStringLiteral("watch/first.txt"), "first");
+    QCOMPARE(run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir()).status, 0);
+    const QString store_folder = sandbox.data_home() + QStringLiteral("/Ordivane");
+    const QString db_path = store_folder + QStringLiteral("/file_organizer.db");
+    const QString waiting = sandbox.write_file(QStringLiteral("watch/second.txt"), "second");
+
+    std::optional<test::LockedFolder> folder_lock;
+    sqlite3* holder = nullptr;
+    if (situation == u"folder") {
+        folder_lock.emplace(store_folder);
+        if (!folder_lock->effective()) {
+            QSKIP("this account can write into any folder");
+        }
+    } else {
+        QCOMPARE(sqlite3_open(QFile::encodeName(db_path).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    const Outcome outcome = run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir());
+    if (holder != nullptr) {
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    }
+    folder_lock.reset();
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.contains("file_organizer.db"), outcome.err.constData());
+    QVERIFY(QFileInfo::exists(waiting));
+    QVERIFY(!QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/second.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "tests/support/test_sandbox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +53,16 @@ QString TestSandbox::write_file(const QString& relative, const QByteArray& conte
         qFatal("cannot write test file %s", qPrintable(full));
     }
     return full;
+}
+
+void age_files(const QString& folder) {
+    const QDateTime earlier = QDateTime::currentDateTime().addSecs(-60);
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+            file.setFileTime(earlier, QFileDevice::FileModificationTime);
+        }
+    }
 }
 
 QString fixture_path(const QString& name) {

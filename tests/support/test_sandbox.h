@@ -39,6 +39,10 @@ private:
     std::map<QByteArray, std::optional<QByteArray>> previous_env_;
 };
 
+// Dates every file directly inside `folder` a minute back, as files that have sat there a while:
+// a batch passes over files changed within its quiet period.
+void age_files(const QString& folder);
+
 // Absolute path of a committed fixture file under tests/fixtures.
 QString fixture_path(const QString& name);
 

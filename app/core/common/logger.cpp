@@ -2,6 +2,7 @@
 #include "app/core/common/logger.h"
 
 #include "app/core/common/app_paths.h"
+#include "app/core/platform/type_names.h"
 
 #include <QDate>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <cxxabi.h>
 #include <mutex>
 #include <stdexcept>
 #include <typeinfo>
@@ -83,10 +83,8 @@ LoggerState& state() {
     return s;
 }
 
-std::string demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-    std::string text = status == 0 && out ? std::string(out.get()) : std::string(name);
+std::string type_name_of(const std::exception& error) {
+    std::string text = platform::readable_type_name(typeid(error));
     // std::throw_with_nested wraps the thrown type; show the type the code actually threw.
     constexpr std::string_view wrapper = "std::_Nested_exception<";
     if (text.starts_with(wrapper) && text.ends_with('>')) {
@@ -97,7 +95,7 @@ std::string demangle(const char* name) {
 
 void append_trace(std::string& out, const std::exception& error, int depth) {
     out += std::string(static_cast<size_t>(depth) * 2 + 2, ' ');
-    out += demangle(typeid(error).name());
+    out += type_name_of(error);
     out += ": ";
     out += error.what();
     try {

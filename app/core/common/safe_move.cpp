@@ -2,32 +2,47 @@
 #include "app/core/common/safe_move.h"
 
 #include "app/core/common/file_suffix.h"
+#include "app/core/platform/file_metadata.h"
+#include "app/core/platform/file_reading.h"
+#include "app/core/platform/native_path.h"
+#include "app/core/platform/no_replace_move.h"
+#include "app/core/platform/platform_error.h"
+#include "app/core/platform/portable_copy.h"
+#include "app/core/platform/writer_guard.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace ordivane {
 
 bool MoveError::target_exists() const noexcept {
-    return code_ == EEXIST;
+    return code_ == std::errc::file_exists;
+}
+
+bool MoveError::source_changed() const noexcept {
+    return code_.category() == platform::move_category();
 }
 
 namespace {
 
-std::string native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
+namespace fs = std::filesystem;
+using platform::MoveFailure;
+using platform::native_path;
+
+// Files up to this size are compared byte for byte before their source is removed: cheap, and
+// it catches what a coarse modification time hides.
+constexpr std::int64_t SMALL_FILE = 1 << 20;
+// A modification this recent may share its time stamp with a write still to come.
+constexpr std::int64_t RECENT_NS = 2'000'000'000;
 
 QString join(const QString& folder, const QString& name) {
     if (folder.endsWith(QLatin1Char('/'))) {
@@ -46,72 +61,19 @@ QString folder_of(const QString& path) {
 
 // Anything at the path, a dangling symbolic link included, counts as taken.
 bool occupied(const QString& path) {
-    struct stat st {};
-    return ::lstat(native(path).c_str(), &st) == 0;
+    return platform::stamp_of(path).exists;
 }
 
-[[noreturn]] void fail(const QString& action, const QString& from, const QString& to, int code) {
-    const QString text =
-        QStringLiteral("Cannot %1 '%2' to '%3': %4").arg(action, from, to, QString::fromLocal8Bit(std::strerror(code)));
+[[noreturn]] void fail(const QString& action, const QString& from, const QString& to, std::error_code code) {
+    const QString text = QStringLiteral("Cannot %1 '%2' to '%3': %4")
+                             .arg(action, from, to, QString::fromLocal8Bit(code.message().c_str()));
     throw MoveError(text.toStdString(), code);
 }
 
-// Puts `from` at `to` unless something is already there. Returns 0 or the errno value.
-int rename_no_replace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    const int code = errno;
-    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
-        return code;
-    }
-    // The file system cannot rename without replacing: a hard link refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return errno;
-    }
-    if (::unlink(from.c_str()) != 0) {
-        const int unlink_code = errno;
-        ::unlink(to.c_str());
-        return unlink_code;
-    }
-    return 0;
+void remove_quietly(const QString& path) {
+    std::error_code ignored;
+    fs::remove(native_path(path), ignored);
 }
-
-void write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw errno;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closing reports write-back errors that would otherwise go unnoticed.
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 std::string random_tag() {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
@@ -123,199 +85,280 @@ std::string random_tag() {
     return tag;
 }
 
-// Copies the content, permission bits and access/modification times of `source` (a regular
-// file or a symbolic link, which is recreated) to a new hidden file in `folder`, flushed to
-// disk. Returns the copy's path. On failure nothing is left behind and MoveError is thrown.
-QString copy_beside(const QString& source, const QString& folder, const QString& target_for_messages) {
-    const std::string src = native(source);
-    struct stat st {};
-    if (::lstat(src.c_str(), &st) != 0) {
-        fail(QStringLiteral("move"), source, target_for_messages, errno);
+QString temporary_name(const QString& folder) {
+    return join(folder, QStringLiteral(".ordivane-move-%1").arg(QString::fromLatin1(random_tag().c_str())));
+}
+
+// The name with `tag` before its suffix, the stem cut (never inside a character) so that the
+// whole stays within what a file system takes. A suffix too long to leave any stem goes too.
+QString tagged_name(const QString& name, const QString& tag) {
+    QString suffix = file_suffix(name);
+    QString stem = name.left(name.size() - suffix.size());
+    const auto fits = [&] { return platform::native_name_length(stem + tag + suffix) <= platform::MAX_NAME_LENGTH; };
+    if (!fits() && platform::native_name_length(tag + suffix) >= platform::MAX_NAME_LENGTH) {
+        stem = name;
+        suffix.clear();
     }
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        fail(QStringLiteral("move"), source, target_for_messages, EINVAL);
+    while (!stem.isEmpty() && !fits()) {
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    }
+    return stem + tag + suffix;
+}
+
+QString numbered_name(const QString& name, qint64 n) {
+    return tagged_name(name, QLatin1Char('_') + QString::number(n));
+}
+
+// The last number handed out per folder and name. Only a hint: a remembered name that is no
+// longer taken sends the probing back to 1, and every name is still probed before use.
+class NumberMemory {
+public:
+    qint64 recall(const QString& key) {
+        const std::lock_guard lock(mutex_);
+        return last_.value(key, 0);
+    }
+    void remember(const QString& key, qint64 n) {
+        const std::lock_guard lock(mutex_);
+        if (last_.size() >= CAPACITY && !last_.contains(key)) {
+            last_.clear();
+        }
+        last_.insert(key, n);
     }
 
-    if (S_ISLNK(st.st_mode)) {
-        std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        const ssize_t length = ::readlink(src.c_str(), link.data(), link.size() - 1);
-        if (length < 0) {
-            fail(QStringLiteral("move"), source, target_for_messages, errno);
+private:
+    static constexpr qsizetype CAPACITY = 4096;
+    std::mutex mutex_;
+    QHash<QString, qint64> last_;
+};
+
+NumberMemory& number_memory() {
+    static NumberMemory memory;
+    return memory;
+}
+
+// Whether the file's bytes still have the digest taken while they were copied. The copy itself is
+// not read again: that would move its access time on.
+bool has_digest(const QString& path, const QByteArray& digest) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const std::error_code error =
+        platform::read_sequentially(path, 1 << 20, [&](const unsigned char* data, std::size_t size) {
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        });
+    return !error && hash.result() == digest;
+}
+
+// A copy made beside its target, and what is needed to tell afterwards whether the source is
+// still the file that was copied.
+struct Copy {
+    QString path;
+    bool is_link = false;
+    platform::FileStamp before;
+    QByteArray digest; // SHA-256 of the bytes copied
+    std::unique_ptr<platform::WriterGuard> guard;
+};
+
+std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, const QString& target_for_messages) {
+    auto copy = std::make_unique<Copy>();
+    std::error_code error;
+    const fs::path src = native_path(source);
+    const fs::file_status status = fs::symlink_status(src, error);
+    if (error) {
+        fail(QStringLiteral("move"), source, target_for_messages, error);
+    }
+    if (fs::is_symlink(status)) {
+        // The link itself goes, pointing where it pointed.
+        const fs::path link = fs::read_symlink(src, error);
+        if (error) {
+            fail(QStringLiteral("move"), source, target_for_messages, error);
         }
-        link[static_cast<size_t>(length)] = '\0';
+        copy->is_link = true;
+        copy->before = platform::stamp_of(source);
         for (;;) {
-            const QString temp =
-                join(folder, QStringLiteral(".ordivane-move-%1").arg(QString::fromStdString(random_tag())));
-            if (::symlink(link.data(), native(temp).c_str()) == 0) {
-                return temp;
+            copy->path = temporary_name(folder);
+            fs::create_symlink(link, native_path(copy->path), error);
+            if (!error) {
+                return copy;
             }
-            if (errno != EEXIST) {
-                fail(QStringLiteral("copy"), source, temp, errno);
+            if (error != std::errc::file_exists) {
+                fail(QStringLiteral("copy"), source, copy->path, error);
             }
         }
     }
-
-    Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) {
-        fail(QStringLiteral("copy"), source, target_for_messages, errno);
+    if (!fs::is_regular_file(status)) {
+        fail(QStringLiteral("move"), source, target_for_messages, std::make_error_code(std::errc::invalid_argument));
     }
-    QString temp;
-    int out_fd = -1;
+
+    // Writers kept off first, then the state the copy will be compared against.
+    copy->guard = std::make_unique<platform::WriterGuard>(source, error);
+    if (error) {
+        fail(QStringLiteral("move"), source, target_for_messages, error);
+    }
+    copy->before = platform::stamp_of(source);
+    platform::FileMetadata metadata;
+    if ((error = platform::read_metadata(source, metadata))) {
+        fail(QStringLiteral("copy"), source, target_for_messages, error);
+    }
+    const platform::WriterGuard& guard = *copy->guard;
+    const platform::CopyCheck check = [&guard]() -> std::error_code {
+        return guard.intact() ? std::error_code{} : make_error_code(MoveFailure::writer_present);
+    };
     for (;;) {
-        temp = join(folder, QStringLiteral(".ordivane-move-%1").arg(QString::fromStdString(random_tag())));
-        out_fd = ::open(native(temp).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out_fd >= 0) {
-            break;
+        copy->path = temporary_name(folder);
+        error = platform::copy_file_exclusive(source, copy->path, metadata, check, &copy->digest);
+        if (!error) {
+            return copy;
         }
-        if (errno != EEXIST) {
-            fail(QStringLiteral("copy"), source, temp, errno);
+        if (error != std::errc::file_exists) {
+            fail(QStringLiteral("copy"), source, copy->path, error);
         }
-    }
-    Fd out(out_fd);
-    const std::string temp_native = native(temp);
-    try {
-        std::vector<char> buffer(1 << 20);
-        for (;;) {
-            const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw errno;
-            }
-            if (got == 0) {
-                break;
-            }
-            write_all(out.get(), buffer.data(), static_cast<size_t>(got));
-        }
-        if (::fchmod(out.get(), st.st_mode & 07777) != 0) {
-            throw errno;
-        }
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(out.get(), times) != 0) {
-            throw errno;
-        }
-        if (::fsync(out.get()) != 0) {
-            throw errno;
-        }
-        if (const int code = out.close(); code != 0) {
-            throw code;
-        }
-    } catch (int code) {
-        ::unlink(temp_native.c_str());
-        fail(QStringLiteral("copy"), source, temp, code);
-    }
-    return temp;
-}
-
-void sync_folder(const QString& folder) {
-    const int fd = ::open(native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
-// Finishes a cross-device move once the copy sits at `placed`: the source goes last, and if it
-// cannot go, the copy goes instead so that exactly one file remains.
-void remove_source_or_undo(const QString& source, const QString& placed) {
-    sync_folder(folder_of(placed));
-    if (::unlink(native(source).c_str()) != 0) {
-        const int code = errno;
-        ::unlink(native(placed).c_str());
-        fail(QStringLiteral("move"), source, placed, code);
+// Why the source may not be removed now that it has been copied, or nothing.
+std::error_code source_changed_since(const QString& source, const Copy& copy) {
+    if (copy.guard && !copy.guard->intact()) {
+        return make_error_code(MoveFailure::writer_present);
     }
+    const platform::FileStamp now = platform::stamp_of(source);
+    if (!(now == copy.before)) {
+        return make_error_code(MoveFailure::changed_while_moving);
+    }
+    if (copy.is_link) {
+        return {};
+    }
+    const bool held = copy.guard && copy.guard->held();
+    const bool recent = QDateTime::currentMSecsSinceEpoch() * 1000000 - now.modified_ns < RECENT_NS;
+    const bool in_doubt = !held && (!now.has_identity || recent);
+    if ((now.size <= SMALL_FILE || in_doubt) && !has_digest(source, copy.digest)) {
+        return make_error_code(MoveFailure::changed_while_moving);
+    }
+    return {};
 }
 
-// Probes free names for `name` in `folder` and renames `from` into the first one that is still
-// free at the moment of the rename. Returns the name taken, or throws with the errno value.
-QString place_unique(const std::string& from, const QString& folder, const QString& name, const MoveObserver& observer,
-                     int& code) {
-    for (;;) {
-        const QString candidate = unique_path(folder, name);
-        if (observer.after_probe) {
-            observer.after_probe(candidate);
-        }
-        code = rename_no_replace(from, native(candidate));
-        if (code == 0) {
-            return candidate;
-        }
-        if (code != EEXIST) {
-            return candidate;
-        }
-        // Taken since the probe: the next probe skips it.
+// Finishes a cross-device move once the copy sits at `placed`: the source goes last, and only
+// while it is still the file that was copied; otherwise, or if it cannot go, the copy goes
+// instead so that exactly one file remains.
+void remove_source_or_undo(const QString& source, const QString& placed, std::unique_ptr<Copy> copy) {
+    platform::sync_folder(folder_of(placed));
+    if (const std::error_code changed = source_changed_since(source, *copy)) {
+        remove_quietly(placed);
+        fail(QStringLiteral("move"), source, placed, changed);
     }
+    std::error_code error;
+    fs::remove(native_path(source), error);
+    if (error) {
+        remove_quietly(placed);
+        fail(QStringLiteral("move"), source, placed, error);
+    }
+    // The guard goes with the copy record, after the source is gone.
 }
 
-} // namespace
+QString memory_key(const QString& folder, const QString& name) {
+    return QDir::cleanPath(folder) + QChar(0) + name;
+}
 
-QString unique_path(const QString& folder, const QString& name) {
+// The first free path for `name` in `folder` and its number (0 for the name itself), starting
+// after the remembered number when that name is still taken.
+QString probe_free_name(const QString& folder, const QString& name, qint64& number) {
+    number = 0;
     const QString wanted = join(folder, name);
     if (!occupied(wanted)) {
         return wanted;
     }
-    const QString suffix = file_suffix(name);
-    const QString stem = name.left(name.size() - suffix.size());
-    for (qint64 n = 1;; ++n) {
-        const QString candidate = join(folder, stem + QLatin1Char('_') + QString::number(n) + suffix);
+    qint64 start = 1;
+    const qint64 last = number_memory().recall(memory_key(folder, name));
+    if (last > 0 && occupied(join(folder, numbered_name(name, last)))) {
+        start = last + 1;
+    }
+    for (number = start;; ++number) {
+        const QString candidate = join(folder, numbered_name(name, number));
         if (!occupied(candidate)) {
             return candidate;
         }
     }
 }
 
-void move_file_exact(const QString& source, const QString& target, const MoveObserver& observer) {
-    const int code = rename_no_replace(native(source), native(target));
-    if (code == 0) {
-        return;
+// Probes free names for `name` in `folder` and renames `from` into the first one that is still
+// free at the moment of the rename. Returns the name taken and sets `code` to the rename's outcome.
+QString place_unique(const QString& from, const QString& folder, const QString& name, const MoveObserver& observer,
+                     std::error_code& code) {
+    for (;;) {
+        qint64 number = 0;
+        const QString candidate = probe_free_name(folder, name, number);
+        if (observer.after_probe) {
+            observer.after_probe(candidate);
+        }
+        code = platform::rename_no_replace(from, candidate);
+        if (!code && number > 0) {
+            number_memory().remember(memory_key(folder, name), number);
+        }
+        if (code != std::errc::file_exists) {
+            return candidate;
+        }
+        // Taken since the probe: the next probe skips it.
     }
-    if (code != EXDEV) {
-        fail(QStringLiteral("move"), source, target, code);
-    }
-    const QString temp = copy_beside(source, folder_of(target), target);
+}
+
+void run_after_copy(const MoveObserver& observer, const QString& temporary) {
     try {
         if (observer.after_copy) {
-            observer.after_copy(temp);
+            observer.after_copy(temporary);
         }
     } catch (...) {
-        ::unlink(native(temp).c_str());
+        remove_quietly(temporary);
         throw;
     }
-    if (const int place_code = rename_no_replace(native(temp), native(target)); place_code != 0) {
-        ::unlink(native(temp).c_str());
+}
+
+} // namespace
+
+QString unique_path(const QString& folder, const QString& name) {
+    qint64 number = 0;
+    return probe_free_name(folder, name, number);
+}
+
+void move_file_exact(const QString& source, const QString& target, const MoveObserver& observer) {
+    const std::error_code code = platform::rename_no_replace(source, target);
+    if (!code) {
+        return;
+    }
+    if (code != std::errc::cross_device_link) {
+        fail(QStringLiteral("move"), source, target, code);
+    }
+    std::unique_ptr<Copy> copy = copy_beside(source, folder_of(target), target);
+    run_after_copy(observer, copy->path);
+    if (const std::error_code place_code = platform::rename_no_replace(copy->path, target)) {
+        remove_quietly(copy->path);
         fail(QStringLiteral("move"), source, target, place_code);
     }
-    remove_source_or_undo(source, target);
+    remove_source_or_undo(source, target, std::move(copy));
 }
 
 QString move_file_unique(const QString& source, const QString& folder, const QString& name,
                          const MoveObserver& observer) {
-    const std::string src = native(source);
-    int code = 0;
-    const QString direct = place_unique(src, folder, name, observer, code);
-    if (code == 0) {
+    std::error_code code;
+    const QString direct = place_unique(source, folder, name, observer, code);
+    if (!code) {
         return direct;
     }
-    if (code != EXDEV) {
+    if (code != std::errc::cross_device_link) {
         fail(QStringLiteral("move"), source, direct, code);
     }
 
-    const QString temp = copy_beside(source, folder, join(folder, name));
+    std::unique_ptr<Copy> copy = copy_beside(source, folder, join(folder, name));
+    run_after_copy(observer, copy->path);
     QString placed;
     try {
-        if (observer.after_copy) {
-            observer.after_copy(temp);
-        }
-        placed = place_unique(native(temp), folder, name, observer, code);
+        placed = place_unique(copy->path, folder, name, observer, code);
     } catch (...) {
-        ::unlink(native(temp).c_str());
+        remove_quietly(copy->path);
         throw;
     }
-    if (code != 0) {
-        ::unlink(native(temp).c_str());
+    if (code) {
+        remove_quietly(copy->path);
         fail(QStringLiteral("move"), source, placed, code);
     }
-    remove_source_or_undo(source, placed);
+    remove_source_or_undo(source, placed, std::move(copy));
     return placed;
 }
 

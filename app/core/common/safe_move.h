@@ -3,31 +3,37 @@
 
 // Moving a user's file without ever losing or overwriting one.
 //
-// Every move ends in a rename that refuses an existing target (renameat2 with
-// RENAME_NOREPLACE, or link + unlink where the file system lacks it). Across file systems
-// the content is first copied to a hidden temporary name beside the target, with its
-// permission bits and access/modification times, flushed, renamed into place without
-// replacing, and only then is the source deleted. When any step fails the partial copy is
-// removed and the source is left as it was.
+// Every move ends in a rename that refuses an existing target (app/core/platform/no_replace_move.h).
+// Across file systems the content is first copied to a hidden temporary name beside the target,
+// with its permission bits, extended attributes and access/modification times, flushed, renamed
+// into place without replacing, and only then is the source deleted, provided it is still the
+// file that was copied: no writer had it open or opened it meanwhile (where the platform can
+// tell), and its identity, size and modification time (and for small files, or when in doubt,
+// its content) are as they were. When any step fails the copy is removed and the source is left
+// as it was.
 
 #include <QString>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace ordivane {
 
-// A move that did not happen. what() is a readable sentence naming the paths and the
-// system's reason; code() is the errno value behind it (EEXIST when the target was taken).
+// A move that did not happen. what() is a readable sentence naming the paths and the reason;
+// code() is the reason as an error code (std::errc::file_exists when the target was taken,
+// platform::MoveFailure values when the source changed while being moved).
 class MoveError : public std::runtime_error {
 public:
-    MoveError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
-    int code() const noexcept { return code_; }
+    MoveError(const std::string& message, std::error_code code) : std::runtime_error(message), code_(code) {}
+    const std::error_code& code() const noexcept { return code_; }
     bool target_exists() const noexcept;
+    // The source was written to, replaced or held open for writing during the copy.
+    bool source_changed() const noexcept;
 
 private:
-    int code_;
+    std::error_code code_;
 };
 
 // Points at which a move can be observed; the tests use them to take a name between the
@@ -37,16 +43,19 @@ struct MoveObserver {
     // After a candidate name has been probed free, before the rename into it.
     std::function<void(const QString& candidate)> after_probe;
     // Cross-device only: after the temporary copy is complete and flushed, before it is
-    // renamed into place.
+    // renamed into place and the source is checked and removed.
     std::function<void(const QString& temporary_copy)> after_copy;
 };
 
 // The first free path for `name` inside `folder`: the name itself, else stem_1.suffix,
-// stem_2.suffix, ... (the suffix as file_suffix() defines it). A probe only: nothing is
-// reserved.
+// stem_2.suffix, ... (the suffix as file_suffix() defines it). The stem is shortened where the
+// number would make the name longer than a file system takes. The last number handed out per
+// folder and name is remembered, so the thousandth file of one name does not probe the 999
+// before it; the remembered name must still be taken, else the probing starts again at 1.
+// A probe only: nothing is reserved.
 QString unique_path(const QString& folder, const QString& name);
 
-// Moves `source` to exactly `target`, which must not exist. Throws MoveError (code EEXIST)
+// Moves `source` to exactly `target`, which must not exist. Throws MoveError (code file_exists)
 // when something is already there; nothing is replaced in any case. The target's folder
 // must exist.
 void move_file_exact(const QString& source, const QString& target, const MoveObserver& observer = {});

@@ -5,7 +5,9 @@
 #include "app/core/common/logger.h"
 #include "app/core/common/timestamps.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
@@ -84,6 +86,27 @@ constexpr const char* SCHEMA[] = {
     "CREATE INDEX IF NOT EXISTS idx_operations_filename ON file_operations(filename)",
     "CREATE INDEX IF NOT EXISTS idx_duplicate_hash ON duplicate_hashes(file_hash)",
     "CREATE INDEX IF NOT EXISTS idx_statistics_date ON statistics(date)",
+    // Added later; an older file gains them when it is opened.
+    R"(CREATE TABLE IF NOT EXISTS move_intents (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        kind TEXT NOT NULL,
+        filename TEXT NOT NULL,
+        source TEXT NOT NULL,
+        destination TEXT NOT NULL,
+        category TEXT NOT NULL,
+        file_size INTEGER,
+        file_hash TEXT,
+        undo_of INTEGER,
+        owner_pid INTEGER,
+        started TEXT NOT NULL
+    ))",
+    "CREATE TABLE IF NOT EXISTS store_probe (id INTEGER PRIMARY KEY, checked TEXT NOT NULL)",
+    // The undoable list walks only the undoable rows, newest first, however few of them there are.
+    "CREATE INDEX IF NOT EXISTS idx_operations_undoable ON file_operations(timestamp) "
+    "WHERE can_undo = 1 AND success = 1",
+    // Which recorded moves filed a given content: the duplicate check asks it for every repeat.
+    "CREATE INDEX IF NOT EXISTS idx_operations_filed_hash ON file_operations(file_hash) "
+    "WHERE operation_type = 'organize' AND success = 1 AND can_undo = 1",
 };
 
 constexpr const char* OPERATION_COLUMNS = "id, timestamp, filename, original_path, destination_path, category, "
@@ -112,7 +135,7 @@ void bind_optional(SQLite::Statement& statement, int index, const std::optional<
 void create_parent_dirs(const QString& file_path) {
     const QString parent = QFileInfo(file_path).absolutePath();
     if (!QDir().mkpath(parent))
-        throw std::runtime_error("Cannot create directory: " + utf8(parent));
+        throw StoreOpenError(parent, "Cannot create directory: " + utf8(parent));
 }
 
 // A fresh connection, configured the same way every time. Per-connection settings are cheap
@@ -278,6 +301,116 @@ void write_json_value(const nlohmann::ordered_json& value, std::string& out) {
     }
 }
 
+constexpr const char* INTENT_COLUMNS =
+    "id, kind, filename, source, destination, category, file_size, file_hash, undo_of, owner_pid, started";
+
+MoveIntent read_intent(const SQLite::Statement& row) {
+    MoveIntent intent;
+    intent.id = row.getColumn("id").getInt64();
+    intent.kind = text_of(row.getColumn("kind"));
+    intent.filename = text_of(row.getColumn("filename"));
+    intent.source = text_of(row.getColumn("source"));
+    intent.destination = text_of(row.getColumn("destination"));
+    intent.category = text_of(row.getColumn("category"));
+    intent.file_size = row.getColumn("file_size").getInt64();
+    intent.file_hash = optional_text(row.getColumn("file_hash"));
+    intent.undo_of = row.getColumn("undo_of").getInt64();
+    intent.owner_pid = row.getColumn("owner_pid").getInt64();
+    intent.started = text_of(row.getColumn("started"));
+    return intent;
+}
+
+qint64 insert_intent(SQLite::Database& db, const MoveIntent& intent, const QString& now) {
+    SQLite::Statement insert(db, "INSERT INTO move_intents (kind, filename, source, destination, category, "
+                                 "file_size, file_hash, undo_of, owner_pid, started) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, utf8(intent.kind));
+    insert.bind(2, utf8(intent.filename));
+    insert.bind(3, utf8(intent.source));
+    insert.bind(4, utf8(intent.destination));
+    insert.bind(5, utf8(intent.category));
+    insert.bind(6, static_cast<int64_t>(intent.file_size));
+    bind_optional(insert, 7, intent.file_hash);
+    insert.bind(8, static_cast<int64_t>(intent.undo_of));
+    insert.bind(9, static_cast<int64_t>(intent.owner_pid));
+    insert.bind(10, utf8(now));
+    insert.exec();
+    return static_cast<qint64>(db.getLastInsertRowid());
+}
+
+void add_to_statistics(SQLite::Database& db, const QString& today, const QString& category, qint64 files_count,
+                       qint64 total_size, qint64 duplicates, qint64 errors) {
+    SQLite::Statement upsert(db, "INSERT INTO statistics (date, category, files_processed, total_size, "
+                                 "duplicates_found, errors_count) VALUES (?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT(date, category) DO UPDATE SET "
+                                 "files_processed = files_processed + excluded.files_processed, "
+                                 "total_size = total_size + excluded.total_size, "
+                                 "duplicates_found = duplicates_found + excluded.duplicates_found, "
+                                 "errors_count = errors_count + excluded.errors_count");
+    upsert.bind(1, utf8(today));
+    upsert.bind(2, utf8(category));
+    upsert.bind(3, static_cast<int64_t>(files_count));
+    upsert.bind(4, static_cast<int64_t>(total_size));
+    upsert.bind(5, static_cast<int64_t>(duplicates));
+    upsert.bind(6, static_cast<int64_t>(errors));
+    upsert.exec();
+}
+
+qint64 insert_operation(SQLite::Database& db, const QString& now, const QString& filename, const QString& original_path,
+                        const QString& destination_path, const QString& category, const QString& operation_type,
+                        qint64 file_size, const std::optional<QString>& file_hash, bool success,
+                        const std::optional<QString>& error_message) {
+    SQLite::Statement insert(db, "INSERT INTO file_operations (timestamp, filename, original_path, "
+                                 "destination_path, category, operation_type, file_size, file_hash, "
+                                 "success, error_message) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, utf8(now));
+    insert.bind(2, utf8(filename));
+    insert.bind(3, utf8(original_path));
+    insert.bind(4, utf8(destination_path));
+    insert.bind(5, utf8(category));
+    insert.bind(6, utf8(operation_type));
+    insert.bind(7, static_cast<int64_t>(file_size));
+    bind_optional(insert, 8, file_hash);
+    insert.bind(9, success ? 1 : 0);
+    bind_optional(insert, 10, error_message);
+    insert.exec();
+    return static_cast<qint64>(db.getLastInsertRowid());
+}
+
+// What PRAGMA quick_check finds wrong with the file, or nothing. A file that SQLite cannot read
+// as a database at all counts as damaged; any other failure (no access, no file) is thrown.
+std::optional<std::string> damage_of(const QString& path) {
+    try {
+        const std::unique_ptr<SQLite::Database> db = open_connection(path);
+        SQLite::Statement check(*db, "PRAGMA quick_check");
+        std::optional<std::string> first_problem;
+        bool ok = false;
+        while (check.executeStep()) {
+            const std::string line = check.getColumn(0).getString();
+            if (line == "ok")
+                ok = true;
+            else if (!first_problem)
+                first_problem = line;
+        }
+        if (ok && !first_problem)
+            return std::nullopt;
+        return first_problem.value_or(std::string("quick_check found problems"));
+    } catch (const SQLite::Exception& error) {
+        const int code = error.getErrorCode() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            return std::string(error.what());
+        throw;
+    }
+}
+
+// Copies every committed page from the write-ahead log into the database file and empties the
+// log. The connection may checkpoint on close and does not keep the log file, so when it is the
+// last one the log and its index are removed altogether.
+void fold_wal(const QString& path) {
+    SQLite::Database db(utf8(path), SQLite::OPEN_READWRITE, BUSY_TIMEOUT_MS);
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 } // namespace
 
 nlohmann::ordered_json to_json(const OperationRow& row) {
@@ -333,7 +466,7 @@ nlohmann::ordered_json to_json(const SessionRow& row) {
 QString get_default_db_path() {
     const QString dir = get_app_data_dir();
     if (!QDir().mkpath(dir))
-        throw std::runtime_error("Cannot create directory: " + utf8(dir));
+        throw StoreOpenError(dir, "Cannot create directory: " + utf8(dir));
     return QDir(dir).filePath(QStringLiteral("file_organizer.db"));
 }
 
@@ -343,11 +476,30 @@ std::string single_line_json(const nlohmann::ordered_json& value) {
     return out;
 }
 
-Database::Database(const std::optional<QString>& db_path, const Clock& clock)
+Database::Database(const std::optional<QString>& db_path, const Clock& clock, OnDamage on_damage)
     : db_path_(db_path ? *db_path : get_default_db_path()), clock_(clock) {
     if (db_path)
         create_parent_dirs(db_path_);
-    initialize_database();
+    if (on_damage == OnDamage::SetAside)
+        replace_if_damaged();
+    try {
+        initialize_database();
+    } catch (const std::exception& error) {
+        throw StoreOpenError(db_path_,
+                             fmt::format("The database file {} could not be opened: {}", utf8(db_path_), error.what()));
+    }
+    if (on_damage == OnDamage::Refuse) {
+        if (const std::optional<std::string> damage = damage_of(db_path_)) {
+            app_logger().error("Database file {} is damaged: {}", utf8(db_path_), *damage);
+            throw StoreOpenError(db_path_, fmt::format("The database file {} is damaged: {}", utf8(db_path_), *damage));
+        }
+    }
+    try {
+        // Whatever an earlier run left in the log goes into the file now, while nobody reads it.
+        fold_wal(db_path_);
+    } catch (const std::exception& error) {
+        app_logger().warn("Could not fold the write-ahead log into {}: {}", utf8(db_path_), error.what());
+    }
     try {
         wal_index_keeper_ = open_connection(db_path_);
         wal_index_keeper_->exec("SELECT 1 FROM sqlite_master LIMIT 1"); // maps the WAL index
@@ -358,7 +510,11 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock)
 
 Database::Database(ReadOnly, const QString& db_path, const Clock& clock)
     : db_path_(QUrl::fromLocalFile(QFileInfo(db_path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-               QStringLiteral("?mode=ro")),
+               // Without a write-ahead log no connection is open anywhere (each keeps the log), and a
+               // read-only reader would create the log and its index beside the file; immutable reads
+               // the file as it stands and creates nothing.
+               (QFileInfo::exists(db_path + QStringLiteral("-wal")) ? QStringLiteral("?mode=ro")
+                                                                    : QStringLiteral("?mode=ro&immutable=1"))),
       file_path_(db_path), clock_(clock) {
     if (!QFileInfo(db_path).isFile())
         throw std::runtime_error("No database at " + utf8(db_path));
@@ -369,6 +525,30 @@ Database::Database(ReadOnly, const QString& db_path, const Clock& clock)
 
 std::unique_ptr<Database> Database::open_read_only(const QString& db_path, const Clock& clock) {
     return std::unique_ptr<Database>(new Database(ReadOnly{}, db_path, clock));
+}
+
+void Database::replace_if_damaged() {
+    if (!QFileInfo::exists(db_path_) || QFileInfo(db_path_).size() == 0)
+        return;
+    const std::optional<std::string> damage = damage_of(db_path_);
+    if (!damage)
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString damaged = db_path_ + QStringLiteral(".damaged-") + stamp;
+    for (int n = 1; QFileInfo::exists(damaged); ++n)
+        damaged = db_path_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    // The log and its index belong to the damaged file; a fresh file must not pick them up.
+    if (!QFile::rename(db_path_, damaged))
+        throw StoreOpenError(db_path_, fmt::format("The database file {} is damaged ({}) and cannot be renamed",
+                                                   utf8(db_path_), *damage));
+    for (const char* companion : {"-wal", "-shm"}) {
+        const QString from = db_path_ + QLatin1String(companion);
+        if (QFileInfo::exists(from) && !QFile::rename(from, damaged + QLatin1String(companion)))
+            QFile::remove(from);
+    }
+    app_logger().error("Database file {} is damaged ({}); kept it as {} and started a fresh database", utf8(db_path_),
+                       *damage, utf8(damaged));
+    replacement_ = StoreReplacement{damaged, db_path_, QString::fromStdString(*damage)};
 }
 
 Database::~Database() {
@@ -471,6 +651,8 @@ QHash<qint64, QString> Database::get_backup_paths(const QList<qint64>& operation
 }
 
 bool Database::add_duplicate_hash(const QString& file_hash, const QString& file_path, qint64 file_size) {
+    if (file_hash == EMPTY_CONTENT_HASH)
+        return false; // every empty file has it: it makes nothing a repeat
     try {
         const std::string now = utf8(iso_timestamp(clock_.now()));
         const std::string hash = utf8(file_hash);
@@ -501,28 +683,6 @@ bool Database::add_duplicate_hash(const QString& file_hash, const QString& file_
     } catch (const std::exception& error) {
         app_logger().error("Failed to add duplicate hash: {}", error.what());
         return false;
-    }
-}
-
-std::optional<RegisteredFile> Database::find_duplicate_hash(const QString& file_hash) const {
-    try {
-        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) -> std::optional<RegisteredFile> {
-            SQLite::Statement lookup(db, "SELECT original_path FROM duplicate_hashes WHERE file_hash = ?");
-            lookup.bind(1, utf8(file_hash));
-            if (!lookup.executeStep())
-                return std::nullopt;
-            RegisteredFile found{text_of(lookup.getColumn(0)), QString()};
-            SQLite::Statement moved(db, "SELECT destination_path FROM file_operations WHERE file_hash = ? "
-                                        "AND success = 1 AND operation_type = 'organize' "
-                                        "ORDER BY timestamp DESC, id DESC LIMIT 1");
-            moved.bind(1, utf8(file_hash));
-            if (moved.executeStep())
-                found.destination_path = text_of(moved.getColumn(0));
-            return found;
-        });
-    } catch (const std::exception& error) {
-        app_logger().error("Failed to look up duplicate hash: {}", error.what());
-        return std::nullopt;
     }
 }
 
@@ -609,7 +769,10 @@ void Database::save_config(const nlohmann::ordered_json& config_dict, const std:
 qint64 Database::get_database_size() const {
     try {
         const QFileInfo info(db_path());
-        return info.exists() ? info.size() : 0;
+        if (!info.exists())
+            return 0;
+        const QFileInfo log(db_path() + QStringLiteral("-wal"));
+        return info.size() + (log.exists() ? log.size() : 0);
     } catch (const std::exception& error) {
         app_logger().error("Failed to get database size: {}", error.what());
         return 0;
@@ -621,6 +784,13 @@ void Database::close() {
         {
             const std::lock_guard lock(keeper_mutex_);
             wal_index_keeper_.reset();
+        }
+        try {
+            // A read-only store has nothing of its own to fold and must not write.
+            if (file_path_.isEmpty())
+                fold_wal(db_path_);
+        } catch (const std::exception& error) {
+            app_logger().warn("Could not fold the write-ahead log into {}: {}", utf8(db_path_), error.what());
         }
         app_logger().info("Database cleanup completed");
     } catch (const std::exception& error) {
@@ -764,6 +934,221 @@ void Database::clear_old_data(int days) {
     } catch (const std::exception& error) {
         app_logger().error("Failed to clear old data: {}", error.what());
         throw;
+    }
+}
+
+QString Database::check_writable() const {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
+                throw std::runtime_error("the file is read-only");
+            SQLite::Statement write(db, "INSERT INTO store_probe (id, checked) VALUES (1, ?) "
+                                        "ON CONFLICT(id) DO UPDATE SET checked = excluded.checked");
+            write.bind(1, utf8(now));
+            write.exec();
+        });
+        // Read back on a new connection: the commit really reached the file.
+        const bool stored = with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+            SQLite::Statement read(db, "SELECT checked FROM store_probe WHERE id = 1");
+            return read.executeStep() && text_of(read.getColumn(0)) == now;
+        });
+        if (!stored)
+            throw std::runtime_error("what was written could not be read back");
+        return {};
+    } catch (const std::exception& error) {
+        const QString text =
+            QStringLiteral("The database file %1 cannot be written: %2").arg(db_path_, QString::fromUtf8(error.what()));
+        app_logger().error("{}", utf8(text));
+        return text;
+    }
+}
+
+qint64 Database::begin_move(const MoveIntent& intent) {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        return with_connection(db_path_, Access::Write,
+                               [&](SQLite::Database& db) { return insert_intent(db, intent, now); });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to record the move of {}: {}", utf8(intent.source), error.what());
+        return -1;
+    }
+}
+
+bool Database::retarget_move(qint64 intent_id, const QString& destination) {
+    try {
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement update(db, "UPDATE move_intents SET destination = ? WHERE id = ?");
+            update.bind(1, utf8(destination));
+            update.bind(2, static_cast<int64_t>(intent_id));
+            update.exec();
+        });
+        return true;
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to record the move's new destination {}: {}", utf8(destination), error.what());
+        return false;
+    }
+}
+
+qint64 Database::complete_move(qint64 intent_id) {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        const QString today = iso_date(clock_.now());
+        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement find(db, fmt::format("SELECT {} FROM move_intents WHERE id = ?", INTENT_COLUMNS));
+            find.bind(1, static_cast<int64_t>(intent_id));
+            if (!find.executeStep())
+                throw std::runtime_error(fmt::format("no open move with id {}", intent_id));
+            const MoveIntent intent = read_intent(find);
+            find.reset();
+            qint64 operation_id = -1;
+            if (intent.kind == QLatin1String("undo")) {
+                // The record of an undo runs the other way: from where the file was to where it is now.
+                operation_id = insert_operation(db, now, intent.filename, intent.source, intent.destination,
+                                                QStringLiteral("Undo"), QStringLiteral("undo"), intent.file_size,
+                                                std::nullopt, true, std::nullopt);
+                // A file put back by an undo is no repeat of anything.
+                SQLite::Statement forget(db, "DELETE FROM duplicate_hashes WHERE file_hash = (SELECT file_hash FROM "
+                                             "file_operations WHERE id = ? AND operation_type = 'organize')");
+                forget.bind(1, static_cast<int64_t>(intent.undo_of));
+                forget.exec();
+            } else {
+                const bool repeat = intent.kind == QLatin1String("duplicate");
+                operation_id =
+                    insert_operation(db, now, intent.filename, intent.source, intent.destination, intent.category,
+                                     intent.kind, intent.file_size, intent.file_hash, true, std::nullopt);
+                add_to_statistics(db, today, intent.category, 1, intent.file_size, repeat ? 1 : 0, 0);
+                if (intent.file_hash && *intent.file_hash != EMPTY_CONTENT_HASH) {
+                    if (repeat) {
+                        SQLite::Statement seen(db, "UPDATE duplicate_hashes SET last_seen = ?, "
+                                                   "duplicate_count = duplicate_count + 1 WHERE file_hash = ?");
+                        seen.bind(1, utf8(now));
+                        seen.bind(2, utf8(*intent.file_hash));
+                        seen.exec();
+                    } else {
+                        // An entry left by a move that never happened is replaced by this one.
+                        SQLite::Statement add(db, "INSERT INTO duplicate_hashes (file_hash, original_path, file_size, "
+                                                  "first_seen, last_seen) VALUES (?, ?, ?, ?, ?) "
+                                                  "ON CONFLICT(file_hash) DO UPDATE SET "
+                                                  "original_path = excluded.original_path, "
+                                                  "file_size = excluded.file_size, last_seen = excluded.last_seen");
+                        add.bind(1, utf8(*intent.file_hash));
+                        add.bind(2, utf8(intent.source));
+                        add.bind(3, static_cast<int64_t>(intent.file_size));
+                        add.bind(4, utf8(now));
+                        add.bind(5, utf8(now));
+                        add.exec();
+                    }
+                }
+            }
+            SQLite::Statement close_intent(db, "DELETE FROM move_intents WHERE id = ?");
+            close_intent.bind(1, static_cast<int64_t>(intent_id));
+            close_intent.exec();
+            return operation_id;
+        });
+        app_logger().debug("Logged operation ID: {}", id);
+        return id;
+    } catch (const std::exception& error) {
+        log_error_with_trace(fmt::format("Failed to log operation: {}", error.what()), error);
+        return -1;
+    }
+}
+
+bool Database::abandon_move(qint64 intent_id) {
+    try {
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement restore(db, "UPDATE file_operations SET can_undo = 1 WHERE id = "
+                                          "(SELECT undo_of FROM move_intents WHERE id = ? AND kind = 'undo')");
+            restore.bind(1, static_cast<int64_t>(intent_id));
+            restore.exec();
+            SQLite::Statement close_intent(db, "DELETE FROM move_intents WHERE id = ?");
+            close_intent.bind(1, static_cast<int64_t>(intent_id));
+            close_intent.exec();
+        });
+        return true;
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to close the move record {}: {}", intent_id, error.what());
+        return false;
+    }
+}
+
+QList<MoveIntent> Database::get_open_moves() const {
+    return query_rows<MoveIntent>(
+        db_path_, "Failed to get open moves: {}",
+        fmt::format("SELECT {} FROM move_intents ORDER BY id", INTENT_COLUMNS), [](SQLite::Statement&) {}, read_intent);
+}
+
+qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) -> qint64 {
+            // The mark is taken only once: a second undo of the same operation finds it taken.
+            SQLite::Statement mark(db, "UPDATE file_operations SET can_undo = 0 WHERE id = ? AND can_undo = 1 "
+                                       "AND success = 1 AND destination_path <> ''");
+            mark.bind(1, static_cast<int64_t>(operation_id));
+            if (mark.exec() == 0)
+                return 0;
+            return insert_intent(db, intent, now);
+        });
+        if (id > 0)
+            app_logger().info("Marked operation {} as undone", operation_id);
+        return id;
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to mark operation as undone: {}", error.what());
+        return -1;
+    }
+}
+
+std::optional<RegistryEntry> Database::find_duplicate_hash(const QString& file_hash) const {
+    try {
+        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) -> std::optional<RegistryEntry> {
+            SQLite::Statement lookup(db, "SELECT file_hash, original_path, file_size FROM duplicate_hashes "
+                                         "WHERE file_hash = ?");
+            lookup.bind(1, utf8(file_hash));
+            if (!lookup.executeStep())
+                return std::nullopt;
+            RegistryEntry entry;
+            entry.file_hash = text_of(lookup.getColumn("file_hash"));
+            entry.original_path = text_of(lookup.getColumn("original_path"));
+            entry.file_size = lookup.getColumn("file_size").getInt64();
+            SQLite::Statement moves(db, "SELECT destination_path FROM file_operations WHERE file_hash = ? "
+                                        "AND operation_type = 'organize' AND success = 1 AND can_undo = 1 "
+                                        "ORDER BY id DESC LIMIT 8");
+            moves.bind(1, utf8(file_hash));
+            while (moves.executeStep())
+                entry.organized_paths << text_of(moves.getColumn(0));
+            return entry;
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to look up duplicate hash: {}", error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<OperationRow> Database::get_operation(qint64 operation_id) const {
+    const QList<OperationRow> rows = query_rows<OperationRow>(
+        db_path_, "Failed to get operation: {}",
+        fmt::format("SELECT {} FROM file_operations WHERE id = ?", OPERATION_COLUMNS),
+        [&](SQLite::Statement& s) { s.bind(1, static_cast<int64_t>(operation_id)); }, read_operation);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+bool Database::is_among_newest(const OperationRow& operation, int count) const {
+    try {
+        const qint64 newer = with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+            SQLite::Statement statement(
+                db, "SELECT COUNT(*) FROM (SELECT 1 FROM file_operations WHERE timestamp > ? LIMIT ?)");
+            statement.bind(1, utf8(operation.timestamp));
+            statement.bind(2, count);
+            statement.executeStep();
+            return static_cast<qint64>(statement.getColumn(0).getInt64());
+        });
+        return newer < count;
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to get operation history: {}", error.what());
+        return false;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace SQLite {
 class Database;
@@ -96,28 +99,80 @@ template <typename Row> nlohmann::ordered_json to_json(const QList<Row>& rows) {
     return list;
 }
 
+// One row of duplicate_hashes, with the destinations of the recorded moves that filed this
+// content and were not undone (newest first).
+struct RegistryEntry {
+    QString file_hash;
+    QString original_path;
+    qint64 file_size = 0;
+    QStringList organized_paths;
+};
+
+// A move recorded before the file moves and completed after it (the table move_intents). An
+// intent still open when no process works on it is a move cut short: recover_interrupted_moves
+// (organizer module) finishes or rolls it back by what the disk shows.
+struct MoveIntent {
+    qint64 id = 0;
+    QString kind;        // "organize", "duplicate" or "undo"
+    QString filename;    // the name the operation row records
+    QString source;      // where the file is before the move
+    QString destination; // where it goes
+    QString category;
+    qint64 file_size = 0;
+    std::optional<QString> file_hash;
+    qint64 undo_of = 0;   // kind "undo": the operation it reverses
+    qint64 owner_pid = 0; // the process making the move
+    QString started;      // local timestamp
+};
+
+// What the store did at start-up when it found its file damaged.
+struct StoreReplacement {
+    QString damaged_file; // the damaged file, renamed, untouched otherwise
+    QString fresh_file;   // the new, empty database (the store's path)
+    QString reason;       // what SQLite said about the damaged file
+};
+
+// The SHA-256 digest of no bytes at all. Every empty file has it, so it says nothing about
+// whether two files are the same: it is never registered, and an old registration is ignored.
+inline const QString EMPTY_CONTENT_HASH =
+    QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+// The store could not be built: its folder cannot be created or its file cannot be opened,
+// created or read. what() names the file (or folder) and the reason.
+class StoreOpenError : public std::runtime_error {
+public:
+    StoreOpenError(const QString& path, const std::string& message) : std::runtime_error(message), path_(path) {}
+    const QString& path() const noexcept { return path_; }
+
+private:
+    QString path_;
+};
+
 // get_app_data_dir() joined with "file_organizer.db"; creates the folder (with parents) on
-// every call. Throws std::runtime_error when the folder cannot be created.
+// every call. Throws StoreOpenError when the folder cannot be created.
 QString get_default_db_path();
 
 // The single-line JSON form of configuration snapshots: members in the record's order,
-// ", " between members, ": " after keys, non-ASCII characters as \u escapes.
+// ", " between members, ": " after keys, non-ASCII characters as \u escapes. Written by hand:
+// nlohmann's one-line dump puts no blank after "," and ":".
 std::string single_line_json(const nlohmann::ordered_json& value);
-
-// What the registry holds about an earlier file with the same bytes.
-struct RegisteredFile {
-    QString original_path;    // where it was first seen
-    QString destination_path; // where its last successful move put it; empty when unknown
-};
 
 class Database {
 public:
+    // What construction does with a file that fails its check: Refuse throws StoreOpenError,
+    // SetAside keeps it renamed beside a fresh database (the application's choice).
+    enum class OnDamage { Refuse, SetAside };
+
     // Without a path the default one is used; a given path gets its parent folders created.
-    // Creates the schema when absent. Throws when the folder cannot be created or the file
-    // cannot be opened, created or read as a database (a corrupt file is left untouched).
+    // Creates the schema when absent (new tables and indexes are added to an older file), checks
+    // the file (PRAGMA quick_check) and folds a leftover write-ahead log into it. A damaged file
+    // is refused, or with SetAside renamed beside itself with the date
+    // ("file_organizer.db.damaged-20250131-140509", its -wal and -shm likewise), left untouched
+    // otherwise, and a fresh database is created in its place (see replacement()). Throws
+    // StoreOpenError when the folder cannot be created or the file cannot be opened or created.
     // `clock` supplies "now" for timestamps and local dates; it must outlive the store.
     explicit Database(const std::optional<QString>& db_path = std::nullopt,
-                      const Clock& clock = SystemClock::instance());
+                      const Clock& clock = SystemClock::instance(), OnDamage on_damage = OnDamage::Refuse);
     ~Database(); // calls close(), ignoring any failure
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -129,6 +184,14 @@ public:
                                                     const Clock& clock = SystemClock::instance());
 
     QString db_path() const { return file_path_.isEmpty() ? db_path_ : file_path_; }
+
+    // Set when construction found the file damaged and started a fresh one.
+    const std::optional<StoreReplacement>& replacement() const { return replacement_; }
+
+    // Empty when the store can record: a real write is committed and read back. Otherwise a
+    // sentence naming the file and the reason, for the user ("The database file ... cannot be
+    // written: attempt to write a readonly database").
+    QString check_writable() const;
 
     // Creates (if absent) the tables and the four indexes. Throws on failure.
     void initialize_database();
@@ -150,10 +213,6 @@ public:
     // True when the digest was already registered; false when new or on failure.
     bool add_duplicate_hash(const QString& file_hash, const QString& file_path, qint64 file_size);
 
-    // The registry's entry for a digest, without counting a sighting; absent when the digest is
-    // new or on failure.
-    std::optional<RegisteredFile> find_duplicate_hash(const QString& file_hash) const;
-
     // Adds to today's counters of `category` (insert or add on the (date, category) row).
     void update_statistics(const QString& category, qint64 files_count = 0, qint64 total_size = 0,
                            qint64 duplicates = 0, qint64 errors = 0);
@@ -165,12 +224,43 @@ public:
     // `config_dict` must be a JSON object; it is stored in its single-line form.
     void save_config(const nlohmann::ordered_json& config_dict, const std::optional<QString>& description = std::nullopt);
 
-    // Size of the database file in bytes; 0 when it does not exist or on failure.
+    // Size of the data on disk in bytes: the database file plus its write-ahead log (rows not yet
+    // folded into the file); 0 when the database file does not exist or on failure.
     qint64 get_database_size() const;
 
-    // Lets go of the idle connection that keeps the WAL index alive and logs the clean-up line.
-    // Operations still work afterwards, each on its own connection as always.
+    // Lets go of the idle connection, folds the write-ahead log into the database file (a copy
+    // of the file alone then holds the whole history) and logs the clean-up line. No handle on
+    // the files stays open. Operations still work afterwards, each on its own connection.
     void close();
+
+    // --- the move journal ---
+
+    // Records the intent before the file moves. New intent id, or -1 when it cannot be recorded
+    // (the move must then not be made).
+    qint64 begin_move(const MoveIntent& intent);
+    // The destination changed (the probed name was taken before the rename). False on failure.
+    bool retarget_move(qint64 intent_id, const QString& destination);
+    // The move happened: in one transaction, the operation row, the statistics bump and the
+    // registry change of its kind, and the intent is closed. Kind "organize" registers the
+    // digest (never the empty content's); "duplicate" counts one more sighting; "undo" writes the
+    // undo record and takes the undone operation's digest out of the registry. The operation
+    // row's id, or -1 when nothing could be written (the intent then stays open).
+    qint64 complete_move(qint64 intent_id);
+    // The move did not happen: the intent is closed and, for an undo, the operation is undoable
+    // again. False on failure.
+    bool abandon_move(qint64 intent_id);
+    // Open intents, oldest first.
+    QList<MoveIntent> get_open_moves() const;
+    // Claims an undo: in one transaction marks the operation undone, only if it is still a
+    // successful undoable one, and records the intent of moving it back. The intent id; 0 when
+    // the operation is not (or no longer) undoable; -1 when the store cannot write.
+    qint64 begin_undo(qint64 operation_id, const MoveIntent& intent);
+
+    // --- registry lookup ---
+
+    // The registry row of this digest, with the recorded moves that filed the content; absent
+    // when not registered or on failure. Registers nothing.
+    std::optional<RegistryEntry> find_duplicate_hash(const QString& file_hash) const;
 
     // --- queries (empty list on failure) ---
 
@@ -187,6 +277,12 @@ public:
     QList<CategorySummaryRow> get_category_summary() const;
     // Session rows, newest start_time first.
     QList<SessionRow> get_recent_sessions(int limit = 10) const;
+    // The operation with this id, found through the primary key; absent when there is none or
+    // on failure.
+    std::optional<OperationRow> get_operation(qint64 operation_id) const;
+    // Whether fewer than `count` operations are newer than this one (it would be in
+    // get_operation_history(count)); walks at most `count` entries of the timestamp index.
+    bool is_among_newest(const OperationRow& operation, int count) const;
 
     // --- undo mark ---
 
@@ -202,6 +298,9 @@ public:
     void clear_old_data(int days = 90);
 
 private:
+    void replace_if_damaged();
+
+
     struct ReadOnly {};
     Database(ReadOnly, const QString& db_path, const Clock& clock);
 
@@ -209,6 +308,7 @@ private:
     QString db_path_;
     QString file_path_; // the plain path of a read-only store
     const Clock& clock_;
+    std::optional<StoreReplacement> replacement_;
     // An idle connection that runs no statement and is never used by an operation. It only keeps
     // SQLite's shared WAL index alive between operations; without it each operation's connection
     // would find itself the first one and rebuild the index by reading the whole WAL.

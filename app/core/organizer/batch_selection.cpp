@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/batch_selection.h"
 
+#include "app/core/platform/native_path.h"
+
 #include <QFile>
 
 #include <filesystem>
@@ -12,11 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path native_path(const QString& path) {
-    return fs::path(QFile::encodeName(path).toStdString());
+    return platform::native_path(path);
 }
 
 QString from_native(const fs::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+    return platform::from_native_path(path);
 }
 
 // True when every component of `folder` starts `path`: "/w/Organized/x" lies within

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/config.h"
 
+#include "app/core/platform/native_path.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -18,14 +20,21 @@ void at_least_one(const char* field, int value) {
     }
 }
 
+void within_quiet_range(double value) {
+    // Written so that NaN fails too.
+    if (!(value >= MIN_QUIET_SECONDS && value <= MAX_QUIET_SECONDS)) {
+        throw ConfigValidationError("quiet_seconds must be between 0.5 and 60 (got " + std::to_string(value) + ")");
+    }
+}
+
 } // namespace
 
 QString normalize_path(const QString& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path result = fs::absolute(fs::path(QFile::encodeName(path).toStdString()), error);
+    fs::path result = fs::absolute(platform::native_path(path), error);
     if (error) {
-        result = fs::current_path() / fs::path(QFile::encodeName(path).toStdString());
+        result = fs::current_path() / platform::native_path(path);
     }
     // Resolves the links of the part that exists and drops "." and ".." everywhere.
     fs::path resolved = fs::weakly_canonical(result, error);
@@ -33,7 +42,7 @@ QString normalize_path(const QString& path) {
     if (!result.has_filename() && result.has_relative_path()) {
         result = result.parent_path();
     }
-    return QFile::decodeName(QByteArray::fromStdString(result.native()));
+    return platform::from_native_path(result);
 }
 
 AppConfig::AppConfig(const AppConfigFields& fields) : AppConfigFields(fields) {
@@ -45,6 +54,7 @@ AppConfig::AppConfig(const AppConfigFields& fields) : AppConfigFields(fields) {
                                        : fields.backup_folder);
     at_least_one("max_file_size_mb", max_file_size_mb);
     at_least_one("scan_interval_sec", scan_interval_sec);
+    within_quiet_range(quiet_seconds);
 }
 
 AppConfig run_config(const Settings& settings) {

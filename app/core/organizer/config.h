@@ -31,6 +31,10 @@ struct AppConfigFields {
     bool ai_classification = DEFAULT_AI_CLASSIFICATION;
     int max_file_size_mb = MAX_FILE_SIZE_MB_RANGE.fallback;
     int scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.fallback;
+    // How long a file's size and modification time must hold still before it is taken:
+    // continuous mode waits that long after each file's event, batch mode passes over a file
+    // changed within it. A slow disk or a network share needs more.
+    double quiet_seconds = 0.5;
     // Suffixes or wildcard patterns as the user typed them; empty takes every file.
     QString file_types;
     // A checked copy of each file before it is moved, into dated folders under backup_folder
@@ -44,9 +48,13 @@ struct AppConfigFields {
     bool content_analysis = true;
 };
 
-// A validated record: the integer fields are at least 1 and the folders are absolute, with
-// symbolic links resolved and "." / ".." removed (the folders need not exist yet). An empty
-// backup folder becomes "Backups" inside the organized folder.
+inline constexpr double MIN_QUIET_SECONDS = 0.5;
+inline constexpr double MAX_QUIET_SECONDS = 60.0;
+
+// A validated record: the integer fields are at least 1, quiet_seconds lies within
+// [MIN_QUIET_SECONDS, MAX_QUIET_SECONDS], and the folders are absolute, with symbolic links
+// resolved and "." / ".." removed (the folders need not exist yet). An empty backup folder
+// becomes "Backups" inside the organized folder.
 struct AppConfig : AppConfigFields {
     // Throws ConfigValidationError naming the offending field.
     explicit AppConfig(const AppConfigFields& fields);

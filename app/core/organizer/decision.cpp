@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/decision.h"
 
+#include "app/core/common/download_rule.h"
+#include "app/core/organizer/batch_screening.h"
+#include "app/core/platform/native_path.h"
+
 #include "app/core/classifier/classifier.h"
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
 #include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
 #include "app/core/rules_engine/rules_engine.h"
 
@@ -14,11 +19,12 @@
 
 #include <fmt/format.h>
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <stdexcept>
 
 namespace ordivane {
@@ -26,12 +32,25 @@ namespace ordivane {
 namespace {
 
 qint64 size_of(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        throw std::runtime_error(
-            fmt::format("Cannot read the size of {}: {}", path.toStdString(), std::strerror(errno)));
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(platform::native_path(path), error);
+    if (error) {
+        throw std::runtime_error(fmt::format("Cannot read the size of {}: {}", path.toStdString(), error.message()));
     }
-    return static_cast<qint64>(st.st_size);
+    return static_cast<qint64>(size);
+}
+
+// Why the entry at `path` is left where it is, or nothing. A symbolic link stays: moved, a relative
+// one would dangle, and its target is not in the watch folder's care. A text naming a file whose
+// name is not valid UTF-8 could mean either of two files, so neither is touched.
+std::optional<QString> reason_to_leave(const QString& path, const QFileInfo& info) {
+    if (info.isSymLink()) {
+        return QStringLiteral("Symbolic link left in place");
+    }
+    if (platform::has_undecodable_twin(path)) {
+        return QStringLiteral("File name is not valid UTF-8; left in place");
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -77,6 +96,25 @@ QString decided_name_of(const QString& path) {
 
 // A rule target such as "../x" or "/tmp/x" would otherwise scatter the user's files anywhere
 // on the disk.
+std::optional<QString> filed_copy_of(const Database& database, const QString& digest, const QString& source) {
+    if (digest == EMPTY_CONTENT_HASH) {
+        return std::nullopt;
+    }
+    const std::optional<RegistryEntry> entry = database.find_duplicate_hash(digest);
+    if (!entry) {
+        return std::nullopt;
+    }
+    const QString here = QFileInfo(source).absoluteFilePath();
+    for (const QString& filed : entry->organized_paths) {
+        const QFileInfo copy(filed);
+        if (copy.isFile() && copy.absoluteFilePath() != here &&
+            (entry->file_size <= 0 || copy.size() == entry->file_size)) {
+            return filed;
+        }
+    }
+    return std::nullopt;
+}
+
 QString category_folder(const QString& organized_folder, const QString& category) {
     const QString root = QDir::cleanPath(organized_folder);
     const QString joined = QDir::cleanPath(root + QLatin1Char('/') + category);
@@ -103,6 +141,11 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     const std::string name_text = decided_name_of(file_path).toStdString();
 
     const QFileInfo info(file_path);
+    if (const std::optional<QString> reason = reason_to_leave(file_path, info)) {
+        decision.reason = DecisionReason::error;
+        decision.message = *reason;
+        return;
+    }
     if (!info.exists() || !info.isFile()) {
         decision.reason = DecisionReason::missing;
         decision.message = QStringLiteral("File not found");
@@ -117,7 +160,19 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         return;
     }
 
+    // Taking an empty placeholder would also register the empty content as seen, making every
+    // later empty file a repeat.
+    if (is_still_downloading_at(file_path)) {
+        decision.reason = DecisionReason::in_progress;
+        decision.message = skip_reason_text(SkipReason::StillDownloading, config_.quiet_seconds);
+        return;
+    }
     decision.size = size_of(file_path);
+    if (decision.size == 0) {
+        decision.reason = DecisionReason::empty;
+        decision.message = skip_reason_text(SkipReason::Empty, config_.quiet_seconds);
+        return;
+    }
     const double size_mb = static_cast<double>(decision.size) / 1048576.0;
     if (size_mb > static_cast<double>(config_.max_file_size_mb)) {
         decision.reason = DecisionReason::too_large;

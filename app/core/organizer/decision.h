@@ -18,6 +18,7 @@
 namespace ordivane {
 
 class ContentAnalyzer;
+class Database;
 class FileClassifier;
 class RulesEngine;
 
@@ -89,6 +90,12 @@ QString filtered_message();
 // organized_folder joined with the category. Throws when the category would lead outside
 // the organized folder (an absolute path or "..").
 QString category_folder(const QString& organized_folder, const QString& category);
+
+// The filed copy of this content that makes `source` a repeat: a recorded, not undone move filed
+// it and that copy is still there, with its size, as another file. A registry entry left by a
+// move that never happened, or whose filed copy is this very file moved back, is no entry: the
+// only copy of something must never go to Duplicates.
+std::optional<QString> filed_copy_of(const Database& database, const QString& digest, const QString& source);
 
 // The file's last path component, ignoring separators at the end.
 QString decided_name_of(const QString& path);

@@ -1,24 +1,29 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/organizer.h"
 
+#include "app/core/organizer/batch_screening.h"
+
 #include "app/core/classifier/classifier.h"
+#include "app/core/common/download_rule.h"
 #include "app/core/organizer/backup.h"
-#include "app/core/content_analyzer/content_analyzer.h"
-#include "app/core/database/database.h"
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
-#include "app/core/rules_engine/rules_engine.h"
 #include "app/core/common/safe_move.h"
+#include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/database/database.h"
+#include "app/core/organizer/move_recovery.h"
+#include "app/core/rules_engine/rules_engine.h"
 
 #include <QScopeGuard>
+#include "app/core/platform/native_path.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fmt/format.h>
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -40,13 +45,21 @@ const QString FILE_NOT_FOUND = QStringLiteral("File not found");
 
 void make_folders(const QString& folder) {
     std::error_code error;
-    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+    const std::filesystem::path path = platform::native_path(folder);
     std::filesystem::create_directories(path, error);
     if (error || !std::filesystem::is_directory(path, error)) {
         const std::string reason = error ? error.message() : std::string("Not a directory");
         throw std::runtime_error(fmt::format("Cannot create folder {}: {}", folder.toStdString(), reason));
     }
 }
+
+// Thrown inside organize_file when the store cannot record: the file stays where it is.
+class RecordingFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const QString NOT_RECORDED = QStringLiteral("the move could not be recorded in the history, so it was not made");
 
 } // namespace
 
@@ -59,6 +72,72 @@ VovaDiverizuz::VovaDiverizuz(AppConfig config, Database* database, ContentAnalyz
         owned_database_ = std::make_unique<Database>();
         database_ = owned_database_.get();
     }
+    recover_interrupted_moves(*database_, {config_.organized_folder, config_.duplicate_folder});
+}
+
+void VovaDiverizuz::halt(const QString& reason) {
+    if (halted_.load())
+        return;
+    // Only the working thread halts; the message is in place before anyone can see the flag.
+    halt_message_ = QStringLiteral("Organizing stopped: the history cannot be recorded (%1). Files are left where "
+                                   "they are; check the database file %2.")
+                        .arg(reason, database_->db_path());
+    halted_.store(true);
+    app_logger().error("{}", halt_message_.toStdString());
+}
+
+QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source, const QString& folder,
+                                     const QString& name, const QString& category, qint64 size,
+                                     const std::optional<QString>& digest, qint64* operation_id) {
+    MoveIntent intent;
+    intent.kind = kind;
+    intent.filename = name;
+    intent.source = source;
+    intent.destination = unique_path(folder, name);
+    intent.category = category;
+    intent.file_size = size;
+    intent.file_hash = digest;
+    intent.owner_pid = QCoreApplication::applicationPid();
+    const qint64 intent_id = database_->begin_move(intent);
+    if (intent_id < 0) {
+        halt(QStringLiteral("the move's intent could not be written"));
+        throw RecordingFailed(NOT_RECORDED.toStdString());
+    }
+    step("intent_recorded");
+    MoveObserver observer;
+    if (step_observer_)
+        observer.after_copy = [this](const QString&) { step("copied"); };
+    for (;;) {
+        try {
+            move_file_exact(source, intent.destination, observer);
+            break;
+        } catch (const MoveError& error) {
+            if (!error.target_exists()) {
+                database_->abandon_move(intent_id);
+                throw;
+            }
+            // Taken since the probe: the next free name, recorded before the next try.
+            intent.destination = unique_path(folder, name);
+            if (!database_->retarget_move(intent_id, intent.destination)) {
+                database_->abandon_move(intent_id);
+                halt(QStringLiteral("the move's new destination could not be written"));
+                throw RecordingFailed(NOT_RECORDED.toStdString());
+            }
+        } catch (...) {
+            database_->abandon_move(intent_id);
+            throw;
+        }
+    }
+    step("moved");
+    const qint64 recorded_id = database_->complete_move(intent_id);
+    if (operation_id != nullptr) {
+        *operation_id = recorded_id;
+    }
+    if (recorded_id < 0) {
+        // The file has moved; its intent stays open and the next start writes its record.
+        halt(QStringLiteral("the record of a move could not be written"));
+    }
+    return intent.destination;
 }
 
 VovaDiverizuz::~VovaDiverizuz() = default;
@@ -85,25 +164,28 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         }
     });
 
+    if (halted_.load()) {
+        return {false, QStringLiteral("Error: ") + halt_message_, QString(), 0, QString(), true};
+    }
+    const auto recorded = [&](qint64 id) {
+        if (id < 0) {
+            halt(QStringLiteral("an operation row could not be written"));
+        }
+    };
     const auto unexpected_failure = [&](const QString& error) {
         decision.reason = DecisionReason::error;
-        database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, digest, false, error);
-        database_->update_statistics(ERRORS_CATEGORY, 0, 0, 0, 1);
-        return OrganizeResult{false, QStringLiteral("Error: ") + error, QString(), size};
+        if (!halted_.load()) {
+            recorded(
+                database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, digest, false, error));
+            database_->update_statistics(ERRORS_CATEGORY, 0, 0, 0, 1);
+        }
+        return OrganizeResult{false, QStringLiteral("Error: ") + error, QString(), size, QString(), halted_.load()};
     };
 
-    // Registered before anything moves, so a repeat is caught even if this file fails later.
-    const DuplicateCheck register_digest = [&](const QString& hash, const QString& path,
-                                               qint64 bytes) -> std::optional<QString> {
-        if (!database_->add_duplicate_hash(hash, path, bytes)) {
-            return std::nullopt;
-        }
-        if (details == nullptr) {
-            return QString();
-        }
-        const std::optional<RegisteredFile> earlier = database_->find_duplicate_hash(hash);
-        return !earlier ? QString() : earlier->destination_path.isEmpty() ? earlier->original_path
-                                                                          : earlier->destination_path;
+    // A repeat only when a recorded move filed this content and that copy is still there.
+    const DuplicateCheck find_repeat = [&](const QString& hash, const QString& path,
+                                           qint64) -> std::optional<QString> {
+        return filed_copy_of(*database_, hash, path);
     };
 
     // With backups on, a checked copy before each move; a failed copy stops the move (it throws).
@@ -119,37 +201,48 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
     };
 
     try {
-        decider_.decide(file_path, register_digest, true, decision);
+        decider_.decide(file_path, find_repeat, true, decision);
+        if (decision.reason == DecisionReason::error) {
+            app_logger().warn("{}: {}", name_text, decision.message.toStdString());
+            recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
+                                              decision.message));
+            return {false, decision.message, QString(), 0, QString(), halted_.load()};
+        }
         if (decision.reason == DecisionReason::missing) {
-            database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
-                                     FILE_NOT_FOUND);
-            return {false, FILE_NOT_FOUND, QString(), 0};
+            recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
+                                              FILE_NOT_FOUND));
+            return {false, FILE_NOT_FOUND, QString(), 0, QString(), halted_.load()};
         }
 
         if (decision.reason == DecisionReason::too_large) {
             const QString message = decision.message;
             app_logger().warn("{}: {}", name_text, message.toStdString());
-            database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, std::nullopt, false, message);
-            return {false, message, QString(), size};
+            recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, std::nullopt, false,
+                                              message));
+            return {false, message, QString(), size, QString(), halted_.load()};
         }
 
         if (left_alone_on_purpose(decision.reason)) {
-            // Left where it is; nothing to record for a file the run does not take.
-            return {false, decision.message, QString(), size};
+            // Left where it is, unrecorded: nothing happened to it, and a later run takes it once
+            // the download is done or the placeholder is filled.
+            app_logger().info("Leaving {} in place: {}", name_text, decision.message.toStdString());
+            return {false, decision.message, QString(), size, QString(), halted_.load()};
         }
 
         if (decision.reason == DecisionReason::duplicate) {
             {
+                // The digest is registered together with the move that files it, never before.
                 make_folders(config_.duplicate_folder);
                 back_up();
-                const QString moved = move_file_unique(file_path, config_.duplicate_folder, name);
+                qint64 operation_id = -1;
+                const QString moved = move_recorded(DUPLICATE, source, config_.duplicate_folder, name,
+                                                    DUPLICATES_CATEGORY, size, digest, &operation_id);
                 moved_to = moved;
                 stats_.duplicates.fetch_add(1);
                 stats_.processed.fetch_add(1);
-                record_backup(database_->log_operation(name, source, moved, DUPLICATES_CATEGORY, DUPLICATE, size,
-                                                       digest, true));
-                database_->update_statistics(DUPLICATES_CATEGORY, 1, size, 1);
-                return {true, QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size};
+                record_backup(operation_id);
+                return {true,          QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size,
+                        file_name_of(moved), halted_.load()};
             }
         }
 
@@ -158,14 +251,20 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         const QString destination_folder = category_folder(config_.organized_folder, *category);
         make_folders(destination_folder);
         back_up();
-        const QString moved = move_file_unique(file_path, destination_folder, name);
+        qint64 operation_id = -1;
+        const QString moved =
+            move_recorded(ORGANIZE, source, destination_folder, name, *category, size, digest, &operation_id);
         moved_to = moved;
 
         stats_.processed.fetch_add(1);
-        record_backup(database_->log_operation(name, source, moved, *category, ORGANIZE, size, digest, true));
-        database_->update_statistics(*category, 1, size);
+        record_backup(operation_id);
         app_logger().info("Organized {} to {}", name_text, category->toStdString());
-        return {true, QStringLiteral("Moved to ") + *category, *category, size};
+        return {true, QStringLiteral("Moved to ") + *category, *category, size, file_name_of(moved), halted_.load()};
+    } catch (const RecordingFailed& error) {
+        // Nothing moved and nothing can be recorded: the file stays, counted as an error.
+        stats_.errors.fetch_add(1);
+        app_logger().error("Error organizing {}: {}", file_path.toStdString(), error.what());
+        return {false, QStringLiteral("Error: ") + halt_message_, QString(), size, QString(), true};
     } catch (const std::exception& error) {
         stats_.errors.fetch_add(1);
         log_error_with_trace(fmt::format("Error organizing {}: {}", file_path.toStdString(), error.what()), error);
@@ -177,6 +276,13 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
                              std::current_exception());
         return unexpected_failure(text);
     }
+}
+
+QString feed_message(const OrganizeResult& result, const QString& original_name) {
+    if (!result.success || result.final_name.isEmpty() || result.final_name == original_name) {
+        return result.message;
+    }
+    return result.message + QStringLiteral(" as ") + result.final_name;
 }
 
 } // namespace ordivane

@@ -12,7 +12,10 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace ordivane {
 
@@ -27,6 +30,10 @@ struct OrganizeResult {
     QString message;
     QString category;
     qint64 file_size = 0;
+    QString final_name; // the file's name where it was moved (a_2.txt after a collision); empty on failure
+    // The store stopped recording: this file and every later one are left where they are, and
+    // the run should end (message says why).
+    bool halted = false;
 };
 
 // How one organize_file call decided, for front ends that say why a file went where it went.
@@ -39,6 +46,10 @@ struct OrganizeDetails {
     QString backup;       // the checked copy made before the move; empty without one
 };
 
+// The result's message as the activity feed shows it: the final name follows when the move had
+// to rename the file ("Moved to Documents as a_2.txt"), so two such lines never look alike.
+QString feed_message(const OrganizeResult& result, const QString& original_name);
+
 // A copy of the organizer's counters.
 struct OrganizerStats {
     qint64 processed = 0;  // files moved, repeats included
@@ -50,17 +61,33 @@ class VovaDiverizuz {
 public:
     // The store, analyzer and rules engine are borrowed and must outlive the organizer; any
     // of them may be null. Without a store the organizer opens its own at the default
-    // location.
+    // location. Construction first resolves the moves a stopped process left open in the store
+    // and removes stale partial copies in the organized and duplicates folders
+    // (recover_interrupted_moves), so a run starts from a history that matches the disk.
     explicit VovaDiverizuz(AppConfig config, Database* database = nullptr, ContentAnalyzer* content_analyzer = nullptr,
                            RulesEngine* rules_engine = nullptr);
     ~VovaDiverizuz();
     VovaDiverizuz(const VovaDiverizuz&) = delete;
     VovaDiverizuz& operator=(const VovaDiverizuz&) = delete;
 
-    // Never throws: every failure ends in a result with success false.
+    // Never throws: every failure ends in a result with success false. Each move is recorded as
+    // an intent before the file moves and completed after; when the intent cannot be recorded
+    // the file is not moved. Once the store fails to record, the organizer halts: every later
+    // call leaves its file alone and answers halted.
     OrganizeResult organize_file(const QString& file_path);
     // Same, also telling how it decided when `details` is not null.
     OrganizeResult organize_file(const QString& file_path, OrganizeDetails* details);
+
+    // Steps of a move, named for observers: "intent_recorded" (before the file moves),
+    // "copied" (across file systems: the hidden copy is complete, not yet in place) and
+    // "moved" (the file is in place, its record not yet written).
+    using StepObserver = std::function<void(std::string_view step)>;
+    void set_step_observer(StepObserver observer) { step_observer_ = std::move(observer); }
+
+    bool halted() const { return halted_.load(); }
+    // Why the organizer halted, naming the database file; empty while it has not. Read it on the
+    // working thread, or after the run.
+    QString halt_message() const { return halted_.load() ? halt_message_ : QString(); }
 
     // Safe to call from any thread while another thread organizes.
     OrganizerStats get_stats() const;
@@ -74,6 +101,16 @@ private:
         std::atomic<qint64> errors{0};
     };
 
+    // `operation_id` (when given) receives the operation row's id, -1 when it was not written.
+    QString move_recorded(const QString& kind, const QString& source, const QString& folder, const QString& name,
+                          const QString& category, qint64 size, const std::optional<QString>& digest,
+                          qint64* operation_id = nullptr);
+    void halt(const QString& reason);
+    void step(std::string_view name) const {
+        if (step_observer_)
+            step_observer_(name);
+    }
+
     const AppConfig config_;
     std::unique_ptr<FileClassifier> classifier_;
     DuplicateDetector duplicate_detector_;
@@ -84,6 +121,9 @@ private:
     // The decision shared with the planner; the organizer then carries it out.
     FileDecider decider_;
     Counters stats_;
+    StepObserver step_observer_;
+    std::atomic<bool> halted_{false};
+    QString halt_message_;
 };
 
 } // namespace ordivane

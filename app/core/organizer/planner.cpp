@@ -65,16 +65,11 @@ FilePlan Planner::plan_file(const QString& file_path) {
     FilePlan plan;
     plan.source = file_path;
     FileDecision decision;
-    const auto look_up = [this](const QString& digest, const QString&, qint64) -> std::optional<QString> {
+    const auto look_up = [this](const QString& digest, const QString& source, qint64) -> std::optional<QString> {
         if (const auto earlier = planned_digests_.constFind(digest); earlier != planned_digests_.constEnd()) {
             return *earlier;
         }
-        if (database_ != nullptr) {
-            if (const std::optional<RegisteredFile> found = database_->find_duplicate_hash(digest)) {
-                return found->destination_path.isEmpty() ? found->original_path : found->destination_path;
-            }
-        }
-        return std::nullopt;
+        return database_ != nullptr ? filed_copy_of(*database_, digest, source) : std::nullopt;
     };
     try {
         decider_.decide(file_path, look_up, false, decision);

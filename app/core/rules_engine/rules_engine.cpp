@@ -4,6 +4,7 @@
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
+#include "app/core/platform/native_path.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,27 +29,16 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Pattern test
 
+struct SplitPath {
+    QString drive; // "c:" or empty
+    bool rooted = false;
+    QList<QList<uint>> parts;
+};
+
 bool is_expression(const QString& pattern) {
     static const QString selectors = QStringLiteral("[]()^$+");
     return std::any_of(pattern.begin(), pattern.end(), [](QChar c) { return selectors.contains(c); });
 }
-
-bool expression_matches(const QString& pattern, const QString& name) {
-    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption |
-                                                     QRegularExpression::UseUnicodePropertiesOption);
-    if (!expression.isValid()) {
-        throw std::invalid_argument(fmt::format("invalid regular expression '{}': {} at position {}", to_std(pattern),
-                                                to_std(expression.errorString()), expression.patternErrorOffset()));
-    }
-    return expression.match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
-        .hasMatch();
-}
-
-struct SplitPath {
-    QString drive; // "c:" or empty
-    bool rooted = false;
-    QList<QString> parts;
-};
 
 SplitPath split_path(const QString& text, bool backslash_separates) {
     const auto is_separator = [backslash_separates](QChar c) {
@@ -66,7 +56,7 @@ SplitPath split_path(const QString& text, bool backslash_separates) {
     QString part;
     const auto flush = [&] {
         if (!part.isEmpty() && part != QLatin1String(".")) {
-            split.parts.append(part);
+            split.parts.append(part.toUcs4());
         }
         part.clear();
     };
@@ -82,9 +72,7 @@ SplitPath split_path(const QString& text, bool backslash_separates) {
 }
 
 // Full match of one component: "*" is any run (also empty), "?" exactly one character.
-bool component_matches(const QString& pattern_part, const QString& path_part) {
-    const QList<uint> p = pattern_part.toUcs4();
-    const QList<uint> s = path_part.toUcs4();
+bool component_matches(const QList<uint>& p, const QList<uint>& s) {
     qsizetype pi = 0;
     qsizetype si = 0;
     qsizetype star = -1;
@@ -115,38 +103,10 @@ constexpr bool PATH_BACKSLASH_SEPARATES = true;
 constexpr bool PATH_BACKSLASH_SEPARATES = false;
 #endif
 
-bool wildcard_matches(const QString& pattern, const QString& file_path) {
-    const SplitPath pat = split_path(pattern.toLower(), true);
-    if (pat.parts.isEmpty()) {
-        throw std::invalid_argument("empty pattern");
-    }
-    const SplitPath path = split_path(file_path.toLower(), PATH_BACKSLASH_SEPARATES);
-    if (!pat.drive.isEmpty() || pat.rooted) {
-        if (pat.drive != path.drive || pat.rooted != path.rooted || pat.parts.size() != path.parts.size()) {
-            return false;
-        }
-    } else if (pat.parts.size() > path.parts.size()) {
-        return false;
-    }
-    const qsizetype offset = path.parts.size() - pat.parts.size();
-    for (qsizetype i = pat.parts.size() - 1; i >= 0; --i) {
-        if (!component_matches(pat.parts[i], path.parts[offset + i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Conditions
 
-fs::path native_path(const QString& path) {
-#ifdef Q_OS_WIN
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
+using platform::native_path;
 
 double number_condition(const json& value, const char* key) {
     if (!value.is_number()) {
@@ -279,7 +239,7 @@ void write_string(std::string& out, const std::string& utf8) {
 
 // Shortest round-trip digits, fixed notation for decimal exponents -4..15 (with ".0" for whole
 // values), scientific with a signed two-digit exponent otherwise: the form other JSON tools
-// print for these files.
+// print for these files. nlohmann's dump() cannot stand in: it prints 1e15 as "1e+15".
 std::string float_text(double value) {
     if (std::isnan(value)) {
         return "NaN";
@@ -434,6 +394,19 @@ std::int64_t local_wall_micros(std::chrono::system_clock::time_point when) {
     return duration_cast<microseconds>(wall).count() + fraction.count();
 }
 
+// One rule against one file with its pattern already prepared. Never throws.
+bool rule_matches(const Rule& rule, const CompiledPattern& pattern, const PatternSubject& subject,
+                  const QString& file_path, const AnalysisRecord* analysis, const Clock& clock) {
+    try {
+        return pattern.matches(subject) && conditions_pass(rule.conditions, file_path, analysis, clock);
+    } catch (const std::exception& error) {
+        app_logger().error("Rule matching failed: {}", error.what());
+    } catch (...) {
+        app_logger().error("Rule matching failed: unknown error");
+    }
+    return false;
+}
+
 } // namespace
 
 // -------------------------------------------------------------------------------------------------
@@ -451,14 +424,7 @@ bool Rule::matches(const QString& file_path, const AnalysisRecord* analysis, con
     if (!enabled) {
         return false;
     }
-    try {
-        return pattern_matches(pattern, file_path) && conditions_pass(conditions, file_path, analysis, clock);
-    } catch (const std::exception& error) {
-        app_logger().error("Rule matching failed: {}", error.what());
-    } catch (...) {
-        app_logger().error("Rule matching failed: unknown error");
-    }
-    return false;
+    return rule_matches(*this, CompiledPattern(pattern), PatternSubject(file_path), file_path, analysis, clock);
 }
 
 nlohmann::ordered_json Rule::to_dict() const {
@@ -501,10 +467,59 @@ Rule Rule::from_dict(const nlohmann::ordered_json& data) {
 }
 
 bool pattern_matches(const QString& pattern, const QString& file_path) {
-    if (is_expression(pattern)) {
-        return expression_matches(pattern, file_name_of(file_path));
+    return CompiledPattern(pattern).matches(PatternSubject(file_path));
+}
+
+PatternSubject::PatternSubject(const QString& file_path) : file_name(file_name_of(file_path)) {
+    SplitPath split = split_path(file_path.toLower(), PATH_BACKSLASH_SEPARATES);
+    drive = std::move(split.drive);
+    rooted = split.rooted;
+    parts = std::move(split.parts);
+}
+
+CompiledPattern::CompiledPattern(const QString& pattern) : is_expression_(is_expression(pattern)) {
+    if (is_expression_) {
+        expression_ = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+        // isValid() compiles the expression, so matching from several threads later only reads it.
+        if (!expression_.isValid()) {
+            error_ = fmt::format("invalid regular expression '{}': {} at position {}", to_std(pattern),
+                                 to_std(expression_.errorString()), expression_.patternErrorOffset());
+        }
+        return;
     }
-    return wildcard_matches(pattern, file_path);
+    SplitPath split = split_path(pattern.toLower(), true);
+    if (split.parts.isEmpty()) {
+        error_ = "empty pattern";
+    }
+    drive_ = std::move(split.drive);
+    rooted_ = split.rooted;
+    parts_ = std::move(split.parts);
+}
+
+bool CompiledPattern::matches(const PatternSubject& subject) const {
+    if (!error_.empty()) {
+        throw std::invalid_argument(error_);
+    }
+    if (is_expression_) {
+        return expression_
+            .match(subject.file_name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+            .hasMatch();
+    }
+    if (!drive_.isEmpty() || rooted_) {
+        if (drive_ != subject.drive || rooted_ != subject.rooted || parts_.size() != subject.parts.size()) {
+            return false;
+        }
+    } else if (parts_.size() > subject.parts.size()) {
+        return false;
+    }
+    const qsizetype offset = subject.parts.size() - parts_.size();
+    for (qsizetype i = parts_.size() - 1; i >= 0; --i) {
+        if (!component_matches(parts_[i], subject.parts[offset + i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 qint64 age_in_days(std::chrono::system_clock::time_point modified, std::chrono::system_clock::time_point now) {
@@ -530,7 +545,8 @@ QByteArray rules_file_text(const QList<Rule>& rules) {
 // -------------------------------------------------------------------------------------------------
 
 RulesEngine::RulesEngine(QString rules_file, const Clock& clock, FileAccess access)
-    : rules_file_(std::move(rules_file)), clock_(clock), access_(access), list_(std::make_shared<const RuleList>()) {
+    : rules_file_(std::move(rules_file)), clock_(clock), access_(access),
+      list_(std::make_shared<const Published>(RuleList())) {
     load_rules();
 }
 
@@ -592,7 +608,7 @@ void RulesEngine::load_rules() {
 
 void RulesEngine::save_rules() {
     std::lock_guard change(change_mutex_);
-    save_locked(*snapshot());
+    save_locked(snapshot()->rules);
 }
 
 std::optional<QString> RulesEngine::apply_rules(const QString& file_path, const AnalysisRecord* analysis) const {
@@ -603,10 +619,12 @@ std::optional<QString> RulesEngine::apply_rules(const QString& file_path, const 
 }
 
 std::optional<Rule> RulesEngine::first_match(const QString& file_path, const AnalysisRecord* analysis) const {
-    const auto list = snapshot();
-    for (const Rule& rule : *list) {
-        if (rule.matches(file_path, analysis, clock_)) {
-            app_logger().info("Rule '{}' matched for {}", to_std(rule.name), to_std(file_name_of(file_path)));
+    const auto published = snapshot();
+    const PatternSubject subject(file_path);
+    for (qsizetype i = 0; i < published->rules.size(); ++i) {
+        const Rule& rule = published->rules[i];
+        if (rule.enabled && rule_matches(rule, published->patterns[i], subject, file_path, analysis, clock_)) {
+            app_logger().info("Rule '{}' matched for {}", to_std(rule.name), to_std(subject.file_name));
             return rule;
         }
     }
@@ -615,7 +633,7 @@ std::optional<Rule> RulesEngine::first_match(const QString& file_path, const Ana
 
 void RulesEngine::add_rule(const Rule& rule) {
     std::lock_guard change(change_mutex_);
-    RuleList list = *snapshot();
+    RuleList list = snapshot()->rules;
     list.append(rule);
     sort_by_priority(list);
     publish(list);
@@ -624,7 +642,7 @@ void RulesEngine::add_rule(const Rule& rule) {
 
 void RulesEngine::remove_rule(int rule_id) {
     std::lock_guard change(change_mutex_);
-    RuleList list = *snapshot();
+    RuleList list = snapshot()->rules;
     list.removeIf([rule_id](const Rule& rule) { return rule.id == rule_id; });
     publish(list);
     save_locked(list);
@@ -632,7 +650,7 @@ void RulesEngine::remove_rule(int rule_id) {
 
 void RulesEngine::update_rule(const Rule& rule) {
     std::lock_guard change(change_mutex_);
-    RuleList list = *snapshot();
+    RuleList list = snapshot()->rules;
     const auto it = std::find_if(list.begin(), list.end(), [&rule](const Rule& r) { return r.id == rule.id; });
     if (it != list.end()) {
         *it = rule;
@@ -644,7 +662,7 @@ void RulesEngine::update_rule(const Rule& rule) {
 
 void RulesEngine::toggle_rule(int rule_id) {
     std::lock_guard change(change_mutex_);
-    RuleList list = *snapshot();
+    RuleList list = snapshot()->rules;
     const auto it = std::find_if(list.begin(), list.end(), [rule_id](const Rule& r) { return r.id == rule_id; });
     if (it != list.end()) {
         it->enabled = !it->enabled;
@@ -654,26 +672,34 @@ void RulesEngine::toggle_rule(int rule_id) {
 }
 
 int RulesEngine::get_next_id() const {
-    const auto list = snapshot();
-    if (list->isEmpty()) {
+    const auto published = snapshot();
+    const RuleList& list = published->rules;
+    if (list.isEmpty()) {
         return 1;
     }
     const auto highest =
-        std::max_element(list->begin(), list->end(), [](const Rule& a, const Rule& b) { return a.id < b.id; });
+        std::max_element(list.begin(), list.end(), [](const Rule& a, const Rule& b) { return a.id < b.id; });
     return highest->id + 1;
 }
 
 QList<Rule> RulesEngine::rules() const {
-    return *snapshot();
+    return snapshot()->rules;
 }
 
-std::shared_ptr<const RulesEngine::RuleList> RulesEngine::snapshot() const {
+RulesEngine::Published::Published(RuleList list) : rules(std::move(list)) {
+    patterns.reserve(rules.size());
+    for (const Rule& rule : rules) {
+        patterns.append(CompiledPattern(rule.pattern));
+    }
+}
+
+std::shared_ptr<const RulesEngine::Published> RulesEngine::snapshot() const {
     std::lock_guard lock(list_mutex_);
     return list_;
 }
 
 void RulesEngine::publish(RuleList list) {
-    auto next = std::make_shared<const RuleList>(std::move(list));
+    auto next = std::make_shared<const Published>(std::move(list));
     std::lock_guard lock(list_mutex_);
     list_ = std::move(next);
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,35 @@ struct Rule {
 // The name-pattern part of matching on its own (wildcard or regular expression).
 // Throws std::invalid_argument for an empty pattern or an invalid expression.
 bool pattern_matches(const QString& pattern, const QString& file_path);
+
+// The file side of the pattern test, prepared once and tried against many patterns.
+struct PatternSubject {
+    explicit PatternSubject(const QString& file_path);
+
+    QString file_name;
+    QString drive; // "c:" or empty
+    bool rooted = false;
+    QList<QList<uint>> parts; // lower-cased components, as code points
+};
+
+// A name pattern prepared once: the expression compiled, or the wildcard split into lower-cased
+// components. Answers exactly as pattern_matches does, failures included, which are raised at
+// each test rather than at construction so a broken rule fails the files it is tried on.
+class CompiledPattern {
+public:
+    explicit CompiledPattern(const QString& pattern);
+
+    // Throws std::invalid_argument for an empty pattern or an invalid expression.
+    bool matches(const PatternSubject& subject) const;
+
+private:
+    bool is_expression_ = false;
+    QRegularExpression expression_;
+    std::string error_;
+    QString drive_;
+    bool rooted_ = false;
+    QList<QList<uint>> parts_;
+};
 
 // Whole days from `modified` to `now`, both read as local wall-clock times, rounded toward
 // minus infinity.
@@ -102,8 +132,14 @@ public:
 
 private:
     using RuleList = QList<Rule>;
+    // The list with each rule's pattern compiled, built once per change of the list.
+    struct Published {
+        explicit Published(RuleList list);
+        RuleList rules;
+        QList<CompiledPattern> patterns;
+    };
 
-    std::shared_ptr<const RuleList> snapshot() const;
+    std::shared_ptr<const Published> snapshot() const;
     void publish(RuleList list);
     void save_locked(const RuleList& list);
     bool keep_unreadable_file_aside();
@@ -116,7 +152,7 @@ private:
     // published list under list_mutex_, so a long apply never blocks the GUI.
     mutable std::mutex change_mutex_;
     mutable std::mutex list_mutex_;
-    std::shared_ptr<const RuleList> list_;
+    std::shared_ptr<const Published> list_;
     bool unreadable_file_present_ = false;
 };
 

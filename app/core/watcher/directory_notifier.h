@@ -25,13 +25,25 @@ struct MovedEvent {
     bool is_directory = false;
 };
 
+struct RemovedEvent {
+    QString src_path; // deleted, or moved out of the watched folder
+    bool is_directory = false;
+};
+
 // Receives the events. Called on the notifier's event thread only; a call may block (the
-// next event waits), and must not throw.
+// next event waits, and a backend's queue may overflow meanwhile), and must not throw.
 class DirectoryEventHandler {
 public:
     virtual ~DirectoryEventHandler() = default;
     virtual void on_created(const CreatedEvent& event) = 0;
     virtual void on_moved(const MovedEvent& event) = 0;
+    virtual void on_removed(const RemovedEvent& /*event*/) {}
+    // Events were lost (the kernel's queue overflowed, a read failed): what came into the
+    // folder meanwhile is known only from its listing. Delivery goes on.
+    virtual void on_events_lost() {}
+    // The watched folder itself is gone: deleted, moved or renamed, its file system unmounted,
+    // or the watch broke. Called once; nothing is delivered after it.
+    virtual void on_folder_gone(const QString& /*reason*/) {}
 };
 
 // Scheduling or starting failed: folder missing, access denied, notifier resources exhausted,
@@ -58,13 +70,13 @@ public:
     virtual void join() = 0;
 };
 
-// The best backend for this platform (inotify on Linux, else the portable one).
+// The best backend for this build (inotify on Linux, else the portable one).
 std::unique_ptr<DirectoryNotifier> make_directory_notifier();
 
 // The portable backend, available everywhere.
 std::unique_ptr<DirectoryNotifier> make_polling_notifier();
 
-#ifdef __linux__
+#ifdef ORDIVANE_HAVE_INOTIFY
 std::unique_ptr<DirectoryNotifier> make_inotify_notifier();
 #endif
 

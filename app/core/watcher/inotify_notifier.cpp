@@ -3,7 +3,7 @@
 // descriptor and an eventfd that stop() writes to, so stopping an idle notifier is immediate.
 #include "app/core/watcher/directory_notifier.h"
 
-#ifdef __linux__
+#ifdef ORDIVANE_HAVE_INOTIFY
 
 #include "app/core/common/logger.h"
 
@@ -53,7 +53,8 @@ public:
         }
         const QByteArray native = QFile::encodeName(folder);
         const int watch = inotify_add_watch(inotify_fd, native.constData(),
-                                            IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_ONLYDIR | IN_EXCL_UNLINK);
+                                            IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF |
+                                                IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK);
         if (watch < 0) {
             const int error = errno;
             ::close(inotify_fd);
@@ -125,7 +126,9 @@ private:
                 if (errno == EINTR) {
                     continue;
                 }
-                app_logger().error("Directory notifier failed: {}", to_std(errno_text(errno)));
+                const QString error = errno_text(errno);
+                app_logger().error("Directory notifier failed: {}", to_std(error));
+                handler_->on_folder_gone(QStringLiteral("its watch failed (%1)").arg(error));
                 return;
             }
             if (stopping_.load() || (fds[1].revents & POLLIN)) {
@@ -135,6 +138,12 @@ private:
                 continue;
             }
             const ssize_t length = ::read(inotify_fd_, buffer, sizeof buffer);
+            if (length < 0 && errno != EAGAIN && errno != EINTR) {
+                // What was queued is lost with the failed read.
+                app_logger().error("Directory notifier read failed: {}", to_std(errno_text(errno)));
+                handler_->on_events_lost();
+                continue;
+            }
             if (length <= 0) {
                 continue;
             }
@@ -144,34 +153,70 @@ private:
                 batch.push_back(event);
                 at += sizeof(inotify_event) + event->len;
             }
-            deliver(batch);
+            if (!deliver(batch)) {
+                return;
+            }
         }
+    }
+
+    // Why the folder's own watch ended, from the event about the folder itself; empty when the
+    // event is not one of those.
+    static QString gone_reason(std::uint32_t mask) {
+        if (mask & IN_UNMOUNT) {
+            return QStringLiteral("its drive was removed or unmounted");
+        }
+        if (mask & IN_DELETE_SELF) {
+            return QStringLiteral("it was deleted");
+        }
+        if (mask & IN_MOVE_SELF) {
+            return QStringLiteral("it was moved or renamed");
+        }
+        if (mask & IN_IGNORED) {
+            return QStringLiteral("its watch was removed");
+        }
+        return {};
     }
 
     // A rename within the folder reads as MOVED_FROM + MOVED_TO with one cookie; a MOVED_TO
     // without its partner came from outside and counts as created. A MOVED_FROM whose partner
     // is not in this read left the folder (or its partner comes later, which then reads as
-    // created, the same for the monitor).
-    void deliver(const std::vector<const inotify_event*>& batch) {
+    // created, the same for the monitor) and reads as removed. False once the folder is gone.
+    bool deliver(const std::vector<const inotify_event*>& batch) {
         std::map<std::uint32_t, const inotify_event*> moved_from;
+        std::map<std::uint32_t, const inotify_event*> moved_to;
         for (const inotify_event* event : batch) {
             if ((event->mask & IN_MOVED_FROM) && event->len > 0) {
                 moved_from.emplace(event->cookie, event);
             }
+            if ((event->mask & IN_MOVED_TO) && event->len > 0) {
+                moved_to.emplace(event->cookie, event);
+            }
         }
         for (const inotify_event* event : batch) {
             if (stopping_.load()) {
-                return;
+                return true;
             }
             if (event->mask & IN_Q_OVERFLOW) {
                 app_logger().warn("Directory notifier queue overflowed; some events were lost");
+                handler_->on_events_lost();
                 continue;
             }
             if (event->len == 0) {
-                continue; // events about the folder itself
+                // Events about the folder itself: only its end matters. The watch stays on a
+                // moved folder, but the run's folder is no longer where the user put it.
+                const QString reason = gone_reason(event->mask);
+                if (!reason.isEmpty()) {
+                    handler_->on_folder_gone(reason);
+                    return false;
+                }
+                continue;
             }
             const bool is_directory = (event->mask & IN_ISDIR) != 0;
-            if (event->mask & IN_CREATE) {
+            if (event->mask & IN_DELETE) {
+                handler_->on_removed(RemovedEvent{child_path(event->name), is_directory});
+            } else if ((event->mask & IN_MOVED_FROM) && !moved_to.count(event->cookie)) {
+                handler_->on_removed(RemovedEvent{child_path(event->name), is_directory});
+            } else if (event->mask & IN_CREATE) {
                 handler_->on_created(CreatedEvent{child_path(event->name), is_directory});
             } else if (event->mask & IN_MOVED_TO) {
                 const auto partner = moved_from.find(event->cookie);
@@ -183,6 +228,7 @@ private:
                 }
             }
         }
+        return true;
     }
 
     int inotify_fd_ = -1;

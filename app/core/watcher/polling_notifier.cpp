@@ -6,12 +6,14 @@
 #include "app/core/watcher/directory_notifier.h"
 
 #include "app/core/common/logger.h"
+#include "app/core/watcher/file_identity.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -96,6 +98,7 @@ public:
 protected:
     void run() override {
         QFileSystemWatcher watcher;
+        folder_identity_ = file_identity(folder_);
         listing_ = list_folder(folder_);
         const bool added = watcher.addPath(folder_);
         {
@@ -111,6 +114,15 @@ protected:
         }
         QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &watcher,
                          [this](const QString&) { rescan(); });
+        // An unmounted drive may send no change signal at all: look for the folder now and then.
+        QTimer presence;
+        presence.setInterval(FOLDER_CHECK_MS);
+        QObject::connect(&presence, &QTimer::timeout, &watcher, [this] {
+            if (!gone_ && !still_the_folder()) {
+                rescan();
+            }
+        });
+        presence.start();
         // The listing taken before the watch began may miss an entry made in between.
         rescan();
         {
@@ -125,8 +137,27 @@ protected:
     }
 
 private:
+    static constexpr int FOLDER_CHECK_MS = 1000;
+
+    // The same folder as at the start: a folder of that name in its place (or the empty mount
+    // point an unmounted drive leaves behind) is not the one the user chose.
+    bool still_the_folder() const {
+        if (!QFileInfo(folder_).isDir()) {
+            return false;
+        }
+        const std::optional<FileIdentity> now = file_identity(folder_);
+        return !now || !folder_identity_ || folder_identity_->inode == 0 ||
+               (now->device == folder_identity_->device && now->inode == folder_identity_->inode);
+    }
+
     void rescan() {
-        if (stopping_.load()) {
+        if (stopping_.load() || gone_) {
+            return;
+        }
+        if (!still_the_folder()) {
+            gone_ = true;
+            handler_->on_folder_gone(QStringLiteral("it was deleted, moved or unmounted"));
+            QThread::currentThread()->quit();
             return;
         }
         Listing current = list_folder(folder_);
@@ -163,12 +194,20 @@ private:
                 handler_->on_created(CreatedEvent{prefix + name, entry.is_directory});
             }
         }
+        for (const auto& [name, entry] : vanished) {
+            if (stopping_.load()) {
+                return;
+            }
+            handler_->on_removed(RemovedEvent{prefix + name, entry.is_directory});
+        }
     }
 
     QString folder_;
     std::shared_ptr<DirectoryEventHandler> handler_;
     const std::atomic<bool>& stopping_;
     Listing listing_;
+    bool gone_ = false;
+    std::optional<FileIdentity> folder_identity_;
     std::mutex context_mutex_;
     QObject* context_ = nullptr;
 };
@@ -239,7 +278,7 @@ std::unique_ptr<DirectoryNotifier> make_polling_notifier() {
     return std::make_unique<PollingNotifier>();
 }
 
-#ifndef __linux__
+#ifndef ORDIVANE_HAVE_INOTIFY
 std::unique_ptr<DirectoryNotifier> make_directory_notifier() {
     return make_polling_notifier();
 }

@@ -4,63 +4,129 @@
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
 
-#include <filesystem>
-#include <optional>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
 #include <system_error>
-#include <thread>
 
 namespace ordivane {
 
 namespace {
 
-// Size and modification time: what changes while another program writes the file.
-struct FileState {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified{};
-    bool operator==(const FileState&) const = default;
-};
+using Steady = std::chrono::steady_clock;
 
-std::optional<FileState> file_state(const QString& path) {
-    std::error_code error;
-    const std::filesystem::path native(path.toStdU16String());
-    const std::uintmax_t size = std::filesystem::file_size(native, error);
-    if (error) {
-        return std::nullopt;
-    }
-    const auto modified = std::filesystem::last_write_time(native, error);
-    if (error) {
-        return std::nullopt;
-    }
-    return FileState{size, modified};
+QString folder_of(const QString& path) {
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+    return cut < 0 ? QString() : path.left(cut);
+}
+
+void report_failure(const QString& path, const char* what) {
+    app_logger().error("Error processing {}: {}", to_std(path), what);
 }
 
 } // namespace
 
-bool is_in_progress_name(const QString& path) {
-    const QString name = file_name_of(path);
-    if (name.startsWith(QStringLiteral("~$"))) {
-        return true;
-    }
-    static const QString suffixes[] = {QStringLiteral(".crdownload"), QStringLiteral(".part"),
-                                       QStringLiteral(".partial"), QStringLiteral(".download"), QStringLiteral(".tmp")};
-    const QString suffix = lower_suffix(name);
-    for (const QString& candidate : suffixes) {
-        if (suffix == candidate) {
-            return true;
-        }
-    }
-    return false;
+WatchTimings watch_timings_for(double quiet_seconds) {
+    WatchTimings timings;
+    timings.pause = std::chrono::milliseconds(std::lround(quiet_seconds * 1000.0));
+    timings.settle = std::min(timings.settle, timings.pause / 5);
+    return timings;
 }
 
-FileWatcher::FileWatcher(FileCallback callback, WatchTimings timings)
-    : callback_(std::move(callback)), timings_(timings) {}
+FileWatcher::FileWatcher(QString folder, FileCallback callback, WatchTimings timings)
+    : folder_(QDir::cleanPath(std::move(folder))), callback_(std::move(callback)), timings_(timings) {
+    timings_.settle = std::min(timings_.settle, timings_.pause);
+}
+
+FileWatcher::~FileWatcher() {
+    stop();
+    join();
+}
+
+void FileWatcher::set_folder_gone_callback(FolderGoneCallback callback) {
+    folder_gone_ = std::move(callback);
+}
 
 void FileWatcher::on_created(const CreatedEvent& event) {
-    handle(event.src_path, event.is_directory);
+    if (event.is_directory) {
+        return;
+    }
+    if (is_in_progress_name(event.src_path)) {
+        app_logger().debug("Skipping in-progress download {}", to_std(event.src_path));
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    arrive(event.src_path, Steady::now());
 }
 
 void FileWatcher::on_moved(const MovedEvent& event) {
-    handle(event.dest_path, event.is_directory);
+    const Steady::time_point now = Steady::now();
+    std::lock_guard lock(mutex_);
+    // A ".part" renamed to its final name frees the file it held; the final name's own
+    // arrival then starts a fresh wait.
+    if (!event.src_path.isEmpty()) {
+        released_by(event.src_path, now);
+    }
+    if (event.is_directory) {
+        return;
+    }
+    if (is_in_progress_name(event.dest_path)) {
+        app_logger().debug("Skipping in-progress download {}", to_std(event.dest_path));
+        return;
+    }
+    arrive(event.dest_path, now);
+}
+
+void FileWatcher::on_removed(const RemovedEvent& event) {
+    std::lock_guard lock(mutex_);
+    released_by(event.src_path, Steady::now());
+}
+
+void FileWatcher::on_events_lost() {
+    {
+        std::lock_guard lock(mutex_);
+        relist_requested_ = true;
+    }
+    wake_.notify_all();
+}
+
+void FileWatcher::on_folder_gone(const QString& reason) {
+    {
+        std::lock_guard lock(mutex_);
+        if (gone_reason_) {
+            return;
+        }
+        gone_reason_ = reason;
+        // Whatever waited lies in a folder that is no longer there (or no longer watched).
+        pending_.clear();
+        ready_.clear();
+        checks_ = {};
+    }
+    wake_.notify_all();
+}
+
+void FileWatcher::leave_alone(const QString& path, const FileIdentity& identity) {
+    std::lock_guard lock(mutex_);
+    left_alone_[QDir::cleanPath(path)] = identity;
+}
+
+void FileWatcher::take_snapshot() {
+    for (auto& [path, identity] : regular_files()) {
+        known_[path] = identity;
+    }
+}
+
+void FileWatcher::begin() {
+    if (thread_.joinable()) {
+        return;
+    }
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error& error) {
+        throw NotifierError(std::string("Cannot start the organizing thread: ") + error.what());
+    }
 }
 
 void FileWatcher::stop() {
@@ -71,56 +137,270 @@ void FileWatcher::stop() {
     wake_.notify_all();
 }
 
-bool FileWatcher::wait_for(std::chrono::milliseconds duration) {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, duration, [this] { return stopping_; });
+void FileWatcher::join() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+        thread_.join();
+    }
 }
 
-void FileWatcher::handle(const QString& path, bool is_directory) {
-    if (is_directory) {
+void FileWatcher::arrive(const QString& path, Steady::time_point now) {
+    if (stopping_ || gone_reason_) {
         return;
     }
+    // A second event for a waiting file (written again, or replaced by a rename) starts its
+    // wait afresh and puts it at the end of the line.
+    if (const auto old = pending_.find(path); old != pending_.end()) {
+        ready_.erase(old->second.seq);
+        pending_.erase(old);
+    }
+    Pending& entry = pending_[path];
+    entry.seq = next_seq_++;
+    entry.arrival = now;
+    entry.stable_since = now;
+    schedule(path, entry, now + timings_.settle);
+}
+
+void FileWatcher::schedule(const QString& path, Pending& entry, Steady::time_point at) {
+    entry.next_check = at;
+    const bool first = checks_.empty() || at < std::get<0>(checks_.top());
+    checks_.emplace(at, entry.seq, path);
+    if (first) {
+        wake_.notify_all();
+    }
+}
+
+void FileWatcher::released_by(const QString& removed_path, Steady::time_point now) {
+    const QString final_name = final_name_for(removed_path);
+    if (final_name.isEmpty()) {
+        return;
+    }
+    const QString held = folder_of(removed_path) + QLatin1Char('/') + final_name;
+    if (pending_.count(held)) {
+        app_logger().debug("{} is gone; {} waits its quiet period afresh", to_std(removed_path), to_std(held));
+        arrive(held, now);
+    }
+}
+
+// Decides what becomes of a waiting file at one of its checks: noted, handed over, held,
+// left in place, or looked at again later.
+void FileWatcher::evaluate(const QString& path, Pending& entry, Steady::time_point now) {
+    const std::optional<FileIdentity> state = file_identity(path);
+    const auto left = left_alone_.find(path);
+    if (!state) {
+        if (left != left_alone_.end()) {
+            left_alone_.erase(left); // renamed or removed by the user: nothing to hand over
+            pending_.erase(path);
+        } else if (!QFileInfo(folder_).isDir()) {
+            pending_.erase(path); // the whole folder went; the notifier reports that
+        } else {
+            // Gone already: the callback reports it (the organizer says "File not found").
+            ready_.emplace(entry.seq, path);
+        }
+        return;
+    }
+    if (left != left_alone_.end()) {
+        if (*state == left->second) {
+            // Put back by an undo and untouched since: looked at again only to notice a change.
+            schedule(path, entry, now + timings_.step);
+            return;
+        }
+        left_alone_.erase(left);
+        entry.reference = state;
+        entry.stable_since = now;
+        entry.sampled_at = now;
+        entry.sampled = true;
+    }
+    if (!entry.sampled) {
+        entry.sampled = true;
+        entry.reference = state;
+        entry.sampled_at = now;
+        schedule(path, entry, std::max(entry.arrival + timings_.pause, now + (timings_.pause - timings_.settle)));
+        return;
+    }
+    if (state != entry.reference) {
+        entry.reference = state;
+        entry.stable_since = now;
+        entry.sampled_at = now;
+    }
+    const bool quiet =
+        now - entry.stable_since >= timings_.pause && now - entry.sampled_at >= timings_.pause - timings_.settle;
+    const Steady::time_point longest = entry.arrival + timings_.pause + timings_.max_wait;
+
+    if (is_still_downloading_at(path)) {
+        // Held for as long as the download runs; its sibling's removal ends the hold.
+        if (!entry.held_noted) {
+            entry.held_noted = true;
+            app_logger().debug("Waiting for the download of {} to finish", to_std(path));
+        }
+        schedule(path, entry, now + timings_.step);
+        return;
+    }
+    if (state->size == 0) {
+        if (now >= longest) {
+            app_logger().info("Leaving empty file {} in place", to_std(path));
+            pending_.erase(path);
+            return;
+        }
+        schedule(path, entry, now + timings_.step);
+        return;
+    }
+    if (quiet || now >= longest) {
+        if (!quiet) {
+            app_logger().warn("{} is still changing; organizing it as it is", to_std(path));
+        }
+        ready_.emplace(entry.seq, path);
+        return;
+    }
+    schedule(path, entry,
+             std::max(now + std::chrono::milliseconds(1),
+                      std::min(now + timings_.step, entry.stable_since + timings_.pause)));
+}
+
+void FileWatcher::run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (gone_reason_ && !gone_reported_) {
+            gone_reported_ = true;
+            const QString reason = *gone_reason_;
+            lock.unlock();
+            app_logger().warn("Watch folder {} is no longer available: {}", to_std(folder_), to_std(reason));
+            if (folder_gone_) {
+                try {
+                    folder_gone_(reason);
+                } catch (const std::exception& error) {
+                    app_logger().error("Error reporting the loss of {}: {}", to_std(folder_), error.what());
+                } catch (...) {
+                    app_logger().error("Error reporting the loss of {}: unknown error", to_std(folder_));
+                }
+            }
+            lock.lock();
+            continue;
+        }
+        if (relist_requested_ && !gone_reason_) {
+            relist_requested_ = false;
+            lock.unlock();
+            relist();
+            lock.lock();
+            continue;
+        }
+
+        const Steady::time_point now = Steady::now();
+        while (!checks_.empty() && std::get<0>(checks_.top()) <= now) {
+            const auto [at, seq, path] = checks_.top();
+            checks_.pop();
+            const auto found = pending_.find(path);
+            if (found == pending_.end() || found->second.seq != seq || found->second.next_check != at ||
+                ready_.count(seq)) {
+                continue; // superseded by a later event or check
+            }
+            evaluate(path, found->second, now);
+        }
+        if (!ready_.empty()) {
+            const auto first = ready_.begin();
+            const QString path = first->second;
+            ready_.erase(first);
+            const auto found = pending_.find(path);
+            if (found == pending_.end()) {
+                continue;
+            }
+            Pending entry = found->second;
+            pending_.erase(found);
+            lock.unlock();
+            hand_over(path, entry);
+            lock.lock();
+            continue;
+        }
+        if (checks_.empty()) {
+            wake_.wait(lock);
+        } else {
+            const auto until = std::get<0>(checks_.top());
+            wake_.wait_until(lock, until);
+        }
+    }
+}
+
+void FileWatcher::hand_over(const QString& path, Pending entry) {
+    const std::optional<FileIdentity> state = file_identity(path);
     {
         std::lock_guard lock(mutex_);
-        if (stopping_) {
+        if (stopping_ || gone_reason_) {
             return;
         }
-    }
-    if (is_in_progress_name(path)) {
-        app_logger().debug("Skipping in-progress download {}", to_std(path));
-        return;
-    }
-
-    // The plain pause runs to its end even when stop is asked meanwhile: the event in hand
-    // is finished. Only the extra wait for a growing file is cut short.
-    const auto settle = std::min(timings_.settle, timings_.pause);
-    std::this_thread::sleep_for(settle);
-    std::optional<FileState> before = file_state(path);
-    std::this_thread::sleep_for(timings_.pause - settle);
-    std::optional<FileState> now = file_state(path);
-
-    std::chrono::milliseconds waited{0};
-    while (now && now != before && waited < timings_.max_wait) {
-        if (!wait_for(timings_.step)) {
-            app_logger().debug("Monitoring stopped while {} was still being written", to_std(path));
+        // Organizing the files before it took a while: if it changed meanwhile, it waits again.
+        if (state && entry.reference && *state != *entry.reference && !pending_.count(path)) {
+            const Steady::time_point now = Steady::now();
+            entry.reference = state;
+            entry.stable_since = now;
+            entry.sampled_at = now;
+            Pending& again = pending_[path] = entry;
+            schedule(path, again, now + std::min(timings_.step, timings_.pause));
             return;
         }
-        waited += timings_.step;
-        before = now;
-        now = file_state(path);
+        if (const auto left = left_alone_.find(path); left != left_alone_.end()) {
+            if (state && *state == left->second) {
+                app_logger().info("Leaving {} where an undo put it", to_std(path));
+                // It stays in view: a later change of its content makes it an ordinary file again.
+                Pending& held = pending_[path] = entry;
+                schedule(path, held, Steady::now() + timings_.step);
+                return;
+            }
+            left_alone_.erase(left); // changed since: an ordinary file again
+        }
     }
-
     try {
         callback_(path);
     } catch (const std::exception& error) {
-        app_logger().error("Error processing {}: {}", to_std(path), error.what());
+        report_failure(path, error.what());
     } catch (...) {
-        app_logger().error("Error processing {}: {}", to_std(path), "unknown error");
+        report_failure(path, "unknown error");
+    }
+    // A file the callback left in place is not taken again by a later listing unless it changes.
+    if (const std::optional<FileIdentity> after = file_identity(path)) {
+        known_[path] = *after;
+    } else {
+        known_.erase(path);
     }
 }
 
-FolderMonitor::FolderMonitor(QString watch_path, FileCallback callback)
-    : FolderMonitor(std::move(watch_path), std::move(callback), make_directory_notifier()) {}
+std::vector<std::pair<QString, FileIdentity>> FileWatcher::regular_files() const {
+    std::vector<std::pair<QString, FileIdentity>> files;
+    const QStringList names =
+        QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names) {
+        const QString path = folder_ + QLatin1Char('/') + name;
+        if (const std::optional<FileIdentity> identity = file_identity(path); identity && identity->is_regular) {
+            files.emplace_back(path, *identity);
+        }
+    }
+    return files;
+}
+
+// After lost events: every regular file that is neither waiting, nor as it was at the start
+// or after its hand-over, nor left alone, is taken as if it had just come in.
+void FileWatcher::relist() {
+    app_logger().warn("Events were lost; listing {} again", to_std(folder_));
+    const auto files = regular_files();
+    const Steady::time_point now = Steady::now();
+    int taken = 0;
+    std::lock_guard lock(mutex_);
+    for (const auto& [path, identity] : files) {
+        if (is_in_progress_name(path) || pending_.count(path)) {
+            continue;
+        }
+        if (const auto known = known_.find(path); known != known_.end() && known->second == identity) {
+            continue;
+        }
+        if (const auto left = left_alone_.find(path); left != left_alone_.end() && left->second == identity) {
+            continue;
+        }
+        arrive(path, now);
+        ++taken;
+    }
+    app_logger().info("Listing {} again found {} files to take", to_std(folder_), taken);
+}
+
+FolderMonitor::FolderMonitor(QString watch_path, FileCallback callback, WatchTimings timings)
+    : FolderMonitor(std::move(watch_path), std::move(callback), make_directory_notifier(), timings) {}
 
 FolderMonitor::FolderMonitor(QString watch_path, FileCallback callback, std::unique_ptr<DirectoryNotifier> notifier,
                              WatchTimings timings)
@@ -142,17 +422,32 @@ void FolderMonitor::start() {
     if (used_) {
         throw NotifierError("This folder monitor has already been used; create a new one");
     }
-    auto handler = std::make_shared<FileWatcher>(callback_, timings_);
+    auto handler = std::make_shared<FileWatcher>(watch_path_, callback_, timings_);
+    handler->set_folder_gone_callback(folder_gone_);
+    handler->take_snapshot();
+    {
+        std::lock_guard lock(early_mutex_);
+        for (const auto& [path, identity] : left_alone_early_) {
+            handler->leave_alone(path, identity);
+        }
+        left_alone_early_.clear();
+    }
     observer_->schedule(handler, watch_path_, false);
     used_ = true;
     try {
+        handler->begin();
         observer_->start();
     } catch (...) {
         observer_->stop();
         observer_->join();
+        handler->stop();
+        handler->join();
         throw;
     }
-    handler_ = std::move(handler);
+    {
+        std::lock_guard lock(early_mutex_);
+        handler_ = std::move(handler);
+    }
     running_.store(true);
     app_logger().info("Started monitoring {}", to_std(watch_path_));
 }
@@ -164,8 +459,22 @@ void FolderMonitor::stop() {
     handler_->stop();
     observer_->stop();
     observer_->join();
+    handler_->join();
     running_.store(false);
     app_logger().info("Stopped monitoring");
+}
+
+void FolderMonitor::leave_alone(const QString& path) {
+    const std::optional<FileIdentity> identity = file_identity(path);
+    if (!identity) {
+        return; // nothing there to leave alone
+    }
+    std::lock_guard lock(early_mutex_);
+    if (handler_) {
+        handler_->leave_alone(path, *identity);
+    } else {
+        left_alone_early_.emplace_back(QDir::cleanPath(path), *identity);
+    }
 }
 
 } // namespace ordivane

@@ -2,95 +2,175 @@
 #pragma once
 
 // The folder monitor of continuous mode: files that come directly into the watch folder
-// (created, moved in, renamed there) are handed to a callback about half a second later, on
-// the notifier's event thread, one at a time.
+// (created, moved in, renamed there) are handed to a callback once they have held still for
+// the quiet period (half a second unless the run says otherwise), one at a time, in the order
+// they came.
 //
-// Files still being written are not handed over mid-write: names of in-progress downloads are
-// passed over (they come back under their final name), and a file whose size or modification
-// time changed during the pause is watched in further steps until it holds still.
+// The notifier's event thread only notes events, so a burst never backs up the kernel's queue;
+// each file's wait runs from its own event, and the waits of a burst overlap. The callback runs
+// on one organizing thread of the monitor's own. A file is handed over only once its size and
+// modification time have held still for the quiet period; files a downloader is still writing
+// (download_rule.h) and empty placeholders are held until they are done or filled, and an empty
+// file that stays empty is left where it is. When the notifier lost events, the folder is
+// listed again and every file that came in meanwhile is taken. When the watch folder itself
+// goes away, the monitor says so once and hands nothing more over.
 
+#include "app/core/common/download_rule.h"
 #include "app/core/watcher/directory_notifier.h"
+#include "app/core/watcher/file_identity.h"
 
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <queue>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 namespace ordivane {
 
 // Called with the path of each qualifying file; may throw (logged, the watch goes on).
 using FileCallback = std::function<void(const QString& path)>;
+// Called once when the watch folder is gone, with how ("it was deleted"); may throw (logged).
+using FolderGoneCallback = std::function<void(const QString& reason)>;
 
 struct WatchTimings {
-    // Fixed wait between an event and its callback.
+    // The quiet period: how long a file's size and modification time must hold still, counted
+    // from its own event, before it is handed over.
     std::chrono::milliseconds pause{500};
-    // How far into the pause the file's size and modification time are noted. Not at the
-    // very instant of the event: a creator's first write usually lands just after it, and a
-    // small file written in one go must still go after the plain pause.
+    // How far into the pause the file's state is first noted. Not at the very instant of the
+    // event: a creator's first write usually lands just after it, and a small file written in
+    // one go must still go after the plain pause.
     std::chrono::milliseconds settle{100};
-    // Length of each further wait while the file keeps changing.
+    // How often a file that keeps changing (or is held) is looked at again.
     std::chrono::milliseconds step{500};
-    // Longest extra wait for a growing file; after it the file is handed over as it is.
+    // Longest extra wait after the pause for a growing file (then it is handed over as it is)
+    // and for an empty one (then it is left in place).
     std::chrono::milliseconds max_wait{std::chrono::minutes(10)};
 };
 
-// True for names that browsers and office programs use while a file is still being written:
-// the suffixes .crdownload, .part, .partial, .download, .tmp and lock files beginning "~$".
-bool is_in_progress_name(const QString& path);
+// The timings for a quiet period in seconds (AppConfig::quiet_seconds).
+WatchTimings watch_timings_for(double quiet_seconds);
 
 class FileWatcher final : public DirectoryEventHandler {
 public:
-    explicit FileWatcher(FileCallback callback, WatchTimings timings = {});
+    FileWatcher(QString folder, FileCallback callback, WatchTimings timings = {});
+    ~FileWatcher() override; // stops and joins
+    FileWatcher(const FileWatcher&) = delete;
+    FileWatcher& operator=(const FileWatcher&) = delete;
 
     void on_created(const CreatedEvent& event) override;
     void on_moved(const MovedEvent& event) override;
+    void on_removed(const RemovedEvent& event) override;
+    void on_events_lost() override;
+    void on_folder_gone(const QString& reason) override;
 
-    // Ends a growing-file wait at once, without handing that file over; later events are
-    // ignored. Safe from any thread.
+    // Before begin().
+    void set_folder_gone_callback(FolderGoneCallback callback);
+    // Notes what the folder holds now: a listing after lost events takes only what differs.
+    void take_snapshot();
+    // Starts the organizing thread. Throws NotifierError when it cannot.
+    void begin();
+    // No callback starts after this; files still waiting stay where they are. Safe from any
+    // thread; does not wait.
     void stop();
+    // Returns once the organizing thread has ended (the callback in hand finished).
+    void join();
+
+    // The file at `path` is not handed over while it is `identity`. Safe from any thread.
+    void leave_alone(const QString& path, const FileIdentity& identity);
 
 private:
-    void handle(const QString& path, bool is_directory);
-    // Sleeps up to `duration`; false when stop() cut it short.
-    bool wait_for(std::chrono::milliseconds duration);
+    struct Pending {
+        std::uint64_t seq = 0;
+        std::chrono::steady_clock::time_point arrival;
+        std::chrono::steady_clock::time_point stable_since; // last seen changing (or arrival)
+        std::chrono::steady_clock::time_point sampled_at;   // when `reference` was noted
+        std::chrono::steady_clock::time_point next_check;
+        std::optional<FileIdentity> reference;
+        bool sampled = false;
+        bool held_noted = false;
+    };
+    using Check = std::tuple<std::chrono::steady_clock::time_point, std::uint64_t, QString>;
 
+    void run();
+    // With mutex_ held.
+    void arrive(const QString& path, std::chrono::steady_clock::time_point now);
+    void schedule(const QString& path, Pending& entry, std::chrono::steady_clock::time_point at);
+    void evaluate(const QString& path, Pending& entry, std::chrono::steady_clock::time_point now);
+    void released_by(const QString& removed_path, std::chrono::steady_clock::time_point now);
+    // Without mutex_ held.
+    void hand_over(const QString& path, Pending entry);
+    void relist();
+    std::vector<std::pair<QString, FileIdentity>> regular_files() const;
+
+    const QString folder_;
     FileCallback callback_;
+    FolderGoneCallback folder_gone_;
     WatchTimings timings_;
+
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool relist_requested_ = false;
+    std::optional<QString> gone_reason_;
+    bool gone_reported_ = false;
+    std::uint64_t next_seq_ = 0;
+    std::map<QString, Pending> pending_;
+    std::priority_queue<Check, std::vector<Check>, std::greater<>> checks_;
+    std::map<std::uint64_t, QString> ready_; // by arrival
+    std::map<QString, FileIdentity> left_alone_;
+
+    // The organizing thread's own: files seen at the start or already handed over.
+    std::map<QString, FileIdentity> known_;
+    std::thread thread_;
 };
 
 class FolderMonitor final {
 public:
     // Uses the platform's notifier.
-    FolderMonitor(QString watch_path, FileCallback callback);
+    FolderMonitor(QString watch_path, FileCallback callback, WatchTimings timings = {});
     FolderMonitor(QString watch_path, FileCallback callback, std::unique_ptr<DirectoryNotifier> notifier,
                   WatchTimings timings = {});
     ~FolderMonitor(); // stops a running watch
     FolderMonitor(const FolderMonitor&) = delete;
     FolderMonitor& operator=(const FolderMonitor&) = delete;
 
+    // Where the report goes when the watch folder disappears (called on the organizing
+    // thread). Set before start.
+    void set_folder_gone_callback(FolderGoneCallback callback) { folder_gone_ = std::move(callback); }
+
     // Begins watching; does nothing while running. Throws NotifierError (running stays false,
     // nothing logged). The notifier serves one watch only: starting after stop throws too.
     void start();
-    // Ends watching and waits for the event thread, finishing the event in hand (a growing
-    // file's extra wait is cut short). Does nothing when not running.
+    // Ends watching and waits for the callback in hand to finish; files still waiting stay
+    // where they are. Does nothing when not running.
     void stop();
     bool is_running() const { return running_.load(); }
+
+    // A file an undo has just put back into the watch folder stays where the user put it: it is
+    // not handed over until its content or name changes. Any thread, before or during a watch.
+    void leave_alone(const QString& path);
 
     const QString& watch_path() const { return watch_path_; }
 
 private:
     QString watch_path_;
     FileCallback callback_;
+    FolderGoneCallback folder_gone_;
     WatchTimings timings_;
     std::unique_ptr<DirectoryNotifier> observer_;
     std::shared_ptr<FileWatcher> handler_;
+    std::mutex early_mutex_;
+    std::vector<std::pair<QString, FileIdentity>> left_alone_early_; // asked for before start
     std::atomic<bool> running_{false};
     bool used_ = false;
 };

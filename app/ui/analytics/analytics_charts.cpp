@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/analytics/analytics_charts.h"
 
+#include <QCursor>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
@@ -97,6 +99,15 @@ void set_ticks(QValueAxis* axis, double largest, double minimum_step) {
     axis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : QStringLiteral("%g"));
 }
 
+// Full names and figures for what the chart draws shortened or merged.
+void show_tooltip(bool entered, const QString& text) {
+    if (entered) {
+        QToolTip::showText(QCursor::pos(), text);
+    } else {
+        QToolTip::hideText();
+    }
+}
+
 } // namespace
 
 ChartPanel::ChartPanel(QWidget* parent) : QChartView(parent) {
@@ -162,7 +173,7 @@ QChart* build_category_chart(const QList<PieWedge>& wedges) {
     int thin_run = 0;
     for (qsizetype i = 0; i < wedges.size(); ++i) {
         const PieWedge& wedge = wedges.at(i);
-        QPieSlice* slice = pie->append(wedge.category, static_cast<qreal>(wedge.files));
+        QPieSlice* slice = pie->append(wedge.label, static_cast<qreal>(wedge.files));
         slice->setBrush(QColor(palette_color(i)));
         slice->setPen(QPen(background_color, 2));
         slice->setLabelPosition(QPieSlice::LabelOutside);
@@ -184,11 +195,16 @@ QChart* build_category_chart(const QList<PieWedge>& wedges) {
         // A thin wedge cannot hold its share: it moves to the end of the name outside the rim.
         const bool share_inside = wedge.share >= thin_wedge_percent;
         if (!share_inside)
-            slice->setLabel(wedge.category + QStringLiteral("  ") + wedge.share_label);
+            slice->setLabel(wedge.label + QStringLiteral("  ") + wedge.share_label);
         share->setLabelVisible(wedge.files > 0 && share_inside);
         share->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         share->setLabelColor(Qt::white);
         share->setLabelFont(label_font);
+        // The transparent ring lies over the pie, so it is the one the mouse finds.
+        for (QPieSlice* hovered : {slice, share}) {
+            QObject::connect(hovered, &QPieSlice::hovered, hovered,
+                             [tooltip = wedge.tooltip](bool entered) { show_tooltip(entered, tooltip); });
+        }
     }
     return chart;
 }
@@ -203,16 +219,18 @@ QChart* build_storage_chart(const QList<StorageBar>& bars) {
     QStringList names;
     double largest = 0;
     for (qsizetype i = 0; i < bars.size(); ++i) {
-        auto* set = new QBarSet(bars.at(i).category);
+        auto* set = new QBarSet(bars.at(i).label);
         for (qsizetype j = 0; j < bars.size(); ++j)
             set->append(j == i ? bars.at(i).megabytes : 0.0);
         series->append(set);
         set->setColor(QColor(palette_color(i)));
         set->setPen(QPen(background_color, 2));
-        names << bars.at(i).category;
+        names << bars.at(i).label;
         largest = std::max(largest, bars.at(i).megabytes);
     }
     series->setBarWidth(0.6);
+    QObject::connect(series, &QHorizontalStackedBarSeries::hovered, series,
+                     [bars](bool entered, int index, QBarSet*) { show_tooltip(entered, bars.value(index).tooltip); });
 
     auto* y_axis = new QBarCategoryAxis;
     y_axis->append(names);

@@ -100,25 +100,113 @@ bool has_storage_data(const QList<CategorySummaryRow>& summary) {
     return compute_kpis(summary).total_bytes > 0;
 }
 
+QString chart_name(const QString& category) {
+    if (category.size() <= chart_name_limit) {
+        return category;
+    }
+    return category.left(chart_name_limit - 1).trimmed() + QStringLiteral("…");
+}
+
+namespace {
+
+// The rows that keep an element of their own (the first `limit` in `order`, which ranks them)
+// and the rest, each in `order`; nothing is held back when only one row would be.
+template <typename Ranked>
+std::pair<QList<CategorySummaryRow>, QList<CategorySummaryRow>> split_for_chart(QList<CategorySummaryRow> rows,
+                                                                                Ranked ranked_before) {
+    std::stable_sort(rows.begin(), rows.end(), ranked_before);
+    if (rows.size() <= chart_category_limit + 1) {
+        return {rows, {}};
+    }
+    return {rows.mid(0, chart_category_limit), rows.mid(chart_category_limit)};
+}
+
+QString other_name(qsizetype count) {
+    return QStringLiteral("Other (%1)").arg(count);
+}
+
+// Makes every drawn name unique: a bar axis shows one entry per distinct name.
+template <typename Element> void make_labels_distinct(QList<Element>& elements) {
+    QStringList seen;
+    for (Element& element : elements) {
+        if (seen.contains(element.label)) {
+            element.label = element.category;
+        }
+        seen << element.label;
+    }
+}
+
+} // namespace
+
 QList<PieWedge> pie_wedges(const QList<CategorySummaryRow>& summary) {
     const qint64 total = compute_kpis(summary).total_files;
+    const auto share_of = [total](qint64 files) {
+        return total > 0 ? static_cast<double>(files) / static_cast<double>(total) * 100.0 : 0.0;
+    };
+    const auto describe = [&share_of](const QString& name, qint64 files) {
+        return QStringLiteral("%1: %2 files (%3%)").arg(name, group_thousands(files), one_decimal(share_of(files)));
+    };
+    // Ranked by files, but the kept wedges stay in summary order.
+    QList<qsizetype> order(summary.size());
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&summary](qsizetype a, qsizetype b) { return summary[a].total_files > summary[b].total_files; });
+    QList<bool> kept(summary.size(), true);
+    if (summary.size() > chart_category_limit + 1) {
+        for (qsizetype rank = chart_category_limit; rank < order.size(); ++rank) {
+            kept[order[rank]] = false;
+        }
+    }
     QList<PieWedge> wedges;
-    for (const CategorySummaryRow& row : summary) {
-        const double share =
-            total > 0 ? static_cast<double>(row.total_files) / static_cast<double>(total) * 100.0 : 0.0;
-        wedges.append({row.category, row.total_files, share, one_decimal(share) + QLatin1Char('%')});
+    qint64 other_files = 0;
+    QStringList other_lines;
+    for (qsizetype i = 0; i < summary.size(); ++i) {
+        const CategorySummaryRow& row = summary[i];
+        if (!kept[i]) {
+            other_files += row.total_files;
+            other_lines << describe(row.category, row.total_files);
+            continue;
+        }
+        const double share = share_of(row.total_files);
+        wedges.append({row.category, row.total_files, share, one_decimal(share) + QLatin1Char('%'),
+                       chart_name(row.category), describe(row.category, row.total_files)});
+    }
+    if (!other_lines.isEmpty()) {
+        const QString name = other_name(other_lines.size());
+        const double share = share_of(other_files);
+        wedges.append({name, other_files, share, one_decimal(share) + QLatin1Char('%'), name,
+                       describe(name, other_files) + QLatin1Char('\n') + other_lines.join(QLatin1Char('\n'))});
     }
     return wedges;
 }
 
 QList<StorageBar> storage_bars(const QList<CategorySummaryRow>& summary) {
+    const auto describe = [](const QString& name, qint64 bytes) {
+        return QStringLiteral("%1: %2 MB").arg(name, one_decimal(to_megabytes(bytes)));
+    };
+    const auto [kept, rest] = split_for_chart(
+        summary, [](const CategorySummaryRow& a, const CategorySummaryRow& b) { return a.total_size > b.total_size; });
     QList<StorageBar> bars;
-    for (const CategorySummaryRow& row : summary) {
+    for (const CategorySummaryRow& row : kept) {
         const double mb = to_megabytes(row.total_size);
-        bars.append({row.category, mb, one_decimal(mb) + QStringLiteral(" MB")});
+        bars.append({row.category, mb, one_decimal(mb) + QStringLiteral(" MB"), chart_name(row.category),
+                     describe(row.category, row.total_size)});
     }
-    std::stable_sort(bars.begin(), bars.end(),
-                     [](const StorageBar& a, const StorageBar& b) { return a.megabytes > b.megabytes; });
+    if (!rest.isEmpty()) {
+        qint64 bytes = 0;
+        QStringList lines;
+        for (const CategorySummaryRow& row : rest) {
+            bytes += row.total_size;
+            lines << describe(row.category, row.total_size);
+        }
+        const QString name = other_name(rest.size());
+        const double mb = to_megabytes(bytes);
+        bars.append({name, mb, one_decimal(mb) + QStringLiteral(" MB"), name,
+                     describe(name, bytes) + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))});
+    }
+    make_labels_distinct(bars);
     return bars;
 }
 

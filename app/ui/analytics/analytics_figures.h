@@ -48,21 +48,34 @@ QStringList card_texts(const KpiFigures& figures);
 bool has_category_data(const QList<CategorySummaryRow>& summary);
 bool has_storage_data(const QList<CategorySummaryRow>& summary);
 
-// One pie wedge per summary row, in summary order.
+// A chart gives at most this many categories a wedge or bar of their own; when there are more
+// than one beyond, the rest share one "Other (n)" element at the end.
+inline constexpr qsizetype chart_category_limit = 8;
+// Longest name drawn on a chart, in characters; longer ones end in "…" (the tooltip has it all).
+inline constexpr qsizetype chart_name_limit = 18;
+QString chart_name(const QString& category);
+
+// One pie wedge per summary row, in summary order; past the limit, the categories with the most
+// files keep their wedge and the rest are summed into the "Other" wedge.
 struct PieWedge {
     QString category;
     qint64 files = 0;
     double share = 0.0;  // percent of all files
     QString share_label; // "42.9%"
+    QString label;       // the name drawn: chart_name(category)
+    QString tooltip;     // full name, files and share; for "Other" each category it holds
 };
 QList<PieWedge> pie_wedges(const QList<CategorySummaryRow>& summary);
 
 // Bars sorted by MB, largest first, equal sizes in summary order; bar i sits at position i
-// counted from the bottom and takes palette colour i.
+// counted from the bottom and takes palette colour i. Past the limit, the largest keep their
+// bar and the rest are summed into the "Other" bar at the end.
 struct StorageBar {
     QString category;
     double megabytes = 0.0;
     QString value_label; // "12.3 MB"
+    QString label;       // the name drawn, distinct from every other bar's
+    QString tooltip;     // full name and size; for "Other" each category it holds
 };
 QList<StorageBar> storage_bars(const QList<CategorySummaryRow>& summary);
 

@@ -35,6 +35,32 @@ QStringList families_with_fallback(const QString& preferred, QFontDatabase::Syst
     return families;
 }
 
+// The first family Qt really draws with fixed pitch: "Consolas", the system's fixed font, then
+// any installed family fontconfig marks as fixed. The system's fixed font alone is not enough:
+// "monospace" may resolve to a family Qt does not report as fixed-pitch (Noto Sans Mono).
+QString fixed_pitch_family() {
+    static const QString chosen = [] {
+        const QString system = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+        QStringList candidates{QStringLiteral("Consolas"), system};
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isFixedPitch(family)) {
+                candidates << family;
+            }
+        }
+        for (const QString& family : candidates) {
+            if (!QFontDatabase::hasFamily(family)) {
+                continue;
+            }
+            const QFontInfo info{QFont(family)};
+            if (info.family() == family && info.fixedPitch()) {
+                return family;
+            }
+        }
+        return system;
+    }();
+    return chosen;
+}
+
 } // namespace
 
 QPalette dark_palette() {
@@ -55,6 +81,9 @@ QPalette dark_palette() {
     return p;
 }
 
+// Qt draws its own balloon (QBalloonTip) on trays without a notification service: pale yellow
+// with black text, but the QLabel rule below would turn its text light grey. Both of its colours
+// are therefore set here, so it stays readable whatever the rest of the sheet says.
 QString dark_style_sheet() {
     return QStringLiteral(R"(
 QMainWindow {
@@ -107,8 +136,25 @@ QPushButton#stopButton {
 QPushButton#stopButton:hover {
     background-color: #ff4444;
 }
+QPushButton#startButton:disabled, QPushButton#stopButton:disabled {
+    background-color: #252525;
+    border: 1px solid #3a3a3a;
+    color: #666666;
+}
 QLabel {
     color: #e0e0e0;
+}
+QToolTip {
+    background-color: #141414;
+    border: 1px solid #3a3a3a;
+    color: #e0e0e0;
+}
+QBalloonTip {
+    background-color: #ffffe1;
+    color: #000000;
+}
+QBalloonTip QLabel {
+    color: #000000;
 }
 QTextEdit, QListWidget, QTableWidget {
     background-color: #1a1a1a;
@@ -215,7 +261,7 @@ QFont ui_font(int point_size, bool bold) {
 
 QFont fixed_font(int point_size) {
     QFont font;
-    font.setFamilies(families_with_fallback(QStringLiteral("Consolas"), QFontDatabase::FixedFont));
+    font.setFamilies(families_with_fallback(fixed_pitch_family(), QFontDatabase::FixedFont));
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(point_size);
     return font;

@@ -23,7 +23,8 @@ void apply_dark_theme(QApplication& app);
 // "Segoe UI" at `point_size`, falling back to the system sans font where it is missing; emoji
 // come from Noto Color Emoji.
 QFont ui_font(int point_size, bool bold = false);
-// "Consolas", falling back to the system fixed-width font.
+// The first installed family Qt reports as fixed-pitch ("Consolas" preferred, then the system
+// fixed-width font, then any other), falling back to the system fixed-width font.
 QFont fixed_font(int point_size);
 // Makes the system sans font with the emoji fallback the application default, so every text
 // without a font of its own shows emoji too.

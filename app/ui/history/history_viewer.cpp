@@ -3,7 +3,6 @@
 
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
-#include "app/core/common/safe_move.h"
 #include "app/ui/common/dialog_service.h"
 
 #include <QDateTime>
@@ -20,8 +19,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace ordivane::ui {
@@ -47,48 +44,29 @@ QString folder_name(const QString& path) {
 
 QString size_text(qint64 bytes) { return megabytes_text(bytes); }
 
+QString file_text(const QString& filename, const QString& destination_path) {
+    const QString final_name = destination_path.isEmpty() ? QString() : QFileInfo(destination_path).fileName();
+    if (final_name.isEmpty() || final_name == filename) {
+        return filename;
+    }
+    return filename + QStringLiteral(" → ") + final_name;
+}
+
 } // namespace history_cells
 
 namespace {
 
-enum class Entry { None, File, Folder, Other };
-
-std::filesystem::path fs_path(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// What is at `path` without following a final symbolic link, so a dangling link counts as
-// something in the way rather than as a free name.
-Entry entry_at(const QString& path) {
-    if (path.isEmpty()) {
-        return Entry::None;
-    }
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(fs_path(path), ec);
-    if (ec && status.type() != std::filesystem::file_type::not_found) {
-        throw std::filesystem::filesystem_error("Cannot inspect path", fs_path(path), ec);
-    }
-    switch (status.type()) {
-    case std::filesystem::file_type::not_found:
-    case std::filesystem::file_type::none:
-        return Entry::None;
-    case std::filesystem::file_type::regular:
-        return Entry::File;
-    case std::filesystem::file_type::directory:
-        return Entry::Folder;
-    default:
-        return Entry::Other;
-    }
-}
-
-QString occupied_text(Entry entry, const OperationRow& op) {
-    const QString what = entry == Entry::Folder ? QStringLiteral("A folder")
-                         : entry == Entry::File ? QStringLiteral("A file")
-                                                : QStringLiteral("Something");
+QString occupied_text(PathEntry entry, const OperationRow& op) {
+    const QString what = entry == PathEntry::Folder ? QStringLiteral("A folder")
+                         : entry == PathEntry::File ? QStringLiteral("A file")
+                                                    : QStringLiteral("Something");
     return QStringLiteral("Cannot undo: %1 already exists at the original location:\n%2\n\n"
                           "Nothing was moved or overwritten. The file is still at:\n%3")
         .arg(what, op.original_path, op.destination_path);
 }
+
+// The dialog lists and finds only what its history covers: the newest thousand operations.
+constexpr int HISTORY_WINDOW = 1000;
 
 bool undoable(const OperationRow& op) {
     return op.success && op.can_undo && !op.destination_path.isEmpty();
@@ -119,7 +97,7 @@ void fit_columns(QTableWidget* table) {
 } // namespace
 
 HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), database_(database), dialogs_(dialogs) {
+    : QDialog(parent), database_(database), dialogs_(dialogs), undo_service_(database) {
     // One worker: a burst of keystrokes never has more than one query running.
     search_pool_.setMaxThreadCount(1);
 
@@ -276,7 +254,7 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
         for (int row = 0; row < rows.size(); ++row) {
             const OperationRow& op = rows.at(row);
             set_text(history_table_, row, 0, history_cells::time_text(op.timestamp));
-            set_text(history_table_, row, 1, op.filename);
+            set_text(history_table_, row, 1, history_cells::file_text(op.filename, op.destination_path));
             set_text(history_table_, row, 2, history_cells::folder_name(op.original_path));
             set_text(history_table_, row, 3, history_cells::folder_name(op.destination_path));
             if (const auto backup = backups.constFind(op.id); backup != backups.constEnd()) {
@@ -312,18 +290,20 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
     }
     const QScopedValueRollback running(undo_running_, true);
 
-    std::optional<OperationRow> found;
-    for (const OperationRow& op : database_.get_operation_history(1000)) {
-        if (op.id == operation_id) {
-            found = op;
-            break;
-        }
-    }
-    if (!found) {
+    const std::optional<OperationRow> found = undo_service_.find_operation(operation_id);
+    if (!found || !database_.is_among_newest(*found, HISTORY_WINDOW)) {
         dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Operation not found"));
         return;
     }
     const OperationRow op = *found;
+    if (const std::optional<UndoStatus> refused = UndoService::refusal(op)) {
+        dialogs_.warning(this, QStringLiteral("Cannot Undo"),
+                         *refused == UndoStatus::AlreadyUndone
+                             ? QStringLiteral("This operation has already been undone:\n") + op.filename
+                             : QStringLiteral("This operation moved no file, so there is nothing to undo:\n") +
+                                   op.filename);
+        return;
+    }
 
     const QString question = QStringLiteral("Undo this operation?\n\nFile: %1\nWill move from: %2\nBack to: %3")
                                  .arg(op.filename, op.destination_path, op.original_path);
@@ -331,43 +311,39 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
         return;
     }
 
-    try {
-        if (entry_at(op.destination_path) == Entry::None) {
-            dialogs_.warning(this, QStringLiteral("File Not Found"),
-                             QStringLiteral("Cannot undo: File not found at:\n") + op.destination_path);
-            return;
-        }
-        if (const Entry in_the_way = entry_at(op.original_path); in_the_way != Entry::None) {
-            app_logger().warn("Undo of operation {} refused: {} already exists", op.id, to_std(op.original_path));
-            dialogs_.warning(this, QStringLiteral("Original Location Occupied"), occupied_text(in_the_way, op));
-            return;
-        }
-
-        std::filesystem::create_directories(fs_path(QFileInfo(op.original_path).absolutePath()));
-        try {
-            move_file_exact(op.destination_path, op.original_path);
-        } catch (const MoveError& e) {
-            if (!e.target_exists()) {
-                throw;
-            }
-            // Something took the name between the check and the rename; the move refused it.
-            app_logger().warn("Undo of operation {} refused: {} already exists", op.id, to_std(op.original_path));
-            dialogs_.warning(this, QStringLiteral("Original Location Occupied"),
-                             occupied_text(entry_at(op.original_path), op));
-            return;
-        }
-    } catch (const std::exception& e) {
-        log_error_with_trace("Failed to undo operation: " + std::string(e.what()), e);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to undo:\n") + QString::fromUtf8(e.what()));
+    const UndoResult result = undo_service_.undo(op.id);
+    switch (result.status) {
+    case UndoStatus::Restored:
+        break;
+    case UndoStatus::FileMissing:
+        dialogs_.warning(this, QStringLiteral("File Not Found"),
+                         QStringLiteral("Cannot undo: File not found at:\n") + op.destination_path);
+        return;
+    case UndoStatus::OriginalOccupied:
+        dialogs_.warning(this, QStringLiteral("Original Location Occupied"), occupied_text(result.occupant, op));
+        return;
+    case UndoStatus::NotTheMovedFile:
+        dialogs_.warning(this, QStringLiteral("Cannot Undo"),
+                         QStringLiteral("Cannot undo: what is now at\n%1\nis not the file that was moved (%2).\n\n"
+                                        "Nothing was moved.")
+                             .arg(op.destination_path, result.detail));
+        return;
+    case UndoStatus::NotFound:
+        dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Operation not found"));
+        return;
+    case UndoStatus::NotUndoable:
+    case UndoStatus::AlreadyUndone:
+        dialogs_.warning(this, QStringLiteral("Cannot Undo"),
+                         QStringLiteral("This operation has already been undone:\n") + op.filename);
+        load_history();
+        return;
+    case UndoStatus::StoreFailed:
+    case UndoStatus::Failed:
+        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to undo:\n") + result.detail);
         return;
     }
 
-    database_.mark_operation_undone(op.id);
-    // The record of the undo runs the other way: from where the file was to where it is now.
-    database_.log_operation(op.filename, op.destination_path, op.original_path, QStringLiteral("Undo"),
-                            QStringLiteral("undo"), op.file_size, std::nullopt, true, std::nullopt);
-
+    Q_EMIT file_put_back(op.original_path);
     dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("File restored:\n") + op.filename);
     Q_EMIT file_restored(op.filename, QStringLiteral("Restored successfully"));
     load_history();

@@ -10,6 +10,7 @@
 // while one query runs, later requests collapse into the newest one.
 
 #include "app/core/database/database.h"
+#include "app/core/organizer/undo_service.h"
 
 #include <QDialog>
 #include <QString>
@@ -36,6 +37,9 @@ QString time_text(const QString& timestamp);
 QString folder_name(const QString& path);
 // "{size_mb:.2f} MB".
 QString size_text(qint64 bytes);
+// The file's name, followed by the name it was given when a collision renamed it on the move
+// ("a.txt → a_2.txt").
+QString file_text(const QString& filename, const QString& destination_path);
 } // namespace history_cells
 
 class HistoryViewer final : public QDialog {
@@ -70,6 +74,9 @@ public:
 Q_SIGNALS:
     // After every undo that succeeds; `message` is "Restored successfully".
     void file_restored(const QString& filename, const QString& message);
+    // The moment an undo has put a file back at `path`, before any box is shown: a watch on
+    // that folder must leave it there.
+    void file_put_back(const QString& path);
 
 private:
     struct SearchRequest {
@@ -87,6 +94,7 @@ private:
 
     Database& database_;
     DialogService& dialogs_;
+    UndoService undo_service_;
 
     QTabWidget* tabs_ = nullptr;
     QLineEdit* search_box_ = nullptr;

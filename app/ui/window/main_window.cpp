@@ -7,6 +7,7 @@
 #include "app/core/organizer/organizer.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/folder_opener.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/common/theme.h"
 #include "app/ui/window/dashboard_tab.h"
@@ -20,7 +21,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -28,20 +28,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#ifdef Q_OS_WIN
-#include <QDir>
-#include <windows.h>
-#include <shellapi.h>
-#endif
-
 namespace ordivane::ui {
 
 MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_environment, QWidget* parent)
-    : QMainWindow(parent),
-      dialogs(dialog_service),
-      environment(std::move(window_environment)),
+    : QMainWindow(parent), dialogs(dialog_service), environment(std::move(window_environment)),
       // The order matters: the store creates the data folder, the rules engine the rules file.
-      database(std::make_unique<Database>()),
+      database(std::make_unique<Database>(std::nullopt, SystemClock::instance(), Database::OnDamage::SetAside)),
       content_analyzer(std::make_unique<ContentAnalyzer>()),
       rules_engine(std::make_unique<RulesEngine>()),
       run(std::make_unique<RunController>(*database, *content_analyzer, *rules_engine, StopWaits{}, this)) {
@@ -53,6 +45,20 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     apply_live_settings();
     setup_timers();
     QTimer::singleShot(3000, this, &MainWindow::check_for_updates_background);
+    if (const std::optional<StoreReplacement>& replaced = database->replacement()) {
+        const StoreReplacement info = *replaced;
+        // Once the window shows, so the box has it as its parent on screen.
+        QTimer::singleShot(0, this, [this, info] {
+            log_activity(
+                QStringLiteral("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
+            dialogs.warning(this, QStringLiteral("Database Damaged"),
+                            QStringLiteral("The history database was damaged (%1) and could not be used.\n\n"
+                                           "It has been kept, unchanged, as:\n%2\n\n"
+                                           "A fresh, empty database was started at:\n%3\n\n"
+                                           "Your files are not affected. The earlier history stays in the kept file.")
+                                .arg(info.reason, info.damaged_file, info.fresh_file));
+        });
+    }
 }
 
 // Out of line: the members' types are complete only here.
@@ -241,42 +247,6 @@ void MainWindow::select_backup_folder() {
     log_activity(QStringLiteral("📁 Selected backup folder: %1").arg(folder));
 }
 
-void MainWindow::open_folder_in_explorer(const QString& folder_path) {
-    if (!QFileInfo::exists(folder_path)) {
-        dialogs.warning(this, QStringLiteral("Folder Not Found"),
-                        QStringLiteral("The folder does not exist:\n%1").arg(folder_path));
-        return;
-    }
-
-    QString error;
-#if defined(Q_OS_WIN)
-    const std::wstring native = QDir::toNativeSeparators(folder_path).toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", native.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) {
-        error = QStringLiteral("ShellExecute failed with code %1").arg(static_cast<qint64>(result));
-    }
-#else
-#if defined(Q_OS_MACOS)
-    const QString program = QStringLiteral("open");
-#else
-    const QString program = QStringLiteral("xdg-open");
-#endif
-    // The path is one argument of its own: no shell ever sees it. Detached, because an opener
-    // may stay in the foreground as the file manager itself; waiting for it would freeze the
-    // window, and it must outlive the application.
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({folder_path});
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
-        error = process.errorString();
-    }
-#endif
-    if (!error.isEmpty()) {
-        app_logger().error("Failed to open folder: {}", error.toStdString());
-        dialogs.warning(this, QStringLiteral("Error"), QStringLiteral("Failed to open folder:\n%1").arg(error));
-    }
-}
+void MainWindow::open_folder_in_explorer(const QString& folder_path) { FolderOpener(dialogs, this).open(folder_path); }
 
 } // namespace ordivane::ui

@@ -104,9 +104,12 @@ public:
     void on_file_processed(const QString& filename, bool success, const QString& message, const QString& category,
                            qint64 size);
     void on_batch_progress(int current, int total);
-    // `left_in_place` files (filtered out, ...) are counted in neither `success` nor `failed`.
-    void on_batch_complete(int total, int success, int failed, int left_in_place = 0);
-    // A file a run left where it is on purpose.
+    // `skipped`: the files the batch left in place, as the summary's extra line; empty: none.
+    void on_batch_complete(int total, int success, int failed, const QString& skipped = QString());
+    // The watch folder went away during a continuous run: the run ends, with word in the feed
+    // and the tray.
+    void on_watch_folder_lost(const QString& reason);
+    // A file the file types filter left where it is.
     void on_file_skipped(const QString& filename, const QString& message);
     // Auto-organize off: where a new file would go (`category` empty: it would stay) and why.
     void on_file_previewed(const QString& filename, const QString& category, const QString& reason);
@@ -130,6 +133,7 @@ public:
     // History dialog.
     void show_history();
     void on_file_restored(const QString& filename, const QString& message);
+    void on_file_put_back(const QString& path);
 
     // Tray.
     void setup_system_tray();
@@ -204,6 +208,8 @@ private:
     // Set once the close flow's clean-up has begun: its waits keep the event loop running, in
     // which neither a run nor an update check may start any more.
     bool closing = false;
+    // What the current batch left in place, for its summary.
+    QString batch_skipped;
 
     // Refresh timers, created by setup_timers.
     QTimer* stats_timer = nullptr;

@@ -4,6 +4,7 @@
 #include "app/ui/window/main_window.h"
 
 #include "app/core/common/logger.h"
+#include "app/ui/window/run_controller.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/history/history_viewer.h"
 
@@ -18,12 +19,19 @@ void MainWindow::show_history() {
     try {
         HistoryViewer viewer(*database, dialogs, this);
         connect(&viewer, &HistoryViewer::file_restored, this, &MainWindow::on_file_restored);
+        connect(&viewer, &HistoryViewer::file_put_back, this, &MainWindow::on_file_put_back);
         viewer.exec();
     } catch (const std::exception& e) {
         log_error_with_trace(std::string("Failed to show history: ") + e.what(), e);
         dialogs.critical(this, QStringLiteral("Error"),
                          QStringLiteral("Failed to open history:\n%1").arg(QString::fromStdString(e.what())));
     }
+}
+
+// A continuous run would otherwise take the restored file again half a second later and, its
+// fingerprint being known, file it as a duplicate.
+void MainWindow::on_file_put_back(const QString& path) {
+    run->leave_alone(path);
 }
 
 void MainWindow::on_file_restored(const QString& filename, const QString& message) {

@@ -25,14 +25,46 @@ namespace {
 
 constexpr int UPDATE_WAIT_MS = 2000;
 
+// "2 still downloading, 1 empty": what a batch left in place, for the summary.
+QString skipped_summary(const BatchSelection& selection) {
+    QStringList parts;
+    const auto add = [&](SkipReason reason, const QString& words) {
+        if (const int n = selection.skipped_for(reason); n > 0) {
+            parts << QStringLiteral("%1 %2").arg(n).arg(words);
+        }
+    };
+    add(SkipReason::StillDownloading, QStringLiteral("still downloading"));
+    add(SkipReason::Empty, QStringLiteral("empty"));
+    add(SkipReason::RecentlyChanged, QStringLiteral("changed just now"));
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 void MainWindow::connect_run_controller() {
     connect(run.get(), &RunController::file_processed, this, &MainWindow::on_file_processed);
     connect(run.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
-    connect(run.get(), &RunController::batch_complete, this, &MainWindow::on_batch_complete);
+    // Files the file types filter left in place are reported with those the batch's selection
+    // left, and are not counted among the files the batch took.
+    connect(run.get(), &RunController::batch_complete, this,
+            [this](int total, int success, int failed, int filtered) {
+                QString skipped = batch_skipped;
+                if (filtered > 0) {
+                    skipped += (skipped.isEmpty() ? QString() : QStringLiteral(", ")) +
+                               QStringLiteral("%1 filtered out by the file types").arg(filtered);
+                }
+                on_batch_complete(total - filtered, success, failed, skipped);
+            });
     connect(run.get(), &RunController::file_skipped, this, &MainWindow::on_file_skipped);
     connect(run.get(), &RunController::file_previewed, this, &MainWindow::on_file_previewed);
+    connect(run.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);
+    connect(run.get(), &RunController::run_halted, this, [this](const QString& message) {
+        log_activity(QStringLiteral("⛔ ") + message);
+        if (run->run_active() && dashboard->continuous_selected()) {
+            stop_monitoring();
+        }
+        dialogs.critical(this, QStringLiteral("Error"), message);
+    });
     connect(run.get(), &RunController::stop_started, this, [this] {
         dashboard->set_status(QStringLiteral("🟠 Status: Stopping…"));
         status_message->setText(QStringLiteral("Stopping…"));
@@ -60,6 +92,12 @@ void MainWindow::start_monitoring() {
         return;
     }
     const QScopedValueRollback asking(run_question_open, true);
+
+    // A run whose moves cannot be recorded would move files blind: refuse it up front.
+    if (const QString problem = database->check_writable(); !problem.isEmpty()) {
+        dialogs.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
+        return;
+    }
 
     try {
         run->prepare(settings);
@@ -95,7 +133,14 @@ void MainWindow::start_continuous_mode() {
 }
 
 void MainWindow::start_batch_mode() {
-    const QStringList files = run->batch_files();
+    const BatchSelection selection = run->batch_files();
+    for (const SkippedFile& skipped : selection.skipped) {
+        log_activity(QStringLiteral("⏭️ %1 → %2")
+                         .arg(QFileInfo(skipped.path).fileName(),
+                              skip_reason_text(skipped.reason, run->config()->quiet_seconds)));
+    }
+    batch_skipped = skipped_summary(selection);
+    const QStringList& files = selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
         dialogs.information(this, QStringLiteral("No Files Found"),
@@ -139,32 +184,26 @@ void MainWindow::on_batch_progress(int current, int total) {
     dashboard->set_progress(current);
 }
 
-void MainWindow::on_batch_complete(int total, int success, int failed, int left_in_place) {
+void MainWindow::on_batch_complete(int total, int success, int failed, const QString& skipped) {
     dashboard->hide_progress();
     dashboard->set_status(QStringLiteral("Status: Batch Complete!"));
     status_message->setText(QStringLiteral("Ready"));
     dashboard->set_buttons(DashboardTab::Buttons::idle);
 
-    QString feed_line = QStringLiteral("Batch organization completed! Total: %1 | Success: %2 | Failed: %3")
-                            .arg(total)
-                            .arg(success)
-                            .arg(failed);
-    if (left_in_place > 0) {
-        feed_line += QStringLiteral(" | Filtered: %1").arg(left_in_place);
+    log_activity(QStringLiteral("Batch organization completed! Total: %1 | Success: %2 | Failed: %3")
+                     .arg(total)
+                     .arg(success)
+                     .arg(failed));
+    if (!skipped.isEmpty()) {
+        log_activity(QStringLiteral("⏭️ Left in place: %1").arg(skipped));
     }
-    log_activity(feed_line);
 
     if (tray_manager) {
         tray_manager->update_monitoring_state(false);
         tray_manager->show_batch_complete(total, success, failed);
     }
 
-    // Files left in place on purpose are no part of the rate: it tells how many of the files the
-    // batch took were organized.
-    const int taken = total - left_in_place;
-    const double rate = taken > 0 ? static_cast<double>(success) / taken * 100.0 : 0.0;
-    const QString filtered_line =
-        left_in_place > 0 ? QStringLiteral("  Filtered Out (left in place): %1\n").arg(left_in_place) : QString();
+    const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
     const QString open_output = QStringLiteral("Open Output Folder");
     MessageBoxRequest box{QMessageBox::Information, QStringLiteral("Batch Complete"),
                           QStringLiteral("Batch Organization Complete!\n\n"
@@ -172,14 +211,13 @@ void MainWindow::on_batch_complete(int total, int success, int failed, int left_
                                          "  Total Files: %1\n"
                                          "  Successfully Organized: %2\n"
                                          "  Failed: %3\n"
-                                         "%4"
-                                         "  Success Rate: %5%\n\n"
+                                         "  Success Rate: %4%\n%5\n"
                                          "All files have been organized and the operation has stopped automatically.")
                               .arg(total)
                               .arg(success)
                               .arg(failed)
-                              .arg(filtered_line)
-                              .arg(rate, 0, 'f', 1)};
+                              .arg(rate, 0, 'f', 1)
+                              .arg(skipped.isEmpty() ? QString() : QStringLiteral("  Left in place: %1\n").arg(skipped))};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open, true);
@@ -211,6 +249,22 @@ void MainWindow::on_file_previewed(const QString& filename, const QString& categ
                                     : QStringLiteral("📥 %1 → would go to %2 (%3)").arg(filename, category, reason));
 }
 
+void MainWindow::on_watch_folder_lost(const QString& reason) {
+    if (!run->run_active() || !run->config()) {
+        return; // the run has already ended
+    }
+    const QString folder = run->config()->watch_folder;
+    stop_monitoring();
+    log_activity(
+        QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
+            .arg(folder, reason));
+    if (tray_manager) {
+        tray_manager->show_notification(
+            QStringLiteral("Watch Folder Unavailable"),
+            QStringLiteral("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
+    }
+}
+
 void MainWindow::stop_monitoring() {
     if (run->stopping()) {
         return; // Stop was asked again while the first one waits for the file in hand
@@ -240,7 +294,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
     if (active && tray) {
         const QString minimize = QStringLiteral("Minimize to Tray");
-        const QString stop_and_exit = QStringLiteral("Stop & Exit");
+        const QString stop_and_exit = QStringLiteral("Stop && Exit");
         MessageBoxRequest box{QMessageBox::Question, QStringLiteral("Monitoring Active"),
                               QStringLiteral("File monitoring is currently active.\n\nWhat would you like to do?")};
         box.buttons = QMessageBox::NoButton;

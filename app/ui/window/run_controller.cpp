@@ -113,15 +113,29 @@ void RunController::start_continuous() {
             Q_EMIT file_previewed(filename, category, reason);
         },
         Qt::QueuedConnection);
+    connect(
+        worker, &OrganizerThread::run_halted, worker, [this](const QString& message) { Q_EMIT run_halted(message); },
+        Qt::QueuedConnection);
+    connect(
+        worker, &OrganizerThread::watch_folder_lost, worker,
+        [this](const QString& reason) { Q_EMIT watch_folder_lost(reason); }, Qt::QueuedConnection);
     worker->start();
 
-    monitor_ = std::make_shared<FolderMonitor>(config_->watch_folder,
-                                               [worker](const QString& path) { worker->process_file(path); });
+    monitor_ = std::make_shared<FolderMonitor>(
+        config_->watch_folder, [worker](const QString& path) { worker->process_file(path); },
+        watch_timings_for(config_->quiet_seconds));
+    monitor_->set_folder_gone_callback([worker](const QString& reason) { worker->report_folder_gone(reason); });
     monitor_->start();
 }
 
-QStringList RunController::batch_files() const {
-    return config_ ? batch_candidates(*config_) : QStringList();
+BatchSelection RunController::batch_files() const {
+    return config_ ? screen_batch_files(batch_candidates(*config_), *config_) : BatchSelection{};
+}
+
+void RunController::leave_alone(const QString& path) {
+    if (monitor_) {
+        monitor_->leave_alone(path);
+    }
 }
 
 void RunController::start_batch(const QStringList& files) {
@@ -157,9 +171,14 @@ void RunController::start_batch(const QStringList& files) {
         },
         Qt::QueuedConnection);
     connect(
+        worker, &BatchOrganizerThread::run_halted, worker, [this](const QString& message) { Q_EMIT run_halted(message); },
+        Qt::QueuedConnection);
+    connect(
         worker, &BatchOrganizerThread::batch_complete, worker,
         [this, worker](int total, int success, int failed) {
             if (batch_thread_ == worker) {
+                // A finished batch is a finished session: its end and count are written now.
+                end_session();
                 // The worker counted its last file before it sent this.
                 Q_EMIT batch_complete(total, success, failed, worker->left_in_place_count());
             }

@@ -11,6 +11,7 @@
 // finished. A wait that runs out never ends a thread by force: the thread is retired, finishes
 // its file and is deleted once it has ended; destroying the controller waits for it.
 
+#include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/config.h"
 #include "app/core/organizer/organizer.h"
 #include "app/ui/window/thread_keeper.h"
@@ -73,8 +74,10 @@ public:
     // Auto-organize on file creation: off, a continuous run reports where each new file would
     // go and leaves it in place. Takes effect at once, also during a run; batches always move.
     void set_auto_organize(bool on);
-    // The files a batch of the prepared run would take.
-    QStringList batch_files() const;
+    // The files a batch of the prepared run would take, and those it leaves in place.
+    BatchSelection batch_files() const;
+    // A file an undo put back into the watch folder stays there until it changes.
+    void leave_alone(const QString& path);
     // Starts organizing `files` one after another.
     void start_batch(const QStringList& files);
 
@@ -91,7 +94,7 @@ public:
 Q_SIGNALS:
     void file_processed(const QString& filename, bool success, const QString& message, const QString& category,
                         qint64 size);
-    // A file left where it is on purpose (filtered out, ...), in either mode.
+    // A file the file types filter left where it is, in either mode.
     void file_skipped(const QString& filename, const QString& message);
     // With auto-organize off: where a new file would go (`category` empty: it would stay) and why.
     void file_previewed(const QString& filename, const QString& category, const QString& reason);
@@ -99,6 +102,10 @@ Q_SIGNALS:
     // `left_in_place` files are counted in neither `success` nor `failed`.
     void batch_complete(int total, int success, int failed, int left_in_place);
     void stop_started();
+    // The watch folder went away during a continuous run.
+    void watch_folder_lost(const QString& reason);
+    // The store stopped recording; the organizer moves nothing more (message names the file).
+    void run_halted(const QString& message);
 
 private:
     // Ends the watch on a helper thread; the continuous worker is told to stop only after the

@@ -6,7 +6,7 @@
 namespace ordivane::ui {
 
 bool left_in_place(const OrganizeDetails& details) {
-    return left_alone_on_purpose(details.reason) && details.reason != DecisionReason::too_large;
+    return details.reason == DecisionReason::filtered;
 }
 
 OrganizerThread::OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, std::shared_ptr<Planner> planner,
@@ -27,11 +27,22 @@ void OrganizerThread::process_file(const QString& path) {
     }
     OrganizeDetails details;
     const OrganizeResult result = organizer_->organize_file(path, &details);
+    const QString name = file_name_of(path);
     if (left_in_place(details)) {
-        Q_EMIT file_skipped(file_name_of(path), result.message);
+        Q_EMIT file_skipped(name, result.message);
+    } else {
+        Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
+    }
+    if (result.halted && !halt_reported_.exchange(true)) {
+        Q_EMIT run_halted(organizer_->halt_message());
+    }
+}
+
+void OrganizerThread::report_folder_gone(const QString& reason) {
+    if (!running_.load()) {
         return;
     }
-    Q_EMIT file_processed(file_name_of(path), result.success, result.message, result.category, result.file_size);
+    Q_EMIT watch_folder_lost(reason);
 }
 
 void OrganizerThread::run() {
@@ -55,15 +66,20 @@ void BatchOrganizerThread::run() {
         const QString& file = files_[i - 1];
         OrganizeDetails details;
         const OrganizeResult result = organizer_->organize_file(file, &details);
+        const QString name = file_name_of(file);
         if (left_in_place(details)) {
             left_in_place_.fetch_add(1);
-            Q_EMIT file_skipped(file_name_of(file), result.message);
+            Q_EMIT file_skipped(name, result.message);
         } else {
-            Q_EMIT file_processed(file_name_of(file), result.success, result.message, result.category,
+            Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category,
                                   result.file_size);
             (result.success ? success : failed) += 1;
         }
         Q_EMIT progress_update(i, total);
+        if (result.halted) {
+            Q_EMIT run_halted(organizer_->halt_message());
+            break;
+        }
         msleep(50);
     }
     Q_EMIT batch_complete(total, success, failed);

@@ -14,8 +14,9 @@
 
 namespace ordivane::ui {
 
-// Whether a run's result is a file left in place on purpose (filtered out, still downloading,
-// empty), which is no failure. Too large stays a failure, as it always was.
+// Whether a run's result is a file the file types filter left in place, which is no failure.
+// The other files left in place (too large, still downloading, empty) are reported as they
+// always were.
 bool left_in_place(const OrganizeDetails& details);
 
 // Continuous mode. Files are organized on the folder monitor's event thread through
@@ -33,8 +34,11 @@ public:
     OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QObject* parent)
         : OrganizerThread(std::move(organizer), nullptr, true, parent) {}
 
-    // Called on the monitor's thread for each new file.
+    // Called on the monitor's organizing thread for each new file.
     void process_file(const QString& path);
+    // Called on the monitor's thread when the watch folder has gone away; emits
+    // watch_folder_lost for the window to end the run.
+    void report_folder_gone(const QString& reason);
     void stop() { running_.store(false); }
     bool is_running_flag() const { return running_.load(); }
     // Takes effect from the next file on. Safe from any thread.
@@ -47,6 +51,9 @@ Q_SIGNALS:
     void file_skipped(const QString& filename, const QString& message);
     // With auto-organize off: where the file would go (`category` empty when it would stay) and why.
     void file_previewed(const QString& filename, const QString& category, const QString& reason);
+    void watch_folder_lost(const QString& reason);
+    // Once, when the organizer halted because the store stopped recording; the run must end.
+    void run_halted(const QString& message);
 
 protected:
     void run() override;
@@ -56,6 +63,7 @@ private:
     std::shared_ptr<Planner> planner_;
     std::atomic<bool> running_{true};
     std::atomic<bool> auto_organize_{true};
+    std::atomic<bool> halt_reported_{false};
 };
 
 // Batch mode: organizes a fixed list of files one after another, pausing 50 ms after each.
@@ -76,6 +84,8 @@ Q_SIGNALS:
                         qint64 size);
     void file_skipped(const QString& filename, const QString& message);
     void progress_update(int current, int total);
+    // When the organizer halted because the store stopped recording; the batch ends after it.
+    void run_halted(const QString& message);
     void batch_complete(int total, int success, int failed);
 
 protected:

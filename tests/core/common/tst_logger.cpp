@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <typeinfo>
 
 using namespace ordivane;
 
@@ -96,8 +97,15 @@ void TestLogger::trace_lists_nested_exceptions() {
     QCOMPARE(errors.size(), 1);
     const QStringList parts = errors[0].split(QLatin1Char('\n'));
     QCOMPARE(parts[0], QStringLiteral("Database error: outer failure"));
+#ifdef ORDIVANE_GENERIC_PLATFORM
+    // No demangler in the generic form: the trace names the types as typeid spells them.
+    QVERIFY2(errors[0].contains(QStringLiteral(": outer failure")), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(QLatin1String(typeid(std::out_of_range).name()) + QStringLiteral(": inner cause")),
+             qPrintable(errors[0]));
+#else
     QVERIFY2(errors[0].contains(QStringLiteral("runtime_error: outer failure")), qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(QStringLiteral("std::out_of_range: inner cause")), qPrintable(errors[0]));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestLogger)

@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/common/safe_move.h"
+#include "app/core/platform/file_metadata.h"
 #include "tests/support/locked_folder.h"
+#include "tests/support/other_volume.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -83,6 +89,12 @@ private Q_SLOTS:
     void exact_move_never_replaces();
     void failed_move_leaves_source_and_no_copy_data();
     void failed_move_leaves_source_and_no_copy();
+    void long_name_is_shortened_for_its_number_data();
+    void long_name_is_shortened_for_its_number();
+    void numbers_continue_after_the_last_one_handed_out();
+    void source_changed_during_cross_device_move_stays_data();
+    void source_changed_during_cross_device_move_stays();
+    void cross_device_move_keeps_extended_attributes();
 };
 
 void TestSafeMove::unique_path_numbers_taken_names_data() {
@@ -165,7 +177,9 @@ void TestSafeMove::move_keeps_content_and_attributes() {
     const struct stat st = stat_of(moved);
     QCOMPARE(st.st_mode & 07777, 0640u);
     QCOMPARE(st.st_atim.tv_sec, times[0].tv_sec);
-    QCOMPARE(st.st_atim.tv_nsec, times[0].tv_nsec);
+    // Whole nanoseconds natively; the generic form sets the access time through QFile, to the millisecond.
+    const std::int64_t resolution = platform::access_time_resolution_ns();
+    QCOMPARE(st.st_atim.tv_nsec / resolution, times[0].tv_nsec / resolution);
     QCOMPARE(st.st_mtim.tv_sec, times[1].tv_sec);
     QCOMPARE(st.st_mtim.tv_nsec, times[1].tv_nsec);
     QCOMPARE(read_all(moved), content);
@@ -324,7 +338,7 @@ void TestSafeMove::failed_move_leaves_source_and_no_copy() {
     } catch (const MoveError& error) {
         failed = true;
         QVERIFY(!error.target_exists());
-        QVERIFY(error.code() != 0);
+        QVERIFY(error.code());
     } catch (const std::runtime_error& error) {
         failed = QByteArray(error.what()) == "interrupted";
     }
@@ -337,6 +351,220 @@ void TestSafeMove::failed_move_leaves_source_and_no_copy() {
         QCOMPARE(entries(places.source_folder()), QStringList{"keep.bin"});
     }
     QCOMPARE(entries(places.target_folder()), QStringList{});
+}
+
+
+void TestSafeMove::long_name_is_shortened_for_its_number_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ascii, suffix kept") << QString(251, QLatin1Char('a')) + ".pdf"
+                                        << QString(249, QLatin1Char('a')) + "_1.pdf";
+    QTest::newRow("two-byte characters are not split")
+        << QString(125, QChar(0xe9)) + ".txt" << QString(124, QChar(0xe9)) + "_1.txt";
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // a surrogate pair in UTF-16, 4 bytes in UTF-8
+    QTest::newRow("four-byte characters are not split") << emoji.repeated(63) + ".md" << emoji.repeated(62) + "_1.md";
+    QTest::newRow("no suffix") << QString(255, QLatin1Char('b')) << QString(253, QLatin1Char('b')) + "_1";
+    QTest::newRow("suffix too long to keep") << "x." + QString(253, QLatin1Char('y'))
+                                             << "x." + QString(251, QLatin1Char('y')) + "_1";
+}
+
+// A 255-byte name that collides still finds a free name the file system takes.
+void TestSafeMove::long_name_is_shortened_for_its_number() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(QFile::encodeName(name).size() <= 255, true);
+    Places places(false);
+    write(places.target(name), "first");
+    const QString source = places.source(name);
+    write(source, "second");
+
+    QCOMPARE(unique_path(places.target_folder(), name), places.target(expected));
+    const QString moved = move_file_unique(source, places.target_folder(), name);
+
+    QCOMPARE(moved, places.target(expected));
+    QVERIFY(QFile::encodeName(expected).size() <= 255);
+    QCOMPARE(read_all(moved), QByteArray("second"));
+    QCOMPARE(read_all(places.target(name)), QByteArray("first"));
+    QVERIFY(!QFile::exists(source));
+}
+
+// The numbering goes on from the last number handed out instead of probing from 1 each time,
+// and still probes every name: a name taken behind its back is skipped, and a remembered name
+// that is free again sends the probing back to the start.
+void TestSafeMove::numbers_continue_after_the_last_one_handed_out() {
+    Places places(false);
+    const QString name = QStringLiteral("scan.pdf");
+    write(places.target(name), "original");
+    int next = 0;
+    const auto move_one = [&] {
+        const QString source = places.source(name);
+        write(source, "copy " + QByteArray::number(next++));
+        return move_file_unique(source, places.target_folder(), name);
+    };
+    for (int n = 1; n <= 5; ++n) {
+        QCOMPARE(move_one(), places.target(QStringLiteral("scan_%1.pdf").arg(n)));
+    }
+    QVERIFY(QFile::remove(places.target(QStringLiteral("scan_5.pdf"))));
+    QCOMPARE(move_one(), places.target(QStringLiteral("scan_5.pdf")));
+    // A gap below the last number stays a gap until the remembered name is free again.
+    QVERIFY(QFile::remove(places.target(QStringLiteral("scan_2.pdf"))));
+    QCOMPARE(move_one(), places.target(QStringLiteral("scan_6.pdf")));
+    write(places.target(QStringLiteral("scan_7.pdf")), "someone else's");
+    QCOMPARE(move_one(), places.target(QStringLiteral("scan_8.pdf")));
+    QCOMPARE(read_all(places.target(QStringLiteral("scan_7.pdf"))), QByteArray("someone else's"));
+    QCOMPARE(read_all(places.target(name)), QByteArray("original"));
+    QCOMPARE(read_all(places.target(QStringLiteral("scan_8.pdf"))), QByteArray("copy 7"));
+    QCOMPARE(entries(places.target_folder()).size(), 8);
+}
+
+namespace {
+
+// A shell writer working on the file given as its first argument.
+QProcess* start_writer(QObject* parent, const QString& script, const QString& file) {
+    auto* process = new QProcess(parent);
+    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), file});
+    return process;
+}
+
+#ifndef ORDIVANE_GENERIC_PLATFORM
+// Whether the kernel has begun breaking a lease this process holds on the file.
+bool lease_breaking(const QString& file) {
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray inode = ':' + QByteArray::number(static_cast<qulonglong>(stat_of(file).st_ino)) + ' ';
+    const QByteArray pid = ' ' + QByteArray::number(::getpid()) + ' ';
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        if (line.contains("LEASE  BREAKING") && line.contains(pid) && line.contains(inode)) {
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
+} // namespace
+
+void TestSafeMove::source_changed_during_cross_device_move_stays_data() {
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("when");        // "before": running when the move starts; "copy": after the copy
+    QTest::addColumn<bool>("opens_for_writing"); // opening it for writing breaks a lease (the writer then waits)
+    QTest::newRow("writer holds the file open and appends")
+        << "exec 3>>\"$1\"; i=0; while [ $i -lt 30 ]; do printf 0123456789 >&3; sleep 0.1; i=$((i+1)); done"
+        << "before" << true;
+    QTest::newRow("writer appends during the copy") << "printf appended >> \"$1\""
+                                                    << "copy" << true;
+    QTest::newRow("rewritten in place, same size")
+        << "printf XXXX | dd of=\"$1\" conv=notrunc status=none" << "copy" << true;
+    QTest::newRow("editor saves atomically during the copy")
+        << "printf 'new version' > \"$1.new\" && mv \"$1.new\" \"$1\"" << "copy" << false;
+}
+
+// A source that another program writes, rewrites or replaces while it crosses devices is not
+// removed: the copy goes, the source keeps every byte, and the failure says what happened.
+void TestSafeMove::source_changed_during_cross_device_move_stays() {
+    QFETCH(QString, writer);
+    QFETCH(QString, when);
+    QFETCH(bool, opens_for_writing);
+#ifdef ORDIVANE_GENERIC_PLATFORM
+    Q_UNUSED(opens_for_writing) // without a lease a writer's open goes unnoticed; only its changes count
+    if (when == QLatin1String("before")) {
+        QSKIP("the generic form cannot see a writer that keeps the file open (no lease exists there); "
+              "only changes during the copy are caught");
+    }
+#endif
+    test::TestSandbox sandbox;
+    const QString source_folder = sandbox.make_dir(QStringLiteral("watch"));
+    test::OtherVolume volume(source_folder);
+    if (!volume.valid()) {
+        QSKIP(qPrintable(volume.reason()));
+    }
+    const QString source = source_folder + QStringLiteral("/download.bin");
+    const QByteArray content = QByteArray("0123456789abcdef").repeated(3 << 16); // 3 MiB
+    write(source, content);
+
+    QProcess* process = nullptr;
+    if (when == QLatin1String("before")) {
+        process = start_writer(this, writer, source);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(source).size() > content.size(), 10000);
+    }
+    MoveObserver observer;
+    observer.after_copy = [&](const QString&) {
+        if (when != QLatin1String("copy")) {
+            return;
+        }
+        process = start_writer(this, writer, source);
+#ifndef ORDIVANE_GENERIC_PLATFORM
+        if (opens_for_writing) {
+            // The writer now waits for the lease to go; the move must notice the break.
+            QTRY_VERIFY_WITH_TIMEOUT(lease_breaking(source), 20000);
+            return;
+        }
+#endif
+        QVERIFY(process->waitForFinished(20000));
+    };
+
+    try {
+        move_file_unique(source, volume.folder(), QStringLiteral("download.bin"), observer);
+        QFAIL("the changed source was moved");
+    } catch (const MoveError& error) {
+        QVERIFY2(error.source_changed(), error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("changed while being moved")), error.what());
+    }
+    QVERIFY(process != nullptr);
+    QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(30000));
+    QCOMPARE(process->exitCode(), 0);
+
+    QCOMPARE(entries(volume.folder()), QStringList{});
+    const QByteArray now = read_all(source);
+    if (when == QLatin1String("before")) {
+        QCOMPARE(now, content + QByteArray("0123456789").repeated(30));
+    } else if (writer.contains(QLatin1String("appended"))) {
+        QCOMPARE(now, content + "appended");
+    } else if (writer.contains(QLatin1String("XXXX"))) {
+        QCOMPARE(now, "XXXX" + content.mid(4));
+    } else {
+        QCOMPARE(now, QByteArray("new version"));
+    }
+    QCOMPARE(entries(source_folder), QStringList{"download.bin"});
+}
+
+// Extended attributes (a browser's download origin, for one) cross devices with the file.
+void TestSafeMove::cross_device_move_keeps_extended_attributes() {
+#ifdef ORDIVANE_GENERIC_PLATFORM
+    QSKIP("the generic form carries no extended attributes (std::filesystem and Qt have no access to them)");
+#endif
+    test::TestSandbox sandbox;
+    const QString source_folder = sandbox.make_dir(QStringLiteral("watch"));
+    test::OtherVolume volume(source_folder);
+    if (!volume.valid()) {
+        QSKIP(qPrintable(volume.reason()));
+    }
+    const QString source = source_folder + QStringLiteral("/page.html");
+    write(source, "<html></html>");
+    const QByteArray url = "https://example.org/page.html";
+    if (::setxattr(QFile::encodeName(source).constData(), "user.xdg.origin.url", url.constData(),
+                   static_cast<size_t>(url.size()), 0) != 0) {
+        QSKIP("the test's own file system takes no user extended attributes");
+    }
+    const QString probe = volume.folder() + QStringLiteral("/probe");
+    write(probe, "x");
+    const bool target_takes_them =
+        ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
+    QVERIFY(QFile::remove(probe));
+    if (!target_takes_them) {
+        QSKIP("the second file system takes no user extended attributes");
+    }
+
+    const QString moved = move_file_unique(source, volume.folder(), QStringLiteral("page.html"));
+
+    char value[256] = {};
+    const ssize_t length =
+        ::getxattr(QFile::encodeName(moved).constData(), "user.xdg.origin.url", value, sizeof value);
+    QCOMPARE(QByteArray(value, length > 0 ? static_cast<int>(length) : 0), url);
+    QCOMPARE(read_all(moved), QByteArray("<html></html>"));
+    QVERIFY(!QFile::exists(source));
 }
 
 QTEST_GUILESS_MAIN(TestSafeMove)

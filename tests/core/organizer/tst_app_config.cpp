@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace ordivane;
 
 class TestAppConfig final : public QObject {
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void paths_are_normalized();
     void derived_from_settings_data();
     void derived_from_settings();
+    void quiet_period_range_data();
+    void quiet_period_range();
 };
 
 void TestAppConfig::defaults() {
@@ -32,6 +36,7 @@ void TestAppConfig::defaults() {
     QVERIFY(!config.ai_classification);
     QCOMPARE(config.max_file_size_mb, 1000);
     QCOMPARE(config.scan_interval_sec, 5);
+    QCOMPARE(config.quiet_seconds, 0.5);
 }
 
 void TestAppConfig::integer_fields_below_one_are_refused_data() {
@@ -149,6 +154,36 @@ void TestAppConfig::derived_from_settings() {
     // A record out of range is refused by the configuration it would make.
     settings.max_file_size_mb = 0;
     QVERIFY_THROWS_EXCEPTION(ConfigValidationError, run_config(settings));
+}
+
+void TestAppConfig::quiet_period_range_data() {
+    QTest::addColumn<double>("quiet_seconds");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("shortest") << 0.5 << true;
+    QTest::newRow("a network share") << 7.5 << true;
+    QTest::newRow("longest") << 60.0 << true;
+    QTest::newRow("just below the shortest") << 0.49 << false;
+    QTest::newRow("zero") << 0.0 << false;
+    QTest::newRow("negative") << -1.0 << false;
+    QTest::newRow("just above the longest") << 60.01 << false;
+    QTest::newRow("not a number") << std::nan("") << false;
+}
+
+void TestAppConfig::quiet_period_range() {
+    QFETCH(double, quiet_seconds);
+    QFETCH(bool, accepted);
+    const AppConfigFields fields{.watch_folder = QStringLiteral("/w"),
+                                 .organized_folder = QStringLiteral("/w/Organized"),
+                                 .duplicate_folder = QStringLiteral("/w/Duplicates"),
+                                 .quiet_seconds = quiet_seconds};
+    try {
+        const AppConfig config(fields);
+        QVERIFY2(accepted, "an out-of-range quiet period was accepted");
+        QCOMPARE(config.quiet_seconds, quiet_seconds);
+    } catch (const ConfigValidationError& error) {
+        QVERIFY2(!accepted, error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("quiet_seconds")), error.what());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)

@@ -153,6 +153,9 @@ private Q_SLOTS:
     void size_limit_is_inclusive();
     void new_file_then_repeats_data();
     void new_file_then_repeats();
+    void final_name_after_a_collision_data();
+    void final_name_after_a_collision();
+    void file_moved_back_is_a_repeat_data();
     void file_moved_back_is_a_repeat();
     void category_comes_from_rules_content_or_classifier_data();
     void category_comes_from_rules_content_or_classifier();
@@ -162,6 +165,8 @@ private Q_SLOTS:
     void moves_across_volumes_data();
     void moves_across_volumes();
     void without_a_store_the_default_one_is_used();
+    void files_still_being_written_stay_data();
+    void files_still_being_written_stay();
 };
 
 void TestOrganizer::rejected_files_change_no_statistics_data() {
@@ -306,18 +311,70 @@ void TestOrganizer::new_file_then_repeats() {
     QCOMPARE(capture.messages_at(QStringLiteral("ERROR")), QStringList{});
 }
 
+void TestOrganizer::final_name_after_a_collision_data() {
+    QTest::addColumn<bool>("detection");
+    QTest::newRow("organized") << false;
+    QTest::newRow("duplicate") << true;
+}
+
+// The same name arrives three times with different content (or, with detection, the same
+// content): each later file is renamed, and the result says to what.
+void TestOrganizer::final_name_after_a_collision() {
+    QFETCH(bool, detection);
+    World world({.enable_duplicates = detection});
+    VovaDiverizuz organizer(*world.config, world.database.get());
+    QStringList finals;
+    QStringList feed;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = world.put(QStringLiteral("a.txt"), detection ? QByteArray("same") : QByteArray::number(i));
+        const OrganizeResult result = organizer.organize_file(path);
+        QVERIFY(result.success);
+        finals << result.final_name;
+        feed << feed_message(result, QStringLiteral("a.txt"));
+    }
+    const QString base = detection ? QStringLiteral("Duplicate detected") : QStringLiteral("Moved to Documents");
+    if (detection) {
+        // The first is the original; the repeats go to the duplicates folder, the second as a.txt.
+        QCOMPARE(finals, (QStringList{"a.txt", "a.txt", "a_1.txt"}));
+        QCOMPARE(feed, (QStringList{"Moved to Documents", base, base + " as a_1.txt"}));
+    } else {
+        QCOMPARE(finals, (QStringList{"a.txt", "a_1.txt", "a_2.txt"}));
+        QCOMPARE(feed, (QStringList{base, base + " as a_1.txt", base + " as a_2.txt"}));
+    }
+    const OrganizeResult failed = organizer.organize_file(world.watch + QStringLiteral("/gone.txt"));
+    QVERIFY(failed.final_name.isEmpty());
+    QCOMPARE(feed_message(failed, QStringLiteral("gone.txt")), failed.message);
+}
+
+void TestOrganizer::file_moved_back_is_a_repeat_data() {
+    QTest::addColumn<bool>("copy_kept");
+    // The organized file itself brought back is the only copy: it is filed again, not called a
+    // repeat of itself. A copy brought back while the organized file stays is a repeat.
+    QTest::newRow("the only copy moved back") << false;
+    QTest::newRow("a copy brought back") << true;
+}
+
 void TestOrganizer::file_moved_back_is_a_repeat() {
+    QFETCH(bool, copy_kept);
     World world;
     const QString path = world.put(QStringLiteral("plan.txt"), "the plan");
     VovaDiverizuz organizer(*world.config, world.database.get());
     QVERIFY(organizer.organize_file(path).success);
-    QVERIFY(QFile::rename(world.organized(QStringLiteral("Documents/plan.txt")), path));
+    const QString filed = world.organized(QStringLiteral("Documents/plan.txt"));
+    QVERIFY(copy_kept ? QFile::copy(filed, path) : QFile::rename(filed, path));
 
     const OrganizeResult again = organizer.organize_file(path);
 
-    QCOMPARE(describe(again), describe(OrganizeResult{true, "Duplicate detected", "Duplicates", 8}));
-    QCOMPARE(read_all(world.duplicates(QStringLiteral("plan.txt"))), QByteArray("the plan"));
-    QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{2, 1, 0}));
+    if (copy_kept) {
+        QCOMPARE(describe(again), describe(OrganizeResult{true, "Duplicate detected", "Duplicates", 8}));
+        QCOMPARE(read_all(world.duplicates(QStringLiteral("plan.txt"))), QByteArray("the plan"));
+        QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{2, 1, 0}));
+    } else {
+        QCOMPARE(describe(again), describe(OrganizeResult{true, "Moved to Documents", "Documents", 8}));
+        QCOMPARE(files_below(world.watch), QStringList{"Organized/Documents/plan.txt"});
+        QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{2, 0, 0}));
+    }
+    QCOMPARE(read_all(filed), QByteArray("the plan"));
 }
 
 void TestOrganizer::category_comes_from_rules_content_or_classifier_data() {
@@ -457,7 +514,12 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
             QSKIP("this account can write into any folder");
         }
     } else if (failure == QLatin1String("repeat")) {
+        // An earlier copy, filed and recorded, makes this file a repeat.
+        const QString earlier = world.sandbox.write_file(QStringLiteral("watch/Organized/Documents/copy.txt"), content);
         QVERIFY(world.database->add_duplicate_hash(digest, QStringLiteral("/earlier/copy.txt"), size) == false);
+        QVERIFY(world.database->log_operation(QStringLiteral("copy.txt"), QStringLiteral("/earlier/copy.txt"), earlier,
+                                              QStringLiteral("Documents"), QStringLiteral("organize"), size,
+                                              digest) > 0);
         world.sandbox.write_file(QStringLiteral("watch/Duplicates"), "not a folder");
     } else {
         QString target = failure;
@@ -477,7 +539,10 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
     QCOMPARE(result.category, QString());
     QCOMPARE(result.file_size, size);
     QCOMPARE(read_all(path), content);
-    const QList<OperationRow> rows = world.operations();
+    QList<OperationRow> rows = world.operations();
+    if (failure == QLatin1String("repeat")) {
+        rows.removeFirst(); // the earlier copy's record
+    }
     QCOMPARE(rows.size(), 1);
     const QString error = result.message.mid(7);
     QCOMPARE(describe(rows[0]),
@@ -489,8 +554,8 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
              qPrintable(errors.join(QLatin1Char('\n'))));
     // Nothing landed outside the watch folder, and inside it only the original remains.
     QCOMPARE(files_below(world.sandbox.root()).filter(QStringLiteral("ledger")), QStringList{"watch/ledger.txt"});
-    // The digest stays registered: the same bytes count as a repeat from now on.
-    QVERIFY(world.database->add_duplicate_hash(digest, path, size));
+    // A move that did not happen registers nothing: only the earlier, filed copy is registered.
+    QCOMPARE(world.database->add_duplicate_hash(digest, path, size), failure == QLatin1String("repeat"));
 }
 
 void TestOrganizer::moves_across_volumes_data() {
@@ -560,6 +625,48 @@ void TestOrganizer::without_a_store_the_default_one_is_used() {
     const QList<OperationRow> rows = store.get_operation_history();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].original_path, path);
+}
+
+void TestOrganizer::files_still_being_written_stay_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("beside"); // another file in the watch folder; empty: none
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty placeholder") << "report.pdf" << QByteArray() << ""
+                                       << "skipped: empty file";
+    QTest::newRow("placeholder beside its part file") << "report.pdf" << QByteArray() << "report.pdf.part"
+                                                      << "skipped: still downloading";
+    QTest::newRow("aria2 target beside its control file") << "x.iso" << QByteArray("iso bytes") << "x.iso.aria2"
+                                                          << "skipped: still downloading";
+    QTest::newRow("download under its in-progress name") << "movie.mp4.crdownload" << QByteArray("half a movie") << ""
+                                                         << "skipped: still downloading";
+}
+
+// Nothing is moved, recorded, counted or registered: the empty content above all must not
+// enter the registry, or every later empty file would be taken for a repeat.
+void TestOrganizer::files_still_being_written_stay() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, beside);
+    QFETCH(QString, message);
+    World world;
+    const QString path = world.put(name, content);
+    if (!beside.isEmpty()) {
+        world.put(beside, "partial data");
+    }
+    VovaDiverizuz organizer(*world.config, world.database.get());
+
+    const OrganizeResult result = organizer.organize_file(path);
+
+    QCOMPARE(describe(result), describe(OrganizeResult{false, message, QString(), 0}));
+    QCOMPARE(read_all(path), content);
+    QCOMPARE(world.operations().size(), 0);
+    QCOMPARE(world.statistics(), QStringList{});
+    QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{}));
+    QVERIFY(!QFileInfo::exists(world.config->organized_folder));
+    QVERIFY(!QFileInfo::exists(world.config->duplicate_folder));
+    QVERIFY2(!world.database->add_duplicate_hash(sha256_of(content), path, content.size()),
+             "the skipped file's content was registered");
 }
 
 QTEST_GUILESS_MAIN(TestOrganizer)

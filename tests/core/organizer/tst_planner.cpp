@@ -321,10 +321,10 @@ void TestPlanner::read_only_collaborators_create_nothing() {
     const std::unique_ptr<Database> reader = Database::open_read_only(existing);
     QCOMPARE(reader->get_operation_history(10).size(), 1);
     QCOMPARE(reader->db_path(), existing);
-    const std::optional<RegisteredFile> found = reader->find_duplicate_hash(QStringLiteral("abc"));
+    const std::optional<RegistryEntry> found = reader->find_duplicate_hash(QStringLiteral("abc"));
     QVERIFY(found.has_value());
     QCOMPARE(found->original_path, QStringLiteral("/w/a.txt"));
-    QCOMPARE(found->destination_path, QStringLiteral("/o/a.txt"));
+    QCOMPARE(found->organized_paths, QStringList{QStringLiteral("/o/a.txt")});
     QVERIFY(!reader->find_duplicate_hash(QStringLiteral("def")).has_value());
     QCOMPARE(
         reader->log_operation(QStringLiteral("b.txt"), QString(), QString(), QString(), QStringLiteral("organize")),

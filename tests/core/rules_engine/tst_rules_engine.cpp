@@ -137,6 +137,7 @@ private Q_SLOTS:
     void save_failure_keeps_list_in_use();
     void empty_target_stops_the_walk();
     void apply_and_change_from_two_threads();
+    void prepared_patterns_follow_every_change();
 };
 
 void TestRulesEngine::first_start_writes_the_defaults() {
@@ -523,6 +524,56 @@ void TestRulesEngine::apply_and_change_from_two_threads() {
     worker.join();
     QCOMPARE(inconsistent.load(), 0);
     QCOMPARE(names_of(engine.rules()), QStringList{QStringLiteral("base")});
+}
+
+// The engine prepares each pattern when the list changes; every kind of change must be seen by
+// the next file, and a broken expression must still fail each file it is tried on.
+void TestRulesEngine::prepared_patterns_follow_every_change() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.write_file(QStringLiteral("work/") + RULES_FILE, "[]");
+    RulesEngine engine;
+    const QString a_txt = QStringLiteral("/d/a.txt");
+    const QString b_md = QStringLiteral("/d/B.md");
+    QVERIFY(!engine.apply_rules(a_txt).has_value());
+
+    engine.add_rule(make_rule(1, "texts", 5, "*.TXT", "Texts"));
+    QCOMPARE(engine.apply_rules(a_txt), std::optional(QStringLiteral("Texts")));
+    QVERIFY(!engine.apply_rules(b_md).has_value());
+
+    engine.update_rule(make_rule(1, "b files", 5, "^b.*\\.md$", "Bs"));
+    QVERIFY(!engine.apply_rules(a_txt).has_value());
+    QCOMPARE(engine.apply_rules(b_md), std::optional(QStringLiteral("Bs")));
+
+    engine.toggle_rule(1);
+    QVERIFY(!engine.apply_rules(b_md).has_value());
+    engine.toggle_rule(1);
+    QCOMPARE(engine.apply_rules(b_md), std::optional(QStringLiteral("Bs")));
+
+    engine.add_rule(make_rule(2, "broken", 9, "([a-", "Never"));
+    {
+        test::LogCapture capture;
+        QCOMPARE(engine.apply_rules(b_md), std::optional(QStringLiteral("Bs")));
+        QCOMPARE(engine.apply_rules(a_txt), std::nullopt);
+        const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
+        QCOMPARE(errors.size(), 2);
+        for (const QString& error : errors) {
+            QVERIFY2(error.startsWith(QStringLiteral("Rule matching failed: invalid regular expression '([a-'")),
+                     qPrintable(error));
+        }
+    }
+
+    engine.remove_rule(2);
+    engine.remove_rule(1);
+    QVERIFY(!engine.apply_rules(b_md).has_value());
+
+    // A file edited by hand and read again.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"([{"id": 7, "name": "reports", "pattern": "reports/*.md", "target_folder": "R"}])");
+    file.close();
+    engine.load_rules();
+    QCOMPARE(engine.apply_rules(QStringLiteral("/d/reports/b.md")), std::optional(QStringLiteral("R")));
+    QVERIFY(!engine.apply_rules(b_md).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestRulesEngine)

@@ -400,7 +400,16 @@ void TestUpdateChecker::redirect_is_followed() {
     server.route("/new", json_route(release_json(QStringLiteral("v1.0.3"))));
     UpdateChecker checker(server.url(QStringLiteral("/old")), sandbox.path(QStringLiteral("c.json")));
     QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
-    QCOMPARE(server.requests().size(), 3);
+    // Qt may send a request again on a fresh connection when the server closed the one it
+    // meant to reuse, so the same path can follow itself; the hops must still come in order.
+    QList<QByteArray> paths;
+    for (const QByteArray& request : server.requests()) {
+        const QByteArray path = request.split(' ').value(1);
+        if (paths.isEmpty() || paths.last() != path) {
+            paths.append(path);
+        }
+    }
+    QCOMPARE(paths, (QList<QByteArray>{"/old", "/hop", "/new"}));
     QVERIFY(server.requests().last().contains("User-Agent: Ordivane/1.0.2"));
 }
 

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 using namespace ordivane;
@@ -16,6 +17,24 @@ using namespace std::chrono_literals;
 namespace {
 
 enum class Backend { Inotify, Polling };
+
+// The generic platform build has no inotify backend; its rows say so and skip.
+#ifdef ORDIVANE_HAVE_INOTIFY
+#define SKIP_UNBUILT_BACKEND(backend) (void)(backend)
+std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
+    return backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
+}
+#else
+#define SKIP_UNBUILT_BACKEND(backend)                                                                                  \
+    if ((backend) == Backend::Inotify)                                                                                 \
+    QSKIP("the inotify backend is not built with ORDIVANE_GENERIC_PLATFORM (the polling backend serves that build)")
+std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
+    if (backend == Backend::Inotify) {
+        throw std::logic_error("the inotify backend is not built");
+    }
+    return make_polling_notifier();
+}
+#endif
 
 // One line per delivered event: "created <name> file|dir" or "moved <old> -> <new> file|dir",
 // names relative to the watched folder.
@@ -105,6 +124,7 @@ void TestDirectoryNotifier::events_data() {
 
 void TestDirectoryNotifier::events() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(QString, action);
     QFETCH(QString, expected);
     test::TestSandbox sandbox;
@@ -115,7 +135,7 @@ void TestDirectoryNotifier::events() {
     sandbox.write_file(QStringLiteral("outside/in.txt"), "x");
 
     auto log = std::make_shared<EventLog>(watch);
-    auto notifier = backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
+    auto notifier = make_backend(backend);
     notifier->schedule(log, watch, false);
     notifier->start();
 
@@ -149,10 +169,11 @@ void TestDirectoryNotifier::stop_before_any_event_data() {
 // An idle notifier stops at once, and nothing is delivered after join.
 void TestDirectoryNotifier::stop_before_any_event() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     auto log = std::make_shared<EventLog>(watch);
-    auto notifier = backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
+    auto notifier = make_backend(backend);
     notifier->schedule(log, watch, false);
     notifier->start();
     notifier->stop();
@@ -167,7 +188,9 @@ void TestDirectoryNotifier::recursive_watch_refused() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     const auto handler = std::make_shared<EventLog>(watch);
+#ifdef ORDIVANE_HAVE_INOTIFY
     QVERIFY_THROWS_EXCEPTION(NotifierError, make_inotify_notifier()->schedule(handler, watch, true));
+#endif
     QVERIFY_THROWS_EXCEPTION(NotifierError, make_polling_notifier()->schedule(handler, watch, true));
 }
 

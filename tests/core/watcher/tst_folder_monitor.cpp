@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <chrono>
 #include <condition_variable>
@@ -21,9 +25,23 @@ namespace {
 
 enum class Backend { Inotify, Polling };
 
+// The generic platform build has no inotify backend; its rows say so and skip.
+#ifdef ORDIVANE_HAVE_INOTIFY
+#define SKIP_UNBUILT_BACKEND(backend) (void)(backend)
 std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
     return backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
 }
+#else
+#define SKIP_UNBUILT_BACKEND(backend)                                                                                  \
+    if ((backend) == Backend::Inotify)                                                                                 \
+    QSKIP("the inotify backend is not built with ORDIVANE_GENERIC_PLATFORM (the polling backend serves that build)")
+std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
+    if (backend == Backend::Inotify) {
+        throw std::logic_error("the inotify backend is not built");
+    }
+    return make_polling_notifier();
+}
+#endif
 
 // Short pauses keep the suite fast; the half-second default has a test of its own.
 WatchTimings fast_timings() {
@@ -64,6 +82,10 @@ public:
         return changed_.wait_for(lock, timeout, [&] {
             return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) { return c.name == name; });
         });
+    }
+    bool wait_for_count(int count, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return static_cast<int>(calls_.size()) >= count; });
     }
     QStringList names() const {
         std::lock_guard lock(mutex_);
@@ -112,10 +134,109 @@ enum class Scenario {
     MovedOut,
 };
 
+// Holds the notifier's event thread in its first created event until opened, so the kernel's
+// queue fills up behind it: a real overflow of the real notifier.
+class Gate {
+public:
+    void pass() {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+    }
+    bool wait_entered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return entered_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+class GatedHandler final : public DirectoryEventHandler {
+public:
+    GatedHandler(std::shared_ptr<DirectoryEventHandler> inner, Gate& gate) : inner_(std::move(inner)), gate_(gate) {}
+    void on_created(const CreatedEvent& event) override {
+        gate_.pass();
+        inner_->on_created(event);
+    }
+    void on_moved(const MovedEvent& event) override { inner_->on_moved(event); }
+    void on_removed(const RemovedEvent& event) override { inner_->on_removed(event); }
+    void on_events_lost() override {
+        ++lost;
+        inner_->on_events_lost();
+    }
+    void on_folder_gone(const QString& reason) override { inner_->on_folder_gone(reason); }
+    std::atomic<int> lost{0};
+
+private:
+    std::shared_ptr<DirectoryEventHandler> inner_;
+    Gate& gate_;
+};
+
+class GatedNotifier final : public DirectoryNotifier {
+public:
+    GatedNotifier(std::unique_ptr<DirectoryNotifier> inner, Gate& gate) : inner_(std::move(inner)), gate_(gate) {}
+    void schedule(std::shared_ptr<DirectoryEventHandler> handler, const QString& folder, bool recursive) override {
+        handler_ = std::make_shared<GatedHandler>(std::move(handler), gate_);
+        inner_->schedule(handler_, folder, recursive);
+    }
+    void start() override { inner_->start(); }
+    void stop() override {
+        gate_.open();
+        inner_->stop();
+    }
+    void join() override { inner_->join(); }
+    std::shared_ptr<GatedHandler> handler_;
+
+private:
+    std::unique_ptr<DirectoryNotifier> inner_;
+    Gate& gate_;
+};
+
+int kernel_queue_limit() {
+    QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    return limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toInt() : 0;
+}
+
+// Collects the folder-gone reports.
+struct GoneReports {
+    FolderGoneCallback callback() {
+        return [this](const QString& reason) {
+            std::lock_guard lock(mutex);
+            reasons << reason;
+        };
+    }
+    QStringList seen() {
+        std::lock_guard lock(mutex);
+        return reasons;
+    }
+    std::mutex mutex;
+    QStringList reasons;
+};
+
+enum class Hold { FirefoxPart, Aria2Control, QbittorrentRename, SafariBundle };
+enum class Gone { Deleted, Renamed, Unmounted };
+
+void add_backend_rows(const std::function<void(const char*, Backend)>& add) {
+    add("inotify", Backend::Inotify);
+    add("polling", Backend::Polling);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Backend)
 Q_DECLARE_METATYPE(Scenario)
+Q_DECLARE_METATYPE(Hold)
+Q_DECLARE_METATYPE(Gone)
 
 class TestFolderMonitor final : public QObject {
     Q_OBJECT
@@ -138,6 +259,19 @@ private Q_SLOTS:
     void default_pause_is_half_a_second();
     void in_progress_names_data();
     void in_progress_names();
+    void held_while_a_sibling_downloads_data();
+    void held_while_a_sibling_downloads();
+    void empty_placeholders_data();
+    void empty_placeholders();
+    void burst_waits_overlap_data();
+    void burst_waits_overlap();
+    void lost_events_relist_the_folder();
+    void watch_folder_gone_data();
+    void watch_folder_gone();
+    void left_alone_until_changed_data();
+    void left_alone_until_changed();
+    void quiet_period_data();
+    void quiet_period();
 
 private:
     static void add_backend_columns();
@@ -177,6 +311,7 @@ void TestFolderMonitor::reports_files_that_come_in_data() {
 
 void TestFolderMonitor::reports_files_that_come_in() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(Scenario, scenario);
     QFETCH(QStringList, expected);
     test::TestSandbox sandbox;
@@ -255,6 +390,7 @@ void TestFolderMonitor::growing_file_data() {
 // before it holds still, unless the longest wait runs out first.
 void TestFolderMonitor::growing_file() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(int, max_wait_ms);
     QFETCH(bool, handed_over_complete);
     test::TestSandbox sandbox;
@@ -299,6 +435,7 @@ void TestFolderMonitor::stop_ends_a_growing_file_wait_data() {
 // With the longest wait at 20 s, a stop that did not cut the wait short would hang here.
 void TestFolderMonitor::stop_ends_a_growing_file_wait() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     Recorder recorder;
@@ -337,6 +474,7 @@ void TestFolderMonitor::stop_finishes_the_event_in_hand_data() {
 
 void TestFolderMonitor::stop_finishes_the_event_in_hand() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     std::atomic<bool> entered{false};
@@ -370,6 +508,7 @@ void TestFolderMonitor::start_and_stop_twice_data() {
 
 void TestFolderMonitor::start_and_stop_twice() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     test::LogCapture log;
@@ -408,6 +547,7 @@ void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch_data() {
 
 void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     QFETCH(QString, what);
     test::TestSandbox sandbox;
     const QString path = what == QStringLiteral("file") ? sandbox.write_file(QStringLiteral("plain.txt"), "x")
@@ -428,6 +568,7 @@ void TestFolderMonitor::failing_callback_keeps_the_watch_data() {
 
 void TestFolderMonitor::failing_callback_keeps_the_watch() {
     QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     test::LogCapture log;
@@ -488,6 +629,340 @@ void TestFolderMonitor::in_progress_names() {
     QFETCH(QString, path);
     QFETCH(bool, in_progress);
     QCOMPARE(is_in_progress_name(path), in_progress);
+}
+
+void TestFolderMonitor::held_while_a_sibling_downloads_data() {
+    add_backend_columns();
+    QTest::addColumn<Hold>("hold");
+    add_backend_rows([](const char* b, Backend backend) {
+        QTest::addRow("%s: firefox part renamed over the placeholder", b) << backend << Hold::FirefoxPart;
+        QTest::addRow("%s: aria2 control file removed", b) << backend << Hold::Aria2Control;
+        QTest::addRow("%s: qbittorrent name renamed to the final one", b) << backend << Hold::QbittorrentRename;
+        QTest::addRow("%s: safari bundle removed", b) << backend << Hold::SafariBundle;
+    });
+}
+
+// The final name is there long before the data is: the file must not be handed over while its
+// sibling exists, and must be handed over, complete and once, when the sibling goes away.
+void TestFolderMonitor::held_while_a_sibling_downloads() {
+    QFETCH(Backend, backend);
+    QFETCH(Hold, hold);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QDir dir(watch);
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), fast_timings());
+    monitor.start();
+
+    const QString final_path = dir.filePath(QStringLiteral("name.pdf"));
+    const QByteArray data(64 * 1024, 'p');
+    QString sibling;
+    switch (hold) {
+    case Hold::FirefoxPart:
+        sibling = final_path + QStringLiteral(".part");
+        write(final_path, QByteArray());
+        write(sibling, data);
+        break;
+    case Hold::Aria2Control:
+        sibling = final_path + QStringLiteral(".aria2");
+        write(sibling, "control");
+        write(final_path, data);
+        break;
+    case Hold::QbittorrentRename:
+        sibling = final_path + QStringLiteral(".!qB");
+        write(sibling, data);
+        write(final_path, "older copy of the name"); // a stale file of the same name beside it
+        break;
+    case Hold::SafariBundle:
+        sibling = final_path + QStringLiteral(".download");
+        QVERIFY(dir.mkdir(QStringLiteral("name.pdf.download")));
+        write(final_path, data);
+        break;
+    }
+    // Many pauses long: nothing may be handed over meanwhile.
+    QTest::qWait(900);
+    QCOMPARE(recorder.names(), QStringList());
+
+    const auto released = std::chrono::steady_clock::now();
+    switch (hold) {
+    case Hold::FirefoxPart:
+    case Hold::QbittorrentRename:
+        QVERIFY(::rename(QFile::encodeName(sibling).constData(), QFile::encodeName(final_path).constData()) == 0);
+        break;
+    case Hold::Aria2Control:
+        QVERIFY(QFile::remove(sibling));
+        break;
+    case Hold::SafariBundle:
+        QVERIFY(QDir(sibling).removeRecursively());
+        break;
+    }
+    QVERIFY(recorder.wait_for(QStringLiteral("name.pdf")));
+    QTest::qWait(400); // a second hand-over would come within this
+    monitor.stop();
+    const std::vector<Call> calls = recorder.calls();
+    QCOMPARE(calls.size(), size_t(1));
+    QCOMPARE(calls[0].size_at_call, qint64(data.size()));
+    QVERIFY(calls[0].at >= released);
+}
+
+void TestFolderMonitor::empty_placeholders_data() {
+    add_backend_columns();
+    QTest::addColumn<bool>("filled");
+    add_backend_rows([](const char* b, Backend backend) {
+        QTest::addRow("%s: stays empty, left in place", b) << backend << false;
+        QTest::addRow("%s: filled later, handed over full", b) << backend << true;
+    });
+}
+
+void TestFolderMonitor::empty_placeholders() {
+    QFETCH(Backend, backend);
+    QFETCH(bool, filled);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    WatchTimings timings = fast_timings();
+    timings.max_wait = 1500ms;
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
+    monitor.start();
+    const QString path = QDir(watch).filePath(QStringLiteral("report.pdf"));
+    write(path, QByteArray());
+    QTest::qWait(600); // beyond the pause: an empty file is not handed over
+    QCOMPARE(recorder.names(), QStringList());
+    if (filled) {
+        // Written in place, as a program that made the placeholder itself would.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("the real content");
+        file.close();
+        QVERIFY(recorder.wait_for(QStringLiteral("report.pdf")));
+        QCOMPARE(recorder.calls()[0].size_at_call, qint64(16));
+    } else {
+        QTest::qWait(1500); // past the longest wait
+        write(QDir(watch).filePath(sentinel));
+        QVERIFY(recorder.wait_for(sentinel));
+        QCOMPARE(recorder.names(), QStringList{sentinel});
+        QVERIFY(QFileInfo::exists(path));
+    }
+    monitor.stop();
+}
+
+void TestFolderMonitor::burst_waits_overlap_data() {
+    add_backend_columns();
+    QTest::newRow("inotify") << Backend::Inotify;
+    QTest::newRow("polling") << Backend::Polling;
+}
+
+// 300 files at once, with a pause of 150 ms: waited one after another they would take 45 s.
+// Each must still wait its own pause after its own arrival, and they come in arrival order.
+void TestFolderMonitor::burst_waits_overlap() {
+    QFETCH(Backend, backend);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    Recorder recorder;
+    const WatchTimings timings = fast_timings();
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
+    monitor.start();
+    constexpr int count = 300;
+    QStringList names;
+    std::vector<std::chrono::steady_clock::time_point> created;
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("burst_%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        created.push_back(std::chrono::steady_clock::now());
+        write(QDir(watch).filePath(names.last()), QByteArray::number(i));
+    }
+    QVERIFY2(recorder.wait_for_count(count, 15s), qPrintable(QString::number(recorder.calls().size())));
+    monitor.stop();
+    const std::vector<Call> calls = recorder.calls();
+    QCOMPARE(recorder.names(), names);
+    for (int i = 0; i < count; ++i) {
+        QVERIFY2(calls[i].at - created[i] >= timings.pause, qPrintable(names[i]));
+    }
+    QVERIFY(recorder.same_thread_throughout());
+}
+
+// The kernel's queue is made to overflow for real: the notifier's thread is held in the first
+// event while more files than the queue holds are created. Every one of them must still be
+// handed over, once.
+void TestFolderMonitor::lost_events_relist_the_folder() {
+    const int limit = kernel_queue_limit();
+    if (limit <= 0 || limit > 100000) {
+        QSKIP("the kernel's inotify queue limit is unknown or too large to overflow here");
+    }
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    write(QDir(watch).filePath(QStringLiteral("already_there.txt")), "before the start");
+    Gate gate;
+    auto gated = std::make_unique<GatedNotifier>(make_inotify_notifier(), gate);
+    GatedNotifier* notifier = gated.get();
+    Recorder recorder;
+    test::LogCapture log;
+    FolderMonitor monitor(watch, recorder.callback(), std::move(gated), fast_timings());
+    monitor.start();
+
+    write(QDir(watch).filePath(QStringLiteral("first.txt")));
+    QVERIFY(gate.wait_entered());
+    const int count = limit + 500;
+    for (int i = 0; i < count; ++i) {
+        QFile file(QDir(watch).filePath(QStringLiteral("flood_%1.txt").arg(i, 6, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(i));
+    }
+    gate.open();
+    QVERIFY2(recorder.wait_for_count(count + 1, 120s), qPrintable(QString::number(recorder.calls().size())));
+    QTest::qWait(400); // a repeat would come within this
+    monitor.stop();
+
+    QVERIFY2(notifier->handler_->lost.load() > 0, "the queue did not overflow");
+    const QStringList seen = recorder.names();
+    const QSet<QString> distinct(seen.begin(), seen.end());
+    QCOMPARE(seen.size(), count + 1);
+    QCOMPARE(distinct.size(), count + 1);
+    QVERIFY(distinct.contains(QStringLiteral("first.txt")));
+    QVERIFY(!distinct.contains(QStringLiteral("already_there.txt"))); // it did not come in
+    QVERIFY(log.messages_at(QStringLiteral("WARNING"))
+                .contains(QStringLiteral("Events were lost; listing %1 again").arg(watch)));
+}
+
+void TestFolderMonitor::watch_folder_gone_data() {
+    add_backend_columns();
+    QTest::addColumn<Gone>("how");
+    QTest::addColumn<QString>("inotify_reason");
+    add_backend_rows([](const char* b, Backend backend) {
+        QTest::addRow("%s: deleted", b) << backend << Gone::Deleted << "it was deleted";
+        QTest::addRow("%s: renamed", b) << backend << Gone::Renamed << "it was moved or renamed";
+        QTest::addRow("%s: unmounted", b) << backend << Gone::Unmounted << "its drive was removed or unmounted";
+    });
+}
+
+// The report comes once; files that were waiting in the folder are not handed over.
+void TestFolderMonitor::watch_folder_gone() {
+    QFETCH(Backend, backend);
+    QFETCH(Gone, how);
+    QFETCH(QString, inotify_reason);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    if (how == Gone::Unmounted) {
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), watch}) != 0) {
+            QSKIP("cannot mount a file system here");
+        }
+    }
+    GoneReports gone;
+    Recorder recorder;
+    test::LogCapture log;
+    WatchTimings timings = fast_timings();
+    timings.pause = 1000ms; // the waiting file is still waiting when the folder goes
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
+    monitor.set_folder_gone_callback(gone.callback());
+    monitor.start();
+    write(QDir(watch).filePath(QStringLiteral("waiting.txt")));
+    QTest::qWait(100);
+    switch (how) {
+    case Gone::Deleted:
+        QVERIFY(QDir(watch).removeRecursively());
+        break;
+    case Gone::Renamed:
+        QVERIFY(QDir().rename(watch, sandbox.path(QStringLiteral("renamed"))));
+        break;
+    case Gone::Unmounted:
+        QCOMPARE(QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), watch}), 0);
+        break;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(gone.seen().size(), 1, 10000);
+    if (backend == Backend::Inotify) {
+        QCOMPARE(gone.seen()[0], inotify_reason);
+    } else {
+        QCOMPARE(gone.seen()[0], QStringLiteral("it was deleted, moved or unmounted"));
+    }
+    QTest::qWait(1500);            // past the waiting file's pause
+    QVERIFY(monitor.is_running()); // stopping is the caller's decision
+    monitor.stop();
+    QCOMPARE(recorder.names(), QStringList());
+    QCOMPARE(gone.seen().size(), 1);
+    QCOMPARE(log.messages_at(QStringLiteral("WARNING")),
+             QStringList{QStringLiteral("Watch folder %1 is no longer available: %2").arg(watch, gone.seen()[0])});
+}
+
+void TestFolderMonitor::left_alone_until_changed_data() {
+    add_backend_columns();
+    QTest::addColumn<QString>("change"); // after being left alone: "", "content" or "name"
+    QTest::addColumn<QStringList>("expected");
+    add_backend_rows([](const char* b, Backend backend) {
+        QTest::addRow("%s: unchanged", b) << backend << "" << QStringList{};
+        QTest::addRow("%s: content changed", b) << backend << "content" << QStringList{QStringLiteral("restored.txt")};
+        QTest::addRow("%s: renamed", b) << backend << "name" << QStringList{QStringLiteral("renamed.txt")};
+    });
+}
+
+// As an undo does it: the file is moved back into the watch folder and left alone at once.
+void TestFolderMonitor::left_alone_until_changed() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString organized = sandbox.write_file(QStringLiteral("organized/Documents/restored.txt"), "restored");
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), fast_timings());
+    monitor.start();
+    const QString path = QDir(watch).filePath(QStringLiteral("restored.txt"));
+    QVERIFY(QFile::rename(organized, path));
+    monitor.leave_alone(path);
+    QTest::qWait(500); // several pauses
+    QCOMPARE(recorder.names(), QStringList());
+
+    if (change == QLatin1String("content")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(" and edited");
+    } else if (change == QLatin1String("name")) {
+        QVERIFY(QFile::rename(path, QDir(watch).filePath(QStringLiteral("renamed.txt"))));
+    }
+    QTest::qWait(50);
+    write(QDir(watch).filePath(sentinel));
+    QVERIFY(recorder.wait_for(sentinel));
+    for (const QString& name : expected) {
+        QVERIFY(recorder.wait_for(name));
+    }
+    QTest::qWait(300); // a hand-over of the untouched file would come within this
+    monitor.stop();
+    QStringList seen = recorder.names();
+    seen.removeOne(sentinel);
+    QCOMPARE(seen, expected);
+}
+
+void TestFolderMonitor::quiet_period_data() {
+    add_backend_columns();
+    QTest::newRow("inotify") << Backend::Inotify;
+    QTest::newRow("polling") << Backend::Polling;
+}
+
+// A writer that pauses 400 ms between writes would beat a half-second wait on a slow share;
+// with a quiet period of 1.5 s the file goes only once it has held still that long.
+void TestFolderMonitor::quiet_period() {
+    QFETCH(Backend, backend);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const WatchTimings timings = watch_timings_for(1.5);
+    QCOMPARE(timings.pause, 1500ms);
+    Recorder recorder;
+    FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
+    monitor.start();
+    QFile file(QDir(watch).filePath(QStringLiteral("share.bin")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 5; ++i) {
+        file.write(QByteArray(1000, 's'));
+        file.flush();
+        std::this_thread::sleep_for(400ms);
+    }
+    file.close();
+    const auto last_write = std::chrono::steady_clock::now() - 400ms;
+    QVERIFY(recorder.wait_for(QStringLiteral("share.bin")));
+    monitor.stop();
+    const std::vector<Call> calls = recorder.calls();
+    QCOMPARE(calls.size(), size_t(1));
+    QCOMPARE(calls[0].size_at_call, qint64(5000));
+    QVERIFY(calls[0].at - last_write >= 1500ms);
 }
 
 QTEST_GUILESS_MAIN(TestFolderMonitor)

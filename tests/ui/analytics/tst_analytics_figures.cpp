@@ -50,6 +50,8 @@ private Q_SLOTS:
     void kpi_texts();
     void pie_wedges_keep_summary_order_with_shares();
     void storage_bars_sort_by_size_keeping_ties();
+    void many_categories_stay_readable_data();
+    void many_categories_stay_readable();
     void timeline_sums_per_date_ascending();
     void tick_rule_data();
     void tick_rule();
@@ -147,6 +149,102 @@ void TestAnalyticsFigures::storage_bars_sort_by_size_keeping_ties() {
     QCOMPARE(labels, (QStringList{"5.0 MB", "5.0 MB", "2.0 MB", "2.0 MB", "0.0 MB"}));
     QVERIFY(has_storage_data({{"Images", 0, 1, 0}}));
     QVERIFY(!has_storage_data({{"Errors", 0, 0, 0}}));
+}
+
+void TestAnalyticsFigures::many_categories_stay_readable_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("prefix"); // names are prefix + two digits
+    QTest::addColumn<QString>("other");  // the merged element's name; empty: none
+    QTest::addColumn<QString>("first_wedge");
+    QTest::addColumn<QStringList>("first_bars");
+    const QString long_prefix = QStringLiteral("Documents/Projects/Quarterly ");
+    QTest::newRow("nine: all kept") << 9 << "Cat " << QString() << "Cat 01" << QStringList{"Cat 09", "Cat 08"};
+    QTest::newRow("ten: two merged") << 10 << "Cat "
+                                     << "Other (2)"
+                                     << "Cat 01" << QStringList{"Cat 10", "Cat 09"};
+    QTest::newRow("fourteen") << 14 << "Cat "
+                              << "Other (6)"
+                              << "Cat 01" << QStringList{"Cat 14", "Cat 13"};
+    // Cut to fit with an ellipsis; a second bar cut alike shows its whole name instead, since a
+    // bar axis draws one entry per distinct name.
+    QTest::newRow("seventeen long names")
+        << 17 << long_prefix << "Other (9)"
+        << "Documents/Project…" << QStringList{"Documents/Project…", long_prefix + "16"};
+}
+
+// Summary order is most files first; storage grows the other way, so the bars rank the
+// categories in reverse. Nothing is lost in the merge and every drawn name fits.
+void TestAnalyticsFigures::many_categories_stay_readable() {
+    QFETCH(int, count);
+    QFETCH(QString, prefix);
+    QFETCH(QString, other);
+    QFETCH(QString, first_wedge);
+    QFETCH(QStringList, first_bars);
+    Summary summary;
+    qint64 all_files = 0;
+    qint64 all_bytes = 0;
+    for (int i = 1; i <= count; ++i) {
+        summary.append({prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), 100 - i, i * MiB, 0});
+        all_files += 100 - i;
+        all_bytes += i * MiB;
+    }
+    const qsizetype shown = other.isEmpty() ? count : chart_category_limit + 1;
+    const int merged = other.isEmpty() ? 0 : count - static_cast<int>(chart_category_limit);
+
+    const QList<PieWedge> wedges = pie_wedges(summary);
+    QCOMPARE(wedges.size(), shown);
+    QCOMPARE(wedges.first().label, first_wedge);
+    qint64 files = 0;
+    double shares = 0;
+    for (qsizetype i = 0; i < wedges.size(); ++i) {
+        files += wedges[i].files;
+        shares += wedges[i].share;
+        QVERIFY2(wedges[i].label.size() <= chart_name_limit, qPrintable(wedges[i].label));
+        QVERIFY2(wedges[i].tooltip.startsWith(wedges[i].category + QStringLiteral(": ")),
+                 qPrintable(wedges[i].tooltip));
+        if (i < chart_category_limit) {
+            QCOMPARE(wedges[i].category, summary[i].category); // the most files, in summary order
+        }
+    }
+    QCOMPARE(files, all_files);
+    QVERIFY(std::abs(shares - 100.0) < 1e-9);
+
+    const QList<StorageBar> bars = storage_bars(summary);
+    QCOMPARE(bars.size(), shown);
+    double megabytes = 0;
+    QStringList labels;
+    for (const StorageBar& bar : bars) {
+        megabytes += bar.megabytes;
+        labels << bar.label;
+        QVERIFY2(bar.tooltip.startsWith(bar.category + QStringLiteral(": ")), qPrintable(bar.tooltip));
+    }
+    QCOMPARE(labels.mid(0, 2), first_bars);
+    QVERIFY(std::abs(megabytes - static_cast<double>(all_bytes) / MiB) < 1e-9);
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+
+    if (other.isEmpty()) {
+        QCOMPARE(wedges.last().category, summary.last().category);
+        QCOMPARE(bars.last().category, summary.first().category);
+        return;
+    }
+    QCOMPARE(wedges.last().category, other);
+    QCOMPARE(wedges.last().label, other);
+    QCOMPARE(bars.last().category, other);
+    // The merged bars are the smallest: 1 to `merged` MiB.
+    QCOMPARE(bars.last().value_label, QStringLiteral("%1.0 MB").arg(merged * (merged + 1) / 2));
+    // Each merged element lists every category it holds, one line each after its own.
+    const QStringList pie_lines = wedges.last().tooltip.split(QLatin1Char('\n'));
+    QCOMPARE(pie_lines.size(), merged + 1);
+    QCOMPARE(
+        pie_lines.last(),
+        QStringLiteral("%1: %2 files (%3%)")
+            .arg(summary.last().category)
+            .arg(summary.last().total_files)
+            .arg(100.0 * static_cast<double>(summary.last().total_files) / static_cast<double>(all_files), 0, 'f', 1));
+    const QStringList bar_lines = bars.last().tooltip.split(QLatin1Char('\n'));
+    QCOMPARE(bar_lines.size(), merged + 1);
+    QCOMPARE(bar_lines[1], summary[merged - 1].category + QStringLiteral(": %1.0 MB").arg(merged));
+    QCOMPARE(bar_lines.last(), summary.first().category + QStringLiteral(": 1.0 MB"));
 }
 
 void TestAnalyticsFigures::timeline_sums_per_date_ascending() {

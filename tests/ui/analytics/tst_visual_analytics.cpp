@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #ifdef ORDIVANE_WITH_CHARTS
@@ -118,6 +119,11 @@ QStringList bars(ui::ChartPanel* panel) {
     return out;
 }
 
+// The share a thin wedge writes after its name.
+QString pie_share(const QPieSlice* slice) {
+    return QString::number(slice->percentage() * 100.0, 'f', 1) + QLatin1Char('%');
+}
+
 QList<QPointF> timeline(ui::ChartPanel* panel) {
     for (QAbstractSeries* series : panel->chart()->series())
         if (auto* markers = qobject_cast<QScatterSeries*>(series))
@@ -146,6 +152,7 @@ private Q_SLOTS:
 #ifdef ORDIVANE_WITH_CHARTS
     void pie_wedges_follow_the_summary();
     void bars_sort_by_storage_keeping_ties();
+    void many_categories_merge_with_tooltips();
     void timeline_ticks_data();
     void timeline_ticks();
     void a_dropped_timeline_takes_all_its_series();
@@ -510,6 +517,44 @@ void TestVisualAnalytics::bars_sort_by_storage_keeping_ties() {
         if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item))
             value_labels << text->text();
     QCOMPARE(value_labels, (QStringList{"5.0 MB", "5.0 MB", "2.0 MB", "2.0 MB"}));
+}
+
+void TestVisualAnalytics::many_categories_merge_with_tooltips() {
+    Fixture f;
+    Records records;
+    for (int i = 1; i <= 17; ++i) {
+        records.append(
+            {0, QStringLiteral("Category number %1 of the archive").arg(i, 2, 10, QLatin1Char('0')), 100 - i, i * MiB});
+    }
+    ui::VisualAnalytics& view = f.open(records);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    auto* pie = series_of<QPieSeries>(view.category_chart(), 0);
+    QVERIFY(pie);
+    QCOMPARE(pie->count(), 9);
+    // Every wedge is thin here, so each carries its share after its name.
+    QCOMPARE(pie->slices().first()->label(), QStringLiteral("Category number 0…  ") + pie_share(pie->slices().first()));
+    QCOMPARE(pie->slices().last()->label(), QStringLiteral("Other (9)")); // half the files: room inside
+    QBarCategoryAxis* names = nullptr;
+    for (QAbstractAxis* axis : view.storage_chart()->chart()->axes(Qt::Vertical))
+        names = qobject_cast<QBarCategoryAxis*>(axis);
+    QVERIFY(names);
+    QCOMPARE(names->count(), 9);
+    QCOMPARE(names->categories().first(), QStringLiteral("Category number 1…"));
+    QCOMPARE(names->categories().at(1), QStringLiteral("Category number 16 of the archive"));
+    QCOMPARE(names->categories().last(), QStringLiteral("Other (9)"));
+
+    // Hovering a wedge (the share ring lies on top) or a bar shows its full name and figures.
+    auto* ring = series_of<QPieSeries>(view.category_chart(), 1);
+    Q_EMIT ring->slices().first()->hovered(true);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Category number 01 of the archive: 99 files (6.4%)"));
+    Q_EMIT ring->slices().first()->hovered(false);
+    auto* series = series_of<QHorizontalStackedBarSeries>(view.storage_chart());
+    Q_EMIT series->hovered(true, 8, series->barSets().at(8));
+    QTRY_VERIFY(
+        QToolTip::text().startsWith(QStringLiteral("Other (9): 45.0 MB\nCategory number 09 of the archive: 9.0 MB\n")));
+    QVERIFY(QToolTip::text().endsWith(QStringLiteral("\nCategory number 01 of the archive: 1.0 MB")));
 }
 
 void TestVisualAnalytics::timeline_ticks_data() {

@@ -11,7 +11,30 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 #include <sstream>
+
+// Stands in for Qt's own tray balloon, which only an X11 tray without a notification service
+// shows. Style sheets select it by class name, and Qt gives it its own palette, as here.
+class QBalloonTip final : public QWidget {
+    Q_OBJECT
+
+public:
+    QBalloonTip() : QWidget(nullptr, Qt::ToolTip) {
+        auto* layout = new QVBoxLayout(this);
+        title = new QLabel(QStringLiteral("Monitoring Started"), this);
+        message = new QLabel(QStringLiteral("Watching the inbox"), this);
+        layout->addWidget(title);
+        layout->addWidget(message);
+    }
+    QLabel* title;
+    QLabel* message;
+};
 
 using namespace ordivane;
 
@@ -27,6 +50,11 @@ private Q_SLOTS:
     void apply_sets_palette_and_sheet();
     void fonts_start_with_an_installed_family_data();
     void fonts_start_with_an_installed_family();
+    void popups_are_readable_data();
+    void popups_are_readable();
+    void balloon_text_readable_over_its_own_palette();
+    void disabled_run_buttons_look_disabled_data();
+    void disabled_run_buttons_look_disabled();
     void icon_candidates_in_order();
     void application_icon_data();
     void application_icon();
@@ -60,6 +88,18 @@ void TestTheme::palette_roles() {
 }
 
 namespace {
+
+// WCAG relative luminance and contrast ratio (1 to 21).
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // Selector -> declarations ("name: value" each), in the order of the sheet.
 QList<std::pair<QString, QStringList>> parse_sheet(const QString& sheet) {
@@ -96,7 +136,11 @@ void TestTheme::style_sheet_rules_in_order() {
         "QPushButton#startButton:hover",
         "QPushButton#stopButton",
         "QPushButton#stopButton:hover",
+        "QPushButton#startButton:disabled, QPushButton#stopButton:disabled",
         "QLabel",
+        "QToolTip",
+        "QBalloonTip",
+        "QBalloonTip QLabel",
         "QTextEdit, QListWidget, QTableWidget",
         "QLineEdit, QComboBox",
         "QLineEdit:focus, QComboBox:focus",
@@ -188,11 +232,124 @@ void TestTheme::fonts_start_with_an_installed_family() {
         QCOMPARE(families.last(), QStringLiteral("Noto Color Emoji"));
     }
     if (fixed) {
-        QVERIFY(QFontInfo(font).fixedPitch());
+        // Whatever the machine's "monospace" is, the log view gets a family Qt draws fixed-pitch
+        // whenever one is installed.
+        const QStringList installed = QFontDatabase::families();
+        const bool any_fixed = std::any_of(installed.begin(), installed.end(),
+                                           [](const QString& family) { return QFontInfo(QFont(family)).fixedPitch(); });
+        QCOMPARE(QFontInfo(font).fixedPitch(), any_fixed);
     } else {
         const QString preferred = QStringLiteral("Segoe UI");
         QCOMPARE(families.first() == preferred, QFontDatabase::hasFamily(preferred));
     }
+}
+
+namespace {
+
+QString declaration(const QString& sheet, const QString& selector, const QString& property) {
+    for (const auto& [s, declarations] : parse_sheet(sheet)) {
+        if (s == selector) {
+            for (const QString& d : declarations) {
+                if (d.startsWith(property + QStringLiteral(": "))) {
+                    return d.mid(property.size() + 2);
+                }
+            }
+        }
+    }
+    return {};
+}
+
+constexpr double READABLE = 4.5; // WCAG AA for body text
+
+} // namespace
+
+void TestTheme::popups_are_readable_data() {
+    QTest::addColumn<QString>("text_selector");
+    QTest::addColumn<QString>("background_selector");
+    QTest::newRow("tooltip") << "QToolTip"
+                             << "QToolTip";
+    QTest::newRow("balloon") << "QBalloonTip QLabel"
+                             << "QBalloonTip";
+}
+
+void TestTheme::popups_are_readable() {
+    QFETCH(QString, text_selector);
+    QFETCH(QString, background_selector);
+    const QString sheet = ui::dark_style_sheet();
+    const QColor text(declaration(sheet, text_selector, QStringLiteral("color")));
+    const QColor background(declaration(sheet, background_selector, QStringLiteral("background-color")));
+    QVERIFY2(text.isValid() && background.isValid(), qPrintable(text_selector));
+    QVERIFY2(contrast(text, background) >= READABLE, qPrintable(QString::number(contrast(text, background))));
+}
+
+// Through the real style sheet machinery, whatever palette the balloon brings: its texts must
+// stand out from the background it is painted with.
+void TestTheme::balloon_text_readable_over_its_own_palette() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ui::apply_dark_theme(*app);
+    const QList<std::pair<QColor, QColor>> palettes{{QColor(0xff, 0xff, 0xe1), Qt::black},
+                                                    {QColor(0xff, 0xff, 0xe1), QColor(0xe0, 0xe0, 0xe0)},
+                                                    {QColor(20, 20, 20), QColor(30, 30, 30)}};
+    for (const auto& [window, window_text] : palettes) {
+        QBalloonTip balloon;
+        QPalette palette = balloon.palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, window_text);
+        balloon.setPalette(palette);
+        balloon.ensurePolished();
+        const QColor background = balloon.palette().color(QPalette::Window);
+        for (QLabel* label : {balloon.title, balloon.message}) {
+            label->ensurePolished();
+            const QColor text = label->palette().color(label->foregroundRole());
+            QVERIFY2(contrast(text, background) >= READABLE, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                                            .arg(text.name(), background.name())
+                                                                            .arg(contrast(text, background))));
+        }
+    }
+    app->setStyleSheet(QString());
+}
+
+void TestTheme::disabled_run_buttons_look_disabled_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Start") << "startButton";
+    QTest::newRow("Stop") << "stopButton";
+}
+
+void TestTheme::disabled_run_buttons_look_disabled() {
+    QFETCH(QString, name);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ui::apply_dark_theme(*app);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* run = new QPushButton(QStringLiteral("Go"), &window);
+    run->setObjectName(name);
+    auto* plain = new QPushButton(QStringLiteral("Go"), &window);
+    for (QPushButton* button : {run, plain}) {
+        button->setFixedSize(200, 40);
+        layout->addWidget(button);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A point of the face clear of the text and the rounded corners.
+    const auto face = [](QPushButton* button) { return button->grab().toImage().pixelColor(12, 20); };
+    const auto text_colour = [](QPushButton* button) {
+        button->ensurePolished();
+        return button->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    };
+
+    const QColor enabled = face(run);
+    run->setEnabled(false);
+    plain->setEnabled(false);
+    const QColor disabled = face(run);
+    // Far from the blue or red of the enabled face, and the same grey as any disabled button.
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QVERIFY2(distance(enabled, disabled) >= 150, qPrintable(enabled.name() + QStringLiteral(" / ") + disabled.name()));
+    QCOMPARE(disabled, face(plain));
+    QVERIFY2(disabled.hsvSaturation() < 30, qPrintable(disabled.name()));
+    QCOMPARE(text_colour(run), text_colour(plain));
+    app->setStyleSheet(QString());
 }
 
 void TestTheme::icon_candidates_in_order() {

@@ -8,6 +8,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -49,8 +50,10 @@ struct Organized {
 
     Organized() {
         sandbox.make_dir(QStringLiteral("Inbox"));
-        id = db.log_operation(QStringLiteral("report.pdf"), original, destination, QStringLiteral("Documents"),
-                              QStringLiteral("organize"), CONTENT.size(), QString(64, u'a'));
+        id = db.log_operation(
+            QStringLiteral("report.pdf"), original, destination, QStringLiteral("Documents"),
+            QStringLiteral("organize"), CONTENT.size(),
+            QString::fromLatin1(QCryptographicHash::hash(CONTENT, QCryptographicHash::Sha256).toHex()));
         clock.advance(std::chrono::seconds(1));
     }
 
@@ -130,6 +133,13 @@ void TestHistoryUndo::undo_restores_the_file() {
     HistoryViewer viewer(f.db, f.dialogs);
     viewer.show();
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
+    // A watch on the folder must hear of the file before the box holds the window up.
+    QStringList put_back;
+    qsizetype boxes_when_put_back = -1;
+    QObject::connect(&viewer, &HistoryViewer::file_put_back, &viewer, [&](const QString& path) {
+        put_back << path;
+        boxes_when_put_back = f.dialogs.messages().size();
+    });
     if (from_search) {
         QTest::keyClicks(viewer.search_box(), QStringLiteral("port"));
         if (search_answered) {
@@ -156,6 +166,8 @@ void TestHistoryUndo::undo_restores_the_file() {
 
     QCOMPARE(restored.size(), 1);
     QCOMPARE(restored[0], (QVariantList{QStringLiteral("report.pdf"), QStringLiteral("Restored successfully")}));
+    QCOMPARE(put_back, QStringList{f.original});
+    QCOMPARE(boxes_when_put_back, qsizetype(1)); // only the question so far
 
     // The move is marked undone and the undo record heads the history.
     QVERIFY(!f.row(f.id)->can_undo);

@@ -112,6 +112,9 @@ private Q_SLOTS:
     void layout_and_texts();
     void empty_store_shows_empty_tables();
     void row_cells_of_an_organized_file();
+    void file_cell_names_a_renamed_file_data();
+    void file_cell_names_a_renamed_file();
+    void renamed_rows_tell_apart();
     void search_versus_undoable_list();
     void lists_hold_the_newest_rows_only_data();
     void lists_hold_the_newest_rows_only();
@@ -239,6 +242,45 @@ void TestHistoryViewer::row_cells_of_an_organized_file() {
     QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 1 operations"));
 }
 
+void TestHistoryViewer::file_cell_names_a_renamed_file_data() {
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("kept its name") << "a.txt"
+                                   << "/out/Documents/a.txt"
+                                   << "a.txt";
+    QTest::newRow("renamed on a collision") << "a.txt"
+                                            << "/out/Documents/a_2.txt"
+                                            << "a.txt → a_2.txt";
+    QTest::newRow("renamed duplicate") << "scan.pdf"
+                                       << "/in/Duplicates/scan_1.pdf"
+                                       << "scan.pdf → scan_1.pdf";
+    QTest::newRow("failed: no destination") << "a.txt"
+                                            << ""
+                                            << "a.txt";
+}
+
+void TestHistoryViewer::file_cell_names_a_renamed_file() {
+    QFETCH(QString, filename);
+    QFETCH(QString, destination);
+    QFETCH(QString, expected);
+    QCOMPARE(ui::history_cells::file_text(filename, destination), expected);
+}
+
+void TestHistoryViewer::renamed_rows_tell_apart() {
+    Store store;
+    store.organized(QStringLiteral("a.txt"), QStringLiteral("Inbox"), QStringLiteral("Documents"));
+    store.db.log_operation(QStringLiteral("a.txt"), store.sandbox.path(QStringLiteral("Inbox/a.txt")),
+                           store.sandbox.path(QStringLiteral("out/Documents/a_1.txt")), QStringLiteral("Documents"),
+                           QStringLiteral("organize"), 1024);
+    store.clock.advance(std::chrono::seconds(1));
+    HistoryViewer viewer(store.db, store.dialogs);
+    viewer.show();
+    const QTableWidget* table = viewer.history_table();
+    QTRY_COMPARE(table->rowCount(), 2);
+    QCOMPARE(column(table, 1), (QStringList{"a.txt → a_1.txt", "a.txt"}));
+}
+
 void TestHistoryViewer::search_versus_undoable_list() {
     Store store;
     store.organized(QStringLiteral("report.pdf"), QStringLiteral("Inbox"), QStringLiteral("Documents"));
@@ -284,7 +326,7 @@ void TestHistoryViewer::lists_hold_the_newest_rows_only() {
         SQLite::Transaction transaction(raw);
         SQLite::Statement insert(raw, "INSERT INTO file_operations (timestamp, filename, original_path, "
                                       "destination_path, category, operation_type, file_size, success) "
-                                      "VALUES (?, ?, '/w/Inbox/x', '/o/Text/x', 'Text', 'organize', 1, 1)");
+                                      "VALUES (?1, ?2, '/w/Inbox/' || ?2, '/o/Text/' || ?2, 'Text', 'organize', 1, 1)");
         for (int i = 0; i < 150; ++i) {
             insert.bind(1, QStringLiteral("2025-02-01T10:%1:00").arg(i / 3, 2, 10, QLatin1Char('0')).toStdString() +
                                (i % 3 == 0 ? "" : ".00000" + std::to_string(i % 3)));

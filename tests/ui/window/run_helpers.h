@@ -149,7 +149,11 @@ struct RunFixture {
         child<QLineEdit>("folder_input")->setText(watch);
         child<QLineEdit>("output_input")->setText(output);
     }
-    void choose_batch() const { child<QRadioButton>("batch_mode")->setChecked(true); }
+    // Also dates the chosen watch folder's files back, so that the batch takes them.
+    void choose_batch() const {
+        age_files(child<QLineEdit>("folder_input")->text());
+        child<QRadioButton>("batch_mode")->setChecked(true);
+    }
     // An "inbox" watch folder holding `names` (small files numbered 1, 2, ...), chosen as the
     // watch folder with Batch selected; answers its path.
     QString batch_inbox(const QStringList& names) const {

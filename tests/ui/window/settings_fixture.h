@@ -70,6 +70,7 @@ struct SettingsFixture {
     }
     // Starts organizing `watch` once as a batch through the window; wait for batch_done().
     void begin_batch(const QString& watch) const {
+        age_files(watch); // a batch passes over files changed just now
         child<QLineEdit>("folder_input")->setText(watch);
         child<QRadioButton>("batch_mode")->setChecked(true);
         dialogs().answer_message(QMessageBox::Yes); // "Confirm Batch Organization"

@@ -2,6 +2,7 @@
 // Closing the window: the question asked for each state, what each answer does, and the
 // clean-up with its order, its session ending and its care for workers still busy.
 
+#include "tests/support/shown_text.h"
 #include "tests/ui/window/run_helpers.h"
 
 #include <QtTest>
@@ -85,7 +86,7 @@ void TestCloseFlow::questions_and_answers_data() {
     QTest::newRow("active, tray: box closed")
         << true << true << QString() << none << active_title << false << QString();
     QTest::newRow("active, tray: stop & exit")
-        << true << true << QStringLiteral("Stop & Exit") << none << active_title << true << QString();
+        << true << true << QStringLiteral("Stop && Exit") << none << active_title << true << QString();
     QTest::newRow("active, no tray: yes")
         << false << true << QString() << int(QMessageBox::Yes) << active_title << true << QString();
     QTest::newRow("active, no tray: no") << false << true << QString() << int(QMessageBox::No) << active_title << false
@@ -139,7 +140,15 @@ void TestCloseFlow::questions_and_answers() {
             QCOMPARE(question.text,
                      QStringLiteral("File monitoring is currently active.\n\nWhat would you like to do?"));
             QCOMPARE(question.custom_buttons, (QStringList{QStringLiteral("Minimize to Tray"),
-                                                           QStringLiteral("Stop & Exit"), QStringLiteral("Cancel")}));
+                                                           QStringLiteral("Stop && Exit"), QStringLiteral("Cancel")}));
+            // What the buttons show: no "&" taken as a shortcut marker.
+            QStringList shown;
+            for (const QString& button : question.custom_buttons) {
+                shown << test::shown_text(button);
+                QVERIFY2(QKeySequence::mnemonic(button).isEmpty(), qPrintable(button));
+            }
+            QCOMPARE(shown, (QStringList{QStringLiteral("Minimize to Tray"), QStringLiteral("Stop & Exit"),
+                                         QStringLiteral("Cancel")}));
         } else if (active) {
             QCOMPARE(question.text, QStringLiteral("Stop monitoring and exit?"));
             QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
@@ -209,7 +218,7 @@ void TestCloseFlow::cleanup_order() {
     r.window().check_for_updates_background();
     QCOMPARE(r.window().findChildren<ui::UpdateCheckThread*>().size(), 1);
 
-    r.dialogs().answer_custom(QStringLiteral("Stop & Exit"));
+    r.dialogs().answer_custom(QStringLiteral("Stop && Exit"));
     r.log().clear();
     QVERIFY(r.window().close());
 
@@ -230,11 +239,11 @@ void TestCloseFlow::cleanup_order() {
         [](const QString& e) { return e.startsWith(QStringLiteral("Network error checking for updates")); });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
 
-    // The continuous session is ended; the batch session it replaced keeps no end time.
+    // The continuous session is ended; the batch session before it ended when the batch did.
     const QList<test::SessionInfo> sessions = r.sessions();
     QCOMPARE(sessions.size(), 2);
     QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
-    QVERIFY(!sessions[0].end_time.has_value());
+    QVERIFY(sessions[0].end_time.has_value());
     QCOMPARE(sessions[1].mode, QStringLiteral("continuous"));
     QVERIFY(sessions[1].end_time.has_value());
     QCOMPARE(sessions[1].files_processed, qint64(0));
@@ -252,17 +261,20 @@ void TestCloseFlow::completed_batch_session_ended_at_close() {
     r.dialogs().answer_message(QMessageBox::Yes);
     r.start_button()->click();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
-    QVERIFY(!r.sessions().first().end_time.has_value());
+    // The batch's session ends with the batch, with its real count.
+    const test::SessionInfo session = r.sessions().first();
+    QVERIFY(session.end_time.has_value());
+    QCOMPARE(session.files_processed, qint64(2));
 
     r.dialogs().clear();
     QVERIFY(r.window().close());
     QVERIFY(r.dialogs().messages().isEmpty()); // idle without a tray: no question
-    QCOMPARE(cleanup_trace(r.log()).mid(0, 3),
-             (QStringList{QStringLiteral("Starting application cleanup..."), QStringLiteral("Stopping batch thread..."),
-                          QStringLiteral("Ending database session...")}));
-    const test::SessionInfo session = r.sessions().first();
-    QVERIFY(session.end_time.has_value());
-    QCOMPARE(session.files_processed, qint64(2));
+    QStringList trace = cleanup_trace(r.log());
+    trace = trace.mid(trace.indexOf(QStringLiteral("Starting application cleanup...")));
+    QCOMPARE(trace.mid(0, 2), (QStringList{QStringLiteral("Starting application cleanup..."),
+                                           QStringLiteral("Stopping batch thread...")}));
+    QVERIFY(!trace.contains(QStringLiteral("Ending database session...")));
+    QCOMPARE(r.sessions().first().end_time, session.end_time); // closing leaves the ended session as it was
 }
 
 // A worker held in the middle of its file beyond both close waits is not cut off: the window
@@ -277,7 +289,8 @@ void TestCloseFlow::close_leaves_busy_worker_to_finish() {
     const QString& watch = batch.watch;
     r.dialogs().answer_message(QMessageBox::Yes);
     QVERIFY(r.window().close());
-    QVERIFY(lock->released());
+    // The lock is let go on its own thread: the store may already write before it says so.
+    QTRY_VERIFY_WITH_TIMEOUT(lock->released(), TRY_MS);
     lock.reset();
 
     QCOMPARE(r.dialogs().last().text, QStringLiteral("Stop monitoring and exit?"));

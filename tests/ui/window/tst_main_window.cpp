@@ -4,11 +4,15 @@
 #include "app/ui/window/main_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/test_sandbox.h"
 #include "tests/support/window_fixture.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCryptographicHash>
+#include <QGroupBox>
+#include <QKeySequence>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +85,7 @@ private Q_SLOTS:
     void texts_and_defaults_data();
     void texts_and_defaults();
     void mode_group_and_hidden_progress();
+    void labels_take_no_ampersand_as_shortcut();
     void examples_text();
     void log_activity_keeps_100_lines();
     void clear_buttons_data();
@@ -248,6 +253,39 @@ void TestMainWindow::mode_group_and_hidden_progress() {
     const qint64 bytes = QFileInfo(f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"))).size();
     QVERIFY(bytes > 0);
     QCOMPARE(size_text, QStringLiteral("Current database size: %1 MB").arg(bytes / 1048576.0, 0, 'f', 2));
+}
+
+// Qt reads a lone "&" in a button, group, tab or menu label as a shortcut marker and underlines
+// the next character instead of drawing it; a literal one is written "&&".
+void TestMainWindow::labels_take_no_ampersand_as_shortcut() {
+    WindowFixture f;
+    QStringList labels;
+    for (const QAbstractButton* button : f.window->findChildren<QAbstractButton*>()) {
+        labels << button->text();
+    }
+    for (const QGroupBox* group : f.window->findChildren<QGroupBox*>()) {
+        labels << group->title();
+    }
+    for (const QTabWidget* tabs : f.window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            labels << tabs->tabText(i);
+        }
+    }
+    for (const QAction* action : f.window->findChildren<QAction*>()) {
+        labels << action->text();
+    }
+    QVERIFY(labels.size() > 20);
+    QStringList shown_with_ampersand;
+    for (const QString& label : labels) {
+        QVERIFY2(QKeySequence::mnemonic(label).isEmpty(), qPrintable(label));
+        if (label.contains(QLatin1Char('&'))) {
+            shown_with_ampersand << test::shown_text(label);
+        }
+    }
+    shown_with_ampersand.sort();
+    QStringList expected{QStringLiteral("📜 History & Undo"), QStringLiteral("🔄 Updates & Information")};
+    expected.sort();
+    QCOMPARE(shown_with_ampersand, expected);
 }
 
 void TestMainWindow::examples_text() {
@@ -557,19 +595,23 @@ void TestMainWindow::test_rules_reads_content() {
         f.sandbox.write_file(QStringLiteral("files/terms_copy.txt"), "The parties hereby agree to ...");
     const QString watch = f.sandbox.make_dir(QStringLiteral("files"));
     f.child<QLineEdit>("folder_input")->setText(watch);
+    // The earlier file was really filed and its move recorded: only such a copy makes a repeat.
+    const QString filed =
+        f.sandbox.write_file(QStringLiteral("earlier/Legal/terms.txt"), "The parties hereby agree to ...");
     {
         Database store; // the window's own store, at the default location
-        QVERIFY(!store.add_duplicate_hash(QString::fromLatin1(QCryptographicHash::hash(
-                                              "The parties hereby agree to ...", QCryptographicHash::Sha256)
-                                              .toHex()),
-                                          QStringLiteral("/earlier/terms.txt"), 31));
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash("The parties hereby agree to ...", QCryptographicHash::Sha256).toHex());
+        QVERIFY(!store.add_duplicate_hash(digest, QStringLiteral("/earlier/terms.txt"), 31));
+        QVERIFY(store.log_operation(QStringLiteral("terms.txt"), QStringLiteral("/earlier/terms.txt"), filed,
+                                    QStringLiteral("Legal"), QStringLiteral("organize"), 31, digest) > 0);
     }
     f.dialogs.answer_path(copy);
     f.window->test_rules();
     QCOMPARE(f.dialogs.last().title, QStringLiteral("Duplicate"));
     QCOMPARE(f.dialogs.last().text,
-             QStringLiteral("File: terms_copy.txt\n\nSame content as an earlier file:\n/earlier/terms.txt\n\n"
-                            "Would go to:\n%1/Duplicates").arg(watch));
+             QStringLiteral("File: terms_copy.txt\n\nSame content as an earlier file:\n%1\n\n"
+                            "Would go to:\n%2/Duplicates").arg(filed, watch));
 }
 
 void TestMainWindow::test_rules_cancelled() {

@@ -80,6 +80,7 @@ class TestRunControl final : public QObject {
 
 private Q_SLOTS:
     void start_without_folder();
+    void start_refused_when_the_store_cannot_write();
     void batch_end_to_end();
     void batch_candidates_data();
     void batch_candidates();
@@ -191,12 +192,13 @@ void TestRunControl::batch_end_to_end() {
                                            QStringLiteral("Batch Complete")}));
     QCOMPARE(r.tray.balloons[1].message, QStringLiteral("Processing 3 files..."));
 
-    // The session stays open after the batch; the worker has ended.
+    // The session ends with the batch, with its real count; the worker has ended.
     const QList<test::SessionInfo> sessions = r.sessions();
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
     QCOMPARE(sessions[0].watch_folder, watch);
-    QVERIFY(!sessions[0].end_time.has_value());
+    QVERIFY(sessions[0].end_time.has_value());
+    QCOMPARE(sessions[0].status, QStringLiteral("completed"));
     QCOMPARE(r.batch_workers().size(), 1);
     QVERIFY(r.batch_workers().first()->isFinished());
 }
@@ -411,7 +413,8 @@ void TestRunControl::batch_stop_while_worker_is_held() {
     const QString& watch = batch.watch;
     const QString& held = batch.held;
     r.stop_button()->click();
-    QVERIFY(lock->released());
+    // The lock is let go on its own thread once the warning is logged.
+    QTRY_VERIFY_WITH_TIMEOUT(lock->released(), TRY_MS);
     lock.reset();
 
     QCOMPARE(r.log().messages_at(QStringLiteral("WARNING")).filter(QStringLiteral("Batch thread")),
@@ -532,6 +535,10 @@ void TestRunControl::continuous_notices() {
     QFETCH(bool, ticked);
     QFETCH(bool, tray);
     QFETCH(QStringList, notices);
+#ifndef ORDIVANE_HAVE_INOTIFY
+    QSKIP("needs an event-based notifier: the polling backend of this build never sees a file created and removed "
+          "at once");
+#endif
     RunFixture r(tray);
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
@@ -562,7 +569,9 @@ void TestRunControl::feed_lines_data() {
                                 << QStringLiteral("✅ notes.txt (1.50 KB) → Moved to Documents");
     QTest::newRow("512 bytes") << QStringLiteral("tiny.csv") << 512
                                << QStringLiteral("✅ tiny.csv (512 B) → Moved to Spreadsheets");
-    QTest::newRow("empty") << QStringLiteral("empty.png") << 0 << QStringLiteral("✅ empty.png → Moved to Images");
+    // An empty placeholder stays where it is and gets no line; the next file's line comes first.
+    QTest::newRow("empty") << QStringLiteral("empty.png") << 0
+                           << QStringLiteral("✅ after_empty.txt (5 B) → Moved to Documents");
     QTest::newRow("vanished") << QStringLiteral("gone.txt") << -1 << QStringLiteral("❌ gone.txt → File not found");
 }
 
@@ -570,17 +579,33 @@ void TestRunControl::feed_lines() {
     QFETCH(QString, name);
     QFETCH(int, size);
     QFETCH(QString, line);
+#ifndef ORDIVANE_HAVE_INOTIFY
+    if (size < 0) {
+        QSKIP("needs an event-based notifier: the polling backend of this build never sees a file created and "
+              "removed at once");
+    }
+#endif
     RunFixture r;
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
     r.start_button()->click();
-    if (size >= 0) {
+    if (size == 0) {
+        test::drop_file(r.sandbox(), watch, name, QByteArray());
+        QTest::qWait(700); // past the pause: the placeholder's line would have come by now
+        test::drop_file(r.sandbox(), watch, QStringLiteral("after_empty.txt"), "after");
+    } else if (size > 0) {
         test::drop_file(r.sandbox(), watch, name, QByteArray(size, 'z'));
     } else {
         QFile::remove(r.sandbox().write_file(QStringLiteral("inbox/") + name, "short-lived"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first() != QStringLiteral("✅ Continuous monitoring started"), TRY_MS);
     QCOMPARE(r.feed().first(), line);
+    if (size == 0) {
+        QVERIFY(QFileInfo::exists(QDir(watch).filePath(name)));
+        for (const QString& feed_line : r.feed()) {
+            QVERIFY2(!feed_line.contains(name), qPrintable(feed_line));
+        }
+    }
     r.window().stop_monitoring();
 }
 
@@ -691,6 +716,30 @@ void TestRunControl::start_while_a_question_is_up() {
     names.sort();
     QCOMPARE(names, (QStringList{QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
     QCOMPARE(r.feed().first(), QStringLiteral("Batch organization completed! Total: 2 | Success: 2 | Failed: 0"));
+}
+
+// Another connection holds the write lock past the store's wait: the run would record nothing, so
+// it does not start, and the box names the database file.
+void TestRunControl::start_refused_when_the_store_cannot_write() {
+    test::RunFixture r;
+    const QString watch = r.batch_inbox({QStringLiteral("one.txt")});
+    {
+        SQLite::Database holder(QFile::encodeName(r.db_path()).toStdString(), SQLite::OPEN_READWRITE);
+        holder.exec("BEGIN IMMEDIATE");
+        r.start_button()->click();
+        holder.exec("ROLLBACK");
+    }
+    const QList<test::DialogRequest> boxes = r.dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].title, QStringLiteral("Error"));
+    QVERIFY2(boxes[0].text.startsWith(
+                 QStringLiteral("Failed to start:\nThe database file %1 cannot be written: ").arg(r.db_path())),
+             qPrintable(boxes[0].text));
+    QVERIFY(r.sessions().isEmpty());
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
+    QVERIFY(r.batch_workers().isEmpty());
 }
 
 QTEST_MAIN(TestRunControl)

@@ -78,7 +78,8 @@ void TestRunController::batch_stop_keeps_the_event_loop_running() {
     constexpr int total = 5;
     const QString held = test::make_batch_with_large_first(f.sandbox, watch, total);
     f.run.prepare(f.settings(watch, RunMode::batch));
-    const QStringList files = f.run.batch_files();
+    test::age_files(watch);
+    const QStringList files = f.run.batch_files().files;
     QCOMPARE(files.size(), total);
 
     std::optional<test::StoreLock> lock;

@@ -180,7 +180,9 @@ void TestStatistics::tables_after_a_run() {
 
     QPushButton* refresh = s.f->button(QStringLiteral("🔄 Refresh Statistics"));
     refresh->click();
-    const qint64 db_size = QFileInfo(get_default_db_path()).size();
+    // The data the store takes: the file and the rows still in its write-ahead log.
+    const qint64 db_size =
+        QFileInfo(get_default_db_path()).size() + QFileInfo(get_default_db_path() + QStringLiteral("-wal")).size();
     const QDateTime now = QDateTime::currentDateTime();
 
     const QStringList rows = rows_of(s.child<QTableWidget>("stats_table"));

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void batch_reports_each_file_in_order();
     void batch_stop_finishes_file_in_hand();
     void continuous_worker_idles_and_honours_stop();
+    void renamed_file_reports_its_final_name();
 
 private:
     QString make_file(const QString& name, qsizetype size) {
@@ -73,6 +74,25 @@ void TestWorkers::batch_reports_each_file_in_order() {
     QCOMPARE(complete.count(), 1);
     QCOMPARE(complete[0], (QList<QVariant>{3, 2, 1}));
     QVERIFY(!QFileInfo::exists(files[0]));
+}
+
+// Two files of one name end up side by side, the second renamed; the feed line must tell them
+// apart by the name the second was given.
+void TestWorkers::renamed_file_reports_its_final_name() {
+    sandbox_->write_file(QStringLiteral("watch/Organized/Documents/a.txt"), "earlier");
+    const QString file = make_file(QStringLiteral("a.txt"), 10);
+    OrganizerThread worker(organizer_);
+    QSignalSpy processed(&worker, &OrganizerThread::file_processed);
+    worker.process_file(file);
+    QCOMPARE(processed.count(), 1);
+    QCOMPARE(processed[0][0].toString(), QStringLiteral("a.txt"));
+    QCOMPARE(processed[0][2].toString(), QStringLiteral("Moved to Documents as a_1.txt"));
+    QVERIFY(QFileInfo::exists(QDir(watch_).filePath(QStringLiteral("Organized/Documents/a_1.txt"))));
+
+    // Not renamed: the message alone.
+    worker.process_file(make_file(QStringLiteral("b.txt"), 10));
+    QCOMPARE(processed[1][2].toString(), QStringLiteral("Moved to Documents"));
+    worker.stop();
 }
 
 void TestWorkers::batch_stop_finishes_file_in_hand() {

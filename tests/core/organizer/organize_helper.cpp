@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// A separate process that organizes one file and dies on the spot at a named step of the move,
+// so tests can look at what a real kill leaves behind.
+//
+//   organize_helper <database> <watch folder> <organized folder> <file>
+//
+// ORDIVANE_TEST_EXIT_AT names the step ("intent_recorded", "copied", "moved"); the process then
+// ends with _exit(3) there, without unwinding or closing anything. Without it the file is
+// organized and the process ends normally.
+
+#include "app/core/database/database.h"
+#include "app/core/organizer/organizer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: organize_helper <database> <watch> <organized> <file>\n");
+        return 2;
+    }
+    ordivane::Database database(args[1]);
+    ordivane::VovaDiverizuz organizer(
+        ordivane::AppConfig({.watch_folder = args[2],
+                             .organized_folder = args[3],
+                             .duplicate_folder = QDir(args[2]).filePath(QStringLiteral("Duplicates"))}),
+        &database);
+    const std::string exit_at = qEnvironmentVariable("ORDIVANE_TEST_EXIT_AT").toStdString();
+    organizer.set_step_observer([exit_at](std::string_view step) {
+        if (step == exit_at) {
+            ::_exit(3);
+        }
+    });
+    const ordivane::OrganizeResult result = organizer.organize_file(args[4]);
+    std::printf("%s\n", result.message.toStdString().c_str());
+    return result.success ? 0 : 1;
+}

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// A folder on a different file system than the test's temporary folders, for moves that must
+// cross devices. As root it is a small tmpfs mounted for the test alone (and unmounted after);
+// otherwise a folder in /dev/shm when that is another device. valid() says whether either
+// worked, reason() why not.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace ordivane::test {
+
+inline dev_t device_of_path(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+}
+
+class OtherVolume {
+public:
+    // `near` is a folder on the test's own file system.
+    explicit OtherVolume(const QString& near, const QString& size = QStringLiteral("64m")) {
+        if (::geteuid() == 0) {
+            mount_point_ = std::make_unique<QTemporaryDir>();
+            const QString point = mount_point_->path();
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                   QStringLiteral("size=") + size, QStringLiteral("tmpfs"), point}) == 0) {
+                mounted_ = true;
+                folder_ = point + QStringLiteral("/volume");
+                QDir().mkpath(folder_);
+            }
+        }
+        if (!mounted_) {
+            shm_ = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/ordivane-volume-XXXXXX"));
+            if (shm_->isValid()) {
+                folder_ = shm_->path();
+            }
+        }
+        if (folder_.isEmpty()) {
+            reason_ = QStringLiteral("no tmpfs could be mounted (not root) and /dev/shm is not writable");
+        } else if (device_of_path(folder_) == device_of_path(near)) {
+            reason_ = QStringLiteral("no second file system: not root, and /dev/shm is on the same device");
+            folder_.clear();
+        }
+    }
+    ~OtherVolume() {
+        if (mounted_) {
+            const QString point = mount_point_->path();
+            if (QProcess::execute(QStringLiteral("umount"), {point}) != 0) {
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), point});
+            }
+        }
+    }
+    OtherVolume(const OtherVolume&) = delete;
+    OtherVolume& operator=(const OtherVolume&) = delete;
+
+    bool valid() const { return !folder_.isEmpty(); }
+    QString reason() const { return reason_; }
+    bool is_private_mount() const { return mounted_; }
+    const QString& folder() const { return folder_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> mount_point_;
+    std::unique_ptr<QTemporaryDir> shm_;
+    bool mounted_ = false;
+    QString folder_;
+    QString reason_;
+};
+
+} // namespace ordivane::test
