@@ -3,13 +3,14 @@
 
 #include "app/core/common/safe_move.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/platform/file_metadata.h"
+#include "app/core/platform/portable_copy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <unistd.h>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -17,35 +18,19 @@ namespace ordivane {
 
 namespace {
 
-constexpr qint64 BLOCK = 64 * 1024;
-
 [[noreturn]] void fail(const QString& name, const QString& reason) {
     throw BackupError(QStringLiteral("Backup of %1 failed: %2").arg(name, reason).toStdString());
 }
 
-// Writes the source's bytes, permission bits and modification time into `copy`.
-void copy_content(const QString& source, QTemporaryFile& copy, const QString& name) {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
-        fail(name, input.errorString());
-    }
-    QByteArray block;
-    while (!input.atEnd()) {
-        block = input.read(BLOCK);
-        if (block.isEmpty() && input.error() != QFileDevice::NoError) {
-            fail(name, input.errorString());
-        }
-        if (copy.write(block) != block.size()) {
-            fail(name, copy.errorString());
-        }
-    }
-    if (!copy.flush() || ::fsync(copy.handle()) != 0) {
-        fail(name, copy.errorString());
-    }
-    const QFileInfo info(source);
-    copy.setPermissions(info.permissions());
-    copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-    copy.close();
+QString error_text(const std::error_code& error) {
+    return QString::fromLocal8Bit(error.message());
+}
+
+// A hidden name of its own beside where the copy will live; the copy creates it exclusively,
+// so a name another copy took is simply tried again.
+QString temporary_name(const QString& folder) {
+    return QDir(folder).filePath(
+        QStringLiteral(".ordivane-backup-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
 }
 
 } // namespace
@@ -55,13 +40,25 @@ QString back_up_file(const QString& source, const QString& folder, const QString
     if (!QDir().mkpath(folder)) {
         fail(name, QStringLiteral("cannot create the folder %1").arg(folder));
     }
-    QTemporaryFile copy(QDir(folder).filePath(QStringLiteral(".ordivane-backup-XXXXXX")));
-    if (!copy.open()) {
-        fail(name, QStringLiteral("cannot write in %1: %2").arg(folder, copy.errorString()));
+    platform::FileMetadata metadata;
+    if (const std::error_code error = platform::read_metadata(source, metadata)) {
+        fail(name, error_text(error));
     }
-    copy_content(source, copy, name);
+    QString copied;
+    for (int attempt = 0;; ++attempt) {
+        copied = temporary_name(folder);
+        const std::error_code error = platform::copy_file_exclusive(source, copied, metadata);
+        if (!error) {
+            break;
+        }
+        if (error != std::errc::file_exists || attempt >= 10) {
+            fail(name, QStringLiteral("cannot write in %1: %2").arg(folder, error_text(error)));
+        }
+    }
+    // Until it has its name, the copy is ours to remove again.
+    auto remove_copy = qScopeGuard([&] { QFile::remove(copied); });
 
-    const QString copied = copy.fileName();
+    // Read back from the disk: the copy must be the file, byte for byte, before the file moves.
     const qint64 copied_size = QFileInfo(copied).size();
     if (copied_size != size) {
         fail(name, QStringLiteral("the copy holds %1 bytes, the file %2").arg(copied_size).arg(size));
@@ -80,7 +77,7 @@ QString back_up_file(const QString& source, const QString& folder, const QString
 
     try {
         const QString placed = move_file_unique(copied, folder, name);
-        copy.setAutoRemove(false); // it lives on under its own name now
+        remove_copy.dismiss();
         return placed;
     } catch (const std::exception& error) {
         fail(name, QString::fromUtf8(error.what()));
