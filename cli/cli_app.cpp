@@ -282,8 +282,8 @@ int watch(const CliOptions& options) {
     }
     FolderMonitor monitor(run.config->watch_folder,
                           [&run, &options](const QString& path) { run.take(path, options.json); });
-    monitor.set_recursive(run.config->recursive, {run.config->organized_folder, run.config->duplicate_folder,
-                                                  run.config->backup_folder});
+    monitor.set_recursive(run.config->recursive,
+                          {run.config->organized_folder, run.config->duplicate_folder, run.config->backup_folder});
     stop_requested.store(false);
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);

@@ -56,7 +56,8 @@ nlohmann::ordered_json file_json(const FileReport& report) {
 
 QString file_line(const FileReport& report) {
     if (!report.destination.isEmpty()) {
-        const QString line = QStringLiteral("%1 -> %2 (%3)").arg(report.shown_name, report.destination, report.reason_text);
+        const QString line =
+            QStringLiteral("%1 -> %2 (%3)").arg(report.shown_name, report.destination, report.reason_text);
         return report.backup.isEmpty() ? line : line + QStringLiteral(" [backup %1]").arg(report.backup);
     }
     const bool failed = report.reason == DecisionReason::error || report.reason == DecisionReason::missing;

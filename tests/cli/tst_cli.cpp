@@ -6,13 +6,13 @@
 
 #include <QCryptographicHash>
 #include <QDate>
-#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -439,10 +439,10 @@ void TestCli::store_that_cannot_record_refuses_the_run() {
 
 void TestCli::controls_from_settings_and_options_data() {
     QTest::addColumn<QByteArray>("settings"); // config.json in the working directory; empty: none
-    QTest::addColumn<QStringList>("options");  // after "organize FOLDER --json"; @ stands for the sandbox
-    QTest::addColumn<QStringList>("files");    // below the watch folder; content = name
-    QTest::addColumn<QStringList>("disk");     // every file below the sandbox's watch and bk folders
-    QTest::addColumn<QStringList>("reasons");  // "name:reason" per file reported, sorted
+    QTest::addColumn<QStringList>("options"); // after "organize FOLDER --json"; @ stands for the sandbox
+    QTest::addColumn<QStringList>("files");   // below the watch folder; content = name
+    QTest::addColumn<QStringList>("disk");    // every file below the sandbox's watch and bk folders
+    QTest::addColumn<QStringList>("reasons"); // "name:reason" per file reported, sorted
 
     QTest::newRow("--types: the rest left in place as filtered")
         << QByteArray() << QStringList{"--types", ".pdf, IMG_*"} << QStringList{"a.pdf", "b.txt", "IMG_1.png"}
@@ -457,8 +457,7 @@ void TestCli::controls_from_settings_and_options_data() {
         << QStringList{"watch/Organized/Documents/a.pdf", "watch/b.txt"}
         << QStringList{"a.pdf:classifier", "b.txt:filtered"};
     QTest::newRow("without --recursive subfolders stay")
-        << QByteArray() << QStringList{} << QStringList{"sub/c.txt"} << QStringList{"watch/sub/c.txt"}
-        << QStringList{};
+        << QByteArray() << QStringList{} << QStringList{"sub/c.txt"} << QStringList{"watch/sub/c.txt"} << QStringList{};
     QTest::newRow("--recursive") << QByteArray() << QStringList{"--recursive"} << QStringList{"c.txt", "sub/c.txt"}
                                  << QStringList{"watch/Organized/Documents/c.txt", "watch/Organized/Documents/c_1.txt"}
                                  << QStringList{"c.txt:classifier", "c.txt:classifier"};
@@ -508,9 +507,8 @@ void TestCli::controls_from_settings_and_options() {
         sandbox.write_file(QStringLiteral("work/config.json"), settings);
     }
     // The default rules and one that needs the file's text.
-    sandbox.write_file(
-        QStringLiteral("work/organization_rules.json"),
-        R"([{"id": 1, "name": "Screenshots", "pattern": "*screenshot*", "target_folder": "Screenshots",
+    sandbox.write_file(QStringLiteral("work/organization_rules.json"),
+                       R"([{"id": 1, "name": "Screenshots", "pattern": "*screenshot*", "target_folder": "Screenshots",
              "conditions": {}, "priority": 10, "enabled": true},
             {"id": 2, "name": "Secret", "pattern": "*", "target_folder": "Secret",
              "conditions": {"contains_text": "launch code"}, "priority": 20, "enabled": true}])");

@@ -49,9 +49,9 @@ AppConfig::AppConfig(const AppConfigFields& fields) : AppConfigFields(fields) {
     watch_folder = normalize_path(fields.watch_folder);
     organized_folder = normalize_path(fields.organized_folder);
     duplicate_folder = normalize_path(fields.duplicate_folder);
-    backup_folder = normalize_path(fields.backup_folder.isEmpty()
-                                       ? QDir(organized_folder).filePath(QStringLiteral("Backups"))
-                                       : fields.backup_folder);
+    backup_folder =
+        normalize_path(fields.backup_folder.isEmpty() ? QDir(organized_folder).filePath(QStringLiteral("Backups"))
+                                                      : fields.backup_folder);
     at_least_one("max_file_size_mb", max_file_size_mb);
     at_least_one("scan_interval_sec", scan_interval_sec);
     within_quiet_range(quiet_seconds);

@@ -5,12 +5,12 @@
 
 #include "app/core/classifier/classifier.h"
 #include "app/core/common/download_rule.h"
-#include "app/core/organizer/backup.h"
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
 #include "app/core/common/safe_move.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/backup.h"
 #include "app/core/organizer/move_recovery.h"
 #include "app/core/rules_engine/rules_engine.h"
 
@@ -159,7 +159,8 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
     std::optional<QString> backup;
     const auto report_details = qScopeGuard([&] {
         if (details != nullptr) {
-            *details = {decision.reason,       moved_to, decision.rule_name, decision.classifier_step,
+            *details = {decision.reason,       moved_to,
+                        decision.rule_name,    decision.classifier_step,
                         decision.duplicate_of, backup.value_or(QString())};
         }
     });

@@ -124,7 +124,8 @@ private:
     // watch is no longer known.
     QString child_path(const inotify_event* event) const {
         const auto folder = folders_.find(event->wd);
-        return folder == folders_.end() ? QString() : folder->second + QLatin1Char('/') + QFile::decodeName(event->name);
+        return folder == folders_.end() ? QString()
+                                        : folder->second + QLatin1Char('/') + QFile::decodeName(event->name);
     }
 
     // One watch for `folder` (a subfolder). False when it cannot be had (logged): its events are

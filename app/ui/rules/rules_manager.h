@@ -29,8 +29,8 @@ public:
     // `rule` is the rule to edit, or nothing for a new one. The editor works on its own copy.
     // With `content_analysis` off, the conditions that need a file's content say beside them
     // that they cannot match.
-    RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, DialogService& dialogs,
-               QWidget* parent = nullptr, bool content_analysis = true);
+    RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent = nullptr,
+               bool content_analysis = true);
 
     // The note beside the content conditions; absent while content analysis is on.
     static QString content_analysis_off_note();

@@ -46,15 +46,14 @@ void MainWindow::connect_run_controller() {
     connect(run.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
     // Files the file types filter left in place are reported with those the batch's selection
     // left, and are not counted among the files the batch took.
-    connect(run.get(), &RunController::batch_complete, this,
-            [this](int total, int success, int failed, int filtered) {
-                QString skipped = batch_skipped;
-                if (filtered > 0) {
-                    skipped += (skipped.isEmpty() ? QString() : QStringLiteral(", ")) +
-                               QStringLiteral("%1 filtered out by the file types").arg(filtered);
-                }
-                on_batch_complete(total - filtered, success, failed, skipped);
-            });
+    connect(run.get(), &RunController::batch_complete, this, [this](int total, int success, int failed, int filtered) {
+        QString skipped = batch_skipped;
+        if (filtered > 0) {
+            skipped += (skipped.isEmpty() ? QString() : QStringLiteral(", ")) +
+                       QStringLiteral("%1 filtered out by the file types").arg(filtered);
+        }
+        on_batch_complete(total - filtered, success, failed, skipped);
+    });
     connect(run.get(), &RunController::file_skipped, this, &MainWindow::on_file_skipped);
     connect(run.get(), &RunController::file_previewed, this, &MainWindow::on_file_previewed);
     connect(run.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);

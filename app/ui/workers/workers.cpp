@@ -71,8 +71,7 @@ void BatchOrganizerThread::run() {
             left_in_place_.fetch_add(1);
             Q_EMIT file_skipped(name, result.message);
         } else {
-            Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category,
-                                  result.file_size);
+            Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
             (result.success ? success : failed) += 1;
         }
         Q_EMIT progress_update(i, total);

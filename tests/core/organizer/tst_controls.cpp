@@ -68,12 +68,13 @@ QStringList store_rows(const QString& db_path, const test::TestSandbox& sandbox)
     SQLite::Statement ops(db, "SELECT filename, category, success, error_message FROM file_operations ORDER BY id");
     while (ops.executeStep()) {
         rows << QStringLiteral("%1:%2:%3")
-                    .arg(QString::fromStdString(ops.getColumn(0).getString()),
-                         QString::fromStdString(ops.getColumn(1).getString()),
-                         ops.getColumn(2).getInt() != 0
-                             ? QStringLiteral("ok")
-                             : QStringLiteral("failed ") +
-                                   QString::fromStdString(ops.getColumn(3).getString()).section(QLatin1Char(':'), 0, 0));
+                    .arg(
+                        QString::fromStdString(ops.getColumn(0).getString()),
+                        QString::fromStdString(ops.getColumn(1).getString()),
+                        ops.getColumn(2).getInt() != 0
+                            ? QStringLiteral("ok")
+                            : QStringLiteral("failed ") +
+                                  QString::fromStdString(ops.getColumn(3).getString()).section(QLatin1Char(':'), 0, 0));
     }
     SQLite::Statement backups(db, "SELECT o.filename, b.backup_path FROM file_backups b JOIN file_operations o "
                                   "ON o.id = b.operation_id ORDER BY o.id");
@@ -103,21 +104,36 @@ void TestControls::file_type_filter_matches_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("empty takes all") << "" << "anything.bin" << true;
-    QTest::newRow("blanks only take all") << "  , " << "anything.bin" << true;
-    QTest::newRow("suffix") << ".pdf" << "report.pdf" << true;
-    QTest::newRow("suffix, other case") << ".PDF" << "Report.Pdf" << true;
-    QTest::newRow("suffix not matching") << ".pdf" << "report.pdf.txt" << false;
-    QTest::newRow("suffix without dot") << "pdf jpg" << "a.JPG" << true;
-    QTest::newRow("commas and blanks") << ".pdf,.docx  .jpg" << "x.docx" << true;
-    QTest::newRow("double suffix") << ".tar.gz" << "backup.tar.gz" << true;
-    QTest::newRow("a hidden name is no suffix") << ".pdf" << ".pdf" << false;
-    QTest::newRow("wildcard suffix") << "*.jpg" << "IMG_1.JPG" << true;
-    QTest::newRow("wildcard prefix") << "IMG_*" << "img_0042.png" << true;
-    QTest::newRow("wildcard must match the whole name") << "IMG_*" << "old_IMG_1.png" << false;
-    QTest::newRow("question mark") << "report-??.txt" << "report-07.txt" << true;
-    QTest::newRow("question mark, too long") << "report-??.txt" << "report-107.txt" << false;
-    QTest::newRow("only the name counts") << "IMG_*" << "/home/IMG_dir/photo.png" << false;
+    QTest::newRow("empty takes all") << ""
+                                     << "anything.bin" << true;
+    QTest::newRow("blanks only take all") << "  , "
+                                          << "anything.bin" << true;
+    QTest::newRow("suffix") << ".pdf"
+                            << "report.pdf" << true;
+    QTest::newRow("suffix, other case") << ".PDF"
+                                        << "Report.Pdf" << true;
+    QTest::newRow("suffix not matching") << ".pdf"
+                                         << "report.pdf.txt" << false;
+    QTest::newRow("suffix without dot") << "pdf jpg"
+                                        << "a.JPG" << true;
+    QTest::newRow("commas and blanks") << ".pdf,.docx  .jpg"
+                                       << "x.docx" << true;
+    QTest::newRow("double suffix") << ".tar.gz"
+                                   << "backup.tar.gz" << true;
+    QTest::newRow("a hidden name is no suffix") << ".pdf"
+                                                << ".pdf" << false;
+    QTest::newRow("wildcard suffix") << "*.jpg"
+                                     << "IMG_1.JPG" << true;
+    QTest::newRow("wildcard prefix") << "IMG_*"
+                                     << "img_0042.png" << true;
+    QTest::newRow("wildcard must match the whole name") << "IMG_*"
+                                                        << "old_IMG_1.png" << false;
+    QTest::newRow("question mark") << "report-??.txt"
+                                   << "report-07.txt" << true;
+    QTest::newRow("question mark, too long") << "report-??.txt"
+                                             << "report-107.txt" << false;
+    QTest::newRow("only the name counts") << "IMG_*"
+                                          << "/home/IMG_dir/photo.png" << false;
 }
 
 void TestControls::file_type_filter_matches() {
@@ -147,12 +163,13 @@ void TestControls::batch_follows_the_controls_data() {
         << QStringList{"inbox/Organized/Documents/C.PDF=C.PDF", "inbox/Organized/Documents/a.pdf=a.pdf",
                        "inbox/b.txt=b.txt"}
         << QStringList{"C.PDF:Documents:ok", "a.pdf:Documents:ok"};
-    QTest::newRow("file types patterns")
-        << Tweak([](Settings& s, const test::TestSandbox&) { s.file_type_filter = QStringLiteral("IMG_*, *.JPG"); })
-        << QStringList{"IMG_1.png", "photo.jpg", "c.txt"}
-        << QStringList{"inbox/Organized/Images/IMG_1.png=IMG_1.png", "inbox/Organized/Images/photo.jpg=photo.jpg",
-                       "inbox/c.txt=c.txt"}
-        << QStringList{"IMG_1.png:Images:ok", "photo.jpg:Images:ok"};
+    QTest::newRow("file types patterns") << Tweak([](Settings& s, const test::TestSandbox&) {
+        s.file_type_filter = QStringLiteral("IMG_*, *.JPG");
+    }) << QStringList{"IMG_1.png", "photo.jpg", "c.txt"}
+                                         << QStringList{"inbox/Organized/Images/IMG_1.png=IMG_1.png",
+                                                        "inbox/Organized/Images/photo.jpg=photo.jpg",
+                                                        "inbox/c.txt=c.txt"}
+                                         << QStringList{"IMG_1.png:Images:ok", "photo.jpg:Images:ok"};
     // A filtered file is not even registered: once the filter is cleared it is organized, not
     // sent to the duplicates as a repeat of itself.
     QTest::newRow("file types: a filtered repeat stays, its twin moves")
@@ -167,8 +184,7 @@ void TestControls::batch_follows_the_controls_data() {
         << QStringList{"a.txt", "b.pdf"}
         << QStringList{"inbox/Organized/Backups/<today>/a.txt=a.txt", "inbox/Organized/Backups/<today>/b.pdf=b.pdf",
                        "inbox/Organized/Documents/a.txt=a.txt", "inbox/Organized/Documents/b.pdf=b.pdf"}
-        << QStringList{"a.txt:Documents:ok", "b.pdf:Documents:ok",
-                       "a.txt -> inbox/Organized/Backups/<today>/a.txt",
+        << QStringList{"a.txt:Documents:ok", "b.pdf:Documents:ok", "a.txt -> inbox/Organized/Backups/<today>/a.txt",
                        "b.pdf -> inbox/Organized/Backups/<today>/b.pdf"};
     QTest::newRow("backup to a chosen folder, a taken name numbered, nothing overwritten")
         << Tweak([](Settings& s, const test::TestSandbox& box) {
@@ -202,27 +218,25 @@ void TestControls::batch_follows_the_controls_data() {
                s.backup_folder = box.path(QStringLiteral("inbox/keep"));
            })
         << QStringList{"Organized/Documents/old.txt", "Duplicates/dup.txt", "keep/2020-01-01/k.txt", "new.txt"}
-        << QStringList{"inbox/Duplicates/dup.txt=Duplicates/dup.txt",
-                       "inbox/Organized/Documents/new.txt=new.txt",
+        << QStringList{"inbox/Duplicates/dup.txt=Duplicates/dup.txt", "inbox/Organized/Documents/new.txt=new.txt",
                        "inbox/Organized/Documents/old.txt=Organized/Documents/old.txt",
                        "inbox/keep/2020-01-01/k.txt=keep/2020-01-01/k.txt"}
         << QStringList{"new.txt:Documents:ok"};
 
     // Smart Rules Engine and Content Analysis.
     QTest::newRow("rules engine on: the rule decides")
-        << untouched << QStringList{"my notes.txt"}
-        << QStringList{"inbox/Organized/Notes/my notes.txt=my notes.txt"} << QStringList{"my notes.txt:Notes:ok"};
+        << untouched << QStringList{"my notes.txt"} << QStringList{"inbox/Organized/Notes/my notes.txt=my notes.txt"}
+        << QStringList{"my notes.txt:Notes:ok"};
     QTest::newRow("rules engine off: no rule consulted")
-        << Tweak([](Settings& s, const test::TestSandbox&) { s.rules_engine = false; })
-        << QStringList{"my notes.txt"} << QStringList{"inbox/Organized/Documents/my notes.txt=my notes.txt"}
+        << Tweak([](Settings& s, const test::TestSandbox&) { s.rules_engine = false; }) << QStringList{"my notes.txt"}
+        << QStringList{"inbox/Organized/Documents/my notes.txt=my notes.txt"}
         << QStringList{"my notes.txt:Documents:ok"};
     QTest::newRow("content analysis on: a content rule matches")
         << untouched << QStringList{"plan.txt"} // holds the secret words (see below)
-        << QStringList{"inbox/Organized/Secret/plan.txt=the launch code is 1234"}
-        << QStringList{"plan.txt:Secret:ok"};
+        << QStringList{"inbox/Organized/Secret/plan.txt=the launch code is 1234"} << QStringList{"plan.txt:Secret:ok"};
     QTest::newRow("content analysis off: content rules cannot match")
-        << Tweak([](Settings& s, const test::TestSandbox&) { s.content_analysis = false; })
-        << QStringList{"plan.txt"} << QStringList{"inbox/Organized/Documents/plan.txt=the launch code is 1234"}
+        << Tweak([](Settings& s, const test::TestSandbox&) { s.content_analysis = false; }) << QStringList{"plan.txt"}
+        << QStringList{"inbox/Organized/Documents/plan.txt=the launch code is 1234"}
         << QStringList{"plan.txt:Documents:ok"};
 }
 
@@ -342,9 +356,8 @@ void TestControls::old_store_opens_and_records_backups() {
     Database database(db_path);
     VovaDiverizuz organizer(run_config(settings), &database);
     QVERIFY(organizer.organize_file(source).success);
-    QCOMPARE(store_rows(db_path, sandbox),
-             (QStringList{"old.txt:Documents:ok", "new.txt:Documents:ok",
-                          "new.txt -> inbox/Organized/Backups/<today>/new.txt"}));
+    QCOMPARE(store_rows(db_path, sandbox), (QStringList{"old.txt:Documents:ok", "new.txt:Documents:ok",
+                                                        "new.txt -> inbox/Organized/Backups/<today>/new.txt"}));
     const QList<OperationRow> history = database.get_operation_history(10);
     QCOMPARE(history.size(), 2);
     const QHash<qint64, QString> backups = database.get_backup_paths({history[0].id, history[1].id});

@@ -241,7 +241,9 @@ void TestDirectoryNotifier::recursive_watch_follows_subfolders() {
         QCOMPARE(watches(), 3); // watch, old, old/deep
     }
 
-    const auto seen = [&](const QString& line) { return QTest::qWaitFor([&] { return log->lines().contains(line); }, 5000); };
+    const auto seen = [&](const QString& line) {
+        return QTest::qWaitFor([&] { return log->lines().contains(line); }, 5000);
+    };
     sandbox.write_file(QStringLiteral("watch/old/deep/a.txt"), "a");
     QVERIFY(seen(QStringLiteral("created old/deep/a.txt file")));
     QVERIFY(QDir(watch).mkdir(QStringLiteral("new")));

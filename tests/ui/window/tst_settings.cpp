@@ -95,11 +95,10 @@ void TestSettings::save_writes_the_file_layout_data() {
     QTest::newRow("ascii, continuous, empty output")
         << "/home/ana/Downloads"
         << "" << false
-        << QByteArray(
-               "{\n    \"watch_folder\": \"/home/ana/Downloads\",\n    \"output_folder\": \"\",\n"
-               "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
-               "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"continuous\"" +
-               LATER_KEYS_AS_DEFAULTS + "\n}");
+        << QByteArray("{\n    \"watch_folder\": \"/home/ana/Downloads\",\n    \"output_folder\": \"\",\n"
+                      "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
+                      "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"continuous\"" +
+                      LATER_KEYS_AS_DEFAULTS + "\n}");
     // Latin and CJK letters, an emoji beyond the BMP (a surrogate pair), a quote and a backslash;
     // the folder text is kept as typed: trailing separator and ".." not normalized away.
     QTest::newRow("non-ascii, batch, unnormalized")

@@ -83,10 +83,10 @@ private Q_SLOTS:
 void TestWindowControls::runs_follow_the_controls_data() {
     QTest::addColumn<bool>("batch");
     QTest::addColumn<Setup>("setup");
-    QTest::addColumn<QStringList>("files");     // dropped into the watch folder "inbox" (content: the name)
-    QTest::addColumn<QStringList>("feed");      // lines the feed must show
-    QTest::addColumn<QStringList>("disk");      // below the watch folder afterwards
-    QTest::addColumn<QStringList>("rows");      // in the store afterwards
+    QTest::addColumn<QStringList>("files"); // dropped into the watch folder "inbox" (content: the name)
+    QTest::addColumn<QStringList>("feed");  // lines the feed must show
+    QTest::addColumn<QStringList>("disk");  // below the watch folder afterwards
+    QTest::addColumn<QStringList>("rows");  // in the store afterwards
 
     const Setup filter_pdf = [](RunFixture& r) { r.child<QLineEdit>("filter_input")->setText(QStringLiteral(".pdf")); };
     const Setup backup = [](RunFixture& r) { r.child<QCheckBox>("backup_check")->setChecked(true); };
@@ -127,10 +127,9 @@ void TestWindowControls::runs_follow_the_controls_data() {
         << false << no_auto << QStringList{"c.txt"}
         << QStringList{"📥 c.txt → would go to Documents (classifier, by extension)"} << QStringList{"c.txt=c.txt"}
         << QStringList{};
-    QTest::newRow("batch: auto-organize off") << true << no_auto << QStringList{"c.txt"}
-                                              << QStringList{"✅ c.txt (5 B) → Moved to Documents"}
-                                              << QStringList{"Organized/Documents/c.txt=c.txt"}
-                                              << QStringList{"c.txt:Documents:ok"};
+    QTest::newRow("batch: auto-organize off")
+        << true << no_auto << QStringList{"c.txt"} << QStringList{"✅ c.txt (5 B) → Moved to Documents"}
+        << QStringList{"Organized/Documents/c.txt=c.txt"} << QStringList{"c.txt:Documents:ok"};
 }
 
 void TestWindowControls::runs_follow_the_controls() {
@@ -155,7 +154,8 @@ void TestWindowControls::runs_follow_the_controls() {
             // Older than the quiet period, so the batch does not pass over it as changed just now.
             QFile written(QDir(watch).filePath(file));
             QVERIFY(written.open(QIODevice::ReadWrite));
-            QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+            QVERIFY(
+                written.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         }
         r.choose_batch();
         r.dialogs().answer_message(QMessageBox::Yes);
