@@ -2,9 +2,9 @@
 #pragma once
 
 // The folder monitor of continuous mode: files that come directly into the watch folder, or
-// with a recursive watch into any of its subfolders (created, moved in, renamed there) are handed to a callback once
-// they have held still for the quiet period (half a second unless the run says otherwise), one at a time, in the order
-// they came.
+// with a recursive watch into any of its subfolders (created, moved in, renamed there), are
+// handed to a callback once they have held still for the quiet period (half a second unless the
+// run says otherwise), one at a time, in the order they came.
 //
 // The notifier's event thread only notes events, so a burst never backs up the kernel's queue;
 // each file's wait runs from its own event, and the waits of a burst overlap. The callback runs
