@@ -58,8 +58,12 @@ void setup_logging(bool writes) {
     try {
         const QString folder = get_log_dir();
         if (QDir().mkpath(folder)) {
-            add_log_sink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(
-                QDir(folder).filePath(log_file_name()).toStdString()));
+            auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(
+                QDir(folder).filePath(log_file_name()).toStdString());
+            // The window's "Enable detailed logging": DEBUG lines only when it is on.
+            file->set_level(read_cli_defaults(SETTINGS_FILE).detailed_logging ? spdlog::level::debug
+                                                                              : spdlog::level::info);
+            add_log_sink(file);
         }
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot write the log file: %1").arg(QString::fromUtf8(error.what())));
@@ -75,14 +79,21 @@ std::unique_ptr<Database> store_for_reading() {
     return Database::open_read_only(path);
 }
 
-AppConfig run_config(const CliOptions& options, const CliDefaults& defaults, const QString& folder) {
-    return AppConfig(
-        {.watch_folder = folder,
-         .organized_folder = options.output ? *options.output : QDir(folder).filePath(QStringLiteral("Organized")),
-         .duplicate_folder = QDir(folder).filePath(QStringLiteral("Duplicates")),
-         .enable_duplicates = defaults.enable_duplicates && !options.no_duplicates,
-         .ai_classification = defaults.ai_classification || options.ai,
-         .max_file_size_mb = options.max_size_mb.value_or(defaults.max_file_size_mb)});
+// The saved settings with the command line's options laid over them; the folders are the
+// command's own, with the window's defaults for output and duplicates.
+AppConfig run_config(const CliOptions& options, Settings settings, const QString& folder) {
+    settings.watch_folder = folder;
+    settings.output_folder = options.output.value_or(QString());
+    settings.enable_duplicates = settings.enable_duplicates && !options.no_duplicates;
+    settings.ai_classification = settings.ai_classification || options.ai;
+    settings.max_file_size_mb = options.max_size_mb.value_or(settings.max_file_size_mb);
+    settings.file_type_filter = options.types.value_or(settings.file_type_filter);
+    settings.recursive = settings.recursive || options.recursive;
+    settings.backup_before_move = settings.backup_before_move || options.backup;
+    settings.backup_folder = options.backup_dir.value_or(settings.backup_folder);
+    settings.rules_engine = settings.rules_engine && !options.no_rules;
+    settings.content_analysis = settings.content_analysis && !options.no_content;
+    return ordivane::run_config(settings);
 }
 
 QString shown_name(const AppConfig& config, const QString& source) {
@@ -119,6 +130,7 @@ FileReport report_of(const QString& source, const OrganizeResult& result, const 
     as_plan.message = result.message;
     as_plan.size_bytes = result.file_size;
     FileReport report = report_of(as_plan, config);
+    report.backup = details.backup;
     report.dry_run = false;
     return report;
 }
@@ -179,9 +191,15 @@ std::optional<int> prepare(const CliOptions& options, Run& run, const QString& m
         return EXIT_USAGE;
     }
     std::optional<QString> problem;
-    const CliDefaults defaults = read_cli_defaults(SETTINGS_FILE, &problem);
+    const Settings defaults = read_cli_defaults(SETTINGS_FILE, &problem);
     if (problem) {
         print_error(QStringLiteral("ordivane-cli: settings ignored: %1").arg(*problem));
+    }
+    // Auto-organize switched off in the window holds for a watch too: files are reported, not moved.
+    const bool plan_only = options.dry_run || (options.command == Command::watch && !defaults.auto_organize);
+    if (plan_only && !options.dry_run) {
+        print_error(QStringLiteral("ordivane-cli: auto_organize is off in %1: new files are reported, not moved")
+                        .arg(SETTINGS_FILE));
     }
     try {
         run.config.emplace(run_config(options, defaults, folder.absoluteFilePath()));
@@ -190,7 +208,7 @@ std::optional<int> prepare(const CliOptions& options, Run& run, const QString& m
         return EXIT_USAGE;
     }
     try {
-        if (options.dry_run) {
+        if (plan_only) {
             run.database = store_for_reading();
             run.rules = std::make_unique<RulesEngine>(QString::fromLatin1(RulesEngine::DEFAULT_RULES_FILE),
                                                       SystemClock::instance(), RulesEngine::FileAccess::read_only);
@@ -208,21 +226,14 @@ std::optional<int> prepare(const CliOptions& options, Run& run, const QString& m
         return EXIT_FAILED;
     }
     run.analyzer = std::make_unique<ContentAnalyzer>();
-    if (options.dry_run) {
+    if (plan_only) {
         run.planner = std::make_unique<Planner>(*run.config, run.database.get(), run.analyzer.get(), run.rules.get());
         return std::nullopt;
     }
     // As Start does in the window: the folders, the configuration snapshot and a session row.
     QDir().mkpath(run.config->organized_folder);
     QDir().mkpath(run.config->duplicate_folder);
-    nlohmann::ordered_json snapshot;
-    snapshot["watch_folder"] = run.config->watch_folder.toStdString();
-    snapshot["organized_folder"] = run.config->organized_folder.toStdString();
-    snapshot["duplicate_folder"] = run.config->duplicate_folder.toStdString();
-    snapshot["enable_duplicates"] = run.config->enable_duplicates;
-    snapshot["ai_classification"] = run.config->ai_classification;
-    snapshot["max_file_size_mb"] = run.config->max_file_size_mb;
-    run.database->save_config(snapshot, QStringLiteral("Session started"));
+    run.database->save_config(config_snapshot(*run.config), QStringLiteral("Session started"));
     const qint64 id = run.database->start_session(mode, run.config->watch_folder);
     if (id >= 0) {
         run.session_id = id;
@@ -271,6 +282,8 @@ int watch(const CliOptions& options) {
     }
     FolderMonitor monitor(run.config->watch_folder,
                           [&run, &options](const QString& path) { run.take(path, options.json); });
+    monitor.set_recursive(run.config->recursive,
+                          {run.config->organized_folder, run.config->duplicate_folder, run.config->backup_folder});
     stop_requested.store(false);
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
@@ -428,7 +441,7 @@ int rules_test(const CliOptions& options) {
         return EXIT_USAGE;
     }
     std::optional<QString> problem;
-    const CliDefaults defaults = read_cli_defaults(SETTINGS_FILE, &problem);
+    const Settings defaults = read_cli_defaults(SETTINGS_FILE, &problem);
     if (problem) {
         print_error(QStringLiteral("ordivane-cli: settings ignored: %1").arg(*problem));
     }

@@ -48,12 +48,17 @@ nlohmann::ordered_json file_json(const FileReport& report) {
     if (report.reason == DecisionReason::duplicate && !report.duplicate_of.isEmpty()) {
         object["duplicate_of"] = utf8(report.duplicate_of);
     }
+    if (!report.backup.isEmpty()) {
+        object["backup"] = utf8(report.backup);
+    }
     return object;
 }
 
 QString file_line(const FileReport& report) {
     if (!report.destination.isEmpty()) {
-        return QStringLiteral("%1 -> %2 (%3)").arg(report.shown_name, report.destination, report.reason_text);
+        const QString line =
+            QStringLiteral("%1 -> %2 (%3)").arg(report.shown_name, report.destination, report.reason_text);
+        return report.backup.isEmpty() ? line : line + QStringLiteral(" [backup %1]").arg(report.backup);
     }
     const bool failed = report.reason == DecisionReason::error || report.reason == DecisionReason::missing;
     return QStringLiteral("%1 %2 (%3)")

@@ -31,10 +31,12 @@ struct FileReport {
     QString message;
     qint64 size_bytes = 0;
     bool dry_run = false;
+    QString backup; // the checked copy made before the move; empty without one
 };
 
 // source, destination (only when the file moves), category, reason, rule (only with reason
-// rule), message, size_bytes, dry_run; duplicate_of when a repeat's earlier place is known.
+// rule), message, size_bytes, dry_run; duplicate_of when a repeat's earlier place is known,
+// backup when a copy was made before the move.
 nlohmann::ordered_json file_json(const FileReport& report);
 
 // "report.pdf -> /w/Organized/Finance/report.pdf (rule \"Invoices\")", or

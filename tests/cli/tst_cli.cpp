@@ -5,12 +5,14 @@
 #include "tests/support/test_sandbox.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -126,6 +128,9 @@ private Q_SLOTS:
     void sigterm_during_watch_leaves_every_file_whole();
     void store_that_cannot_record_refuses_the_run_data();
     void store_that_cannot_record_refuses_the_run();
+    void controls_from_settings_and_options_data();
+    void controls_from_settings_and_options();
+    void watch_follows_subfolders_and_auto_organize();
 };
 
 void TestCli::dry_run_changes_nothing_data() {
@@ -430,6 +435,173 @@ void TestCli::store_that_cannot_record_refuses_the_run() {
     QVERIFY2(outcome.err.contains("file_organizer.db"), outcome.err.constData());
     QVERIFY(QFileInfo::exists(waiting));
     QVERIFY(!QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/second.txt")));
+}
+
+void TestCli::controls_from_settings_and_options_data() {
+    QTest::addColumn<QByteArray>("settings"); // config.json in the working directory; empty: none
+    QTest::addColumn<QStringList>("options"); // after "organize FOLDER --json"; @ stands for the sandbox
+    QTest::addColumn<QStringList>("files");   // below the watch folder; content = name
+    QTest::addColumn<QStringList>("disk");    // every file below the sandbox's watch and bk folders
+    QTest::addColumn<QStringList>("reasons"); // "name:reason" per file reported, sorted
+
+    QTest::newRow("--types: the rest left in place as filtered")
+        << QByteArray() << QStringList{"--types", ".pdf, IMG_*"} << QStringList{"a.pdf", "b.txt", "IMG_1.png"}
+        << QStringList{"watch/Organized/Documents/a.pdf", "watch/Organized/Images/IMG_1.png", "watch/b.txt"}
+        << QStringList{"IMG_1.png:classifier", "a.pdf:classifier", "b.txt:filtered"};
+    QTest::newRow("file_types from the settings file")
+        << QByteArray(R"({"file_types": ".txt"})") << QStringList{} << QStringList{"a.pdf", "b.txt"}
+        << QStringList{"watch/Organized/Documents/b.txt", "watch/a.pdf"}
+        << QStringList{"a.pdf:filtered", "b.txt:classifier"};
+    QTest::newRow("--types over the settings file")
+        << QByteArray(R"({"file_types": ".txt"})") << QStringList{"--types", "*.pdf"} << QStringList{"a.pdf", "b.txt"}
+        << QStringList{"watch/Organized/Documents/a.pdf", "watch/b.txt"}
+        << QStringList{"a.pdf:classifier", "b.txt:filtered"};
+    QTest::newRow("without --recursive subfolders stay")
+        << QByteArray() << QStringList{} << QStringList{"sub/c.txt"} << QStringList{"watch/sub/c.txt"} << QStringList{};
+    QTest::newRow("--recursive") << QByteArray() << QStringList{"--recursive"} << QStringList{"c.txt", "sub/c.txt"}
+                                 << QStringList{"watch/Organized/Documents/c.txt", "watch/Organized/Documents/c_1.txt"}
+                                 << QStringList{"c.txt:classifier", "c.txt:classifier"};
+    QTest::newRow("recursive from the settings file")
+        << QByteArray(R"({"recursive": true})") << QStringList{} << QStringList{"sub/c.txt"}
+        << QStringList{"watch/Organized/Documents/c.txt"} << QStringList{"c.txt:classifier"};
+    QTest::newRow("--backup") << QByteArray() << QStringList{"--backup"} << QStringList{"a.txt"}
+                              << QStringList{"watch/Organized/Backups/<today>/a.txt", "watch/Organized/Documents/a.txt"}
+                              << QStringList{"a.txt:classifier"};
+    QTest::newRow("--backup DIR") << QByteArray() << QStringList{"--backup", "@/bk"} << QStringList{"a.txt"}
+                                  << QStringList{"bk/<today>/a.txt", "watch/Organized/Documents/a.txt"}
+                                  << QStringList{"a.txt:classifier"};
+    QTest::newRow("backup and its folder from the settings file")
+        << QByteArray(R"({"backup_before_move": true, "backup_folder": "../bk"})") << QStringList{}
+        << QStringList{"a.txt"} << QStringList{"bk/<today>/a.txt", "watch/Organized/Documents/a.txt"}
+        << QStringList{"a.txt:classifier"};
+    QTest::newRow("rules on") << QByteArray() << QStringList{} << QStringList{"my_screenshot.png"}
+                              << QStringList{"watch/Organized/Screenshots/my_screenshot.png"}
+                              << QStringList{"my_screenshot.png:rule"};
+    QTest::newRow("--no-rules") << QByteArray() << QStringList{"--no-rules"} << QStringList{"my_screenshot.png"}
+                                << QStringList{"watch/Organized/Images/my_screenshot.png"}
+                                << QStringList{"my_screenshot.png:classifier"};
+    QTest::newRow("rules_engine off in the settings file")
+        << QByteArray(R"({"rules_engine": false})") << QStringList{} << QStringList{"my_screenshot.png"}
+        << QStringList{"watch/Organized/Images/my_screenshot.png"} << QStringList{"my_screenshot.png:classifier"};
+    QTest::newRow("content rule with content analysis")
+        << QByteArray() << QStringList{} << QStringList{"plan.txt"} << QStringList{"watch/Organized/Secret/plan.txt"}
+        << QStringList{"plan.txt:rule"};
+    QTest::newRow("--no-content: content rules cannot match")
+        << QByteArray() << QStringList{"--no-content"} << QStringList{"plan.txt"}
+        << QStringList{"watch/Organized/Documents/plan.txt"} << QStringList{"plan.txt:classifier"};
+    QTest::newRow("content_analysis off in the settings file")
+        << QByteArray(R"({"content_analysis": false})") << QStringList{} << QStringList{"plan.txt"}
+        << QStringList{"watch/Organized/Documents/plan.txt"} << QStringList{"plan.txt:classifier"};
+}
+
+void TestCli::controls_from_settings_and_options() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, disk);
+    QFETCH(QStringList, reasons);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.make_dir(QStringLiteral("bk"));
+    if (!settings.isEmpty()) {
+        sandbox.write_file(QStringLiteral("work/config.json"), settings);
+    }
+    // The default rules and one that needs the file's text.
+    sandbox.write_file(QStringLiteral("work/organization_rules.json"),
+                       R"([{"id": 1, "name": "Screenshots", "pattern": "*screenshot*", "target_folder": "Screenshots",
+             "conditions": {}, "priority": 10, "enabled": true},
+            {"id": 2, "name": "Secret", "pattern": "*", "target_folder": "Secret",
+             "conditions": {"contains_text": "launch code"}, "priority": 20, "enabled": true}])");
+    for (const QString& file : files) {
+        sandbox.write_file(QStringLiteral("watch/") + file,
+                           file == QLatin1String("plan.txt") ? QByteArray("the launch code is 1234") : file.toUtf8());
+    }
+    QStringList arguments{QStringLiteral("organize"), watch, QStringLiteral("--json")};
+    for (const QString& option : options) {
+        arguments << QString(option).replace(QLatin1Char('@'), sandbox.root());
+    }
+    const Outcome outcome = run_cli(arguments, sandbox.work_dir());
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    // (The stand-in PDFs and images are no real ones; only the analyzer may say so.)
+    QVERIFY2(!outcome.err.contains("Error organizing"), outcome.err.constData());
+
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QStringList on_disk;
+    for (const QString& top : {QStringLiteral("watch"), QStringLiteral("bk")}) {
+        QDirIterator it(sandbox.path(top), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            on_disk << QDir(sandbox.root()).relativeFilePath(it.next()).replace(date, QStringLiteral("<today>"));
+        }
+    }
+    on_disk.sort();
+    QCOMPARE(on_disk, disk);
+
+    QStringList reported;
+    const QList<QJsonObject> lines = json_lines(outcome.out);
+    QVERIFY(!lines.isEmpty());
+    for (const QJsonObject& line : lines.mid(0, lines.size() - 1)) {
+        reported << QFileInfo(line.value(QStringLiteral("source")).toString()).fileName() + QLatin1Char(':') +
+                        line.value(QStringLiteral("reason")).toString();
+        // A move with a backup names it, and the backup holds the file's bytes.
+        if (line.contains(QStringLiteral("backup"))) {
+            QCOMPARE(bytes_of(line.value(QStringLiteral("backup")).toString()),
+                     bytes_of(line.value(QStringLiteral("destination")).toString()));
+        }
+    }
+    reported.sort();
+    QCOMPARE(reported, reasons);
+    const QJsonObject summary = lines.last().value(QStringLiteral("summary")).toObject();
+    QCOMPARE(summary.value(QStringLiteral("filtered")).toInt(), static_cast<int>(reasons.filter(":filtered").size()));
+
+    // The store holds a row for each move, none for a file left in place; a backup row for each backup.
+    const QStringList rows = rows_of(sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db"));
+    QCOMPARE(rows.filter(QRegularExpression(QStringLiteral("^file_operations\\|"))).size(),
+             reasons.size() - reasons.filter(":filtered").size());
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(sandbox.data_home() + "/Ordivane/file_organizer.db").constData(), &db,
+                             SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM file_backups", -1, &count, nullptr);
+    QCOMPARE(sqlite3_step(count), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(count, 0), static_cast<int>(disk.filter(QStringLiteral("<today>")).size()));
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+// watch --recursive takes a file in a subfolder made after the start; with auto_organize off
+// in the settings file it only reports where a file would go.
+void TestCli::watch_follows_subfolders_and_auto_organize() {
+    for (const bool auto_organize : {true, false}) {
+        test::TestSandbox sandbox;
+        const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+        if (!auto_organize) {
+            sandbox.write_file(QStringLiteral("work/config.json"), R"({"auto_organize": false})");
+        }
+        QProcess process;
+        process.setWorkingDirectory(sandbox.work_dir());
+        process.start(QStringLiteral(ORDIVANE_CLI_PATH),
+                      {QStringLiteral("watch"), watch, QStringLiteral("--recursive"), QStringLiteral("--json")});
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sandbox.data_home() + "/Ordivane").isDir() || !auto_organize, 10000);
+        QTest::qWait(500); // the watch is in place
+        QVERIFY(QDir(watch).mkpath(QStringLiteral("new/deeper")));
+        QTest::qWait(200);
+        sandbox.write_file(QStringLiteral("watch/new/deeper/late.txt"), "late");
+        QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("late.txt"), 10000);
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        out += process.readAllStandardOutput();
+        const QJsonObject first = json_lines(out).first();
+        QCOMPARE(first.value(QStringLiteral("reason")).toString(), QStringLiteral("classifier"));
+        QCOMPARE(first.value(QStringLiteral("dry_run")).toBool(), !auto_organize);
+        QCOMPARE(first.value(QStringLiteral("destination")).toString(),
+                 watch + QStringLiteral("/Organized/Documents/late.txt"));
+        QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/new/deeper/late.txt")), !auto_organize);
+        QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/late.txt")), auto_organize);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

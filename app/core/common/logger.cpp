@@ -67,6 +67,7 @@ struct LoggerState {
     std::shared_ptr<spdlog::sinks::sink> console_sink;
     std::shared_ptr<spdlog::logger> logger;
     std::mutex mutex;
+    bool detailed = true;
 
     LoggerState() {
         // The fan-out sink lets sinks come and go while other threads log.
@@ -138,7 +139,7 @@ std::shared_ptr<spdlog::logger> setup_logger() {
 
     // spdlog throws spdlog_ex (a std::exception) when the file cannot be opened.
     auto file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(log_path.toStdString(), false);
-    file_sink->set_level(spdlog::level::debug);
+    file_sink->set_level(s.detailed ? spdlog::level::debug : spdlog::level::info);
     file_sink->set_formatter(make_formatter());
 
 #ifdef Q_OS_WIN
@@ -164,6 +165,21 @@ std::shared_ptr<spdlog::logger> setup_logger() {
 }
 
 spdlog::logger& app_logger() { return *state().logger; }
+
+void set_detailed_logging(bool detailed) {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.detailed = detailed;
+    if (s.file_sink) {
+        s.file_sink->set_level(detailed ? spdlog::level::debug : spdlog::level::info);
+    }
+}
+
+bool detailed_logging() {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.detailed;
+}
 
 void add_log_sink(const std::shared_ptr<spdlog::sinks::sink>& sink) {
     sink->set_formatter(make_formatter());

@@ -34,6 +34,11 @@ QString log_file_name();
 // Throws std::runtime_error when the folder or the file cannot be created.
 std::shared_ptr<spdlog::logger> setup_logger();
 
+// Detailed logging on: the log file receives DEBUG and up (the start-up state); off: INFO and
+// up. Standard output and extra sinks are not touched. Safe from any thread.
+void set_detailed_logging(bool detailed);
+bool detailed_logging();
+
 // The application logger, usable before setup_logger() (it then writes nowhere).
 spdlog::logger& app_logger();
 

@@ -75,6 +75,13 @@ constexpr const char* SCHEMA[] = {
         files_processed INTEGER DEFAULT 0,
         status TEXT DEFAULT 'active'
     ))",
+    // Added later beside file_operations rather than as a column of it, so a store written
+    // before backups existed opens unchanged; a row of its own per move that has a backup.
+    R"(CREATE TABLE IF NOT EXISTS file_backups (
+        operation_id INTEGER PRIMARY KEY,
+        backup_path TEXT NOT NULL,
+        timestamp TEXT NOT NULL
+    ))",
     "CREATE INDEX IF NOT EXISTS idx_operations_timestamp ON file_operations(timestamp)",
     "CREATE INDEX IF NOT EXISTS idx_operations_filename ON file_operations(filename)",
     "CREATE INDEX IF NOT EXISTS idx_duplicate_hash ON duplicate_hashes(file_hash)",
@@ -600,6 +607,49 @@ qint64 Database::log_operation(const QString& filename, const QString& original_
     }
 }
 
+void Database::record_backup(qint64 operation_id, const QString& backup_path) {
+    try {
+        const QString now = iso_timestamp(clock_.now());
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement insert(
+                db, "INSERT OR REPLACE INTO file_backups (operation_id, backup_path, timestamp) VALUES (?, ?, ?)");
+            insert.bind(1, static_cast<int64_t>(operation_id));
+            insert.bind(2, utf8(backup_path));
+            insert.bind(3, utf8(now));
+            insert.exec();
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to record backup: {}", error.what());
+    }
+}
+
+QHash<qint64, QString> Database::get_backup_paths(const QList<qint64>& operation_ids) const {
+    QHash<qint64, QString> paths;
+    if (operation_ids.isEmpty()) {
+        return paths;
+    }
+    try {
+        with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+            // A store opened read-only may predate the table.
+            SQLite::Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_backups'");
+            if (!exists.executeStep()) {
+                return;
+            }
+            SQLite::Statement lookup(db, "SELECT backup_path FROM file_backups WHERE operation_id = ?");
+            for (const qint64 id : operation_ids) {
+                lookup.reset();
+                lookup.bind(1, static_cast<int64_t>(id));
+                if (lookup.executeStep()) {
+                    paths.insert(id, text_of(lookup.getColumn(0)));
+                }
+            }
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to get backups: {}", error.what());
+    }
+    return paths;
+}
+
 bool Database::add_duplicate_hash(const QString& file_hash, const QString& file_path, qint64 file_size) {
     if (file_hash == EMPTY_CONTENT_HASH)
         return false; // every empty file has it: it makes nothing a repeat
@@ -876,7 +926,9 @@ void Database::clear_old_data(int days) {
             SQLite::Statement remove(db,
                                      "DELETE FROM file_operations WHERE timestamp < date('now', printf('-%d days', ?))");
             remove.bind(1, days);
-            return remove.exec();
+            const int removed = remove.exec();
+            db.exec("DELETE FROM file_backups WHERE operation_id NOT IN (SELECT id FROM file_operations)");
+            return removed;
         });
         app_logger().info("Cleared {} old operations", deleted);
     } catch (const std::exception& error) {

@@ -12,6 +12,7 @@
 
 #include "app/core/common/clock.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -192,7 +193,7 @@ public:
     // written: attempt to write a readonly database").
     QString check_writable() const;
 
-    // Creates (if absent) the five tables and the four indexes. Throws on failure.
+    // Creates (if absent) the tables and the four indexes. Throws on failure.
     void initialize_database();
 
     // --- recording ---
@@ -203,8 +204,13 @@ public:
                          const std::optional<QString>& file_hash = std::nullopt, bool success = true,
                          const std::optional<QString>& error_message = std::nullopt);
 
-    // True when the digest was already registered; false when new or on failure. The empty
-    // content's digest is never registered (false).
+    // Notes the checked copy the move of `operation_id` made before it went (the backup files
+    // themselves are never deleted by the store).
+    void record_backup(qint64 operation_id, const QString& backup_path);
+    // The backups of those operations that have one, by operation id; empty on failure.
+    QHash<qint64, QString> get_backup_paths(const QList<qint64>& operation_ids) const;
+
+    // True when the digest was already registered; false when new or on failure.
     bool add_duplicate_hash(const QString& file_hash, const QString& file_path, qint64 file_size);
 
     // Adds to today's counters of `category` (insert or add on the (date, category) row).

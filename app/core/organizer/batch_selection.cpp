@@ -36,25 +36,59 @@ bool lies_within(const fs::path& path, const fs::path& folder) {
 
 } // namespace
 
+bool inside_run_folders(const AppConfig& config, const QString& path) {
+    const fs::path candidate = native_path(path);
+    return lies_within(candidate, native_path(config.organized_folder)) ||
+           lies_within(candidate, native_path(config.duplicate_folder)) ||
+           lies_within(candidate, native_path(config.backup_folder));
+}
+
 QStringList batch_candidates(const AppConfig& config) {
     const fs::path output = native_path(config.organized_folder);
     const fs::path duplicates = native_path(config.duplicate_folder);
+    const fs::path backups = native_path(config.backup_folder);
+    const auto excluded = [&](const fs::path& path) {
+        return lies_within(path, output) || lies_within(path, duplicates) || lies_within(path, backups);
+    };
     QStringList files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(native_path(config.watch_folder))) {
+    const auto take = [&](const fs::directory_entry& entry) {
         std::error_code error;
         if (!entry.is_regular_file(error) || error) {
-            continue;
+            return;
         }
         const QString name = from_native(entry.path().filename());
         if (name == QStringLiteral("Organized") || name == QStringLiteral("Duplicates")) {
-            continue;
+            return;
         }
         // The watch folder is normalized and the name is a plain entry name, so the path is in
         // normalized form; the entry itself is not followed (a link is judged where it lies).
-        if (lies_within(entry.path(), output) || lies_within(entry.path(), duplicates)) {
-            continue;
+        if (excluded(entry.path())) {
+            return;
         }
         files.append(from_native(entry.path()));
+    };
+
+    const fs::path watch = native_path(config.watch_folder);
+    if (!config.recursive) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(watch)) {
+            take(entry);
+        }
+        return files;
+    }
+    fs::recursive_directory_iterator it(watch, fs::directory_options::skip_permission_denied);
+    for (const fs::recursive_directory_iterator end; it != end;) {
+        const fs::directory_entry& entry = *it;
+        std::error_code error;
+        if (entry.is_directory(error) && !entry.is_symlink(error) && excluded(entry.path())) {
+            it.disable_recursion_pending();
+        } else {
+            take(entry);
+        }
+        it.increment(error);
+        if (error) {
+            // An unreadable folder is passed over; the rest of the tree is still taken.
+            break;
+        }
     }
     return files;
 }

@@ -3,6 +3,7 @@
 
 #include "app/core/platform/native_path.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -48,6 +49,9 @@ AppConfig::AppConfig(const AppConfigFields& fields) : AppConfigFields(fields) {
     watch_folder = normalize_path(fields.watch_folder);
     organized_folder = normalize_path(fields.organized_folder);
     duplicate_folder = normalize_path(fields.duplicate_folder);
+    backup_folder =
+        normalize_path(fields.backup_folder.isEmpty() ? QDir(organized_folder).filePath(QStringLiteral("Backups"))
+                                                      : fields.backup_folder);
     at_least_one("max_file_size_mb", max_file_size_mb);
     at_least_one("scan_interval_sec", scan_interval_sec);
     within_quiet_range(quiet_seconds);
@@ -63,7 +67,17 @@ AppConfig run_config(const Settings& settings) {
                       .enable_duplicates = settings.enable_duplicates,
                       .ai_classification = settings.ai_classification,
                       .max_file_size_mb = settings.max_file_size_mb,
-                      .scan_interval_sec = settings.scan_interval_sec});
+                      .scan_interval_sec = settings.scan_interval_sec,
+                      .file_types = settings.file_type_filter,
+                      .backup_before_move = settings.backup_before_move,
+                      .backup_folder = settings.backup_folder,
+                      .recursive = settings.recursive,
+                      .rules_engine = settings.rules_engine,
+                      .content_analysis = settings.content_analysis});
+}
+
+QString backup_folder_for_today(const AppConfig& config) {
+    return QDir(config.backup_folder).filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 nlohmann::ordered_json config_snapshot(const AppConfig& config) {

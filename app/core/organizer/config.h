@@ -35,14 +35,26 @@ struct AppConfigFields {
     // continuous mode waits that long after each file's event, batch mode passes over a file
     // changed within it. A slow disk or a network share needs more.
     double quiet_seconds = 0.5;
+    // Suffixes or wildcard patterns as the user typed them; empty takes every file.
+    QString file_types;
+    // A checked copy of each file before it is moved, into dated folders under backup_folder
+    // (empty: "Backups" inside the organized folder).
+    bool backup_before_move = false;
+    QString backup_folder;
+    // Batches take files in subfolders too and the watch follows subfolders.
+    bool recursive = false;
+    // Off: no custom rule is consulted / the content analyzer is never called.
+    bool rules_engine = true;
+    bool content_analysis = true;
 };
 
 inline constexpr double MIN_QUIET_SECONDS = 0.5;
 inline constexpr double MAX_QUIET_SECONDS = 60.0;
 
 // A validated record: the integer fields are at least 1, quiet_seconds lies within
-// [MIN_QUIET_SECONDS, MAX_QUIET_SECONDS], and the three folders are absolute,
-// with symbolic links resolved and "." / ".." removed (the folders need not exist yet).
+// [MIN_QUIET_SECONDS, MAX_QUIET_SECONDS], and the folders are absolute, with symbolic links
+// resolved and "." / ".." removed (the folders need not exist yet). An empty backup folder
+// becomes "Backups" inside the organized folder.
 struct AppConfig : AppConfigFields {
     // Throws ConfigValidationError naming the offending field.
     explicit AppConfig(const AppConfigFields& fields);
@@ -52,6 +64,9 @@ struct AppConfig : AppConfigFields {
 // watch folder, the duplicates folder is always "Duplicates" inside it. Throws
 // ConfigValidationError as AppConfig does.
 AppConfig run_config(const Settings& settings);
+
+// The folder of today's backups: the backup folder joined with the local date (YYYY-MM-DD).
+QString backup_folder_for_today(const AppConfig& config);
 
 // The configuration snapshot the store keeps for each Start, keys in stored order.
 nlohmann::ordered_json config_snapshot(const AppConfig& config);

@@ -128,7 +128,13 @@ QString category_folder(const QString& organized_folder, const QString& category
 
 FileDecider::FileDecider(const AppConfig& config, const FileClassifier& classifier, ContentAnalyzer* content_analyzer,
                          RulesEngine* rules_engine)
-    : config_(config), classifier_(classifier), content_analyzer_(content_analyzer), rules_engine_(rules_engine) {}
+    : config_(config), classifier_(classifier), filter_(config.file_types),
+      content_analyzer_(config.content_analysis ? content_analyzer : nullptr),
+      rules_engine_(config.rules_engine ? rules_engine : nullptr) {}
+
+QString filtered_message() {
+    return QStringLiteral("Not in the file types filter");
+}
 
 void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
                          FileDecision& decision) const {
@@ -143,6 +149,14 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     if (!info.exists() || !info.isFile()) {
         decision.reason = DecisionReason::missing;
         decision.message = QStringLiteral("File not found");
+        return;
+    }
+
+    // Before the size and the fingerprint: a file the run does not take is not even registered.
+    if (!filter_.matches(file_path)) {
+        decision.reason = DecisionReason::filtered;
+        decision.message = filtered_message();
+        decision.size = size_of(file_path);
         return;
     }
 

@@ -7,6 +7,7 @@
 // check its caller hands in, so the organizer can register while a plan only looks.
 
 #include "app/core/organizer/config.h"
+#include "app/core/organizer/file_type_filter.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -63,7 +64,8 @@ using DuplicateCheck = std::function<std::optional<QString>(const QString& diges
 
 class FileDecider {
 public:
-    // Collaborators are borrowed; analyzer and rules engine may be null.
+    // Collaborators are borrowed; analyzer and rules engine may be null. With the configuration's
+    // content analysis or rules engine switched off they are left out as if absent.
     FileDecider(const AppConfig& config, const FileClassifier& classifier, ContentAnalyzer* content_analyzer,
                 RulesEngine* rules_engine);
 
@@ -77,9 +79,13 @@ public:
 private:
     const AppConfig& config_;
     const FileClassifier& classifier_;
+    const FileTypeFilter filter_;
     ContentAnalyzer* content_analyzer_;
     RulesEngine* rules_engine_;
 };
+
+// The text a file left out by the file types filter reports.
+QString filtered_message();
 
 // organized_folder joined with the category. Throws when the category would lead outside
 // the organized folder (an absolute path or "..").

@@ -10,6 +10,7 @@
 #include "app/core/common/safe_move.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/backup.h"
 #include "app/core/organizer/move_recovery.h"
 #include "app/core/rules_engine/rules_engine.h"
 
@@ -87,7 +88,7 @@ void VovaDiverizuz::halt(const QString& reason) {
 
 QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source, const QString& folder,
                                      const QString& name, const QString& category, qint64 size,
-                                     const std::optional<QString>& digest) {
+                                     const std::optional<QString>& digest, qint64* operation_id) {
     MoveIntent intent;
     intent.kind = kind;
     intent.filename = name;
@@ -128,7 +129,11 @@ QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source,
         }
     }
     step("moved");
-    if (database_->complete_move(intent_id) < 0) {
+    const qint64 recorded_id = database_->complete_move(intent_id);
+    if (operation_id != nullptr) {
+        *operation_id = recorded_id;
+    }
+    if (recorded_id < 0) {
         // The file has moved; its intent stays open and the next start writes its record.
         halt(QStringLiteral("the record of a move could not be written"));
     }
@@ -151,9 +156,12 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
     qint64& size = decision.size;
     std::optional<QString>& digest = decision.digest;
     QString moved_to;
+    std::optional<QString> backup;
     const auto report_details = qScopeGuard([&] {
         if (details != nullptr) {
-            *details = {decision.reason, moved_to, decision.rule_name, decision.classifier_step, decision.duplicate_of};
+            *details = {decision.reason,       moved_to,
+                        decision.rule_name,    decision.classifier_step,
+                        decision.duplicate_of, backup.value_or(QString())};
         }
     });
 
@@ -179,6 +187,18 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
     const DuplicateCheck find_repeat = [&](const QString& hash, const QString& path,
                                            qint64) -> std::optional<QString> {
         return filed_copy_of(*database_, hash, path);
+    };
+
+    // With backups on, a checked copy before each move; a failed copy stops the move (it throws).
+    const auto back_up = [&] {
+        if (config_.backup_before_move) {
+            backup = back_up_file(file_path, backup_folder_for_today(config_), name, size, digest);
+        }
+    };
+    const auto record_backup = [&](qint64 operation_id) {
+        if (backup && operation_id >= 0) {
+            database_->record_backup(operation_id, *backup);
+        }
     };
 
     try {
@@ -214,11 +234,14 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
             {
                 // The digest is registered together with the move that files it, never before.
                 make_folders(config_.duplicate_folder);
-                const QString moved =
-                    move_recorded(DUPLICATE, source, config_.duplicate_folder, name, DUPLICATES_CATEGORY, size, digest);
+                back_up();
+                qint64 operation_id = -1;
+                const QString moved = move_recorded(DUPLICATE, source, config_.duplicate_folder, name,
+                                                    DUPLICATES_CATEGORY, size, digest, &operation_id);
                 moved_to = moved;
                 stats_.duplicates.fetch_add(1);
                 stats_.processed.fetch_add(1);
+                record_backup(operation_id);
                 return {true,          QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size,
                         file_name_of(moved), halted_.load()};
             }
@@ -228,10 +251,14 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
 
         const QString destination_folder = category_folder(config_.organized_folder, *category);
         make_folders(destination_folder);
-        const QString moved = move_recorded(ORGANIZE, source, destination_folder, name, *category, size, digest);
+        back_up();
+        qint64 operation_id = -1;
+        const QString moved =
+            move_recorded(ORGANIZE, source, destination_folder, name, *category, size, digest, &operation_id);
         moved_to = moved;
 
         stats_.processed.fetch_add(1);
+        record_backup(operation_id);
         app_logger().info("Organized {} to {}", name_text, category->toStdString());
         return {true, QStringLiteral("Moved to ") + *category, *category, size, file_name_of(moved), halted_.load()};
     } catch (const RecordingFailed& error) {

@@ -43,6 +43,7 @@ struct OrganizeDetails {
     QString rule_name;   // with reason rule
     ClassifierStep classifier_step = ClassifierStep::extension;
     QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
+    QString backup;       // the checked copy made before the move; empty without one
 };
 
 // The result's message as the activity feed shows it: the final name follows when the move had
@@ -102,8 +103,10 @@ private:
         std::atomic<qint64> errors{0};
     };
 
+    // `operation_id` (when given) receives the operation row's id, -1 when it was not written.
     QString move_recorded(const QString& kind, const QString& source, const QString& folder, const QString& name,
-                          const QString& category, qint64 size, const std::optional<QString>& digest);
+                          const QString& category, qint64 size, const std::optional<QString>& digest,
+                          qint64* operation_id = nullptr);
     void halt(const QString& reason);
     void step(std::string_view name) const {
         if (step_observer_)

@@ -46,11 +46,13 @@ struct Settings {
     int scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.fallback;
 
     // Settings tab: file types, advanced options and features.
-    QString file_type_filter; // e.g. ".pdf, .jpg"; empty: every type
+    QString file_type_filter; // e.g. ".pdf, *.jpg IMG_*" as typed; empty: every file
     bool recursive = false;
     bool backup_before_move = false;
+    QString backup_folder; // empty: "Backups" inside the output folder
     bool detailed_logging = true;
-    bool content_analysis = false;
+    // On: every file is analysed before the rules run, as it always has been.
+    bool content_analysis = true;
     bool rules_engine = true;
     bool visual_analytics = true;
 

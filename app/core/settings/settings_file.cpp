@@ -86,6 +86,16 @@ nlohmann::ordered_json settings_to_json(const Settings& settings) {
     object["max_file_size_mb"] = settings.max_file_size_mb;
     object["scan_interval_sec"] = settings.scan_interval_sec;
     object["mode"] = settings.batch() ? "batch" : "continuous";
+    // Added after the original seven, so the bytes of those stay what they always were.
+    object["file_types"] = utf8(settings.file_type_filter);
+    object["backup_before_move"] = settings.backup_before_move;
+    object["backup_folder"] = utf8(settings.backup_folder);
+    object["recursive"] = settings.recursive;
+    object["rules_engine"] = settings.rules_engine;
+    object["content_analysis"] = settings.content_analysis;
+    object["auto_organize"] = settings.auto_organize;
+    object["visual_analytics"] = settings.visual_analytics;
+    object["detailed_logging"] = settings.detailed_logging;
     object["preview_before_batch"] = settings.preview_before_batch;
     return object;
 }
@@ -106,6 +116,15 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.max_file_size_mb = integer_value(object, "max_file_size_mb", MAX_FILE_SIZE_MB_RANGE);
     settings.scan_interval_sec = integer_value(object, "scan_interval_sec", SCAN_INTERVAL_SEC_RANGE);
     settings.mode = mode_value(object);
+    settings.file_type_filter = text_value(object, "file_types", defaults.file_type_filter);
+    settings.backup_before_move = flag_value(object, "backup_before_move", defaults.backup_before_move);
+    settings.backup_folder = text_value(object, "backup_folder", defaults.backup_folder);
+    settings.recursive = flag_value(object, "recursive", defaults.recursive);
+    settings.rules_engine = flag_value(object, "rules_engine", defaults.rules_engine);
+    settings.content_analysis = flag_value(object, "content_analysis", defaults.content_analysis);
+    settings.auto_organize = flag_value(object, "auto_organize", defaults.auto_organize);
+    settings.visual_analytics = flag_value(object, "visual_analytics", defaults.visual_analytics);
+    settings.detailed_logging = flag_value(object, "detailed_logging", defaults.detailed_logging);
     settings.preview_before_batch = flag_value(object, "preview_before_batch", defaults.preview_before_batch);
 }
 

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #pragma once
 
-// The directory change notifier: watches one folder and delivers created and moved events
-// to a handler on the notifier's own event thread, one event at a time, in the order seen.
+// The directory change notifier: watches one folder (and, recursively, its subfolders as they
+// come and go) and delivers created and moved events to a handler on the notifier's own event
+// thread, one event at a time, in the order seen.
 //
 // Backends: inotify on Linux, and a portable one built on QFileSystemWatcher (it diffs the
 // folder's listing on every change signal). Both sit behind DirectoryNotifier.
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -57,10 +60,15 @@ class DirectoryNotifier {
 public:
     virtual ~DirectoryNotifier() = default;
 
-    // Events for entries directly inside `folder` go to `handler`. Only non-recursive
-    // watches are supported; one watch per notifier. Throws NotifierError.
+    // Events for entries directly inside `folder` go to `handler`; with `recursive`, those of
+    // every subfolder too, including subfolders made or moved in later (one watch per folder).
+    // One watch per notifier. Throws NotifierError.
     virtual void schedule(std::shared_ptr<DirectoryEventHandler> handler, const QString& folder,
                           bool recursive = false) = 0;
+
+    // Subfolders a recursive watch never enters, with everything below them, wherever they lie
+    // (a run's output, duplicates and backup folders). Before schedule().
+    void set_excluded_folders(const QStringList& folders);
     // Begins observing and delivering on the event thread. Throws NotifierError.
     virtual void start() = 0;
     // Ends observing: no event is delivered once the one in hand (if any) has returned.
@@ -68,7 +76,18 @@ public:
     virtual void stop() = 0;
     // Returns once the event thread has ended. Does nothing if it never started.
     virtual void join() = 0;
+
+protected:
+    // Whether `folder` is one of the excluded folders or lies inside one.
+    bool excluded(const QString& folder) const;
+
+private:
+    QStringList excluded_;
 };
+
+// The subfolders below `folder` (not following links, not entering `excluded` ones), each
+// after its parent.
+QStringList subfolders_below(const QString& folder, const std::function<bool(const QString&)>& excluded);
 
 // The best backend for this build (inotify on Linux, else the portable one).
 std::unique_ptr<DirectoryNotifier> make_directory_notifier();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-// The Linux backend: one inotify watch, one event thread blocked in poll() on the inotify
-// descriptor and an eventfd that stop() writes to, so stopping an idle notifier is immediate.
+// The Linux backend: one inotify watch per folder (the watched folder, and in a recursive watch
+// each subfolder, added and dropped as subfolders come and go), one event thread blocked in
+// poll() on the inotify descriptor and an eventfd that stop() writes to, so stopping an idle
+// notifier is immediate.
 #include "app/core/watcher/directory_notifier.h"
 
 #ifdef ORDIVANE_HAVE_INOTIFY
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
@@ -40,9 +43,6 @@ public:
     }
 
     void schedule(std::shared_ptr<DirectoryEventHandler> handler, const QString& folder, bool recursive) override {
-        if (recursive) {
-            throw NotifierError("Recursive watches are not supported");
-        }
         if (handler_) {
             throw NotifierError("This notifier already has a watch");
         }
@@ -70,7 +70,13 @@ public:
         inotify_fd_ = inotify_fd;
         wake_fd_ = wake_fd;
         folder_ = QDir::cleanPath(folder);
+        root_watch_ = watch;
+        folders_[watch] = folder_;
+        recursive_ = recursive;
         handler_ = std::move(handler);
+        if (recursive_) {
+            add_subfolders(folder_, nullptr);
+        }
     }
 
     void start() override {
@@ -114,7 +120,73 @@ private:
         }
     }
 
-    QString child_path(const char* name) const { return folder_ + QLatin1Char('/') + QFile::decodeName(name); }
+    // The path of the entry an event names, inside the folder its watch is on; empty when that
+    // watch is no longer known.
+    QString child_path(const inotify_event* event) const {
+        const auto folder = folders_.find(event->wd);
+        return folder == folders_.end() ? QString()
+                                        : folder->second + QLatin1Char('/') + QFile::decodeName(event->name);
+    }
+
+    // One watch for `folder` (a subfolder). False when it cannot be had (logged): its events are
+    // then missed, the rest of the tree is still watched.
+    bool add_folder_watch(const QString& folder) {
+        const int watch = inotify_add_watch(inotify_fd_, QFile::encodeName(folder).constData(),
+                                            IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR |
+                                                IN_DONT_FOLLOW | IN_EXCL_UNLINK);
+        if (watch < 0) {
+            app_logger().warn("Cannot watch subfolder {}: {}", to_std(folder), to_std(errno_text(errno)));
+            return false;
+        }
+        folders_[watch] = folder;
+        return true;
+    }
+
+    // Watches `folder` (already watched or not) and every subfolder below it, skipping the
+    // excluded ones. With `files`, the regular files found in them are added to it: they came
+    // in with a new folder before its watch was there to see them.
+    void add_subfolders(const QString& folder, std::vector<QString>* files) {
+        const auto skip = [this](const QString& path) { return excluded(path); };
+        QStringList folders = subfolders_below(folder, skip);
+        if (folder != folder_) {
+            folders.prepend(folder);
+        }
+        for (const QString& path : folders) {
+            if (!add_folder_watch(path) || files == nullptr) {
+                continue;
+            }
+            const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QFileInfo& entry : entries) {
+                files->push_back(path + QLatin1Char('/') + entry.fileName());
+            }
+        }
+    }
+
+    // Drops the watches of `folder` and everything below it (deleted or moved away).
+    void remove_subfolders(const QString& folder) {
+        const QString prefix = folder + QLatin1Char('/');
+        for (auto it = folders_.begin(); it != folders_.end();) {
+            if (it->first != root_watch_ && (it->second == folder || it->second.startsWith(prefix))) {
+                inotify_rm_watch(inotify_fd_, it->first); // fails harmlessly for a deleted folder
+                it = folders_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // A folder that came into a recursive watch (made, or moved in from outside): its watches,
+    // then its files as if they had just been created.
+    void folder_arrived(const QString& folder) {
+        if (excluded(folder)) {
+            return;
+        }
+        std::vector<QString> files;
+        add_subfolders(folder, &files);
+        for (const QString& file : files) {
+            handler_->on_created(CreatedEvent{file, false});
+        }
+    }
 
     void run() {
         // Aligned as inotify_event requires.
@@ -198,7 +270,18 @@ private:
             }
             if (event->mask & IN_Q_OVERFLOW) {
                 app_logger().warn("Directory notifier queue overflowed; some events were lost");
+                if (recursive_) {
+                    // Folders made meanwhile were missed too: watch whatever is there now.
+                    add_subfolders(folder_, nullptr);
+                }
                 handler_->on_events_lost();
+                continue;
+            }
+            if (event->wd != root_watch_ && event->len == 0) {
+                // A subfolder's own end: its parent reports it; only its watch is let go.
+                if (event->mask & IN_IGNORED) {
+                    folders_.erase(event->wd);
+                }
                 continue;
             }
             if (event->len == 0) {
@@ -212,19 +295,40 @@ private:
                 continue;
             }
             const bool is_directory = (event->mask & IN_ISDIR) != 0;
+            const QString path = child_path(event);
+            if (path.isEmpty()) {
+                continue; // from a watch let go of a moment ago
+            }
+            const bool tree = recursive_ && is_directory;
             if (event->mask & IN_DELETE) {
-                handler_->on_removed(RemovedEvent{child_path(event->name), is_directory});
+                handler_->on_removed(RemovedEvent{path, is_directory});
             } else if ((event->mask & IN_MOVED_FROM) && !moved_to.count(event->cookie)) {
-                handler_->on_removed(RemovedEvent{child_path(event->name), is_directory});
+                if (tree) {
+                    remove_subfolders(path);
+                }
+                handler_->on_removed(RemovedEvent{path, is_directory});
             } else if (event->mask & IN_CREATE) {
-                handler_->on_created(CreatedEvent{child_path(event->name), is_directory});
+                handler_->on_created(CreatedEvent{path, is_directory});
+                if (tree) {
+                    folder_arrived(path);
+                }
             } else if (event->mask & IN_MOVED_TO) {
                 const auto partner = moved_from.find(event->cookie);
-                if (partner != moved_from.end()) {
-                    handler_->on_moved(
-                        MovedEvent{child_path(partner->second->name), child_path(event->name), is_directory});
+                const QString old_path = partner != moved_from.end() ? child_path(partner->second) : QString();
+                if (!old_path.isEmpty()) {
+                    handler_->on_moved(MovedEvent{old_path, path, is_directory});
+                    if (tree) {
+                        // Renamed within the tree: the same files under new paths, none of them new.
+                        remove_subfolders(old_path);
+                        if (!excluded(path)) {
+                            add_subfolders(path, nullptr);
+                        }
+                    }
                 } else {
-                    handler_->on_created(CreatedEvent{child_path(event->name), is_directory});
+                    handler_->on_created(CreatedEvent{path, is_directory});
+                    if (tree) {
+                        folder_arrived(path);
+                    }
                 }
             }
         }
@@ -234,6 +338,10 @@ private:
     int inotify_fd_ = -1;
     int wake_fd_ = -1;
     QString folder_;
+    int root_watch_ = -1;
+    bool recursive_ = false;
+    // Watch descriptor -> folder; changed on the event thread only once it runs.
+    std::map<int, QString> folders_;
     std::shared_ptr<DirectoryEventHandler> handler_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The portable backend: a QFileSystemWatcher living on a thread of its own. Each change signal
-// leads to a fresh listing of the folder, compared with the previous one; new names become
-// created events, and a name that vanished while one with the same kind, size and
-// modification time appeared becomes a moved event.
+// leads to a fresh listing of the folder (in a recursive watch, of the whole tree, each
+// subfolder watched as it appears), compared with the previous one; new names become created
+// events, and a name that vanished while one with the same kind, size and modification time
+// appeared becomes a moved event.
 #include "app/core/watcher/directory_notifier.h"
 
 #include "app/core/common/logger.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -36,17 +38,36 @@ struct Entry {
 
 using Listing = std::map<QString, Entry>;
 
-// The names come from one read of the folder, each entry's attributes from a look-up of its
-// own afterwards; an entry renamed or deleted in between comes back without them.
-Listing read_folder(const QString& folder, bool& incomplete) {
+// Which folders a listing reads: the watched one, and in a recursive watch its subfolders.
+struct Tree {
+    QString root;
+    bool recursive = false;
+    std::function<bool(const QString&)> excluded;
+
+    QStringList folders() const {
+        QStringList all{root};
+        if (recursive) {
+            all += subfolders_below(root, excluded);
+        }
+        return all;
+    }
+};
+
+// The names come from one read of each folder, each entry's attributes from a look-up of its
+// own afterwards; an entry renamed or deleted in between comes back without them. Keys are the
+// paths below the root ("a.txt", "sub/b.txt").
+Listing read_folder(const Tree& tree, bool& incomplete) {
     Listing listing;
     incomplete = false;
-    const QFileInfoList infos =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& info : infos) {
-        const Entry entry{info.isDir(), info.size(), info.lastModified()};
-        incomplete = incomplete || !entry.modified.isValid();
-        listing.emplace(info.fileName(), entry);
+    for (const QString& folder : tree.folders()) {
+        const QString prefix = folder == tree.root ? QString() : folder.mid(tree.root.size() + 1) + QLatin1Char('/');
+        const QFileInfoList infos =
+            QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& info : infos) {
+            const Entry entry{info.isDir(), info.size(), info.lastModified()};
+            incomplete = incomplete || !entry.modified.isValid();
+            listing.emplace(prefix + info.fileName(), entry);
+        }
     }
     return listing;
 }
@@ -59,7 +80,7 @@ bool same_names(const Listing& a, const Listing& b) {
 // A rename caught between the two steps would leave the old name without its attributes, and
 // the next listing could no longer pair it with the new one: read again until every entry has
 // its attributes or the names hold still (a dangling link never has any).
-Listing list_folder(const QString& folder) {
+Listing list_folder(const Tree& folder) {
     constexpr int max_rereads = 5;
     bool incomplete = false;
     Listing listing = read_folder(folder, incomplete);
@@ -76,8 +97,10 @@ Listing list_folder(const QString& folder) {
 
 class WatchThread final : public QThread {
 public:
-    WatchThread(QString folder, std::shared_ptr<DirectoryEventHandler> handler, const std::atomic<bool>& stopping)
-        : folder_(std::move(folder)), handler_(std::move(handler)), stopping_(stopping) {}
+    WatchThread(QString folder, std::shared_ptr<DirectoryEventHandler> handler, const std::atomic<bool>& stopping,
+                bool recursive = false, std::function<bool(const QString&)> excluded = {})
+        : folder_(std::move(folder)), tree_{folder_, recursive, std::move(excluded)}, handler_(std::move(handler)),
+          stopping_(stopping) {}
 
     // Set by run() once the watch is in place (or failed); start() waits for it.
     std::mutex ready_mutex;
@@ -98,9 +121,11 @@ public:
 protected:
     void run() override {
         QFileSystemWatcher watcher;
+        watcher_ = &watcher;
         folder_identity_ = file_identity(folder_);
-        listing_ = list_folder(folder_);
+        listing_ = list_folder(tree_);
         const bool added = watcher.addPath(folder_);
+        watch_subfolders();
         {
             std::lock_guard lock(ready_mutex);
             ready = true;
@@ -134,9 +159,34 @@ protected:
         }
         std::lock_guard lock(context_mutex_);
         context_ = nullptr;
+        watcher_ = nullptr;
     }
 
 private:
+    // One watch per subfolder the listing holds; those gone are let go.
+    void watch_subfolders() {
+        if (!tree_.recursive || watcher_ == nullptr) {
+            return;
+        }
+        QStringList wanted{folder_};
+        for (const auto& [name, entry] : listing_) {
+            if (entry.is_directory && !(tree_.excluded && tree_.excluded(folder_ + QLatin1Char('/') + name))) {
+                wanted.append(folder_ + QLatin1Char('/') + name);
+            }
+        }
+        const QStringList watched = watcher_->directories();
+        for (const QString& folder : watched) {
+            if (!wanted.contains(folder)) {
+                watcher_->removePath(folder);
+            }
+        }
+        for (const QString& folder : wanted) {
+            if (!watched.contains(folder)) {
+                watcher_->addPath(folder);
+            }
+        }
+    }
+
     static constexpr int FOLDER_CHECK_MS = 1000;
 
     // The same folder as at the start: a folder of that name in its place (or the empty mount
@@ -160,7 +210,7 @@ private:
             QThread::currentThread()->quit();
             return;
         }
-        Listing current = list_folder(folder_);
+        Listing current = list_folder(tree_);
         std::vector<std::pair<QString, Entry>> appeared;
         std::vector<std::pair<QString, Entry>> vanished;
         for (const auto& [name, entry] : current) {
@@ -174,6 +224,7 @@ private:
             }
         }
         listing_ = std::move(current);
+        watch_subfolders();
         const QString prefix = folder_ + QLatin1Char('/');
         for (const auto& [name, entry] : appeared) {
             if (stopping_.load()) {
@@ -203,9 +254,11 @@ private:
     }
 
     QString folder_;
+    Tree tree_;
     std::shared_ptr<DirectoryEventHandler> handler_;
     const std::atomic<bool>& stopping_;
     Listing listing_;
+    QFileSystemWatcher* watcher_ = nullptr;
     bool gone_ = false;
     std::optional<FileIdentity> folder_identity_;
     std::mutex context_mutex_;
@@ -220,9 +273,6 @@ public:
     }
 
     void schedule(std::shared_ptr<DirectoryEventHandler> handler, const QString& folder, bool recursive) override {
-        if (recursive) {
-            throw NotifierError("Recursive watches are not supported");
-        }
         if (thread_) {
             throw NotifierError("This notifier already has a watch");
         }
@@ -233,7 +283,8 @@ public:
         if (!info.isReadable()) {
             throw NotifierError(to_std(QStringLiteral("Cannot watch %1: permission denied").arg(folder)));
         }
-        thread_ = std::make_unique<WatchThread>(QDir::cleanPath(folder), std::move(handler), stopping_);
+        thread_ = std::make_unique<WatchThread>(QDir::cleanPath(folder), std::move(handler), stopping_, recursive,
+                                                [this](const QString& path) { return excluded(path); });
     }
 
     void start() override {

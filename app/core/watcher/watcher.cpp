@@ -49,6 +49,14 @@ void FileWatcher::set_folder_gone_callback(FolderGoneCallback callback) {
     folder_gone_ = std::move(callback);
 }
 
+void FileWatcher::set_tree(bool recursive, const QStringList& excluded) {
+    recursive_ = recursive;
+    excluded_.clear();
+    for (const QString& folder : excluded) {
+        excluded_.append(QDir::cleanPath(folder));
+    }
+}
+
 void FileWatcher::on_created(const CreatedEvent& event) {
     if (event.is_directory) {
         return;
@@ -364,12 +372,22 @@ void FileWatcher::hand_over(const QString& path, Pending entry) {
 
 std::vector<std::pair<QString, FileIdentity>> FileWatcher::regular_files() const {
     std::vector<std::pair<QString, FileIdentity>> files;
-    const QStringList names =
-        QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString& name : names) {
-        const QString path = folder_ + QLatin1Char('/') + name;
-        if (const std::optional<FileIdentity> identity = file_identity(path); identity && identity->is_regular) {
-            files.emplace_back(path, *identity);
+    QStringList folders{folder_};
+    if (recursive_) {
+        folders += subfolders_below(folder_, [this](const QString& path) {
+            return std::any_of(excluded_.begin(), excluded_.end(), [&](const QString& skip) {
+                return path == skip || path.startsWith(skip + QLatin1Char('/'));
+            });
+        });
+    }
+    for (const QString& folder : folders) {
+        const QStringList names =
+            QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString& name : names) {
+            const QString path = folder + QLatin1Char('/') + name;
+            if (const std::optional<FileIdentity> identity = file_identity(path); identity && identity->is_regular) {
+                files.emplace_back(path, *identity);
+            }
         }
     }
     return files;
@@ -424,6 +442,7 @@ void FolderMonitor::start() {
     }
     auto handler = std::make_shared<FileWatcher>(watch_path_, callback_, timings_);
     handler->set_folder_gone_callback(folder_gone_);
+    handler->set_tree(recursive_, excluded_);
     handler->take_snapshot();
     {
         std::lock_guard lock(early_mutex_);
@@ -432,7 +451,8 @@ void FolderMonitor::start() {
         }
         left_alone_early_.clear();
     }
-    observer_->schedule(handler, watch_path_, false);
+    observer_->set_excluded_folders(excluded_);
+    observer_->schedule(handler, watch_path_, recursive_);
     used_ = true;
     try {
         handler->begin();

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #pragma once
 
-// The folder monitor of continuous mode: files that come directly into the watch folder
-// (created, moved in, renamed there) are handed to a callback once they have held still for
-// the quiet period (half a second unless the run says otherwise), one at a time, in the order
-// they came.
+// The folder monitor of continuous mode: files that come directly into the watch folder, or
+// with a recursive watch into any of its subfolders (created, moved in, renamed there), are
+// handed to a callback once they have held still for the quiet period (half a second unless the
+// run says otherwise), one at a time, in the order they came.
 //
 // The notifier's event thread only notes events, so a burst never backs up the kernel's queue;
 // each file's wait runs from its own event, and the waits of a burst overlap. The callback runs
@@ -20,6 +20,7 @@
 #include "app/core/watcher/file_identity.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -75,6 +76,9 @@ public:
 
     // Before begin().
     void set_folder_gone_callback(FolderGoneCallback callback);
+    // A recursive watch: listings take the files of the subfolders too, except those in or
+    // below `excluded`. Before take_snapshot().
+    void set_tree(bool recursive, const QStringList& excluded);
     // Notes what the folder holds now: a listing after lost events takes only what differs.
     void take_snapshot();
     // Starts the organizing thread. Throws NotifierError when it cannot.
@@ -116,6 +120,8 @@ private:
     FileCallback callback_;
     FolderGoneCallback folder_gone_;
     WatchTimings timings_;
+    bool recursive_ = false;
+    QStringList excluded_;
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -147,6 +153,13 @@ public:
     // Where the report goes when the watch folder disappears (called on the organizing
     // thread). Set before start.
     void set_folder_gone_callback(FolderGoneCallback callback) { folder_gone_ = std::move(callback); }
+    // Watches the subfolders too, as they are made and removed (one watch per folder), never
+    // entering `excluded` folders wherever they lie (the run's output, duplicates and backup
+    // folders). Set before start.
+    void set_recursive(bool recursive, QStringList excluded = {}) {
+        recursive_ = recursive;
+        excluded_ = std::move(excluded);
+    }
 
     // Begins watching; does nothing while running. Throws NotifierError (running stays false,
     // nothing logged). The notifier serves one watch only: starting after stop throws too.
@@ -167,6 +180,8 @@ private:
     FileCallback callback_;
     FolderGoneCallback folder_gone_;
     WatchTimings timings_;
+    bool recursive_ = false;
+    QStringList excluded_;
     std::unique_ptr<DirectoryNotifier> observer_;
     std::shared_ptr<FileWatcher> handler_;
     std::mutex early_mutex_;

@@ -246,12 +246,22 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
         // Dropping every row first discards all cells and Undo buttons of the previous content.
         history_table_->setRowCount(0);
         history_table_->setRowCount(static_cast<int>(rows.size()));
+        QList<qint64> ids;
+        for (const OperationRow& op : rows) {
+            ids.append(op.id);
+        }
+        const QHash<qint64, QString> backups = database_.get_backup_paths(ids);
         for (int row = 0; row < rows.size(); ++row) {
             const OperationRow& op = rows.at(row);
             set_text(history_table_, row, 0, history_cells::time_text(op.timestamp));
             set_text(history_table_, row, 1, history_cells::file_text(op.filename, op.destination_path));
             set_text(history_table_, row, 2, history_cells::folder_name(op.original_path));
             set_text(history_table_, row, 3, history_cells::folder_name(op.destination_path));
+            if (const auto backup = backups.constFind(op.id); backup != backups.constEnd()) {
+                const QString tip = QStringLiteral("Backup copy: %1").arg(*backup);
+                history_table_->item(row, 1)->setToolTip(tip);
+                history_table_->item(row, 3)->setToolTip(tip);
+            }
             set_text(history_table_, row, 4, op.category);
             set_text(history_table_, row, 5, history_cells::size_text(op.file_size));
             if (undoable(op)) {

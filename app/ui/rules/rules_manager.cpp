@@ -50,6 +50,11 @@ int displayable(const nlohmann::ordered_json& value, const QSpinBox* spin) {
 
 } // namespace
 
+QString RuleEditor::content_analysis_off_note() {
+    return QStringLiteral("⚠️ Content Analysis is off (Settings tab): \"Contains Text\" and GPS conditions "
+                          "do not match any file");
+}
+
 QString conditions_cell_text(const nlohmann::ordered_json& conditions) {
     if (!conditions.is_object() || conditions.empty()) {
         return QStringLiteral("None");
@@ -60,8 +65,10 @@ QString conditions_cell_text(const nlohmann::ordered_json& conditions) {
 // ---------------------------------------------------------------------------------------------
 // RuleEditor
 
-RuleEditor::RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), rule_(std::move(rule)), rules_engine_(rules_engine), dialogs_(dialogs) {
+RuleEditor::RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent,
+                       bool content_analysis)
+    : QDialog(parent), rule_(std::move(rule)), rules_engine_(rules_engine), dialogs_(dialogs),
+      content_analysis_(content_analysis) {
     init_ui();
     if (rule_) {
         load_rule(*rule_);
@@ -133,6 +140,14 @@ void RuleEditor::init_ui() {
     text_row->addWidget(new QLabel(QStringLiteral("Contains Text:")));
     text_row->addWidget(text_edit_);
     group_layout->addLayout(text_row);
+    if (!content_analysis_) {
+        // Without an analysis there is no text to search and no GPS tag to read.
+        auto* note = new QLabel(content_analysis_off_note());
+        note->setObjectName(QStringLiteral("content_analysis_note"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: #e0a040; font-size: 10px;"));
+        group_layout->addWidget(note);
+    }
     layout->addWidget(group);
 
     auto* buttons = new QHBoxLayout;
@@ -244,7 +259,7 @@ void RuleEditor::save_rule() {
 RulesManager::RulesManager(RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent)
     : QDialog(parent), rules_engine_(rules_engine), dialogs_(dialogs) {
     run_editor_ = [this](QWidget* editor_parent, const std::optional<Rule>& rule) -> std::optional<Rule> {
-        RuleEditor editor(rule, rules_engine_, dialogs_, editor_parent);
+        RuleEditor editor(rule, rules_engine_, dialogs_, editor_parent, content_analysis_);
         if (editor.exec() != QDialog::Accepted) {
             return std::nullopt;
         }

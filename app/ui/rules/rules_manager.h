@@ -27,8 +27,13 @@ class RuleEditor final : public QDialog {
 
 public:
     // `rule` is the rule to edit, or nothing for a new one. The editor works on its own copy.
-    RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, DialogService& dialogs,
-               QWidget* parent = nullptr);
+    // With `content_analysis` off, the conditions that need a file's content say beside them
+    // that they cannot match.
+    RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent = nullptr,
+               bool content_analysis = true);
+
+    // The note beside the content conditions; absent while content analysis is on.
+    static QString content_analysis_off_note();
 
     // The finished rule once the dialog was accepted.
     const std::optional<Rule>& result_rule() const { return result_; }
@@ -66,6 +71,7 @@ private:
     std::optional<Rule> rule_;
     RulesEngine& rules_engine_;
     DialogService& dialogs_;
+    bool content_analysis_ = true;
     std::optional<Rule> result_;
 
     QLineEdit* name_edit_ = nullptr;
@@ -99,6 +105,9 @@ public:
     RulesManager(RulesEngine& rules_engine, DialogService& dialogs, QWidget* parent = nullptr);
 
     void set_editor_runner(EditorRunner runner) { run_editor_ = std::move(runner); }
+    // Whether the next runs analyse content; the default editor shows it beside the content
+    // conditions.
+    void set_content_analysis(bool on) { content_analysis_ = on; }
 
     QTableWidget* rules_table() const { return rules_table_; }
     QPushButton* add_button() const { return add_button_; }
@@ -118,6 +127,7 @@ private:
 
     RulesEngine& rules_engine_;
     DialogService& dialogs_;
+    bool content_analysis_ = true;
     EditorRunner run_editor_;
     QTableWidget* rules_table_ = nullptr;
     QPushButton* add_button_ = nullptr;

@@ -181,6 +181,7 @@ QWidget* DashboardTab::create_quick_options_group() {
     layout->addWidget(ai_check, 0, 1);
     layout->addWidget(auto_organize_check, 1, 0);
     layout->addWidget(notification_check, 1, 1);
+    connect(auto_organize_check, &QCheckBox::toggled, this, &DashboardTab::auto_organize_toggled);
     return group;
 }
 

@@ -59,6 +59,7 @@ Q_SIGNALS:
     void start_requested();
     void stop_requested();
     void history_requested();
+    void auto_organize_toggled(bool on);
 
 private:
     QWidget* create_folder_group();

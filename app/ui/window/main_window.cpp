@@ -43,6 +43,7 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     connect_run_controller();
     setup_system_tray();
     load_config();
+    apply_live_settings();
     setup_timers();
     QTimer::singleShot(3000, this, &MainWindow::check_for_updates_background);
     if (const std::optional<StoreReplacement>& replaced = database->replacement()) {
@@ -161,6 +162,14 @@ void MainWindow::create_dashboard_tab() {
     connect(dashboard, &DashboardTab::start_requested, this, &MainWindow::start_monitoring);
     connect(dashboard, &DashboardTab::stop_requested, this, &MainWindow::stop_monitoring);
     connect(dashboard, &DashboardTab::history_requested, this, &MainWindow::show_history);
+    connect(dashboard, &DashboardTab::auto_organize_toggled, this, [this](bool on) {
+        const bool watching = run->run_active() && dashboard->continuous_selected();
+        run->set_auto_organize(on);
+        if (watching) {
+            log_activity(on ? QStringLiteral("⚡ Auto-organize on: new files are organized")
+                            : QStringLiteral("📥 Auto-organize off: new files are reported and left in place"));
+        }
+    });
     tabs->addTab(dashboard, QStringLiteral("🏠 Dashboard"));
 }
 
@@ -176,6 +185,8 @@ void MainWindow::create_settings_tab() {
     connect(settings_tab, &SettingsTab::show_about, this, &MainWindow::show_about);
     connect(settings_tab, &SettingsTab::autostart_toggled, this, &MainWindow::set_login_start);
     settings_tab->show_autostart(is_autostart_enabled());
+    connect(settings_tab, &SettingsTab::browse_backup_folder, this, &MainWindow::select_backup_folder);
+    connect(settings_tab, &SettingsTab::live_setting_changed, this, &MainWindow::apply_live_settings);
     tabs->addTab(settings_tab, QStringLiteral("⚙️ Settings"));
 }
 
@@ -228,6 +239,15 @@ void MainWindow::select_output_folder() {
     }
     dashboard->set_output_folder(folder);
     log_activity(QStringLiteral("📁 Selected output folder: %1").arg(folder));
+}
+
+void MainWindow::select_backup_folder() {
+    const QString folder = dialogs.get_existing_directory(this, QStringLiteral("Select Backup Folder"), QString());
+    if (folder.isEmpty()) {
+        return;
+    }
+    settings_tab->set_backup_folder(folder);
+    log_activity(QStringLiteral("📁 Selected backup folder: %1").arg(folder));
 }
 
 void MainWindow::open_folder_in_explorer(const QString& folder_path) { FolderOpener(dialogs, this).open(folder_path); }

@@ -91,6 +91,7 @@ public:
 
     void select_folder();
     void select_output_folder();
+    void select_backup_folder();
     // Shows `folder_path` in the system's file manager, or says why it cannot.
     void open_folder_in_explorer(const QString& folder_path);
 
@@ -112,6 +113,10 @@ public:
     // The watch folder went away during a continuous run: the run ends, with word in the feed
     // and the tray.
     void on_watch_folder_lost(const QString& reason);
+    // A file the file types filter left where it is.
+    void on_file_skipped(const QString& filename, const QString& message);
+    // Auto-organize off: where a new file would go (`category` empty: it would stay) and why.
+    void on_file_previewed(const QString& filename, const QString& category, const QString& reason);
 
     // Settings file and maintenance commands.
     void save_config();
@@ -156,6 +161,9 @@ public:
     // The values the Dashboard and the Settings tab show, and showing a record there.
     Settings current_settings() const;
     void show_settings(const Settings& settings);
+    // Gives the switches that act at once their effect: charts, the log file's detail and
+    // auto-organize of a run under way.
+    void apply_live_settings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -175,6 +183,8 @@ private:
     void create_rules_tab();
     void create_logs_tab();
     void create_status_bar();
+    // Builds or drops the "📊 Visual Charts" sub-tab.
+    void apply_visual_analytics(bool on);
     void connect_run_controller();
     // The batch's plan for the user to tick through: the files chosen, or nothing when the user
     // cancelled or there was nothing to plan. Touches no file, folder or row.
@@ -228,6 +238,8 @@ private:
     QLabel* quick_stats = nullptr;
     QTableWidget* stats_table = nullptr;
     QTableWidget* category_table = nullptr;
+    QTabWidget* analytics_tabs = nullptr;
+    QPointer<QWidget> visual_charts;
     QLabel* status_message = nullptr;
 };
 

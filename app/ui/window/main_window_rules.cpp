@@ -25,6 +25,7 @@ void MainWindow::update_rules_summary() {
 void MainWindow::manage_rules() {
     try {
         RulesManager manager(*rules_engine, dialogs, this);
+        manager.set_content_analysis(current_settings().content_analysis);
         connect(&manager, &RulesManager::rules_changed, this, &MainWindow::update_rules_summary);
         manager.exec();
     } catch (const std::exception& e) {

@@ -48,8 +48,18 @@ QString skipped_summary(const BatchSelection& selection) {
 void MainWindow::connect_run_controller() {
     connect(run.get(), &RunController::file_processed, this, &MainWindow::on_file_processed);
     connect(run.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
-    connect(run.get(), &RunController::batch_complete, this,
-            [this](int total, int success, int failed) { on_batch_complete(total, success, failed, batch_skipped); });
+    // Files the file types filter left in place are reported with those the batch's selection
+    // left, and are not counted among the files the batch took.
+    connect(run.get(), &RunController::batch_complete, this, [this](int total, int success, int failed, int filtered) {
+        QString skipped = batch_skipped;
+        if (filtered > 0) {
+            skipped += (skipped.isEmpty() ? QString() : QStringLiteral(", ")) +
+                       QStringLiteral("%1 filtered out by the file types").arg(filtered);
+        }
+        on_batch_complete(total - filtered, success, failed, skipped);
+    });
+    connect(run.get(), &RunController::file_skipped, this, &MainWindow::on_file_skipped);
+    connect(run.get(), &RunController::file_previewed, this, &MainWindow::on_file_previewed);
     connect(run.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);
     connect(run.get(), &RunController::run_halted, this, [this](const QString& message) {
         log_activity(QStringLiteral("⛔ ") + message);
@@ -294,6 +304,15 @@ void MainWindow::on_file_processed(const QString& filename, bool success, const 
     if (dashboard->continuous_selected() && dashboard->notifications_enabled() && tray_manager) {
         tray_manager->show_file_processed(filename, success, category);
     }
+}
+
+void MainWindow::on_file_skipped(const QString& filename, const QString& message) {
+    log_activity(QStringLiteral("⏭️ %1 → Left in place: %2").arg(filename, message));
+}
+
+void MainWindow::on_file_previewed(const QString& filename, const QString& category, const QString& reason) {
+    log_activity(category.isEmpty() ? QStringLiteral("📥 %1 → would stay where it is (%2)").arg(filename, reason)
+                                    : QStringLiteral("📥 %1 → would go to %2 (%3)").arg(filename, category, reason));
 }
 
 void MainWindow::on_watch_folder_lost(const QString& reason) {

@@ -45,6 +45,14 @@ Settings MainWindow::current_settings() const {
 void MainWindow::show_settings(const Settings& settings) {
     dashboard->show_settings(settings);
     settings_tab->show_settings(settings);
+    apply_live_settings();
+}
+
+void MainWindow::apply_live_settings() {
+    const Settings settings = current_settings();
+    apply_visual_analytics(settings.visual_analytics);
+    set_detailed_logging(settings.detailed_logging);
+    run->set_auto_organize(settings.auto_organize);
 }
 
 void MainWindow::save_config() {

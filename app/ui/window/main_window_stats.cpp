@@ -119,20 +119,36 @@ QString MainWindow::database_size_text() const {
 void MainWindow::create_analytics_tab() {
     auto* tab = new QWidget(tabs);
     auto* layout = new QVBoxLayout(tab);
-    auto* analytics_tabs = new QTabWidget(tab);
+    analytics_tabs = new QTabWidget(tab);
     analytics_tabs->setObjectName(QStringLiteral("analytics_tabs"));
-
-    try {
-        auto* charts = new VisualAnalytics(*database, dialogs, this);
-        charts->setObjectName(QStringLiteral("visual_analytics"));
-        analytics_tabs->addTab(charts, QStringLiteral("📊 Visual Charts"));
-    } catch (const std::exception& e) {
-        app_logger().warn("Visual analytics not available: {}", e.what());
-    }
+    // The charts come in apply_visual_analytics, once the settings file has said whether to build them.
     analytics_tabs->addTab(create_stats_table_widget(), QStringLiteral("📋 Tables"));
 
     layout->addWidget(analytics_tabs);
     tabs->addTab(tab, QStringLiteral("📊 Analytics"));
+}
+
+void MainWindow::apply_visual_analytics(bool on) {
+    if (!on) {
+        if (visual_charts) {
+            // Dropped with its refresh timer: nothing is drawn or queried for it any more.
+            analytics_tabs->removeTab(analytics_tabs->indexOf(visual_charts));
+            delete visual_charts.data();
+        }
+        return;
+    }
+    if (visual_charts) {
+        return;
+    }
+    try {
+        auto* charts = new VisualAnalytics(*database, dialogs, this);
+        charts->setObjectName(QStringLiteral("visual_analytics"));
+        analytics_tabs->insertTab(0, charts, QStringLiteral("📊 Visual Charts"));
+        analytics_tabs->setCurrentIndex(0);
+        visual_charts = charts;
+    } catch (const std::exception& e) {
+        app_logger().warn("Visual analytics not available: {}", e.what());
+    }
 }
 
 QWidget* MainWindow::create_stats_table_widget() {

@@ -4,6 +4,7 @@
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/batch_selection.h"
+#include "app/core/organizer/planner.h"
 #include "app/core/settings/settings.h"
 #include "app/core/watcher/watcher.h"
 #include "app/ui/workers/workers.h"
@@ -48,6 +49,7 @@ std::optional<OrganizerStats> RunController::stats() const {
 
 void RunController::prepare(const Settings& settings) {
     start_opened_session_ = false;
+    auto_organize_ = settings.auto_organize;
     config_ = run_config(settings);
 
     create_folder(config_->watch_folder);
@@ -81,8 +83,17 @@ void RunController::release_failed_start() {
     start_opened_session_ = false;
 }
 
+void RunController::set_auto_organize(bool on) {
+    auto_organize_ = on;
+    if (organizer_thread_) {
+        organizer_thread_->set_auto_organize(on);
+    }
+}
+
 void RunController::start_continuous() {
-    auto* worker = new OrganizerThread(organizer_, this);
+    // Reads the store and the rules as the organizer would, and changes nothing.
+    auto planner = std::make_shared<Planner>(*config_, &database_, &content_analyzer_, &rules_engine_);
+    auto* worker = new OrganizerThread(organizer_, std::move(planner), auto_organize_, this);
     workers_.keep(worker, [worker] { worker->stop(); });
     organizer_thread_ = worker;
     // The worker is the receiver so that a stop can deliver what it already sent, and nothing else.
@@ -90,6 +101,16 @@ void RunController::start_continuous() {
         worker, &OrganizerThread::file_processed, worker,
         [this](const QString& filename, bool success, const QString& message, const QString& category, qint64 size) {
             Q_EMIT file_processed(filename, success, message, category, size);
+        },
+        Qt::QueuedConnection);
+    connect(
+        worker, &OrganizerThread::file_skipped, worker,
+        [this](const QString& filename, const QString& message) { Q_EMIT file_skipped(filename, message); },
+        Qt::QueuedConnection);
+    connect(
+        worker, &OrganizerThread::file_previewed, worker,
+        [this](const QString& filename, const QString& category, const QString& reason) {
+            Q_EMIT file_previewed(filename, category, reason);
         },
         Qt::QueuedConnection);
     connect(
@@ -104,6 +125,8 @@ void RunController::start_continuous() {
         config_->watch_folder, [worker](const QString& path) { worker->process_file(path); },
         watch_timings_for(config_->quiet_seconds));
     monitor_->set_folder_gone_callback([worker](const QString& reason) { worker->report_folder_gone(reason); });
+    monitor_->set_recursive(config_->recursive,
+                            {config_->organized_folder, config_->duplicate_folder, config_->backup_folder});
     monitor_->start();
 }
 
@@ -136,6 +159,10 @@ void RunController::start_batch(const QStringList& files) {
             Q_EMIT file_processed(filename, success, message, category, size);
         },
         Qt::QueuedConnection);
+    connect(
+        worker, &BatchOrganizerThread::file_skipped, worker,
+        [this](const QString& filename, const QString& message) { Q_EMIT file_skipped(filename, message); },
+        Qt::QueuedConnection);
     // Progress and the summary belong to the current batch only: after a stop they are dropped.
     connect(
         worker, &BatchOrganizerThread::progress_update, worker,
@@ -154,7 +181,8 @@ void RunController::start_batch(const QStringList& files) {
             if (batch_thread_ == worker) {
                 // A finished batch is a finished session: its end and count are written now.
                 end_session();
-                Q_EMIT batch_complete(total, success, failed);
+                // The worker counted its last file before it sent this.
+                Q_EMIT batch_complete(total, success, failed, worker->left_in_place_count());
             }
         },
         Qt::QueuedConnection);

@@ -71,6 +71,9 @@ public:
 
     // Starts watching the prepared run's folder. Throws when the watch cannot start.
     void start_continuous();
+    // Auto-organize on file creation: off, a continuous run reports where each new file would
+    // go and leaves it in place. Takes effect at once, also during a run; batches always move.
+    void set_auto_organize(bool on);
     // The files a batch of the prepared run would take, and those it leaves in place.
     BatchSelection batch_files() const;
     // A file an undo put back into the watch folder stays there until it changes.
@@ -91,8 +94,13 @@ public:
 Q_SIGNALS:
     void file_processed(const QString& filename, bool success, const QString& message, const QString& category,
                         qint64 size);
+    // A file the file types filter left where it is, in either mode.
+    void file_skipped(const QString& filename, const QString& message);
+    // With auto-organize off: where a new file would go (`category` empty: it would stay) and why.
+    void file_previewed(const QString& filename, const QString& category, const QString& reason);
     void batch_progress(int current, int total);
-    void batch_complete(int total, int success, int failed);
+    // `left_in_place` files are counted in neither `success` nor `failed`.
+    void batch_complete(int total, int success, int failed, int left_in_place);
     void stop_started();
     // The watch folder went away during a continuous run.
     void watch_folder_lost(const QString& reason);
@@ -124,6 +132,7 @@ private:
     std::optional<qint64> session_id_;
     bool start_opened_session_ = false;
     bool stopping_ = false;
+    bool auto_organize_ = true;
 };
 
 } // namespace ordivane::ui

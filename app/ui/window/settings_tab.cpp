@@ -86,9 +86,21 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     recursive_check = check_box(advanced, "recursive_check", QStringLiteral("Monitor subfolders recursively"), false);
     backup_check = check_box(advanced, "backup_check", QStringLiteral("Create backup before moving files"), false);
     log_detail_check = check_box(advanced, "log_detail_check", QStringLiteral("Enable detailed logging"), false);
+    auto* backup_row = new QHBoxLayout;
+    backup_row->addWidget(new QLabel(QStringLiteral("Backup Folder:"), advanced));
+    backup_folder_input = named(new QLineEdit(advanced), "backup_folder_input");
+    backup_folder_input->setPlaceholderText(QStringLiteral("Auto: Output Folder/Backups/<date>"));
+    backup_folder_input->setToolTip(
+        QStringLiteral("Each backup goes into a folder named after the day, inside this folder"));
+    backup_row->addWidget(backup_folder_input, 1);
+    auto* backup_browse = named(new QPushButton(QStringLiteral("Browse"), advanced), "backup_browse_btn");
+    backup_browse->setMaximumWidth(100);
+    backup_row->addWidget(backup_browse);
     advanced_layout->addWidget(recursive_check);
     advanced_layout->addWidget(backup_check);
+    advanced_layout->addLayout(backup_row);
     advanced_layout->addWidget(log_detail_check);
+    connect(backup_browse, &QPushButton::clicked, this, &SettingsTab::browse_backup_folder);
     layout->addWidget(advanced);
 
     // Advanced features
@@ -198,6 +210,13 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     scroll->setWidget(content);
 
     show_settings(Settings{});
+    for (QCheckBox* live : {visual_analytics_check, log_detail_check, content_analysis_check}) {
+        connect(live, &QCheckBox::toggled, this, &SettingsTab::live_setting_changed);
+    }
+}
+
+void SettingsTab::set_backup_folder(const QString& folder) {
+    backup_folder_input->setText(folder);
 }
 
 void SettingsTab::show_settings(const Settings& settings) {
@@ -206,6 +225,7 @@ void SettingsTab::show_settings(const Settings& settings) {
     filter_input->setText(settings.file_type_filter);
     recursive_check->setChecked(settings.recursive);
     backup_check->setChecked(settings.backup_before_move);
+    backup_folder_input->setText(settings.backup_folder);
     log_detail_check->setChecked(settings.detailed_logging);
     content_analysis_check->setChecked(settings.content_analysis);
     rules_engine_check->setChecked(settings.rules_engine);
@@ -219,6 +239,7 @@ void SettingsTab::read_settings(Settings& settings) const {
     settings.file_type_filter = filter_input->text();
     settings.recursive = recursive_check->isChecked();
     settings.backup_before_move = backup_check->isChecked();
+    settings.backup_folder = backup_folder_input->text();
     settings.detailed_logging = log_detail_check->isChecked();
     settings.content_analysis = content_analysis_check->isChecked();
     settings.rules_engine = rules_engine_check->isChecked();

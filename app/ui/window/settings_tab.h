@@ -30,6 +30,7 @@ public:
 
     // The login start is no part of the record: the desktop's own entry holds it.
     void show_autostart(bool enabled);
+    void set_backup_folder(const QString& folder);
 
 Q_SIGNALS:
     void view_history();
@@ -42,6 +43,9 @@ Q_SIGNALS:
     void show_about();
     // The user ticked or unticked "Start Ordivane when I log in".
     void autostart_toggled(bool enabled);
+    void browse_backup_folder();
+    // A switch that acts at once changed (visual analytics, detailed logging, content analysis).
+    void live_setting_changed();
 
 private:
     QSpinBox* max_size_spin = nullptr;
@@ -49,6 +53,7 @@ private:
     QLineEdit* filter_input = nullptr;
     QCheckBox* recursive_check = nullptr;
     QCheckBox* backup_check = nullptr;
+    QLineEdit* backup_folder_input = nullptr;
     QCheckBox* log_detail_check = nullptr;
     QCheckBox* content_analysis_check = nullptr;
     QCheckBox* rules_engine_check = nullptr;

@@ -16,16 +16,35 @@ void cancel_analysis(const VovaDiverizuz& organizer) {
 
 } // namespace
 
-OrganizerThread::OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QObject* parent)
-    : QThread(parent), organizer_(std::move(organizer)) {}
+
+bool left_in_place(const OrganizeDetails& details) {
+    return details.reason == DecisionReason::filtered;
+}
+
+OrganizerThread::OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, std::shared_ptr<Planner> planner,
+                                 bool auto_organize, QObject* parent)
+    : QThread(parent), organizer_(std::move(organizer)), planner_(std::move(planner)), auto_organize_(auto_organize) {}
 
 void OrganizerThread::process_file(const QString& path) {
     if (!running_.load()) {
         return;
     }
-    const OrganizeResult result = organizer_->organize_file(path);
+    if (planner_ && !auto_organize_.load()) {
+        // Each file on its own: nothing the previous ones would have taken is held against it,
+        // as they stay where they are.
+        planner_->reset();
+        const FilePlan plan = planner_->plan_file(path);
+        Q_EMIT file_previewed(file_name_of(path), plan.moves() ? plan.category : QString(), plan_reason_text(plan));
+        return;
+    }
+    OrganizeDetails details;
+    const OrganizeResult result = organizer_->organize_file(path, &details);
     const QString name = file_name_of(path);
-    Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
+    if (left_in_place(details)) {
+        Q_EMIT file_skipped(name, result.message);
+    } else {
+        Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
+    }
     if (result.halted && !halt_reported_.exchange(true)) {
         Q_EMIT run_halted(organizer_->halt_message());
     }
@@ -67,11 +86,17 @@ void BatchOrganizerThread::run() {
             break;
         }
         const QString& file = files_[i - 1];
-        const OrganizeResult result = organizer_->organize_file(file);
+        OrganizeDetails details;
+        const OrganizeResult result = organizer_->organize_file(file, &details);
         const QString name = file_name_of(file);
-        Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
+        if (left_in_place(details)) {
+            left_in_place_.fetch_add(1);
+            Q_EMIT file_skipped(name, result.message);
+        } else {
+            Q_EMIT file_processed(name, result.success, feed_message(result, name), result.category, result.file_size);
+            (result.success ? success : failed) += 1;
+        }
         Q_EMIT progress_update(i, total);
-        (result.success ? success : failed) += 1;
         if (result.halted) {
             Q_EMIT run_halted(organizer_->halt_message());
             break;

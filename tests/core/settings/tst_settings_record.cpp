@@ -30,8 +30,9 @@ Settings unusual() {
     s.file_type_filter = QStringLiteral(".pdf, .jpg");
     s.recursive = true;
     s.backup_before_move = true;
+    s.backup_folder = QStringLiteral("/srv/backup/Łódź");
     s.detailed_logging = false;
-    s.content_analysis = true;
+    s.content_analysis = false;
     s.rules_engine = false;
     s.visual_analytics = false;
     s.preview_before_batch = false;
@@ -76,8 +77,10 @@ void TestSettingsRecord::defaults() {
     QCOMPARE(s.file_type_filter, QString());
     QVERIFY(!s.recursive);
     QVERIFY(!s.backup_before_move);
+    QCOMPARE(s.backup_folder, QString());
     QVERIFY(s.detailed_logging);
-    QVERIFY(!s.content_analysis);
+    // On, unlike the check box's first showing: every file has always been analysed.
+    QVERIFY(s.content_analysis);
     QVERIFY(s.rules_engine);
     QVERIFY(s.visual_analytics);
     QCOMPARE(MAX_FILE_SIZE_MB_RANGE.minimum, 1);
@@ -94,8 +97,13 @@ void TestSettingsRecord::file_bytes_data() {
                                             "    \"enable_duplicates\": true,\n    \"ai_classification\": false,\n"
                                             "    \"max_file_size_mb\": 1000,\n    \"scan_interval_sec\": 5,\n"
                                             "    \"mode\": \"continuous\",\n"
-                                            "    \"preview_before_batch\": true\n}");
-    // The values the file does not hold leave no trace in it.
+                                            "    \"file_types\": \"\",\n    \"backup_before_move\": false,\n"
+                                            "    \"backup_folder\": \"\",\n    \"recursive\": false,\n"
+                                            "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
+                                            "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n"
+                                            "    \"detailed_logging\": true,\n    \"preview_before_batch\": true\n}");
+    // The original seven keys first, byte for byte as they always were, then the later ones;
+    // the notifications box leaves no trace.
     Settings s = unusual();
     s.watch_folder = QStringLiteral("/home/zoë/📁 \"x\"\\");
     s.output_folder = QStringLiteral("C:\\Users\\Łukasz");
@@ -105,7 +113,11 @@ void TestSettingsRecord::file_bytes_data() {
                       "    \"output_folder\": \"C:\\\\Users\\\\\\u0141ukasz\",\n"
                       "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
                       "    \"max_file_size_mb\": 4321,\n    \"scan_interval_sec\": 42,\n    \"mode\": \"batch\",\n"
-                      "    \"preview_before_batch\": false\n}");
+                      "    \"file_types\": \".pdf, .jpg\",\n    \"backup_before_move\": true,\n"
+                      "    \"backup_folder\": \"/srv/backup/\\u0141\\u00f3d\\u017a\",\n    \"recursive\": true,\n"
+                      "    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
+                      "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
+                      "    \"detailed_logging\": false,\n    \"preview_before_batch\": false\n}");
 }
 
 void TestSettingsRecord::file_bytes() {
@@ -124,8 +136,8 @@ void TestSettingsRecord::save_then_load_gives_the_record_back() {
     const Settings saved = unusual();
     save_settings_file(path, saved);
 
-    // Loaded into a record holding the defaults: the file's eight values come back, the values
-    // it does not hold keep what the record had.
+    // Loaded into a record holding the defaults: every saved value comes back; the only value
+    // the file does not hold (the notifications box) keeps what the record had.
     Settings loaded;
     load_settings_file(path, loaded);
     QCOMPARE(loaded.watch_folder, saved.watch_folder);
@@ -136,15 +148,17 @@ void TestSettingsRecord::save_then_load_gives_the_record_back() {
     QCOMPARE(loaded.max_file_size_mb, saved.max_file_size_mb);
     QCOMPARE(loaded.scan_interval_sec, saved.scan_interval_sec);
     QCOMPARE(loaded.preview_before_batch, saved.preview_before_batch);
-    Settings expected = Settings{};
-    expected.watch_folder = saved.watch_folder;
-    expected.output_folder = saved.output_folder;
-    expected.mode = saved.mode;
-    expected.enable_duplicates = saved.enable_duplicates;
-    expected.ai_classification = saved.ai_classification;
-    expected.max_file_size_mb = saved.max_file_size_mb;
-    expected.scan_interval_sec = saved.scan_interval_sec;
-    expected.preview_before_batch = saved.preview_before_batch;
+    QCOMPARE(loaded.file_type_filter, saved.file_type_filter);
+    QCOMPARE(loaded.backup_before_move, saved.backup_before_move);
+    QCOMPARE(loaded.backup_folder, saved.backup_folder);
+    QCOMPARE(loaded.recursive, saved.recursive);
+    QCOMPARE(loaded.rules_engine, saved.rules_engine);
+    QCOMPARE(loaded.content_analysis, saved.content_analysis);
+    QCOMPARE(loaded.auto_organize, saved.auto_organize);
+    QCOMPARE(loaded.visual_analytics, saved.visual_analytics);
+    QCOMPARE(loaded.detailed_logging, saved.detailed_logging);
+    Settings expected = saved;
+    expected.desktop_notifications = Settings{}.desktop_notifications;
     QVERIFY(loaded == expected);
 
     // Saving what was loaded writes the same bytes again.
@@ -210,6 +224,7 @@ void TestSettingsRecord::read_into_record() {
     s.mode = RunMode::batch;
     s.file_type_filter = QStringLiteral(".txt");
     s.recursive = true;
+    s.desktop_notifications = true;
     QString thrown;
     try {
         settings_from_json(nlohmann::json::parse(json.toStdString()), s);
@@ -229,9 +244,12 @@ void TestSettingsRecord::read_into_record() {
     } else {
         QVERIFY2(thrown.startsWith(error), qPrintable(thrown));
     }
-    // Values the file does not hold are never touched.
-    QCOMPARE(s.file_type_filter, QStringLiteral(".txt"));
-    QVERIFY(s.recursive);
+    // The later keys come after the seven: a read stopped by a bad value leaves them alone, a
+    // read that gets through gives them their defaults. A value the file never holds is never
+    // touched.
+    QCOMPARE(s.file_type_filter, error.isEmpty() ? QString() : QStringLiteral(".txt"));
+    QCOMPARE(s.recursive, !error.isEmpty());
+    QVERIFY(s.desktop_notifications);
 }
 
 void TestSettingsRecord::unreadable_files_leave_the_record_alone_data() {

@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -85,6 +89,29 @@ private:
     bool mixed_ = false;
 };
 
+// The inotify descriptors this process holds.
+QSet<int> inotify_descriptors() {
+    QSet<int> found;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& fd : fds) {
+        char target[256] = {};
+        const QByteArray link = QByteArrayLiteral("/proc/self/fd/") + fd.toLatin1();
+        if (::readlink(link.constData(), target, sizeof target - 1) > 0 && std::strstr(target, "inotify") != nullptr) {
+            found.insert(fd.toInt());
+        }
+    }
+    return found;
+}
+
+// How many watches an inotify descriptor holds, from the kernel's own account of it.
+int watch_count(int fd) {
+    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
+    if (!info.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    return static_cast<int>(info.readAll().count("inotify wd:"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Backend)
@@ -97,7 +124,8 @@ private Q_SLOTS:
     void events();
     void stop_before_any_event_data();
     void stop_before_any_event();
-    void recursive_watch_refused();
+    void recursive_watch_follows_subfolders_data();
+    void recursive_watch_follows_subfolders();
 };
 
 void TestDirectoryNotifier::events_data() {
@@ -184,14 +212,72 @@ void TestDirectoryNotifier::stop_before_any_event() {
     QVERIFY(log->lines().isEmpty());
 }
 
-void TestDirectoryNotifier::recursive_watch_refused() {
+void TestDirectoryNotifier::recursive_watch_follows_subfolders_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("inotify") << Backend::Inotify;
+    QTest::newRow("polling") << Backend::Polling;
+}
+
+// Files arriving anywhere in the tree are seen: in folders there at the start, in folders made
+// or moved in later, in a folder made again after it was removed; never in an excluded folder.
+void TestDirectoryNotifier::recursive_watch_follows_subfolders() {
+    QFETCH(Backend, backend);
+    SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
-    const auto handler = std::make_shared<EventLog>(watch);
-#ifdef ORDIVANE_HAVE_INOTIFY
-    QVERIFY_THROWS_EXCEPTION(NotifierError, make_inotify_notifier()->schedule(handler, watch, true));
-#endif
-    QVERIFY_THROWS_EXCEPTION(NotifierError, make_polling_notifier()->schedule(handler, watch, true));
+    sandbox.make_dir(QStringLiteral("watch/old/deep"));
+    sandbox.make_dir(QStringLiteral("watch/Organized/Documents"));
+    sandbox.write_file(QStringLiteral("outside/tree/c.txt"), "c");
+    const QSet<int> inotify_before = inotify_descriptors();
+    auto log = std::make_shared<EventLog>(watch);
+    auto notifier = make_backend(backend);
+    notifier->set_excluded_folders({QDir(watch).filePath(QStringLiteral("Organized"))});
+    notifier->schedule(log, watch, true);
+    notifier->start();
+    // The inotify backend's own descriptor: one watch per folder, the excluded ones left out.
+    const QSet<int> ours = inotify_descriptors() - inotify_before;
+    const auto watches = [&] { return ours.size() == 1 ? watch_count(*ours.begin()) : -1; };
+    if (backend == Backend::Inotify) {
+        QCOMPARE(watches(), 3); // watch, old, old/deep
+    }
+
+    const auto seen = [&](const QString& line) {
+        return QTest::qWaitFor([&] { return log->lines().contains(line); }, 5000);
+    };
+    sandbox.write_file(QStringLiteral("watch/old/deep/a.txt"), "a");
+    QVERIFY(seen(QStringLiteral("created old/deep/a.txt file")));
+    QVERIFY(QDir(watch).mkdir(QStringLiteral("new")));
+    QVERIFY(seen(QStringLiteral("created new dir")));
+    sandbox.write_file(QStringLiteral("watch/new/b.txt"), "b");
+    QVERIFY(seen(QStringLiteral("created new/b.txt file")));
+    sandbox.write_file(QStringLiteral("watch/Organized/Documents/x.txt"), "x");
+    QVERIFY(QFile::rename(sandbox.path(QStringLiteral("outside/tree")), QDir(watch).filePath(QStringLiteral("tree"))));
+    QVERIFY(seen(QStringLiteral("created tree/c.txt file")));
+    if (backend == Backend::Inotify) {
+        QTRY_COMPARE(watches(), 5); // and new, tree
+    }
+    QVERIFY(QDir(QDir(watch).filePath(QStringLiteral("new"))).removeRecursively());
+    if (backend == Backend::Inotify) {
+        QTRY_COMPARE(watches(), 4);
+    }
+    QVERIFY(QDir(watch).mkdir(QStringLiteral("new")));
+    QTest::qWait(300); // the polling backend notes the new folder on its own change signal
+    sandbox.write_file(QStringLiteral("watch/new/d.txt"), "d");
+    QVERIFY(seen(QStringLiteral("created new/d.txt file")));
+    QTest::qWait(200); // room for an event from the excluded folder to show up
+    notifier->stop();
+    notifier->join();
+
+    QStringList files;
+    for (const QString& line : log->lines()) {
+        if (line.endsWith(QLatin1String(" file")) && !files.contains(line)) {
+            files << line;
+        }
+    }
+    files.sort();
+    QCOMPARE(files, (QStringList{"created new/b.txt file", "created new/d.txt file", "created old/deep/a.txt file",
+                                 "created tree/c.txt file"}));
+    QVERIFY(log->one_foreign_thread());
 }
 
 QTEST_GUILESS_MAIN(TestDirectoryNotifier)

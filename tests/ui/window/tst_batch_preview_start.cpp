@@ -225,7 +225,8 @@ void TestBatchPreviewStart::setting_is_saved_and_read_back() {
     r.window().save_config();
     QFile file(QStringLiteral("config.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().endsWith("    \"mode\": \"continuous\",\n    \"preview_before_batch\": false\n}"));
+    // The newest key comes last, after the mode and the later switches.
+    QVERIFY(file.readAll().endsWith("    \"detailed_logging\": true,\n    \"preview_before_batch\": false\n}"));
 
     check->setChecked(true);
     r.window().load_config();

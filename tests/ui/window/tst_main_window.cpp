@@ -204,8 +204,11 @@ void TestMainWindow::texts_and_defaults_data() {
     row("filter_input", "placeholderText", QStringLiteral("e.g., .pdf, .jpg, .docx"));
     row("recursive_check", "checked", false);
     row("backup_check", "checked", false);
+    row("backup_folder_input", "text", QString());
+    row("backup_folder_input", "placeholderText", QStringLiteral("Auto: Output Folder/Backups/<date>"));
     row("log_detail_check", "checked", true);
-    row("content_analysis_check", "checked", false);
+    // Shown on: every file has always been analysed before the rules run.
+    row("content_analysis_check", "checked", true);
     row("content_analysis_check", "toolTip",
         QStringLiteral("Extract text and metadata from files for smarter organization"));
     row("rules_engine_check", "checked", true);

@@ -80,6 +80,13 @@ private Q_SLOTS:
     void exit_closes_the_window();
 };
 
+// The keys that came after the original seven, as an untouched window writes them.
+const QByteArray LATER_KEYS_AS_DEFAULTS =
+    ",\n    \"file_types\": \"\",\n    \"backup_before_move\": false,\n    \"backup_folder\": \"\",\n"
+    "    \"recursive\": false,\n    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
+    "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n    \"detailed_logging\": true,\n"
+    "    \"preview_before_batch\": true";
+
 void TestSettings::save_writes_the_file_layout_data() {
     QTest::addColumn<QString>("watch");
     QTest::addColumn<QString>("output");
@@ -91,8 +98,8 @@ void TestSettings::save_writes_the_file_layout_data() {
         << "" << false
         << QByteArray("{\n    \"watch_folder\": \"/home/ana/Downloads\",\n    \"output_folder\": \"\",\n"
                       "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
-                      "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"continuous\",\n"
-                      "    \"preview_before_batch\": true\n}");
+                      "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"continuous\"" +
+                      LATER_KEYS_AS_DEFAULTS + "\n}");
     // Latin and CJK letters, an emoji beyond the BMP (a surrogate pair), a quote and a backslash;
     // the folder text is kept as typed: trailing separator and ".." not normalized away.
     QTest::newRow("non-ascii, batch, unnormalized")
@@ -100,8 +107,8 @@ void TestSettings::save_writes_the_file_layout_data() {
         << QByteArray("{\n    \"watch_folder\": \"/home/zo\\u00eb/Gr\\u00fcn/\\u6587\\u4ef6/../\\ud83d\\udcc1 "
                       "\\\"x\\\"\\\\/\",\n    \"output_folder\": \"C:\\\\Users\\\\\\u0141ukasz\",\n"
                       "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
-                      "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"batch\",\n"
-                      "    \"preview_before_batch\": true\n}");
+                      "    \"max_file_size_mb\": 250,\n    \"scan_interval_sec\": 12,\n    \"mode\": \"batch\"" +
+                      LATER_KEYS_AS_DEFAULTS + "\n}");
 }
 
 void TestSettings::save_writes_the_file_layout() {
