@@ -221,8 +221,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nAt %d operation rows (targets: query <= 5 ms, GUI stall while the dialog opens <= 100 ms):\n",
-                ROWS);
+    std::printf("\nAt %d operation rows (targets: query <= 5 ms, GUI stall while the dialog opens <= 100 ms):\n", ROWS);
     for (const char* mix : MIXES) {
         std::printf("  %-20s undoable query %6.2f ms   longest GUI stall %6.1f ms   tables filled after %6.1f ms\n",
                     mix, figures[std::string("query/") + mix], figures[std::string("stall/") + mix],

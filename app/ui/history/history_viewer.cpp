@@ -86,7 +86,9 @@ void set_text(QTableWidget* table, int row, int column, const QString& text) {
     table->setItem(row, column, new QTableWidgetItem(text));
 }
 
-QString loading_text() { return QStringLiteral("Loading..."); }
+QString loading_text() {
+    return QStringLiteral("Loading...");
+}
 
 // Shown under a table while its rows are on their way.
 QLabel* loading_label(const char* object_name) {
@@ -215,11 +217,17 @@ void HistoryViewer::load_history(const std::optional<QString>& search_text) {
     request_load(HistoryRequest{0, search_text.value_or(QString()), false, false});
 }
 
-void HistoryViewer::search_history(const QString& text) { load_history(text); }
+void HistoryViewer::search_history(const QString& text) {
+    load_history(text);
+}
 
-void HistoryViewer::load_statistics() { request_load(HistoryRequest{0, std::nullopt, true, false}); }
+void HistoryViewer::load_statistics() {
+    request_load(HistoryRequest{0, std::nullopt, true, false});
+}
 
-void HistoryViewer::load_sessions() { request_load(HistoryRequest{0, std::nullopt, false, true}); }
+void HistoryViewer::load_sessions() {
+    request_load(HistoryRequest{0, std::nullopt, false, true});
+}
 
 void HistoryViewer::request_load(HistoryRequest request) {
     if (request.operations) {
@@ -252,7 +260,8 @@ void HistoryViewer::request_load(HistoryRequest request) {
 void HistoryViewer::start_load(const HistoryRequest& request) {
     load_running_ = true;
     HistoryLoader* loader = loader_.get();
-    QMetaObject::invokeMethod(loader, [loader, request] { loader->load(request); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        loader, [loader, request] { loader->load(request); }, Qt::QueuedConnection);
 }
 
 void HistoryViewer::on_load_answered(const HistoryAnswer& answer) {
