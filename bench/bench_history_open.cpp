@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The undoable-operations query and the opening of the history dialog on 1,000,000 operation
-// rows, for three mixes of rows (targets: query <= 5 ms, dialog open <= 100 ms on the GUI thread):
+// rows, for three mixes of rows (targets: query <= 5 ms; the GUI thread never blocked longer than
+// 100 ms while the dialog opens and fills its tables):
 //
 //   typical              1 in 20 failed, 1 in 10 undone
 //   newest_half_failed   the newest 500,000 attempts failed
 //   nothing_undoable     every row failed or undone
+//
+// open_dialog builds and shows the dialog and runs the event loop until its tables are filled
+// (the dialog reads them on its own thread). Counters: gui_stall_ms, the longest gap seen by a
+// 1 ms timer on the GUI thread from the start of the constructor to just after the tables were
+// filled (the worst of the iterations); filled_ms, from the constructor to the filled tables
+// (median).
 //
 // The store is built by today's Database, so it has the partial index on the undoable rows.
 // old_store_gains_index times opening a store written without that index (it is built on open).
@@ -14,8 +21,11 @@
 #include "app/ui/history/history_viewer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -125,26 +135,50 @@ void undoable_query(benchmark::State& state) {
 }
 BENCHMARK(undoable_query)->DenseRange(0, 2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// Building and showing the dialog runs on the GUI thread from start to end: its time is the stall.
+void run_events_for(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void open_dialog(benchmark::State& state) {
     Database& db = *store(static_cast<int>(state.range(0))).db;
     NoDialogs dialogs;
-    std::vector<double> samples;
+    std::vector<double> filled;
+    double stall_ms = 0;
     int rows = 0;
     for (auto _ : state) {
+        QElapsedTimer since_tick;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            stall_ms = std::max(stall_ms, static_cast<double>(since_tick.nsecsElapsed()) / 1e6);
+            since_tick.restart();
+        });
+        since_tick.start();
+        probe.start();
         const auto t0 = SteadyClock::now();
         {
             ui::HistoryViewer viewer(db, dialogs);
             viewer.show();
-            QCoreApplication::processEvents();
+            QEventLoop until_loaded;
+            QObject::connect(&viewer, &ui::HistoryViewer::loaded, &until_loaded, &QEventLoop::quit);
+            if (viewer.loading()) {
+                until_loaded.exec();
+            }
+            filled.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count());
+            run_events_for(5); // one more probe tick after the tables were filled
+            probe.stop();
             rows = viewer.history_table()->rowCount();
-            samples.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count());
         }
     }
     state.SetLabel(MIXES[state.range(0)]);
-    state.counters["median_ms"] = median(samples);
+    state.counters["gui_stall_ms"] = stall_ms;
+    state.counters["filled_ms"] = median(filled);
     state.counters["rows"] = rows;
-    figures[std::string("open/") + MIXES[state.range(0)]] = median(samples);
+    figures[std::string("stall/") + MIXES[state.range(0)]] = stall_ms;
+    figures[std::string("filled/") + MIXES[state.range(0)]] = median(filled);
 }
 BENCHMARK(open_dialog)->DenseRange(0, 2)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -187,10 +221,11 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nAt %d operation rows (targets: query <= 5 ms, dialog open <= 100 ms):\n", ROWS);
+    std::printf("\nAt %d operation rows (targets: query <= 5 ms, GUI stall while the dialog opens <= 100 ms):\n", ROWS);
     for (const char* mix : MIXES) {
-        std::printf("  %-20s undoable query %6.2f ms   dialog open %7.1f ms\n", mix,
-                    figures[std::string("query/") + mix], figures[std::string("open/") + mix]);
+        std::printf("  %-20s undoable query %6.2f ms   longest GUI stall %6.1f ms   tables filled after %6.1f ms\n",
+                    mix, figures[std::string("query/") + mix], figures[std::string("stall/") + mix],
+                    figures[std::string("filled/") + mix]);
     }
     std::printf("  opening a store without the index (built on open): %.0f ms, once; later opens %.0f ms\n",
                 figures["old_store_open"], figures["store_open"]);

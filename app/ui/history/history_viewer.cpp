@@ -86,6 +86,19 @@ void set_text(QTableWidget* table, int row, int column, const QString& text) {
     table->setItem(row, column, new QTableWidgetItem(text));
 }
 
+QString loading_text() {
+    return QStringLiteral("Loading...");
+}
+
+// Shown under a table while its rows are on their way.
+QLabel* loading_label(const char* object_name) {
+    auto* label = new QLabel(loading_text());
+    label->setObjectName(QLatin1String(object_name));
+    label->setStyleSheet(QStringLiteral("color: #888888;"));
+    label->hide();
+    return label;
+}
+
 // Every column but the stretching last one as wide as its texts: file names and timestamps
 // would otherwise be cut to "invoice_0042..." in the default width.
 void fit_columns(QTableWidget* table) {
@@ -97,9 +110,14 @@ void fit_columns(QTableWidget* table) {
 } // namespace
 
 HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), database_(database), dialogs_(dialogs), undo_service_(database) {
-    // One worker: a burst of keystrokes never has more than one query running.
-    search_pool_.setMaxThreadCount(1);
+    : QDialog(parent), database_(database), dialogs_(dialogs), undo_service_(database),
+      loader_(std::make_unique<HistoryLoader>(database)) {
+    qRegisterMetaType<HistoryAnswer>();
+    // One worker thread: a burst of keystrokes never has more than one query running.
+    load_thread_.setObjectName(QStringLiteral("history loader"));
+    loader_->moveToThread(&load_thread_);
+    connect(loader_.get(), &HistoryLoader::answered, this, &HistoryViewer::on_load_answered, Qt::QueuedConnection);
+    load_thread_.start();
 
     setWindowTitle(QStringLiteral("Operation History & Undo"));
     setGeometry(100, 100, 1000, 600);
@@ -132,13 +150,16 @@ HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    load_history();
+    // All three tables in one trip to the worker.
+    request_load(HistoryRequest{0, QString(), true, true});
 }
 
 HistoryViewer::~HistoryViewer() {
-    // The worker reads the store through a reference; it must be done before the dialog (and
-    // possibly the store behind it) goes away. Its answer, posted to this object, is dropped.
-    search_pool_.waitForDone();
+    // The loader reads the store through a reference, so it must be done before the dialog (and
+    // possibly the store behind it) goes away: this waits for the one query under way at most.
+    // A request still queued is never run, and the answer posted to this object is dropped.
+    load_thread_.quit();
+    load_thread_.wait();
 }
 
 QWidget* HistoryViewer::create_operations_tab() {
@@ -175,7 +196,8 @@ QWidget* HistoryViewer::create_statistics_tab() {
                                QStringLiteral("Duplicates"), QStringLiteral("Errors")},
                               "stats_table");
     layout->addWidget(stats_table_);
-    load_statistics();
+    stats_loading_label_ = loading_label("stats_loading_label");
+    layout->addWidget(stats_loading_label_);
     return tab;
 }
 
@@ -186,58 +208,88 @@ QWidget* HistoryViewer::create_sessions_tab() {
                                   QStringLiteral("Watch Folder"), QStringLiteral("Files Processed")},
                                  "sessions_table");
     layout->addWidget(sessions_table_);
-    load_sessions();
+    sessions_loading_label_ = loading_label("sessions_loading_label");
+    layout->addWidget(sessions_loading_label_);
     return tab;
 }
 
-QList<OperationRow> HistoryViewer::query_rows(const QString& text) const {
-    return text.isEmpty() ? database_.get_undoable_operations() : database_.search_operations(text);
-}
-
 void HistoryViewer::load_history(const std::optional<QString>& search_text) {
-    ++generation_;
-    // A search still waiting to start is now out of date; one already running finishes unseen.
-    queued_search_.reset();
-    fill_history_table(query_rows(search_text.value_or(QString())));
+    request_load(HistoryRequest{0, search_text.value_or(QString()), false, false});
 }
 
 void HistoryViewer::search_history(const QString& text) {
-    SearchRequest request{text, ++generation_};
-    if (search_running_) {
-        queued_search_ = std::move(request);
+    load_history(text);
+}
+
+void HistoryViewer::load_statistics() {
+    request_load(HistoryRequest{0, std::nullopt, true, false});
+}
+
+void HistoryViewer::load_sessions() {
+    request_load(HistoryRequest{0, std::nullopt, false, true});
+}
+
+void HistoryViewer::request_load(HistoryRequest request) {
+    if (request.operations) {
+        request.generation = ++generation_;
+        info_label_->setText(loading_text());
+    }
+    if (request.statistics) {
+        stats_loading_label_->show();
+    }
+    if (request.sessions) {
+        sessions_loading_label_->show();
+    }
+    if (!load_running_) {
+        start_load(request);
         return;
     }
-    start_search(std::move(request));
-}
-
-void HistoryViewer::start_search(SearchRequest request) {
-    search_running_ = true;
-    search_pool_.start([this, request = std::move(request)] {
-        QList<OperationRow> rows;
-        try {
-            rows = query_rows(request.text);
-        } catch (const std::exception& e) {
-            // Only allocation can fail here (the store answers failures with an empty list);
-            // an exception must not escape into the pool's thread.
-            log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
+    // One load at a time: what waits is the union of everything asked since, with the newest
+    // operations text (an older one would only be dropped when it came back).
+    if (queued_load_) {
+        if (!request.operations) {
+            request.operations = std::move(queued_load_->operations);
+            request.generation = queued_load_->generation;
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation = request.generation, rows = std::move(rows)] { on_search_answered(generation, rows); },
-            Qt::QueuedConnection);
-    });
+        request.statistics = request.statistics || queued_load_->statistics;
+        request.sessions = request.sessions || queued_load_->sessions;
+    }
+    queued_load_ = std::move(request);
 }
 
-void HistoryViewer::on_search_answered(std::uint64_t generation, const QList<OperationRow>& rows) {
-    search_running_ = false;
-    if (queued_search_) {
-        SearchRequest next = std::move(*queued_search_);
-        queued_search_.reset();
-        start_search(std::move(next));
-        return; // this answer is older than the one just asked for
+void HistoryViewer::start_load(const HistoryRequest& request) {
+    load_running_ = true;
+    HistoryLoader* loader = loader_.get();
+    QMetaObject::invokeMethod(
+        loader, [loader, request] { loader->load(request); }, Qt::QueuedConnection);
+}
+
+void HistoryViewer::on_load_answered(const HistoryAnswer& answer) {
+    load_running_ = false;
+    bool statistics_to_come = false;
+    bool sessions_to_come = false;
+    if (queued_load_) {
+        const HistoryRequest next = std::move(*queued_load_);
+        queued_load_.reset();
+        statistics_to_come = next.statistics;
+        sessions_to_come = next.sessions;
+        start_load(next);
     }
-    if (generation == generation_) {
-        fill_history_table(rows);
+    // These two tabs are only ever filled whole, so any answer is the newest one so far.
+    if (answer.statistics) {
+        stats_loading_label_->setVisible(statistics_to_come);
+        fill_statistics(*answer.statistics);
+    }
+    if (answer.sessions) {
+        sessions_loading_label_->setVisible(sessions_to_come);
+        fill_sessions(*answer.sessions);
+    }
+    // A later request for the operations table has taken a newer generation; this answer is older.
+    if (answer.operations && answer.generation == generation_) {
+        fill_history_table(*answer.operations);
+    }
+    if (!loading()) {
+        Q_EMIT loaded();
     }
 }
 
@@ -349,9 +401,8 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
     load_history();
 }
 
-void HistoryViewer::load_statistics() {
+void HistoryViewer::fill_statistics(const QList<CategorySummaryRow>& rows) {
     try {
-        const QList<CategorySummaryRow> rows = database_.get_category_summary();
         stats_table_->setRowCount(0);
         stats_table_->setRowCount(static_cast<int>(rows.size()));
         for (int row = 0; row < rows.size(); ++row) {
@@ -369,9 +420,8 @@ void HistoryViewer::load_statistics() {
     }
 }
 
-void HistoryViewer::load_sessions() {
+void HistoryViewer::fill_sessions(const QList<SessionRow>& rows) {
     try {
-        const QList<SessionRow> rows = database_.get_recent_sessions(50);
         sessions_table_->setRowCount(0);
         sessions_table_->setRowCount(static_cast<int>(rows.size()));
         for (int row = 0; row < rows.size(); ++row) {

@@ -5,18 +5,22 @@
 // recorded operation, one-click undo of a move, the all-time summary per category, the recent
 // sessions and the data export. Every table is filled from the store; the dialog keeps no copy.
 //
-// Searching runs on a worker thread: a LIKE over a large history can take half a second, and
-// the search follows every keystroke. Only the answer to the newest request reaches the table;
-// while one query runs, later requests collapse into the newest one.
+// Every table is read on the dialog's own worker thread: a LIKE over a large history can take
+// half a second and the search follows every keystroke, so neither opening the dialog nor typing
+// waits for the store. The tables fill when the answer arrives, and read "Loading..." until then.
+// Only the answer to the newest request reaches the operations table; while one load runs,
+// later requests collapse into one.
 
 #include "app/core/database/database.h"
 #include "app/core/organizer/undo_service.h"
+#include "app/ui/history/history_loader.h"
 
 #include <QDialog>
 #include <QString>
-#include <QThreadPool>
+#include <QThread>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -50,19 +54,23 @@ public:
     HistoryViewer(Database& database, DialogService& dialogs, QWidget* parent = nullptr);
     ~HistoryViewer() override;
 
-    // Refills the operations table at once: the search results for a non-empty text, else the
-    // undoable list.
+    // Refills the operations table with the search results for a non-empty text, else the
+    // undoable list. The query runs off the GUI thread; the table changes when the answer arrives.
     void load_history(const std::optional<QString>& search_text = std::nullopt);
-    // What a change of the search box does: the same as load_history, with the query run off the
-    // GUI thread; the table changes when the answer arrives.
+    // What a change of the search box does: the same as load_history.
     void search_history(const QString& text);
     void undo_operation(qint64 operation_id);
+    // Refill the Statistics and the Sessions tab, also off the GUI thread.
     void load_statistics();
     void load_sessions();
     void export_data();
 
-    // True while a search answer is still to come.
-    bool search_pending() const { return search_running_ || queued_search_.has_value(); }
+    // True while an answer (to a search or any other load) is still to come.
+    bool loading() const { return load_running_ || queued_load_.has_value(); }
+    bool search_pending() const { return loading(); }
+
+    // The worker that reads the store; it lives on the dialog's load thread.
+    HistoryLoader* loader() const { return loader_.get(); }
 
     QLineEdit* search_box() const { return search_box_; }
     QTableWidget* history_table() const { return history_table_; }
@@ -72,6 +80,8 @@ public:
     QTabWidget* tabs() const { return tabs_; }
 
 Q_SIGNALS:
+    // Each time the last outstanding answer has been put in the tables.
+    void loaded();
     // After every undo that succeeds; `message` is "Restored successfully".
     void file_restored(const QString& filename, const QString& message);
     // The moment an undo has put a file back at `path`, before any box is shown: a watch on
@@ -79,18 +89,15 @@ Q_SIGNALS:
     void file_put_back(const QString& path);
 
 private:
-    struct SearchRequest {
-        QString text;
-        std::uint64_t generation = 0;
-    };
-
     QWidget* create_operations_tab();
     QWidget* create_statistics_tab();
     QWidget* create_sessions_tab();
+    void request_load(HistoryRequest request);
+    void start_load(const HistoryRequest& request);
+    void on_load_answered(const HistoryAnswer& answer);
     void fill_history_table(const QList<OperationRow>& rows);
-    void start_search(SearchRequest request);
-    void on_search_answered(std::uint64_t generation, const QList<OperationRow>& rows);
-    QList<OperationRow> query_rows(const QString& text) const;
+    void fill_statistics(const QList<CategorySummaryRow>& rows);
+    void fill_sessions(const QList<SessionRow>& rows);
 
     Database& database_;
     DialogService& dialogs_;
@@ -102,14 +109,18 @@ private:
     QTableWidget* stats_table_ = nullptr;
     QTableWidget* sessions_table_ = nullptr;
     QLabel* info_label_ = nullptr;
+    QLabel* stats_loading_label_ = nullptr;
+    QLabel* sessions_loading_label_ = nullptr;
 
-    // Every load takes the next generation; a search answer is shown only if its generation is
-    // still the newest, so a late answer never replaces what a later load put in the table.
+    // Every load of the operations table takes the next generation; an answer is shown only if its
+    // generation is still the newest, so a late answer never replaces what a later load put there.
     std::uint64_t generation_ = 0;
-    bool search_running_ = false;
-    std::optional<SearchRequest> queued_search_;
+    bool load_running_ = false;
+    std::optional<HistoryRequest> queued_load_;
     bool undo_running_ = false;
-    QThreadPool search_pool_;
+    // The destructor stops the thread before either member goes.
+    std::unique_ptr<HistoryLoader> loader_;
+    QThread load_thread_;
 };
 
 } // namespace ordivane::ui

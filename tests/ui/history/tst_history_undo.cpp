@@ -81,6 +81,11 @@ QPushButton* undo_button(const HistoryViewer& viewer, const QString& filename) {
     return nullptr;
 }
 
+// Waits until every answer the dialog has asked for is in its tables.
+[[nodiscard]] bool loaded(const HistoryViewer& viewer) {
+    return QTest::qWaitFor([&viewer] { return !viewer.loading(); }, 30000);
+}
+
 // Clicks the row's Undo button and lets the queued undo run; false when the row has none.
 bool click_undo(const HistoryViewer& viewer, const QString& filename) {
     QPushButton* button = undo_button(viewer, filename);
@@ -131,6 +136,7 @@ void TestHistoryUndo::undo_restores_the_file() {
         QVERIFY(QDir(f.sandbox.path(QStringLiteral("Inbox"))).removeRecursively());
     }
     HistoryViewer viewer(f.db, f.dialogs);
+    QVERIFY(loaded(viewer));
     viewer.show();
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
     // A watch on the folder must hear of the file before the box holds the window up.
@@ -242,6 +248,7 @@ void TestHistoryUndo::refused_undo_changes_nothing() {
     const qsizetype rows_before = f.db.get_operation_history(1000).size();
 
     HistoryViewer viewer(f.db, f.dialogs);
+    QVERIFY(loaded(viewer));
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
     f.dialogs.answer_message(situation == u"no" ? QMessageBox::No : QMessageBox::Yes);
     QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
@@ -285,6 +292,7 @@ void TestHistoryUndo::refused_undo_changes_nothing() {
 void TestHistoryUndo::undo_of_an_undo_record() {
     Organized f;
     HistoryViewer viewer(f.db, f.dialogs);
+    QVERIFY(loaded(viewer));
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
     f.dialogs.answer_message(QMessageBox::Yes);
     QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
@@ -292,6 +300,7 @@ void TestHistoryUndo::undo_of_an_undo_record() {
     const qint64 first_record = f.db.get_operation_history(1).first().id;
 
     // Taking the undo back returns the file to where the organizer had put it.
+    QVERIFY(loaded(viewer));
     f.clock.advance(std::chrono::seconds(1));
     f.dialogs.clear();
     f.dialogs.answer_message(QMessageBox::Yes);
@@ -307,6 +316,7 @@ void TestHistoryUndo::undo_of_an_undo_record() {
     QCOMPARE(second_record.original_path, f.original);
     QCOMPARE(second_record.destination_path, f.destination);
     QCOMPARE(second_record.category, QStringLiteral("Undo"));
+    QVERIFY(loaded(viewer));
     QCOMPARE(viewer.history_table()->rowCount(), 1);
     QVERIFY(undo_button(viewer, QStringLiteral("report.pdf")));
 }
@@ -320,6 +330,7 @@ void TestHistoryUndo::failed_move_is_reported() {
     const qint64 id = f.db.log_operation(QStringLiteral("notes.txt"), original, destination, QStringLiteral("Text"),
                                          QStringLiteral("organize"), CONTENT.size());
     HistoryViewer viewer(f.db, f.dialogs);
+    QVERIFY(loaded(viewer));
     QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
     test::LogCapture log;
     f.dialogs.answer_message(QMessageBox::Yes);
@@ -358,6 +369,7 @@ void TestHistoryUndo::operation_outside_the_newest_thousand() {
         transaction.commit();
     }
     HistoryViewer viewer(f.db, f.dialogs);
+    QVERIFY(loaded(viewer));
     QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
 
     const QList<test::DialogRequest> boxes = f.dialogs.messages();

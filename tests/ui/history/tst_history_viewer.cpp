@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -24,8 +26,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace ordivane;
 using ui::HistoryViewer;
@@ -101,6 +105,48 @@ void type_search(HistoryViewer& viewer, const QString& text) {
     QTest::keyClicks(viewer.search_box(), text);
 }
 
+// Waits until every answer the dialog has asked for is in its tables.
+[[nodiscard]] bool loaded(const HistoryViewer& viewer) {
+    return QTest::qWaitFor([&viewer] { return !viewer.loading(); }, 30000);
+}
+
+bool loading_shown(const HistoryViewer& viewer, const char* label_name) {
+    const auto* label = viewer.findChild<QLabel*>(QLatin1String(label_name));
+    return label && !label->isHidden() && label->text() == QStringLiteral("Loading...");
+}
+
+// Holds the dialog's loader inside each load it starts until the test lets it go, and records
+// the thread the loads run on.
+class HeldLoader {
+public:
+    explicit HeldLoader(HistoryViewer& viewer) {
+        connection_ = QObject::connect(
+            viewer.loader(), &ui::HistoryLoader::load_started, viewer.loader(),
+            [this] {
+                thread_ = QThread::currentThread();
+                ++started_;
+                // Bounded, so a failing test cannot hang the suite.
+                gate_.tryAcquire(1, 60000);
+            },
+            Qt::DirectConnection);
+    }
+    ~HeldLoader() {
+        QObject::disconnect(connection_);
+        gate_.release(1000);
+    }
+    Q_DISABLE_COPY_MOVE(HeldLoader)
+
+    int started() const { return started_; }
+    QThread* thread() const { return thread_; }
+    void release() { gate_.release(); }
+
+private:
+    QMetaObject::Connection connection_;
+    QSemaphore gate_;
+    std::atomic<int> started_{0};
+    std::atomic<QThread*> thread_{nullptr};
+};
+
 } // namespace
 
 class TestHistoryViewer final : public QObject {
@@ -127,6 +173,10 @@ private Q_SLOTS:
     void sessions_tab();
     void export_to_chosen_file_data();
     void export_to_chosen_file();
+    void loading_state_until_the_answer();
+    void queries_run_off_the_gui_thread();
+    void requests_during_a_load_collapse_into_one();
+    void closing_while_a_load_runs();
 };
 
 void TestHistoryViewer::cell_texts_data() {
@@ -217,6 +267,7 @@ void TestHistoryViewer::layout_and_texts() {
 void TestHistoryViewer::empty_store_shows_empty_tables() {
     Store store;
     HistoryViewer viewer(store.db, store.dialogs);
+    QVERIFY(loaded(viewer));
     QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 0 operations"));
     QCOMPARE(viewer.history_table()->rowCount(), 0);
     QCOMPARE(viewer.stats_table()->rowCount(), 0);
@@ -229,6 +280,7 @@ void TestHistoryViewer::row_cells_of_an_organized_file() {
     store.organized(QStringLiteral("invoice.pdf"), QStringLiteral("Inbox"), QStringLiteral("Finance/Invoices"),
                     3 * 1048576 / 2);
     HistoryViewer viewer(store.db, store.dialogs);
+    QVERIFY(loaded(viewer));
     const QTableWidget* table = viewer.history_table();
     QCOMPARE(table->rowCount(), 1);
     const QStringList cells{cell(table, 0, 0), cell(table, 0, 1), cell(table, 0, 2),
@@ -293,6 +345,7 @@ void TestHistoryViewer::search_versus_undoable_list() {
 
     HistoryViewer viewer(store.db, store.dialogs);
     viewer.show();
+    QVERIFY(loaded(viewer));
     const QTableWidget* table = viewer.history_table();
     QCOMPARE(column(table, 1), (QStringList{"Quarterly_REPORT.xlsx", "photo.jpg", "report.pdf"}));
 
@@ -352,6 +405,7 @@ void TestHistoryViewer::failed_attempt_found_by_search() {
     store.failed(QStringLiteral("locked.pdf"), QStringLiteral("Inbox"), 524288);
     HistoryViewer viewer(store.db, store.dialogs);
     viewer.show();
+    QVERIFY(loaded(viewer));
     QCOMPARE(viewer.history_table()->rowCount(), 0);
 
     type_search(viewer, QStringLiteral("lock"));
@@ -375,6 +429,7 @@ void TestHistoryViewer::undone_rows_lose_their_button() {
     store.organized(QStringLiteral("notes_b.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
     HistoryViewer viewer(store.db, store.dialogs);
     viewer.show();
+    QVERIFY(loaded(viewer));
     QCOMPARE(rows_with_button(viewer.history_table()), (QStringList{"notes_b.txt", "notes_a.txt"}));
 
     // Marked undone behind the dialog's back: the search results must not reuse the old button.
@@ -434,6 +489,7 @@ void TestHistoryViewer::refresh_ignores_the_search_text() {
     store.organized(QStringLiteral("gamma.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
     store.db.update_statistics(QStringLiteral("Text"), 2, 2048);
     viewer.findChild<QPushButton*>(QStringLiteral("refresh_button"))->click();
+    QVERIFY(loaded(viewer));
     QCOMPARE(column(viewer.history_table(), 1), (QStringList{"gamma.txt", "alpha.txt"}));
     QCOMPARE(viewer.search_box()->text(), QStringLiteral("zzz"));
     // The other tabs were filled once, when the dialog was built.
@@ -447,6 +503,7 @@ void TestHistoryViewer::statistics_tab() {
     store.db.update_statistics(QStringLiteral("Errors"), 0, 0, 0, 4);
     store.db.update_statistics(QStringLiteral("Images"), 1, 1048576);
     HistoryViewer viewer(store.db, store.dialogs);
+    QVERIFY(loaded(viewer));
     const QTableWidget* table = viewer.stats_table();
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(column(table, 0), (QStringList{"Images", "Duplicates", "Errors"}));
@@ -464,6 +521,7 @@ void TestHistoryViewer::sessions_tab() {
     store.clock.advance(std::chrono::seconds(60));
     store.db.start_session(QStringLiteral("continuous"), QStringLiteral("/home/u/Downloads"));
     HistoryViewer viewer(store.db, store.dialogs);
+    QVERIFY(loaded(viewer));
     const QTableWidget* table = viewer.sessions_table();
     QCOMPARE(table->rowCount(), 2);
     const auto row = [table](int r) {
@@ -537,6 +595,145 @@ void TestHistoryViewer::export_to_chosen_file() {
     QCOMPARE(document.at("operations").size(), std::size_t(1));
     QCOMPARE(document.at("operations").at(0).at("filename").get<std::string>(), std::string("alpha.txt"));
     QVERIFY(document.contains("export_time"));
+}
+
+void TestHistoryViewer::loading_state_until_the_answer() {
+    Store store;
+    store.organized(QStringLiteral("alpha.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    store.db.update_statistics(QStringLiteral("Text"), 1, 1024);
+    store.db.start_session(QStringLiteral("batch"), QStringLiteral("/home/u/Inbox"));
+    HistoryViewer viewer(store.db, store.dialogs);
+    QSignalSpy loaded_spy(&viewer, &HistoryViewer::loaded);
+    viewer.show();
+
+    // The answer can only arrive through the event loop, which has not run yet.
+    QVERIFY(viewer.loading());
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Loading..."));
+    QVERIFY(loading_shown(viewer, "stats_loading_label"));
+    QVERIFY(loading_shown(viewer, "sessions_loading_label"));
+    QCOMPARE(viewer.history_table()->rowCount(), 0);
+    QCOMPARE(viewer.stats_table()->rowCount(), 0);
+    QCOMPARE(viewer.sessions_table()->rowCount(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(loaded_spy.size(), 1, 30000);
+    QVERIFY(!viewer.loading());
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 1 operations"));
+    QVERIFY(!loading_shown(viewer, "stats_loading_label"));
+    QVERIFY(!loading_shown(viewer, "sessions_loading_label"));
+    QCOMPARE(column(viewer.history_table(), 1), QStringList{"alpha.txt"});
+    QCOMPARE(column(viewer.stats_table(), 0), QStringList{"Text"});
+    QCOMPARE(column(viewer.sessions_table(), 2), QStringList{"batch"});
+    QVERIFY(store.dialogs.requests().isEmpty());
+
+    // A refresh shows the state again for the operations table only.
+    viewer.findChild<QPushButton*>(QStringLiteral("refresh_button"))->click();
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Loading..."));
+    QVERIFY(!loading_shown(viewer, "stats_loading_label"));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded_spy.size(), 2, 30000);
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 1 operations"));
+}
+
+void TestHistoryViewer::queries_run_off_the_gui_thread() {
+    Store store;
+    store.organized(QStringLiteral("alpha.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    HistoryViewer viewer(store.db, store.dialogs);
+    viewer.show();
+    QVERIFY(loaded(viewer));
+    HeldLoader held(viewer);
+
+    store.organized(QStringLiteral("beta.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    viewer.findChild<QPushButton*>(QStringLiteral("refresh_button"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(held.started(), 1, 30000);
+    QVERIFY(held.thread() != nullptr);
+    QVERIFY(held.thread() != QThread::currentThread());
+    QVERIFY(held.thread() != viewer.thread());
+
+    // While the query is held, the GUI thread goes on: events run, typing reaches the box, and
+    // the table keeps what it showed.
+    bool ticked = false;
+    QTimer::singleShot(0, &viewer, [&ticked] { ticked = true; });
+    QTRY_VERIFY(ticked);
+    QTest::keyClicks(viewer.search_box(), QStringLiteral("bet"));
+    QCOMPARE(viewer.search_box()->text(), QStringLiteral("bet"));
+    QVERIFY(viewer.loading());
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Loading..."));
+    QCOMPARE(column(viewer.history_table(), 1), QStringList{"alpha.txt"});
+
+    held.release(); // the refresh
+    QTRY_COMPARE_WITH_TIMEOUT(held.started(), 2, 30000);
+    held.release(); // the search, the three keystrokes collapsed into one
+    QVERIFY(loaded(viewer));
+    QCOMPARE(held.started(), 2);
+    QCOMPARE(column(viewer.history_table(), 1), QStringList{"beta.txt"});
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 1 operations"));
+}
+
+void TestHistoryViewer::requests_during_a_load_collapse_into_one() {
+    Store store;
+    store.organized(QStringLiteral("alpha.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    store.organized(QStringLiteral("beta.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    HistoryViewer viewer(store.db, store.dialogs);
+    QVERIFY(loaded(viewer));
+    QCOMPARE(viewer.stats_table()->rowCount(), 0);
+    QCOMPARE(viewer.sessions_table()->rowCount(), 0);
+    HeldLoader held(viewer);
+
+    viewer.load_history();
+    QTRY_COMPARE_WITH_TIMEOUT(held.started(), 1, 30000);
+    store.db.update_statistics(QStringLiteral("Text"), 2, 2048);
+    store.db.start_session(QStringLiteral("continuous"), QStringLiteral("/home/u/Downloads"));
+    // Each of these is asked while the first load is held; the operations table must end with
+    // the search, the other tabs with the rows written meanwhile.
+    viewer.load_statistics();
+    viewer.search_history(QStringLiteral("alp"));
+    viewer.load_sessions();
+    QVERIFY(loading_shown(viewer, "stats_loading_label"));
+    QVERIFY(loading_shown(viewer, "sessions_loading_label"));
+
+    // Would head the first answer's rows, were that answer shown.
+    store.organized(QStringLiteral("gamma.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    held.release();
+    QTRY_COMPARE_WITH_TIMEOUT(held.started(), 2, 30000);
+    // The first answer came back meanwhile but is older than the search: the table is unchanged.
+    QCOMPARE(column(viewer.history_table(), 1), (QStringList{"beta.txt", "alpha.txt"}));
+    held.release();
+    QVERIFY(loaded(viewer));
+    QCOMPARE(held.started(), 2);
+    QCOMPARE(column(viewer.history_table(), 1), QStringList{"alpha.txt"});
+    QCOMPARE(column(viewer.stats_table(), 0), QStringList{"Text"});
+    QCOMPARE(column(viewer.sessions_table(), 2), QStringList{"continuous"});
+    QVERIFY(!loading_shown(viewer, "stats_loading_label"));
+    QVERIFY(!loading_shown(viewer, "sessions_loading_label"));
+}
+
+void TestHistoryViewer::closing_while_a_load_runs() {
+    Store store;
+    store.organized(QStringLiteral("alpha.txt"), QStringLiteral("Inbox"), QStringLiteral("Text"));
+    auto viewer = std::make_unique<HistoryViewer>(store.db, store.dialogs);
+    viewer->show();
+    QVERIFY(loaded(*viewer));
+    auto held = std::make_unique<HeldLoader>(*viewer);
+
+    viewer->load_history();
+    QTRY_COMPARE_WITH_TIMEOUT(held->started(), 1, 30000);
+    viewer->search_history(QStringLiteral("alp")); // waits behind the held load
+    viewer->findChild<QPushButton*>(QStringLiteral("close_button"))->click();
+    QVERIFY(!viewer->isVisible());
+
+    // The dialog goes away while its query is still held: the destructor waits for that query,
+    // which is let go from another thread; the waiting search never runs.
+    std::thread releaser([&held] {
+        QThread::msleep(100);
+        held->release();
+    });
+    viewer.reset();
+    releaser.join();
+    QCOMPARE(held->started(), 1);
+    // The answer was posted to the dialog that is gone; running the events must not reach it.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    held.reset();
+    QVERIFY(store.dialogs.requests().isEmpty());
 }
 
 QTEST_MAIN(TestHistoryViewer)
