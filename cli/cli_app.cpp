@@ -6,6 +6,7 @@
 #include "app/core/common/logger.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/batch_selection.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/planner.h"
@@ -87,6 +88,7 @@ AppConfig run_config(const CliOptions& options, Settings settings, const QString
     settings.enable_duplicates = settings.enable_duplicates && !options.no_duplicates;
     settings.ai_classification = settings.ai_classification || options.ai;
     settings.max_file_size_mb = options.max_size_mb.value_or(settings.max_file_size_mb);
+    settings.quiet_seconds = options.quiet_seconds.value_or(settings.quiet_seconds);
     settings.file_type_filter = options.types.value_or(settings.file_type_filter);
     settings.recursive = settings.recursive || options.recursive;
     settings.backup_before_move = settings.backup_before_move || options.backup;
@@ -180,6 +182,20 @@ struct Run {
         summary.add(report.reason);
         print_report(report, json);
     }
+
+    // Reports a file the batch's screening left where it is.
+    void leave(const SkippedFile& skipped, const CliOptions& options) {
+        const std::lock_guard lock(mutex);
+        FilePlan plan;
+        plan.source = skipped.path;
+        plan.reason = skipped.reason == SkipReason::Empty ? DecisionReason::empty : DecisionReason::in_progress;
+        plan.message = skip_reason_text(skipped.reason, config->quiet_seconds);
+        plan.size_bytes = QFileInfo(skipped.path).size();
+        FileReport report = report_of(plan, *config);
+        report.dry_run = options.dry_run;
+        summary.add(report.reason);
+        print_report(report, options.json);
+    }
 };
 
 // Builds the run, or prints why it cannot and answers the exit status.
@@ -255,13 +271,26 @@ int organize(const CliOptions& options) {
         return *status;
     }
     QStringList files;
+    BatchSelection selection;
     try {
-        files = batch_candidates(*run.config);
+        // The same screening as the window's batch: files still being written, downloaded or
+        // changed within the quiet period stay where they are.
+        const QStringList candidates = batch_candidates(*run.config);
+        selection = screen_batch_files(candidates, *run.config);
+        // Nobody is there to start the command again: a file that only just arrived is waited
+        // for, one still being written after a few quiet periods is left.
+        settle_recent_files(selection, candidates, *run.config,
+                            std::chrono::milliseconds(static_cast<qint64>(run.config->quiet_seconds * 4000)) +
+                                std::chrono::seconds(1));
+        files = selection.files;
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot list %1: %2")
                         .arg(run.config->watch_folder, QString::fromUtf8(error.what())));
         end_session(run);
         return EXIT_FAILED;
+    }
+    for (const SkippedFile& skipped : selection.skipped) {
+        run.leave(skipped, options);
     }
     ProgressLine progress(static_cast<int>(files.size()));
     int done = 0;
@@ -280,8 +309,9 @@ int watch(const CliOptions& options) {
     if (const std::optional<int> status = prepare(options, run, QStringLiteral("continuous"))) {
         return *status;
     }
-    FolderMonitor monitor(run.config->watch_folder,
-                          [&run, &options](const QString& path) { run.take(path, options.json); });
+    FolderMonitor monitor(
+        run.config->watch_folder, [&run, &options](const QString& path) { run.take(path, options.json); },
+        watch_timings_for(run.config->quiet_seconds));
     monitor.set_recursive(run.config->recursive,
                           {run.config->organized_folder, run.config->duplicate_folder, run.config->backup_folder});
     stop_requested.store(false);

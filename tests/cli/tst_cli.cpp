@@ -126,6 +126,8 @@ private Q_SLOTS:
     void exit_statuses_data();
     void exit_statuses();
     void sigterm_during_watch_leaves_every_file_whole();
+    void quiet_period_leaves_fresh_files_data();
+    void quiet_period_leaves_fresh_files();
     void store_that_cannot_record_refuses_the_run_data();
     void store_that_cannot_record_refuses_the_run();
     void controls_from_settings_and_options_data();
@@ -393,6 +395,52 @@ void TestCli::sigterm_during_watch_leaves_every_file_whole() {
     const QList<QJsonObject> lines = json_lines(process.readAllStandardOutput());
     QVERIFY(!lines.isEmpty());
     QVERIFY(lines.last().contains(QStringLiteral("summary")));
+}
+
+void TestCli::quiet_period_leaves_fresh_files_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("settings_file"); // config.json in the working directory; empty: none
+    QTest::newRow("--quiet-seconds") << QStringList{"--quiet-seconds", "1"} << QByteArray();
+    QTest::newRow("from the settings file") << QStringList{} << QByteArray(R"({"quiet_seconds": 1})");
+}
+
+// A file that only just arrived is waited for until it has held still for the quiet period, then
+// organized; one a writer keeps changing stays where it is, said so, and the run still ends well.
+void TestCli::quiet_period_leaves_fresh_files() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, settings_file);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    if (!settings_file.isEmpty()) {
+        sandbox.write_file(QStringLiteral("work/config.json"), settings_file);
+    }
+    sandbox.write_file(QStringLiteral("watch/settled.txt"), "written a while ago");
+    test::age_files(watch);
+    const QString growing = sandbox.write_file(QStringLiteral("watch/growing.log"), "started\n");
+    QProcess writer;
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                        QStringLiteral("while :; do echo more >> '%1'; sleep 0.2; done").arg(growing)});
+    QVERIFY(writer.waitForStarted());
+    const QString fresh = sandbox.write_file(QStringLiteral("watch/fresh.txt"), "written just now");
+
+    const Outcome outcome =
+        run_cli(QStringList{QStringLiteral("organize"), watch, QStringLiteral("--json")} + options, sandbox.work_dir());
+    writer.kill();
+    writer.waitForFinished();
+    QCOMPARE(outcome.status, 0);
+    QMap<QString, QString> reasons;
+    for (const QJsonObject& line : json_lines(outcome.out)) {
+        if (line.contains(QStringLiteral("source"))) {
+            reasons[QFileInfo(line.value(QStringLiteral("source")).toString()).fileName()] =
+                line.value(QStringLiteral("reason")).toString();
+        }
+    }
+    QCOMPARE(reasons.value(QStringLiteral("growing.log")), QStringLiteral("in_progress"));
+    QCOMPARE(reasons.value(QStringLiteral("fresh.txt")), QStringLiteral("classifier"));
+    QCOMPARE(reasons.value(QStringLiteral("settled.txt")), QStringLiteral("classifier"));
+    QVERIFY(QFileInfo::exists(growing));
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/fresh.txt")));
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/settled.txt")));
 }
 
 void TestCli::store_that_cannot_record_refuses_the_run_data() {

@@ -4,10 +4,15 @@
 #include "app/core/common/download_rule.h"
 #include "app/core/organizer/config.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace ordivane {
 
@@ -58,6 +63,63 @@ BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig
         selection.files.append(path);
     }
     return selection;
+}
+
+void settle_recent_files(BatchSelection& selection, const QStringList& candidates, const AppConfig& config,
+                         std::chrono::milliseconds max_wait) {
+    using std::chrono::steady_clock;
+    struct Watched {
+        qint64 size;
+        QDateTime modified;
+        steady_clock::time_point still_since;
+    };
+    QHash<QString, Watched> waiting;
+    const auto now = steady_clock::now();
+    for (const SkippedFile& skipped : selection.skipped) {
+        if (skipped.reason == SkipReason::RecentlyChanged) {
+            const QFileInfo info(skipped.path);
+            waiting.insert(skipped.path, {info.size(), info.lastModified(), now});
+        }
+    }
+    const auto quiet = std::chrono::duration_cast<steady_clock::duration>(
+        std::chrono::duration<double>(config.quiet_seconds));
+    const auto deadline = now + max_wait;
+    QSet<QString> settled;
+    while (!waiting.isEmpty() && steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(std::chrono::milliseconds(100), quiet));
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            QFileInfo info(it.key());
+            info.refresh();
+            if (!info.exists()) {
+                settled.insert(it.key()); // gone: the organizer says so
+                it = waiting.erase(it);
+                continue;
+            }
+            if (info.size() != it->size || info.lastModified() != it->modified) {
+                *it = {info.size(), info.lastModified(), steady_clock::now()};
+                ++it;
+                continue;
+            }
+            if (steady_clock::now() - it->still_since >= quiet) {
+                settled.insert(it.key());
+                it = waiting.erase(it);
+                continue;
+            }
+            ++it;
+        }
+    }
+    if (settled.isEmpty()) {
+        return;
+    }
+    QSet<QString> taken(selection.files.cbegin(), selection.files.cend());
+    taken.unite(settled);
+    selection.files.clear();
+    for (const QString& path : candidates) {
+        if (taken.contains(path)) {
+            selection.files.append(path);
+        }
+    }
+    selection.skipped.removeIf([&](const SkippedFile& skipped) { return settled.contains(skipped.path); });
 }
 
 } // namespace ordivane

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 namespace ordivane {
 
 struct AppConfig;
@@ -45,5 +47,12 @@ struct BatchSelection {
 // reports it.
 BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig& config,
                                   const Clock& clock = SystemClock::instance());
+
+// Waits, at most `max_wait`, for the files skipped as changed within the quiet period to hold
+// still for that long, and moves each one that did back among the files to organize, in the
+// order found. A file still changing when the wait ends (a writer at work) stays skipped. For a
+// front end that has no one to tell "press Start again", such as a scheduled command.
+void settle_recent_files(BatchSelection& selection, const QStringList& candidates, const AppConfig& config,
+                         std::chrono::milliseconds max_wait);
 
 } // namespace ordivane

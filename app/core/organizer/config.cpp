@@ -68,6 +68,7 @@ AppConfig run_config(const Settings& settings) {
                       .ai_classification = settings.ai_classification,
                       .max_file_size_mb = settings.max_file_size_mb,
                       .scan_interval_sec = settings.scan_interval_sec,
+                      .quiet_seconds = settings.quiet_seconds,
                       .file_types = settings.file_type_filter,
                       .backup_before_move = settings.backup_before_move,
                       .backup_folder = settings.backup_folder,

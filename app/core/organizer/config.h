@@ -34,7 +34,7 @@ struct AppConfigFields {
     // How long a file's size and modification time must hold still before it is taken:
     // continuous mode waits that long after each file's event, batch mode passes over a file
     // changed within it. A slow disk or a network share needs more.
-    double quiet_seconds = 0.5;
+    double quiet_seconds = QUIET_SECONDS_RANGE.fallback;
     // Suffixes or wildcard patterns as the user typed them; empty takes every file.
     QString file_types;
     // A checked copy of each file before it is moved, into dated folders under backup_folder
@@ -48,8 +48,8 @@ struct AppConfigFields {
     bool content_analysis = true;
 };
 
-inline constexpr double MIN_QUIET_SECONDS = 0.5;
-inline constexpr double MAX_QUIET_SECONDS = 60.0;
+inline constexpr double MIN_QUIET_SECONDS = QUIET_SECONDS_RANGE.minimum;
+inline constexpr double MAX_QUIET_SECONDS = QUIET_SECONDS_RANGE.maximum;
 
 // A validated record: the integer fields are at least 1, quiet_seconds lies within
 // [MIN_QUIET_SECONDS, MAX_QUIET_SECONDS], and the folders are absolute, with symbolic links

@@ -20,7 +20,22 @@ struct IntRange {
     }
 };
 
+// A real-valued setting's allowed range and default.
+struct RealRange {
+    double minimum;
+    double maximum;
+    double fallback;
+
+    constexpr double clamp(double value) const {
+        // A value that is not a number takes the default rather than either end.
+        return !(value == value) ? fallback : value < minimum ? minimum : value > maximum ? maximum : value;
+    }
+};
+
 inline constexpr IntRange MAX_FILE_SIZE_MB_RANGE{1, 10000, 1000};
+// How long a file's size and modification time must hold still before it is taken. Half a second
+// lets a writer finish; a network share or a slow disk needs more.
+inline constexpr RealRange QUIET_SECONDS_RANGE{0.5, 60.0, 0.5};
 inline constexpr IntRange SCAN_INTERVAL_SEC_RANGE{1, 60, 5};
 
 // Defaults the run configuration shares with the record.
@@ -58,13 +73,14 @@ struct Settings {
 
     // Settings tab: a batch shows its plan, to be ticked through, before anything moves.
     bool preview_before_batch = true;
+    double quiet_seconds = QUIET_SECONDS_RANGE.fallback;
 
     bool batch() const { return mode == RunMode::batch; }
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// `settings` with every integer brought into its range.
+// `settings` with every number brought into its range.
 Settings clamped(Settings settings);
 
 } // namespace ordivane

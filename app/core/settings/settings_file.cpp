@@ -69,6 +69,17 @@ int integer_value(const nlohmann::json& object, const char* key, const IntRange&
     return range.clamp(found->get<std::int64_t>());
 }
 
+double real_value(const nlohmann::json& object, const char* key, const RealRange& range) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return range.fallback;
+    }
+    if (!found->is_number()) {
+        wrong_type(key, "a number", *found);
+    }
+    return range.clamp(found->get<double>());
+}
+
 RunMode mode_value(const nlohmann::json& object) {
     const auto found = object.find("mode");
     const bool batch = found != object.end() && found->is_string() && found->get<std::string>() == "batch";
@@ -97,6 +108,7 @@ nlohmann::ordered_json settings_to_json(const Settings& settings) {
     object["visual_analytics"] = settings.visual_analytics;
     object["detailed_logging"] = settings.detailed_logging;
     object["preview_before_batch"] = settings.preview_before_batch;
+    object["quiet_seconds"] = settings.quiet_seconds;
     return object;
 }
 
@@ -126,6 +138,7 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.visual_analytics = flag_value(object, "visual_analytics", defaults.visual_analytics);
     settings.detailed_logging = flag_value(object, "detailed_logging", defaults.detailed_logging);
     settings.preview_before_batch = flag_value(object, "preview_before_batch", defaults.preview_before_batch);
+    settings.quiet_seconds = real_value(object, "quiet_seconds", QUIET_SECONDS_RANGE);
 }
 
 void reset_saved_values(Settings& settings) {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +68,16 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     performance_layout->addWidget(max_size_spin, 0, 1);
     performance_layout->addWidget(new QLabel(QStringLiteral("Scan Interval (seconds):"), performance), 1, 0);
     performance_layout->addWidget(interval_spin, 1, 1);
+    quiet_spin = new QDoubleSpinBox(performance);
+    quiet_spin->setObjectName(QStringLiteral("quiet_spin"));
+    quiet_spin->setRange(QUIET_SECONDS_RANGE.minimum, QUIET_SECONDS_RANGE.maximum);
+    quiet_spin->setDecimals(1);
+    quiet_spin->setSingleStep(0.5);
+    quiet_spin->setSuffix(QStringLiteral(" sec"));
+    quiet_spin->setToolTip(QStringLiteral("A file is taken only once its size and modification time have not changed "
+                                          "for this long. Raise it for a network share or a slow disk."));
+    performance_layout->addWidget(new QLabel(QStringLiteral("Wait before organizing (seconds):"), performance), 2, 0);
+    performance_layout->addWidget(quiet_spin, 2, 1);
     performance_layout->setColumnStretch(2, 1);
     layout->addWidget(performance);
 
@@ -222,6 +233,7 @@ void SettingsTab::set_backup_folder(const QString& folder) {
 void SettingsTab::show_settings(const Settings& settings) {
     max_size_spin->setValue(settings.max_file_size_mb);
     interval_spin->setValue(settings.scan_interval_sec);
+    quiet_spin->setValue(settings.quiet_seconds);
     filter_input->setText(settings.file_type_filter);
     recursive_check->setChecked(settings.recursive);
     backup_check->setChecked(settings.backup_before_move);
@@ -236,6 +248,7 @@ void SettingsTab::show_settings(const Settings& settings) {
 void SettingsTab::read_settings(Settings& settings) const {
     settings.max_file_size_mb = max_size_spin->value();
     settings.scan_interval_sec = interval_spin->value();
+    settings.quiet_seconds = quiet_spin->value();
     settings.file_type_filter = filter_input->text();
     settings.recursive = recursive_check->isChecked();
     settings.backup_before_move = backup_check->isChecked();

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QDoubleSpinBox;
 class QSpinBox;
 
 namespace ordivane {
@@ -50,6 +51,7 @@ Q_SIGNALS:
 private:
     QSpinBox* max_size_spin = nullptr;
     QSpinBox* interval_spin = nullptr;
+    QDoubleSpinBox* quiet_spin = nullptr;
     QLineEdit* filter_input = nullptr;
     QCheckBox* recursive_check = nullptr;
     QCheckBox* backup_check = nullptr;

@@ -131,6 +131,7 @@ void TestAppConfig::derived_from_settings() {
     settings.ai_classification = true;
     settings.max_file_size_mb = 250;
     settings.scan_interval_sec = 9;
+    settings.quiet_seconds = 7.5;
     settings.mode = RunMode::batch;
 
     const AppConfig config = run_config(settings);
@@ -142,6 +143,7 @@ void TestAppConfig::derived_from_settings() {
     QVERIFY(config.ai_classification);
     QCOMPARE(config.max_file_size_mb, 250);
     QCOMPARE(config.scan_interval_sec, 9);
+    QCOMPARE(config.quiet_seconds, 7.5);
     QVERIFY(config.auto_rename);
     QVERIFY(!config.cloud_backup);
 

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void clamped_brings_numbers_into_range();
     void preview_flag_data();
     void preview_flag();
+    void quiet_period_data();
+    void quiet_period();
 };
 
 void TestSettingsRecord::defaults() {
@@ -101,7 +103,7 @@ void TestSettingsRecord::file_bytes_data() {
                                             "    \"backup_folder\": \"\",\n    \"recursive\": false,\n"
                                             "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
                                             "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n"
-                                            "    \"detailed_logging\": true,\n    \"preview_before_batch\": true\n}");
+                                            "    \"detailed_logging\": true,\n    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5\n}");
     // The original seven keys first, byte for byte as they always were, then the later ones;
     // the notifications box leaves no trace.
     Settings s = unusual();
@@ -117,7 +119,7 @@ void TestSettingsRecord::file_bytes_data() {
                       "    \"backup_folder\": \"/srv/backup/\\u0141\\u00f3d\\u017a\",\n    \"recursive\": true,\n"
                       "    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
                       "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
-                      "    \"detailed_logging\": false,\n    \"preview_before_batch\": false\n}");
+                      "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5\n}");
 }
 
 void TestSettingsRecord::file_bytes() {
@@ -338,6 +340,44 @@ void TestSettingsRecord::preview_flag() {
     // Reset brings it back on with the other values the file holds.
     reset_saved_values(s);
     QVERIFY(s.preview_before_batch);
+}
+
+void TestSettingsRecord::quiet_period_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("error"); // empty: none
+    QTest::newRow("missing: half a second") << QByteArray(R"({"mode": "batch"})") << 0.5 << "";
+    QTest::newRow("a network share") << QByteArray(R"({"quiet_seconds": 7.5})") << 7.5 << "";
+    QTest::newRow("whole seconds") << QByteArray(R"({"quiet_seconds": 12})") << 12.0 << "";
+    QTest::newRow("below the range") << QByteArray(R"({"quiet_seconds": 0})") << 0.5 << "";
+    QTest::newRow("above the range") << QByteArray(R"({"quiet_seconds": 3600})") << 60.0 << "";
+    // The record starts at 2 s; a bad value leaves it so.
+    QTest::newRow("text for the number") << QByteArray(R"({"quiet_seconds": "5"})") << 2.0
+                                         << "quiet_seconds: expected a number, got string \"5\"";
+}
+
+// The wait before a file is taken is saved after every other key and read back within its range.
+void TestSettingsRecord::quiet_period() {
+    QFETCH(QByteArray, json);
+    QFETCH(double, seconds);
+    QFETCH(QString, error);
+    Settings s;
+    s.quiet_seconds = 2.0;
+    QString thrown;
+    try {
+        settings_from_json(nlohmann::json::parse(json.toStdString()), s);
+    } catch (const SettingsValueError& e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(s.quiet_seconds, seconds);
+    QCOMPARE(thrown, error);
+
+    Settings saved;
+    saved.quiet_seconds = 7.5;
+    QVERIFY(settings_file_text(saved).endsWith("    \"quiet_seconds\": 7.5\n}"));
+    Settings loaded;
+    settings_from_json(nlohmann::json::parse(settings_file_text(saved).toStdString()), loaded);
+    QCOMPARE(loaded.quiet_seconds, 7.5);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsRecord)

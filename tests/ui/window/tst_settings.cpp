@@ -85,7 +85,7 @@ const QByteArray LATER_KEYS_AS_DEFAULTS =
     ",\n    \"file_types\": \"\",\n    \"backup_before_move\": false,\n    \"backup_folder\": \"\",\n"
     "    \"recursive\": false,\n    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
     "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n    \"detailed_logging\": true,\n"
-    "    \"preview_before_batch\": true";
+    "    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5";
 
 void TestSettings::save_writes_the_file_layout_data() {
     QTest::addColumn<QString>("watch");

@@ -302,7 +302,7 @@ void TestWindowControls::backup_folder_browse_and_settings_restored_at_start() {
              text.constData());
     QVERIFY2(text.endsWith("\"recursive\": true,\n    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
                            "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
-                           "    \"detailed_logging\": false,\n    \"preview_before_batch\": false\n}"),
+                           "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5\n}"),
              text.constData());
 
     r.main_window.reset();
