@@ -1,7 +1,7 @@
 # Front door: every target installs what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build release run test test-portable test-nocharts bench package format clean
+.PHONY: deps build release run test test-portable test-nocharts bench package format format-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -41,8 +41,14 @@ bench: deps
 package: release
 	cmake --build --preset release --target package
 
+SOURCES_TO_FORMAT = find app cli tests bench main.cpp -name '*.cpp' -o -name '*.h'
+
 format:
-	find app cli tests bench main.cpp -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(SOURCES_TO_FORMAT) | xargs clang-format -i
+
+# Fails on the first file that does not follow .clang-format.
+format-check:
+	$(SOURCES_TO_FORMAT) | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build

@@ -6,9 +6,9 @@
 #include "app/core/common/workdir.h"
 #include "app/core/database/database.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/theme.h"
 #include "app/ui/window/main_window.h"
 #include "app/ui/window/single_instance.h"
-#include "app/ui/common/theme.h"
 #include "app/version.h"
 
 #include <QApplication>
@@ -23,8 +23,8 @@
 #include <optional>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shobjidl.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -186,8 +186,7 @@ int main(int argc, char* argv[]) {
 
     const bool icon_set = ordivane::ui::set_application_icon(app);
     if (!icon_set) {
-        std::cout << "WARNING: Could not set application icon - taskbar may show a generic program icon"
-                  << std::endl;
+        std::cout << "WARNING: Could not set application icon - taskbar may show a generic program icon" << std::endl;
     }
 
     ordivane::ui::apply_dark_theme(app);
@@ -207,10 +206,9 @@ int main(int argc, char* argv[]) {
                 .arg(QString::fromUtf8(e.what()), e.path()));
     } catch (const std::exception& e) {
         ordivane::log_error_with_trace("Failed to start the main window", e);
-        return report_start_failure(
-            argc, argv, &app,
-            QStringLiteral("Ordivane cannot start: the main window could not be built.\n%1")
-                .arg(QString::fromUtf8(e.what())));
+        return report_start_failure(argc, argv, &app,
+                                    QStringLiteral("Ordivane cannot start: the main window could not be built.\n%1")
+                                        .arg(QString::fromUtf8(e.what())));
     }
 
     if (icon_set) {

@@ -4,8 +4,8 @@
 // intent, completion), compared with the same three statements under
 // other journal settings, and the history queries on a million operation rows.
 
-#include "app/core/database/database.h"
 #include "app/core/common/logger.h"
+#include "app/core/database/database.h"
 
 #include <QTemporaryDir>
 
@@ -28,12 +28,16 @@ namespace {
 constexpr int FILES = 10000;
 constexpr int MILLION = 1000000;
 
-std::string hash_of(int i) { return fmt::format("{:064x}", static_cast<unsigned long long>(i) * 2654435761ULL + 7); }
+std::string hash_of(int i) {
+    return fmt::format("{:064x}", static_cast<unsigned long long>(i) * 2654435761ULL + 7);
+}
 
 // Per-iteration times, reported as median and 99th percentile in milliseconds.
 class Timings {
 public:
-    void add(std::chrono::steady_clock::duration d) { samples_.push_back(std::chrono::duration<double, std::milli>(d).count()); }
+    void add(std::chrono::steady_clock::duration d) {
+        samples_.push_back(std::chrono::duration<double, std::milli>(d).count());
+    }
     void report(benchmark::State& state) {
         std::sort(samples_.begin(), samples_.end());
         if (samples_.empty())
@@ -56,10 +60,11 @@ void BM_per_file_store_work(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const QString name = QStringLiteral("file_%1.pdf").arg(i);
-        benchmark::DoNotOptimize(db.add_duplicate_hash(QString::fromStdString(hash_of(i)), QStringLiteral("/watch/") + name, 1000 + i));
-        benchmark::DoNotOptimize(db.log_operation(name, QStringLiteral("/watch/") + name, QStringLiteral("/out/Documents/") + name,
-                                                  QStringLiteral("Documents"), QStringLiteral("organize"), 1000 + i,
-                                                  QString::fromStdString(hash_of(i))));
+        benchmark::DoNotOptimize(
+            db.add_duplicate_hash(QString::fromStdString(hash_of(i)), QStringLiteral("/watch/") + name, 1000 + i));
+        benchmark::DoNotOptimize(db.log_operation(
+            name, QStringLiteral("/watch/") + name, QStringLiteral("/out/Documents/") + name,
+            QStringLiteral("Documents"), QStringLiteral("organize"), 1000 + i, QString::fromStdString(hash_of(i))));
         db.update_statistics(QStringLiteral("Documents"), 1, 1000 + i);
         timings.add(std::chrono::steady_clock::now() - start);
         ++i;
@@ -174,11 +179,7 @@ void BM_per_file_raw(benchmark::State& state) {
     }
     timings.report(state);
 }
-BENCHMARK(BM_per_file_raw)
-    ->ArgName("mode")
-    ->DenseRange(0, 5)
-    ->Iterations(300)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_per_file_raw)->ArgName("mode")->DenseRange(0, 5)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // --- queries on a million operation rows ---
 
@@ -217,7 +218,8 @@ public:
         raw.exec("COMMIT");
         raw.exec("ANALYZE");
         print_plan(raw, "SELECT * FROM file_operations ORDER BY timestamp DESC LIMIT 100 OFFSET 0");
-        print_plan(raw, "SELECT * FROM file_operations WHERE can_undo = 1 AND success = 1 ORDER BY timestamp DESC LIMIT 50");
+        print_plan(raw,
+                   "SELECT * FROM file_operations WHERE can_undo = 1 AND success = 1 ORDER BY timestamp DESC LIMIT 50");
         print_plan(raw, "SELECT * FROM file_operations WHERE filename LIKE '%x%' ORDER BY timestamp DESC LIMIT 100");
     }
     Database& db() { return db_; }

@@ -3,8 +3,8 @@
 // worker's file_processed result (the monitor's half-second pause, then a real organize over a
 // real store; target: the pause plus at most 30 ms), and how long an idle run takes to stop:
 // the monitor's stop plus the worker's stop and wait (target: within 150 ms).
-#include "app/core/organizer/config.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/config.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/watcher/watcher.h"
 #include "app/ui/workers/workers.h"

@@ -7,8 +7,8 @@
 // one chart as the baseline.
 
 #include "app/ui/common/dialog_service.h"
-#include "app/ui/window/main_window.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/window/main_window.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QApplication>
@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
         const double peak_mb = status_kb("VmHWM:") / 1024.0;
         std::cout << "Start to main window painted: " << (painted ? first_paint_ms : -1.0)
                   << " ms (target 400 ms, ratio " << first_paint_ms / 400.0 << ")\n"
-                  << "Resident memory at idle: " << rss_mb << " MB, peak " << peak_mb
-                  << " MB (target 100 MB, ratio " << peak_mb / 100.0 << ")" << std::endl;
+                  << "Resident memory at idle: " << rss_mb << " MB, peak " << peak_mb << " MB (target 100 MB, ratio "
+                  << peak_mb / 100.0 << ")" << std::endl;
     }
 
     benchmark::Initialize(&argc, argv);

@@ -418,8 +418,8 @@ void TestCli::quiet_period_leaves_fresh_files() {
     test::age_files(watch);
     const QString growing = sandbox.write_file(QStringLiteral("watch/growing.log"), "started\n");
     QProcess writer;
-    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                        QStringLiteral("while :; do echo more >> '%1'; sleep 0.2; done").arg(growing)});
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("while :; do echo more >> '%1'; sleep 0.2; done").arg(growing)});
     QVERIFY(writer.waitForStarted());
     const QString fresh = sandbox.write_file(QStringLiteral("watch/fresh.txt"), "written just now");
 

@@ -15,7 +15,9 @@ LogCapture::LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink
     add_log_sink(sink_);
 }
 
-LogCapture::~LogCapture() { remove_log_sink(sink_); }
+LogCapture::~LogCapture() {
+    remove_log_sink(sink_);
+}
 
 QStringList LogCapture::lines() const {
     QStringList out;

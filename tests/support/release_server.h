@@ -110,6 +110,8 @@ private:
     QList<QByteArray> requests_;
 };
 
-inline Route json_route(const QByteArray& body) { return Route{Route::Mode::Answer, 200, "OK", body, {}}; }
+inline Route json_route(const QByteArray& body) {
+    return Route{Route::Mode::Answer, 200, "OK", body, {}};
+}
 
 } // namespace ordivane::test

@@ -108,7 +108,9 @@ ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxRe
     return {spec.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton, {}};
 }
 
-QString ScriptedDialogs::next_path() { return paths_.isEmpty() ? QString() : paths_.dequeue(); }
+QString ScriptedDialogs::next_path() {
+    return paths_.isEmpty() ? QString() : paths_.dequeue();
+}
 
 QString ScriptedDialogs::get_existing_directory(QWidget*, const QString& caption, const QString& dir) {
     DialogRequest r;

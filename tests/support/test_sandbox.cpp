@@ -34,10 +34,18 @@ TestSandbox::~TestSandbox() {
     }
 }
 
-QString TestSandbox::work_dir() const { return path(QStringLiteral("work")); }
-QString TestSandbox::data_home() const { return path(QStringLiteral("data")); }
-QString TestSandbox::state_home() const { return path(QStringLiteral("state")); }
-QString TestSandbox::path(const QString& relative) const { return QDir(dir_.path()).filePath(relative); }
+QString TestSandbox::work_dir() const {
+    return path(QStringLiteral("work"));
+}
+QString TestSandbox::data_home() const {
+    return path(QStringLiteral("data"));
+}
+QString TestSandbox::state_home() const {
+    return path(QStringLiteral("state"));
+}
+QString TestSandbox::path(const QString& relative) const {
+    return QDir(dir_.path()).filePath(relative);
+}
 
 QString TestSandbox::make_dir(const QString& relative) const {
     const QString full = path(relative);

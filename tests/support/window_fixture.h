@@ -34,9 +34,7 @@ struct WindowFixture {
         window = std::make_unique<ui::MainWindow>(dialogs, std::move(environment));
     }
 
-    template <typename W> W* child(const char* name) const {
-        return window->findChild<W*>(QString::fromLatin1(name));
-    }
+    template <typename W> W* child(const char* name) const { return window->findChild<W*>(QString::fromLatin1(name)); }
     QPushButton* button(const QString& text) const {
         for (QPushButton* b : window->findChildren<QPushButton*>()) {
             if (b->text() == text) {

@@ -12,12 +12,14 @@ QString directory_from_env(const char* variable, const QString& fallback) {
 
 QString get_app_data_dir() {
 #if defined(Q_OS_WIN)
-    const QString base = directory_from_env("LOCALAPPDATA", QDir(QDir::homePath()).filePath(QStringLiteral("AppData/Local")));
+    const QString base =
+        directory_from_env("LOCALAPPDATA", QDir(QDir::homePath()).filePath(QStringLiteral("AppData/Local")));
     return QDir(base).filePath(QStringLiteral("Quorvel/Ordivane"));
 #elif defined(Q_OS_MACOS)
     return QDir(QDir::homePath()).filePath(QStringLiteral("Library/Application Support/Ordivane"));
 #else
-    const QString base = directory_from_env("XDG_DATA_HOME", QDir(QDir::homePath()).filePath(QStringLiteral(".local/share")));
+    const QString base =
+        directory_from_env("XDG_DATA_HOME", QDir(QDir::homePath()).filePath(QStringLiteral(".local/share")));
     return QDir(base).filePath(QStringLiteral("Ordivane"));
 #endif
 }

@@ -20,6 +20,8 @@ QString file_suffix(const QString& name) {
     return base.mid(dot);
 }
 
-QString lower_suffix(const QString& name) { return file_suffix(name).toLower(); }
+QString lower_suffix(const QString& name) {
+    return file_suffix(name).toLower();
+}
 
 } // namespace ordivane

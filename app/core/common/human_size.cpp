@@ -22,6 +22,8 @@ QString human_size(qint64 bytes) {
     return QStringLiteral("%1 %2").arg(value, 0, 'f', 2).arg(QLatin1String(units[unit]));
 }
 
-QString megabytes_text(qint64 bytes) { return QStringLiteral("%1 MB").arg(to_megabytes(bytes), 0, 'f', 2); }
+QString megabytes_text(qint64 bytes) {
+    return QStringLiteral("%1 MB").arg(to_megabytes(bytes), 0, 'f', 2);
+}
 
 } // namespace ordivane

@@ -9,7 +9,9 @@ namespace ordivane {
 QString human_size(qint64 bytes);
 
 // Bytes as megabytes (divided by 1048576).
-inline double to_megabytes(qint64 bytes) { return static_cast<double>(bytes) / 1048576.0; }
+inline double to_megabytes(qint64 bytes) {
+    return static_cast<double>(bytes) / 1048576.0;
+}
 
 // Megabytes with two decimals and the unit: "12.34 MB".
 QString megabytes_text(qint64 bytes);

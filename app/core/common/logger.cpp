@@ -118,7 +118,8 @@ QString get_log_dir() {
 #elif defined(Q_OS_MACOS)
     return QDir(QDir::homePath()).filePath(QStringLiteral("Library/Logs/Ordivane"));
 #else
-    const QString base = directory_from_env("XDG_STATE_HOME", QDir(QDir::homePath()).filePath(QStringLiteral(".local/state")));
+    const QString base =
+        directory_from_env("XDG_STATE_HOME", QDir(QDir::homePath()).filePath(QStringLiteral(".local/state")));
     return QDir(base).filePath(QStringLiteral("Ordivane/logs"));
 #endif
 }
@@ -164,7 +165,9 @@ std::shared_ptr<spdlog::logger> setup_logger() {
     return s.logger;
 }
 
-spdlog::logger& app_logger() { return *state().logger; }
+spdlog::logger& app_logger() {
+    return *state().logger;
+}
 
 void set_detailed_logging(bool detailed) {
     LoggerState& s = state();
@@ -186,7 +189,9 @@ void add_log_sink(const std::shared_ptr<spdlog::sinks::sink>& sink) {
     state().fanout->add_sink(sink);
 }
 
-void remove_log_sink(const std::shared_ptr<spdlog::sinks::sink>& sink) { state().fanout->remove_sink(sink); }
+void remove_log_sink(const std::shared_ptr<spdlog::sinks::sink>& sink) {
+    state().fanout->remove_sink(sink);
+}
 
 std::string exception_trace(const std::exception& error) {
     std::string out = "Traceback:\n";

@@ -55,6 +55,8 @@ void log_error_with_trace(std::string_view message, std::exception_ptr error);
 std::string exception_trace(const std::exception& error);
 
 // Short helpers taking Qt strings.
-inline std::string to_std(const QString& text) { return text.toStdString(); }
+inline std::string to_std(const QString& text) {
+    return text.toStdString();
+}
 
 } // namespace ordivane

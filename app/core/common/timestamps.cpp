@@ -36,7 +36,9 @@ QString iso_timestamp(TimePoint when) {
     return text;
 }
 
-QString now_iso_timestamp() { return iso_timestamp(std::chrono::system_clock::now()); }
+QString now_iso_timestamp() {
+    return iso_timestamp(std::chrono::system_clock::now());
+}
 
 QString iso_date(TimePoint when) {
     const std::tm parts = local_tm(std::chrono::system_clock::to_time_t(when));
@@ -45,7 +47,9 @@ QString iso_date(TimePoint when) {
     return QString::fromLatin1(buffer);
 }
 
-QString today_iso_date() { return iso_date(std::chrono::system_clock::now()); }
+QString today_iso_date() {
+    return iso_date(std::chrono::system_clock::now());
+}
 
 QDateTime parse_iso_timestamp(const QString& text) {
     QString normalized = text.trimmed();

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/content_analyzer/content_analyzer.h"
 
-#include "app/core/content_analyzer/content_readers.h"
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
+#include "app/core/content_analyzer/content_readers.h"
 
 #include <QFileInfo>
 

@@ -115,9 +115,13 @@ constexpr const char* STATISTICS_COLUMNS =
     "id, date, category, files_processed, total_size, duplicates_found, errors_count";
 constexpr const char* SESSION_COLUMNS = "id, start_time, end_time, mode, watch_folder, files_processed, status";
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
-QString text_of(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
+QString text_of(const SQLite::Column& column) {
+    return QString::fromUtf8(column.getText());
+}
 
 std::optional<QString> optional_text(const SQLite::Column& column) {
     if (column.isNull())
@@ -176,7 +180,9 @@ std::unique_ptr<SQLite::Database> open_connection(const QString& path) {
 }
 
 // The first statement on a connection reads the file, so a damaged file fails here.
-void set_synchronous(SQLite::Database& db) { db.exec("PRAGMA synchronous=NORMAL"); }
+void set_synchronous(SQLite::Database& db) {
+    db.exec("PRAGMA synchronous=NORMAL");
+}
 
 enum class Access { Read, Write };
 
@@ -256,8 +262,7 @@ nlohmann::ordered_json json_text(const std::optional<QString>& text) {
 // Runs a query and maps every row; failures are logged with `failure_line` and answer an
 // empty list.
 template <typename Row, typename Bind, typename Read>
-QList<Row> query_rows(const QString& path, const char* failure_line, const std::string& sql, Bind&& bind,
-                      Read&& read) {
+QList<Row> query_rows(const QString& path, const char* failure_line, const std::string& sql, Bind&& bind, Read&& read) {
     try {
         return with_connection(path, Access::Read, [&](SQLite::Database& db) {
             SQLite::Statement statement(db, sql);
@@ -753,8 +758,8 @@ void Database::save_config(const nlohmann::ordered_json& config_dict, const std:
         const QString now = iso_timestamp(clock_.now());
         const std::string config_json = single_line_json(config_dict);
         with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement insert(db,
-                                     "INSERT INTO config_history (timestamp, config_json, description) VALUES (?, ?, ?)");
+            SQLite::Statement insert(
+                db, "INSERT INTO config_history (timestamp, config_json, description) VALUES (?, ?, ?)");
             insert.bind(1, utf8(now));
             insert.bind(2, config_json);
             bind_optional(insert, 3, description);
@@ -810,11 +815,12 @@ QList<OperationRow> Database::get_operation_history(int limit, int offset) const
 }
 
 QList<OperationRow> Database::get_undoable_operations(int limit) const {
-    return query_rows<OperationRow>(db_path_, "Failed to get undoable operations: {}",
-                                    fmt::format("SELECT {} FROM file_operations WHERE can_undo = 1 AND success = 1 "
-                                                "ORDER BY timestamp DESC LIMIT ?",
-                                                OPERATION_COLUMNS),
-                                    [&](SQLite::Statement& s) { s.bind(1, limit); }, read_operation);
+    return query_rows<OperationRow>(
+        db_path_, "Failed to get undoable operations: {}",
+        fmt::format("SELECT {} FROM file_operations WHERE can_undo = 1 AND success = 1 "
+                    "ORDER BY timestamp DESC LIMIT ?",
+                    OPERATION_COLUMNS),
+        [&](SQLite::Statement& s) { s.bind(1, limit); }, read_operation);
 }
 
 QList<OperationRow> Database::search_operations(const QString& search_term, int limit) const {
@@ -923,8 +929,8 @@ void Database::export_data(const QString& output_file) {
 void Database::clear_old_data(int days) {
     try {
         const int deleted = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement remove(db,
-                                     "DELETE FROM file_operations WHERE timestamp < date('now', printf('-%d days', ?))");
+            SQLite::Statement remove(
+                db, "DELETE FROM file_operations WHERE timestamp < date('now', printf('-%d days', ?))");
             remove.bind(1, days);
             const int removed = remove.exec();
             db.exec("DELETE FROM file_backups WHERE operation_id NOT IN (SELECT id FROM file_operations)");

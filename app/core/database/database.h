@@ -222,7 +222,8 @@ public:
     void end_session(qint64 session_id, qint64 files_processed);
 
     // `config_dict` must be a JSON object; it is stored in its single-line form.
-    void save_config(const nlohmann::ordered_json& config_dict, const std::optional<QString>& description = std::nullopt);
+    void save_config(const nlohmann::ordered_json& config_dict,
+                     const std::optional<QString>& description = std::nullopt);
 
     // Size of the data on disk in bytes: the database file plus its write-ahead log (rows not yet
     // folded into the file); 0 when the database file does not exist or on failure.
@@ -299,7 +300,6 @@ public:
 
 private:
     void replace_if_damaged();
-
 
     struct ReadOnly {};
     Database(ReadOnly, const QString& db_path, const Clock& clock);

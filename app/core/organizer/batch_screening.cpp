@@ -81,8 +81,8 @@ void settle_recent_files(BatchSelection& selection, const QStringList& candidate
             waiting.insert(skipped.path, {info.size(), info.lastModified(), now});
         }
     }
-    const auto quiet = std::chrono::duration_cast<steady_clock::duration>(
-        std::chrono::duration<double>(config.quiet_seconds));
+    const auto quiet =
+        std::chrono::duration_cast<steady_clock::duration>(std::chrono::duration<double>(config.quiet_seconds));
     const auto deadline = now + max_wait;
     QSet<QString> settled;
     while (!waiting.isEmpty() && steady_clock::now() < deadline) {

@@ -19,13 +19,12 @@
 
 #include <fmt/format.h>
 
-
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 #include <stdexcept>
+#include <system_error>
 
 namespace ordivane {
 

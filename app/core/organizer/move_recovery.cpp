@@ -18,15 +18,14 @@
 #include <QRegularExpression>
 #include <QSet>
 
-
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace ordivane {
 

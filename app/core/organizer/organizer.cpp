@@ -14,8 +14,8 @@
 #include "app/core/organizer/move_recovery.h"
 #include "app/core/rules_engine/rules_engine.h"
 
-#include <QScopeGuard>
 #include "app/core/platform/native_path.h"
+#include <QScopeGuard>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +23,6 @@
 #include <QFileInfo>
 
 #include <fmt/format.h>
-
 
 #include <cerrno>
 #include <cstring>
@@ -146,7 +145,9 @@ OrganizerStats VovaDiverizuz::get_stats() const {
     return {stats_.processed.load(), stats_.duplicates.load(), stats_.errors.load()};
 }
 
-OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) { return organize_file(file_path, nullptr); }
+OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
+    return organize_file(file_path, nullptr);
+}
 
 OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDetails* details) {
     const QString& source = file_path;
@@ -184,8 +185,7 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
     };
 
     // A repeat only when a recorded move filed this content and that copy is still there.
-    const DuplicateCheck find_repeat = [&](const QString& hash, const QString& path,
-                                           qint64) -> std::optional<QString> {
+    const DuplicateCheck find_repeat = [&](const QString& hash, const QString& path, qint64) -> std::optional<QString> {
         return filed_copy_of(*database_, hash, path);
     };
 
@@ -242,8 +242,9 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
                 stats_.duplicates.fetch_add(1);
                 stats_.processed.fetch_add(1);
                 record_backup(operation_id);
-                return {true,          QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size,
-                        file_name_of(moved), halted_.load()};
+                return {
+                    true,          QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size, file_name_of(moved),
+                    halted_.load()};
             }
         }
 

@@ -12,7 +12,6 @@
 
 #include <fmt/format.h>
 
-
 #include <exception>
 #include <filesystem>
 #include <system_error>

@@ -4,8 +4,8 @@
 // User rules: a name pattern plus optional conditions that send a file to a target folder,
 // and the store that keeps them ordered by priority in the rules file.
 
-#include "app/core/content_analyzer/analysis_record.h"
 #include "app/core/common/clock.h"
+#include "app/core/content_analyzer/analysis_record.h"
 
 #include <QByteArray>
 #include <QList>

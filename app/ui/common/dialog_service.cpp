@@ -88,7 +88,9 @@ std::unique_ptr<BusyBox> DialogService::show_busy_box(QWidget* parent, const QSt
     return std::make_unique<MessageBusyBox>(parent, title, text);
 }
 
-bool DialogService::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DialogService::open_url(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 int DialogService::exec_dialog(QDialog& dialog) {
     return dialog.exec();

@@ -273,7 +273,9 @@ void apply_default_font(QApplication& app) {
     app.setFont(font);
 }
 
-QString program_folder() { return QCoreApplication::applicationDirPath(); }
+QString program_folder() {
+    return QCoreApplication::applicationDirPath();
+}
 
 QStringList icon_candidates(const QString& program_folder) {
     const QDir program(program_folder);
@@ -303,8 +305,8 @@ bool set_application_icon(QApplication& app, const QStringList& candidates, std:
         QImageReader reader(path);
         const QImage image = reader.read();
         if (image.isNull()) {
-            out << "⚠️ Failed to load icon from " << path.toStdString() << ": " << reader.errorString().toStdString()
-                << std::endl;
+            out << "⚠️ Failed to load icon from " << path.toStdString() << ": "
+                << reader.errorString().toStdString() << std::endl;
             continue;
         }
         const QIcon icon(QPixmap::fromImage(image));

@@ -42,7 +42,9 @@ QString folder_name(const QString& path) {
     return QFileInfo(parent).fileName();
 }
 
-QString size_text(qint64 bytes) { return megabytes_text(bytes); }
+QString size_text(qint64 bytes) {
+    return megabytes_text(bytes);
+}
 
 QString file_text(const QString& filename, const QString& destination_path) {
     const QString final_name = destination_path.isEmpty() ? QString() : QFileInfo(destination_path).fileName();

@@ -192,8 +192,8 @@ void RuleEditor::load_rule(const Rule& rule) {
     if (conditions.is_object() && conditions.contains("contains_text")) {
         const nlohmann::ordered_json& value = conditions.at("contains_text");
         stored_text_ = value;
-        loaded_text_ = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                         : QString::fromStdString(value.dump());
+        loaded_text_ =
+            value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
         text_edit_->setText(loaded_text_);
     }
 }
@@ -216,8 +216,8 @@ nlohmann::ordered_json RuleEditor::build_conditions() const {
     }
     if (rule_ && rule_->conditions.is_object()) {
         for (const auto& [key, value] : rule_->conditions.items()) {
-            if (!conditions.contains(key) && key != "min_size_mb" && key != "max_size_mb" &&
-                key != "older_than_days" && key != "newer_than_days" && key != "contains_text") {
+            if (!conditions.contains(key) && key != "min_size_mb" && key != "max_size_mb" && key != "older_than_days" &&
+                key != "newer_than_days" && key != "contains_text") {
                 conditions[key] = value;
             }
         }
@@ -379,8 +379,8 @@ void RulesManager::toggle_rule(int rule_id) {
 }
 
 void RulesManager::delete_rule(const Rule& rule) {
-    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Delete"),
-                             QStringLiteral("Delete rule '%1'?").arg(rule.name), QMessageBox::NoButton)) {
+    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Delete"), QStringLiteral("Delete rule '%1'?").arg(rule.name),
+                             QMessageBox::NoButton)) {
         return;
     }
     rules_engine_.remove_rule(rule.id);

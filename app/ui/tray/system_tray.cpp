@@ -26,11 +26,15 @@ namespace {
 
 constexpr int BALLOON_MS = 5000;
 
-QString app_name() { return QString::fromUtf8(version::APP_NAME); }
+QString app_name() {
+    return QString::fromUtf8(version::APP_NAME);
+}
 
 // The icon is drawn on a 64-unit grid; every measure is scaled and rounded down so the small
 // sizes stay crisp and match the pixel table exactly.
-int grid(double units, double scale) { return static_cast<int>(std::floor(units * scale)); }
+int grid(double units, double scale) {
+    return static_cast<int>(std::floor(units * scale));
+}
 
 QImage draw_generated_icon(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -71,7 +75,9 @@ QImage draw_generated_icon(int size) {
 
 } // namespace
 
-bool QtTrayPlatform::is_system_tray_available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtTrayPlatform::is_system_tray_available() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void QtTrayPlatform::show_message(QSystemTrayIcon& icon, const QString& title, const QString& message,
                                   const QIcon& picture, int msecs) {
@@ -84,7 +90,9 @@ SystemTrayManager::SystemTrayManager(QObject* app, QWidget* main_window, QTabWid
     setup_tray();
 }
 
-SystemTrayManager::~SystemTrayManager() { delete tray_icon_.data(); }
+SystemTrayManager::~SystemTrayManager() {
+    delete tray_icon_.data();
+}
 
 void SystemTrayManager::setup_tray() {
     try {

@@ -24,8 +24,8 @@ class TrayPlatform {
 public:
     virtual ~TrayPlatform() = default;
     virtual bool is_system_tray_available() const = 0;
-    virtual void show_message(QSystemTrayIcon& icon, const QString& title, const QString& message,
-                              const QIcon& picture, int msecs) = 0;
+    virtual void show_message(QSystemTrayIcon& icon, const QString& title, const QString& message, const QIcon& picture,
+                              int msecs) = 0;
 };
 
 class QtTrayPlatform final : public TrayPlatform {
@@ -58,8 +58,7 @@ public:
     void show_window_and_tab(int index);
     void toggle_monitoring();
     void update_monitoring_state(bool monitoring);
-    void show_notification(const QString& title, const QString& message,
-                           MessageKind kind = MessageKind::Information);
+    void show_notification(const QString& title, const QString& message, MessageKind kind = MessageKind::Information);
     void show_file_processed(const QString& filename, bool success, const QString& category);
     void show_batch_complete(int total, int success, int failed);
     void cleanup();

@@ -2,15 +2,15 @@
 #include "app/ui/window/main_window.h"
 
 #include "app/core/common/autostart.h"
+#include "app/core/common/logger.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
-#include "app/core/common/logger.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/common/folder_opener.h"
-#include "app/ui/tray/system_tray.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/tray/system_tray.h"
 #include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/logs_tab.h"
 #include "app/ui/window/rules_tab.h"
@@ -35,8 +35,7 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     : QMainWindow(parent), dialogs(dialog_service), environment(std::move(window_environment)),
       // The order matters: the store creates the data folder, the rules engine the rules file.
       database(std::make_unique<Database>(std::nullopt, SystemClock::instance(), Database::OnDamage::SetAside)),
-      content_analyzer(std::make_unique<ContentAnalyzer>()),
-      rules_engine(std::make_unique<RulesEngine>()),
+      content_analyzer(std::make_unique<ContentAnalyzer>()), rules_engine(std::make_unique<RulesEngine>()),
       run(std::make_unique<RunController>(*database, *content_analyzer, *rules_engine, StopWaits{}, this)) {
     run->setObjectName(QStringLiteral("run_controller"));
     init_ui();
@@ -223,8 +222,7 @@ void MainWindow::log_activity(const QString& message) {
 }
 
 void MainWindow::select_folder() {
-    const QString folder =
-        dialogs.get_existing_directory(this, QStringLiteral("Select Folder to Monitor"), QString());
+    const QString folder = dialogs.get_existing_directory(this, QStringLiteral("Select Folder to Monitor"), QString());
     if (folder.isEmpty()) {
         return;
     }
@@ -250,6 +248,8 @@ void MainWindow::select_backup_folder() {
     log_activity(QStringLiteral("📁 Selected backup folder: %1").arg(folder));
 }
 
-void MainWindow::open_folder_in_explorer(const QString& folder_path) { FolderOpener(dialogs, this).open(folder_path); }
+void MainWindow::open_folder_in_explorer(const QString& folder_path) {
+    FolderOpener(dialogs, this).open(folder_path);
+}
 
 } // namespace ordivane::ui

@@ -4,9 +4,9 @@
 #include "app/ui/window/main_window.h"
 
 #include "app/core/common/logger.h"
-#include "app/ui/window/run_controller.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/history/history_viewer.h"
+#include "app/ui/window/run_controller.h"
 
 namespace ordivane::ui {
 

@@ -58,13 +58,13 @@ void MainWindow::test_rules() {
         return;
     case DecisionReason::content:
     case DecisionReason::classifier:
-        dialogs.information(
-            this, QStringLiteral("No Match"),
-            QStringLiteral("File: %1\n\nNo matching rule found.\n%2\n\nWould be organized to:\n%3 (%4)")
-                .arg(filename,
-                     plan.reason == DecisionReason::content ? QStringLiteral("Would use the content analysis.")
-                                                             : QStringLiteral("Would use standard classification."),
-                     plan.category, plan_reason_text(plan)));
+        dialogs.information(this, QStringLiteral("No Match"),
+                            QStringLiteral("File: %1\n\nNo matching rule found.\n%2\n\nWould be organized to:\n%3 (%4)")
+                                .arg(filename,
+                                     plan.reason == DecisionReason::content
+                                         ? QStringLiteral("Would use the content analysis.")
+                                         : QStringLiteral("Would use standard classification."),
+                                     plan.category, plan_reason_text(plan)));
         return;
     case DecisionReason::duplicate:
         dialogs.information(this, QStringLiteral("Duplicate"),
@@ -79,9 +79,9 @@ void MainWindow::test_rules() {
     case DecisionReason::error:
         break;
     }
-    dialogs.information(this, QStringLiteral("Not Organized"),
-                        QStringLiteral("File: %1\n\nWould stay where it is:\n%2")
-                            .arg(filename, plan_reason_text(plan)));
+    dialogs.information(
+        this, QStringLiteral("Not Organized"),
+        QStringLiteral("File: %1\n\nWould stay where it is:\n%2").arg(filename, plan_reason_text(plan)));
 }
 
 } // namespace ordivane::ui

@@ -270,20 +270,20 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
                                      .arg(failed)) +
                   QStringLiteral("\n\nThe operation has stopped automatically.");
     }
-    MessageBoxRequest box{QMessageBox::Information, QStringLiteral("Batch Complete"),
-                          QStringLiteral("Batch Organization Complete!\n\n"
-                                         "Summary:\n"
-                                         "  Total Files: %1\n"
-                                         "  Successfully Organized: %2\n"
-                                         "  Failed: %3\n"
-                                         "  Success Rate: %4%\n%5\n")
-                                  .arg(total)
-                                  .arg(success)
-                                  .arg(failed)
-                                  .arg(rate, 0, 'f', 1)
-                                  .arg(skipped.isEmpty() ? QString()
-                                                         : QStringLiteral("  Left in place: %1\n").arg(skipped)) +
-                              outcome};
+    MessageBoxRequest box{
+        QMessageBox::Information, QStringLiteral("Batch Complete"),
+        QStringLiteral("Batch Organization Complete!\n\n"
+                       "Summary:\n"
+                       "  Total Files: %1\n"
+                       "  Successfully Organized: %2\n"
+                       "  Failed: %3\n"
+                       "  Success Rate: %4%\n%5\n")
+                .arg(total)
+                .arg(success)
+                .arg(failed)
+                .arg(rate, 0, 'f', 1)
+                .arg(skipped.isEmpty() ? QString() : QStringLiteral("  Left in place: %1\n").arg(skipped)) +
+            outcome};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open, true);

@@ -145,9 +145,9 @@ void MainWindow::clear_old_data() {
         return;
     }
     MessageBoxRequest question{QMessageBox::Warning, QStringLiteral("Confirm Deletion"),
-                            QStringLiteral("This will permanently delete all data older than %1 days.\n\n"
-                                           "This action cannot be undone. Continue?")
-                                .arg(*days)};
+                               QStringLiteral("This will permanently delete all data older than %1 days.\n\n"
+                                              "This action cannot be undone. Continue?")
+                                   .arg(*days)};
     question.buttons = QMessageBox::Yes | QMessageBox::No;
     question.default_button = QMessageBox::No;
     if (dialogs.show_message(this, question).button != QMessageBox::Yes) {

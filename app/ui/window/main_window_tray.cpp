@@ -4,8 +4,8 @@
 #include "app/ui/window/main_window.h"
 
 #include "app/core/common/logger.h"
-#include "app/ui/tray/system_tray.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/tray/system_tray.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,8 +23,7 @@ void MainWindow::setup_system_tray() {
         return;
     }
     try {
-        const QString root =
-            environment.program_root.isEmpty() ? program_folder() : environment.program_root;
+        const QString root = environment.program_root.isEmpty() ? program_folder() : environment.program_root;
         auto* manager = new SystemTrayManager(qApp, this, tabs, *platform, root);
         tray_manager = manager;
         connect(manager, &SystemTrayManager::show_window, this, &MainWindow::show_from_tray);

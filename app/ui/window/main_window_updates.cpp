@@ -37,8 +37,7 @@ QString shortened_release_notes(const QString& notes) {
         return notes;
     }
     const QList<uint> head = characters.mid(0, NOTES_LIMIT);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(head.constData()), head.size()) +
-           QStringLiteral("...");
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(head.constData()), head.size()) + QStringLiteral("...");
 }
 
 // A check thread is never destroyed while it runs, also when the window goes without its close
@@ -132,18 +131,18 @@ void MainWindow::on_update_found(const UpdateInfo& info) {
     request.title = QStringLiteral("Update Available");
     request.text_format = Qt::RichText;
     request.text = QStringLiteral("<h3>A new version is available!</h3>"
-                               "<table>"
-                               "<tr><td><b>Current Version:</b></td><td>%1</td></tr>"
-                               "<tr><td><b>Latest Version:</b></td><td>%2</td></tr>"
-                               "</table>"
-                               "<h4>What's New:</h4>"
-                               "<p>%3</p>"
-                               "<p>Would you like to download the update?</p>")
-                    .arg(as_rich_text(info.current_version), as_rich_text(info.latest_version),
-                         as_rich_text(shortened_release_notes(info.release_notes)));
+                                  "<table>"
+                                  "<tr><td><b>Current Version:</b></td><td>%1</td></tr>"
+                                  "<tr><td><b>Latest Version:</b></td><td>%2</td></tr>"
+                                  "</table>"
+                                  "<h4>What's New:</h4>"
+                                  "<p>%3</p>"
+                                  "<p>Would you like to download the update?</p>")
+                       .arg(as_rich_text(info.current_version), as_rich_text(info.latest_version),
+                            as_rich_text(shortened_release_notes(info.release_notes)));
     request.buttons = QMessageBox::NoButton;
     request.custom_buttons = {{QStringLiteral("Download Update"), QMessageBox::AcceptRole},
-                           {QStringLiteral("Later"), QMessageBox::RejectRole}};
+                              {QStringLiteral("Later"), QMessageBox::RejectRole}};
     if (dialogs.show_message(this, request).custom_button != QLatin1String("Download Update")) {
         return;
     }
@@ -181,17 +180,17 @@ void MainWindow::show_about() {
                                 "Custom organization rules", "Desktop notifications", "System tray integration"}) {
         features += QStringLiteral("<li>%1</li>").arg(QString::fromUtf8(feature));
     }
-    request.text = QStringLiteral("<h2>%1</h2>"
-                               "<p><b>Version:</b> %2</p>"
-                               "<p><b>Author:</b> %3</p>"
-                               "<p>%4</p>"
-                               "<h3>Features:</h3>"
-                               "<ul>%5</ul>"
-                               "<p><small>Built with Qt %6</small></p>")
-                    .arg(QString::fromUtf8(version::APP_NAME), QString::fromUtf8(version::APP_VERSION),
-                         QString::fromUtf8(version::APP_AUTHOR).toHtmlEscaped(),
-                         QString::fromUtf8(version::APP_COPYRIGHT).toHtmlEscaped(), features,
-                         QString::fromLatin1(qVersion()));
+    request.text =
+        QStringLiteral("<h2>%1</h2>"
+                       "<p><b>Version:</b> %2</p>"
+                       "<p><b>Author:</b> %3</p>"
+                       "<p>%4</p>"
+                       "<h3>Features:</h3>"
+                       "<ul>%5</ul>"
+                       "<p><small>Built with Qt %6</small></p>")
+            .arg(QString::fromUtf8(version::APP_NAME), QString::fromUtf8(version::APP_VERSION),
+                 QString::fromUtf8(version::APP_AUTHOR).toHtmlEscaped(),
+                 QString::fromUtf8(version::APP_COPYRIGHT).toHtmlEscaped(), features, QString::fromLatin1(qVersion()));
     const QString icon_path = QStringLiteral("app/resources/icon.png");
     if (QFileInfo::exists(icon_path)) {
         const QPixmap picture(icon_path);
@@ -201,7 +200,7 @@ void MainWindow::show_about() {
     }
     request.buttons = QMessageBox::NoButton;
     request.custom_buttons = {{QStringLiteral("Check for Updates"), QMessageBox::ActionRole},
-                           {QStringLiteral("Close"), QMessageBox::RejectRole}};
+                              {QStringLiteral("Close"), QMessageBox::RejectRole}};
     if (dialogs.show_message(this, request).custom_button == QLatin1String("Check for Updates")) {
         // Only once the About box has gone.
         QTimer::singleShot(0, this, &MainWindow::check_for_updates_manual);

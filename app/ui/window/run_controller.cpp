@@ -173,8 +173,8 @@ void RunController::start_batch(const QStringList& files) {
         },
         Qt::QueuedConnection);
     connect(
-        worker, &BatchOrganizerThread::run_halted, worker, [this](const QString& message) { Q_EMIT run_halted(message); },
-        Qt::QueuedConnection);
+        worker, &BatchOrganizerThread::run_halted, worker,
+        [this](const QString& message) { Q_EMIT run_halted(message); }, Qt::QueuedConnection);
     connect(
         worker, &BatchOrganizerThread::batch_complete, worker,
         [this, worker](int total, int success, int failed) {

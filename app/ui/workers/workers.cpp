@@ -16,7 +16,6 @@ void cancel_analysis(const VovaDiverizuz& organizer) {
 
 } // namespace
 
-
 bool left_in_place(const OrganizeDetails& details) {
     return details.reason == DecisionReason::filtered;
 }
@@ -68,8 +67,7 @@ void OrganizerThread::run() {
     }
 }
 
-BatchOrganizerThread::BatchOrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QStringList files,
-                                           QObject* parent)
+BatchOrganizerThread::BatchOrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QStringList files, QObject* parent)
     : QThread(parent), organizer_(std::move(organizer)), files_(std::move(files)) {}
 
 void BatchOrganizerThread::stop() {

@@ -353,7 +353,6 @@ void TestSafeMove::failed_move_leaves_source_and_no_copy() {
     QCOMPARE(entries(places.target_folder()), QStringList{});
 }
 
-
 void TestSafeMove::long_name_is_shortened_for_its_number_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
@@ -364,8 +363,8 @@ void TestSafeMove::long_name_is_shortened_for_its_number_data() {
     const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // a surrogate pair in UTF-16, 4 bytes in UTF-8
     QTest::newRow("four-byte characters are not split") << emoji.repeated(63) + ".md" << emoji.repeated(62) + "_1.md";
     QTest::newRow("no suffix") << QString(255, QLatin1Char('b')) << QString(253, QLatin1Char('b')) + "_1";
-    QTest::newRow("suffix too long to keep") << "x." + QString(253, QLatin1Char('y'))
-                                             << "x." + QString(251, QLatin1Char('y')) + "_1";
+    QTest::newRow("suffix too long to keep")
+        << "x." + QString(253, QLatin1Char('y')) << "x." + QString(251, QLatin1Char('y')) + "_1";
 }
 
 // A 255-byte name that collides still finds a free name the file system takes.
@@ -448,17 +447,18 @@ bool lease_breaking(const QString& file) {
 
 void TestSafeMove::source_changed_during_cross_device_move_stays_data() {
     QTest::addColumn<QString>("writer");
-    QTest::addColumn<QString>("when");        // "before": running when the move starts; "copy": after the copy
+    QTest::addColumn<QString>("when");           // "before": running when the move starts; "copy": after the copy
     QTest::addColumn<bool>("opens_for_writing"); // opening it for writing breaks a lease (the writer then waits)
     QTest::newRow("writer holds the file open and appends")
         << "exec 3>>\"$1\"; i=0; while [ $i -lt 30 ]; do printf 0123456789 >&3; sleep 0.1; i=$((i+1)); done"
         << "before" << true;
     QTest::newRow("writer appends during the copy") << "printf appended >> \"$1\""
                                                     << "copy" << true;
-    QTest::newRow("rewritten in place, same size")
-        << "printf XXXX | dd of=\"$1\" conv=notrunc status=none" << "copy" << true;
+    QTest::newRow("rewritten in place, same size") << "printf XXXX | dd of=\"$1\" conv=notrunc status=none"
+                                                   << "copy" << true;
     QTest::newRow("editor saves atomically during the copy")
-        << "printf 'new version' > \"$1.new\" && mv \"$1.new\" \"$1\"" << "copy" << false;
+        << "printf 'new version' > \"$1.new\" && mv \"$1.new\" \"$1\""
+        << "copy" << false;
 }
 
 // A source that another program writes, rewrites or replaces while it crosses devices is not
@@ -550,8 +550,7 @@ void TestSafeMove::cross_device_move_keeps_extended_attributes() {
     }
     const QString probe = volume.folder() + QStringLiteral("/probe");
     write(probe, "x");
-    const bool target_takes_them =
-        ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
+    const bool target_takes_them = ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
     QVERIFY(QFile::remove(probe));
     if (!target_takes_them) {
         QSKIP("the second file system takes no user extended attributes");
@@ -560,8 +559,7 @@ void TestSafeMove::cross_device_move_keeps_extended_attributes() {
     const QString moved = move_file_unique(source, volume.folder(), QStringLiteral("page.html"));
 
     char value[256] = {};
-    const ssize_t length =
-        ::getxattr(QFile::encodeName(moved).constData(), "user.xdg.origin.url", value, sizeof value);
+    const ssize_t length = ::getxattr(QFile::encodeName(moved).constData(), "user.xdg.origin.url", value, sizeof value);
     QCOMPARE(QByteArray(value, length > 0 ? static_cast<int>(length) : 0), url);
     QCOMPARE(read_all(moved), QByteArray("<html></html>"));
     QVERIFY(!QFile::exists(source));

@@ -23,13 +23,20 @@ void TestTextHelpers::sizes_data() {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("human");
     QTest::addColumn<QString>("megabytes");
-    QTest::newRow("zero") << qint64(0) << "0 B" << "0.00 MB";
-    QTest::newRow("bytes stay whole") << qint64(512) << "512 B" << "0.00 MB";
-    QTest::newRow("just below a kilobyte") << qint64(1023) << "1023 B" << "0.00 MB";
-    QTest::newRow("one kilobyte") << qint64(1024) << "1.00 KB" << "0.00 MB";
-    QTest::newRow("1536 bytes") << qint64(1536) << "1.50 KB" << "0.00 MB";
-    QTest::newRow("one and a half megabytes") << qint64(1572864) << "1.50 MB" << "1.50 MB";
-    QTest::newRow("gigabytes") << qint64(5368709120) << "5.00 GB" << "5120.00 MB";
+    QTest::newRow("zero") << qint64(0) << "0 B"
+                          << "0.00 MB";
+    QTest::newRow("bytes stay whole") << qint64(512) << "512 B"
+                                      << "0.00 MB";
+    QTest::newRow("just below a kilobyte") << qint64(1023) << "1023 B"
+                                           << "0.00 MB";
+    QTest::newRow("one kilobyte") << qint64(1024) << "1.00 KB"
+                                  << "0.00 MB";
+    QTest::newRow("1536 bytes") << qint64(1536) << "1.50 KB"
+                                << "0.00 MB";
+    QTest::newRow("one and a half megabytes") << qint64(1572864) << "1.50 MB"
+                                              << "1.50 MB";
+    QTest::newRow("gigabytes") << qint64(5368709120) << "5.00 GB"
+                               << "5120.00 MB";
     QTest::newRow("terabytes are the last unit") << qint64(1024) * 1024 * 1024 * 1024 * 2048 << "2048.00 TB"
                                                  << "2147483648.00 MB";
 }
@@ -46,15 +53,29 @@ void TestTextHelpers::suffixes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("lower");
-    QTest::newRow("plain") << "report.PDF" << ".PDF" << ".pdf";
-    QTest::newRow("last dot counts") << "archive.tar.gz" << ".gz" << ".gz";
-    QTest::newRow("leading dot only") << ".bashrc" << "" << "";
-    QTest::newRow("trailing dot") << "notes." << "" << "";
-    QTest::newRow("no dot") << "README" << "" << "";
-    QTest::newRow("path: last component only") << "/data/some.dir/README" << "" << "";
-    QTest::newRow("two leading dots") << "..a" << ".a" << ".a";
-    QTest::newRow("unicode lower-casing") << QString::fromUtf8("foto.JPĞ") << QString::fromUtf8(".JPĞ")
-                                          << QString::fromUtf8(".jpğ");
+    QTest::newRow("plain") << "report.PDF"
+                           << ".PDF"
+                           << ".pdf";
+    QTest::newRow("last dot counts") << "archive.tar.gz"
+                                     << ".gz"
+                                     << ".gz";
+    QTest::newRow("leading dot only") << ".bashrc"
+                                      << ""
+                                      << "";
+    QTest::newRow("trailing dot") << "notes."
+                                  << ""
+                                  << "";
+    QTest::newRow("no dot") << "README"
+                            << ""
+                            << "";
+    QTest::newRow("path: last component only") << "/data/some.dir/README"
+                                               << ""
+                                               << "";
+    QTest::newRow("two leading dots") << "..a"
+                                      << ".a"
+                                      << ".a";
+    QTest::newRow("unicode lower-casing")
+        << QString::fromUtf8("foto.JPĞ") << QString::fromUtf8(".JPĞ") << QString::fromUtf8(".jpğ");
 }
 
 void TestTextHelpers::suffixes() {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Real files of every kind through ContentAnalyzer: the metadata each kind yields, the text,
 // keywords and suggestion, and what survives damaged, mislabelled, empty or unreadable input.
-#include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/common/logger.h"
+#include "app/core/content_analyzer/content_analyzer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 

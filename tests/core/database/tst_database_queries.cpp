@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The store's queries, undo marks, maintenance and export, and its use from several threads,
 // against real database files in temporary folders.
-#include "app/core/database/database.h"
 #include "app/core/common/timestamps.h"
+#include "app/core/database/database.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
@@ -49,7 +49,8 @@ QList<qint64> ids(const QList<OperationRow>& rows) {
 qint64 organize(Database& db, const QString& name, bool success = true) {
     return db.log_operation(name, QStringLiteral("/w/") + name, success ? QStringLiteral("/o/") + name : QString(),
                             success ? QStringLiteral("Documents") : QString(), QStringLiteral("organize"), 10,
-                            std::nullopt, success, success ? std::nullopt : std::optional<QString>(QStringLiteral("boom")));
+                            std::nullopt, success,
+                            success ? std::nullopt : std::optional<QString>(QStringLiteral("boom")));
 }
 
 bool has_error(const test::LogCapture& log, const QString& first_line) {
@@ -59,7 +60,9 @@ bool has_error(const test::LogCapture& log, const QString& first_line) {
     return false;
 }
 
-TimePoint fixed_start() { return TimePoint(std::chrono::seconds(QDateTime::currentSecsSinceEpoch())); }
+TimePoint fixed_start() {
+    return TimePoint(std::chrono::seconds(QDateTime::currentSecsSinceEpoch()));
+}
 
 } // namespace
 
@@ -125,7 +128,8 @@ void TestDatabaseQueries::undo_marks_leave_history_alone() {
     clock.advance(1s);
     const qint64 failed = organize(db, QStringLiteral("b.txt"), false);
     clock.advance(1s);
-    const qint64 repeat = db.log_operation(QStringLiteral("c.txt"), "/w/c.txt", "/w/Duplicates/c.txt", "Duplicates", "duplicate");
+    const qint64 repeat =
+        db.log_operation(QStringLiteral("c.txt"), "/w/c.txt", "/w/Duplicates/c.txt", "Duplicates", "duplicate");
     clock.advance(1s);
     const qint64 undone = organize(db, QStringLiteral("d.txt"));
 
@@ -149,15 +153,19 @@ void TestDatabaseQueries::search_matches_with_like_data() {
     QTest::addColumn<QString>("term");
     QTest::addColumn<QStringList>("expected"); // newest first
     // Stored oldest to newest: report.pdf, Quarterly_Report.docx, photo.jpg, 100%_done.txt, Élan.txt, élan.txt
-    QTest::newRow("ASCII case ignored") << QStringLiteral("REPORT") << QStringList{"Quarterly_Report.docx", "report.pdf"};
+    QTest::newRow("ASCII case ignored") << QStringLiteral("REPORT")
+                                        << QStringList{"Quarterly_Report.docx", "report.pdf"};
     QTest::newRow("underscore is any one character")
-        << QStringLiteral("_") << QStringList{"élan.txt", "Élan.txt", "100%_done.txt", "photo.jpg", "Quarterly_Report.docx", "report.pdf"};
+        << QStringLiteral("_")
+        << QStringList{"élan.txt", "Élan.txt", "100%_done.txt", "photo.jpg", "Quarterly_Report.docx", "report.pdf"};
     QTest::newRow("underscore between letters") << QStringLiteral("y_R") << QStringList{"Quarterly_Report.docx"};
     QTest::newRow("underscore matches other characters") << QStringLiteral("t_p") << QStringList{"report.pdf"};
-    QTest::newRow("percent is any run") << QStringLiteral("p%t") << QStringList{"photo.jpg", "Quarterly_Report.docx", "report.pdf"};
+    QTest::newRow("percent is any run") << QStringLiteral("p%t")
+                                        << QStringList{"photo.jpg", "Quarterly_Report.docx", "report.pdf"};
     QTest::newRow("percent matches itself too") << QStringLiteral("0%_d") << QStringList{"100%_done.txt"};
     QTest::newRow("empty term matches all")
-        << QString() << QStringList{"élan.txt", "Élan.txt", "100%_done.txt", "photo.jpg", "Quarterly_Report.docx", "report.pdf"};
+        << QString()
+        << QStringList{"élan.txt", "Élan.txt", "100%_done.txt", "photo.jpg", "Quarterly_Report.docx", "report.pdf"};
     QTest::newRow("accented capital is case-sensitive") << QStringLiteral("É") << QStringList{"Élan.txt"};
     QTest::newRow("accented small is case-sensitive") << QStringLiteral("élan") << QStringList{"élan.txt"};
     QTest::newRow("quote is plain text") << QStringLiteral("'; DROP TABLE file_operations; --") << QStringList{};
@@ -170,7 +178,8 @@ void TestDatabaseQueries::search_matches_with_like() {
     test::TestSandbox sandbox;
     FixedClock clock(fixed_start());
     Database db(sandbox.path(QStringLiteral("store.db")), clock);
-    const QStringList names{"report.pdf", "Quarterly_Report.docx", "photo.jpg", "100%_done.txt", "Élan.txt", "élan.txt"};
+    const QStringList names{"report.pdf", "Quarterly_Report.docx", "photo.jpg", "100%_done.txt", "Élan.txt",
+                            "élan.txt"};
     for (const QString& name : names) {
         organize(db, name, name != QLatin1String("photo.jpg"));
         clock.advance(1s);
@@ -186,7 +195,8 @@ void TestDatabaseQueries::statistics_window_starts_at_utc_cutoff_data() {
     QTest::newRow("0 is today") << 0 << QStringList{"0|Documents", "0|Images"};
     QTest::newRow("1") << 1 << QStringList{"0|Documents", "0|Images", "1|Images"};
     QTest::newRow("30 keeps day 30") << 30 << QStringList{"0|Documents", "0|Images", "1|Images", "30|Music"};
-    QTest::newRow("31 reaches day 31") << 31 << QStringList{"0|Documents", "0|Images", "1|Images", "30|Music", "31|Video"};
+    QTest::newRow("31 reaches day 31") << 31
+                                       << QStringList{"0|Documents", "0|Images", "1|Images", "30|Music", "31|Video"};
 }
 
 void TestDatabaseQueries::statistics_window_starts_at_utc_cutoff() {
@@ -196,12 +206,16 @@ void TestDatabaseQueries::statistics_window_starts_at_utc_cutoff() {
     Database db(sandbox.path(QStringLiteral("store.db")));
     const QList<QPair<int, QString>> rows{{31, "Video"}, {0, "Images"}, {30, "Music"}, {1, "Images"}, {0, "Documents"}};
     for (const auto& [ago, category] : rows)
-        exec(db.db_path(), "INSERT INTO statistics (date, category, files_processed) VALUES ('" + utc_date(ago).toStdString() +
-                               "', '" + category.toStdString() + "', " + std::to_string(ago) + ")");
+        exec(db.db_path(), "INSERT INTO statistics (date, category, files_processed) VALUES ('" +
+                               utc_date(ago).toStdString() + "', '" + category.toStdString() + "', " +
+                               std::to_string(ago) + ")");
     QStringList got;
     for (const StatisticsRow& row : db.get_statistics(days)) {
-        got << QStringLiteral("%1|%2").arg(QDate::fromString(row.date, Qt::ISODate).daysTo(QDateTime::currentDateTimeUtc().date())).arg(row.category);
-        QCOMPARE(row.files_processed, QDate::fromString(row.date, Qt::ISODate).daysTo(QDateTime::currentDateTimeUtc().date()));
+        got << QStringLiteral("%1|%2")
+                   .arg(QDate::fromString(row.date, Qt::ISODate).daysTo(QDateTime::currentDateTimeUtc().date()))
+                   .arg(row.category);
+        QCOMPARE(row.files_processed,
+                 QDate::fromString(row.date, Qt::ISODate).daysTo(QDateTime::currentDateTimeUtc().date()));
     }
     QCOMPARE(got, expected);
 }
@@ -214,8 +228,10 @@ void TestDatabaseQueries::category_summary_orders_by_files() {
         db.update_statistics(QStringLiteral("Duplicates"), 1, 5, 1);
     for (int i = 0; i < 3; ++i)
         db.update_statistics(QStringLiteral("Images"), 1, 100);
-    exec(db.db_path(), "INSERT INTO statistics (date, category, files_processed, total_size) VALUES ('2001-01-01', 'Images', 4, 1)");
-    QCOMPARE(db.get_category_summary(), (QList<CategorySummaryRow>{{"Images", 7, 301, 0}, {"Duplicates", 2, 10, 2}, {"Errors", 0, 0, 0}}));
+    exec(db.db_path(),
+         "INSERT INTO statistics (date, category, files_processed, total_size) VALUES ('2001-01-01', 'Images', 4, 1)");
+    QCOMPARE(db.get_category_summary(),
+             (QList<CategorySummaryRow>{{"Images", 7, 301, 0}, {"Duplicates", 2, 10, 2}, {"Errors", 0, 0, 0}}));
 }
 
 void TestDatabaseQueries::recent_sessions_newest_first() {
@@ -230,9 +246,10 @@ void TestDatabaseQueries::recent_sessions_newest_first() {
     db.end_session(12, 3);
     const QList<SessionRow> sessions = db.get_recent_sessions();
     QCOMPARE(sessions.size(), 10);
-    QCOMPARE(sessions.first(), (SessionRow{12, iso_timestamp(start + 11s), iso_timestamp(start + 12s),
-                                           "batch", "/w11", 3, "completed"}));
-    QCOMPARE(sessions.at(1), (SessionRow{11, iso_timestamp(start + 10s), std::nullopt, "continuous", "/w10", 0, "active"}));
+    QCOMPARE(sessions.first(),
+             (SessionRow{12, iso_timestamp(start + 11s), iso_timestamp(start + 12s), "batch", "/w11", 3, "completed"}));
+    QCOMPARE(sessions.at(1),
+             (SessionRow{11, iso_timestamp(start + 10s), std::nullopt, "continuous", "/w10", 0, "active"}));
     QCOMPARE(sessions.last().id, 3);
     QCOMPARE(db.get_recent_sessions(50).size(), 12);
 }
@@ -242,14 +259,17 @@ void TestDatabaseQueries::clear_old_data_keeps_the_cutoff_day() {
     test::LogCapture log;
     Database db(sandbox.path(QStringLiteral("store.db")));
     const auto insert_at = [&](const QString& timestamp) {
-        exec(db.db_path(), "INSERT INTO file_operations (timestamp, filename, original_path, destination_path, category, "
-                           "operation_type, success) VALUES ('" + timestamp.toStdString() + "', 'x', 'x', 'x', 'x', 'organize', 1)");
+        exec(db.db_path(),
+             "INSERT INTO file_operations (timestamp, filename, original_path, destination_path, category, "
+             "operation_type, success) VALUES ('" +
+                 timestamp.toStdString() + "', 'x', 'x', 'x', 'x', 'organize', 1)");
     };
     insert_at(utc_date(91) + QStringLiteral("T23:59:59.999999"));
     insert_at(utc_date(90) + QStringLiteral("T00:00:00"));
     insert_at(utc_date(90) + QStringLiteral("T08:00:00.5"));
     insert_at(utc_date(200) + QStringLiteral("T12:00:00"));
-    exec(db.db_path(), "INSERT INTO statistics (date, category) VALUES ('" + utc_date(200).toStdString() + "', 'Images')");
+    exec(db.db_path(),
+         "INSERT INTO statistics (date, category) VALUES ('" + utc_date(200).toStdString() + "', 'Images')");
     db.clear_old_data();
     QStringList kept;
     for (const OperationRow& row : db.get_operation_history())
@@ -273,10 +293,13 @@ void TestDatabaseQueries::export_document_layout() {
     QFile empty(empty_file);
     QVERIFY(empty.open(QIODevice::ReadOnly));
     QCOMPARE(empty.readAll(), QStringLiteral("{\n  \"operations\": [],\n  \"statistics\": [],\n  \"sessions\": [],\n"
-                                             "  \"export_time\": \"%1\"\n}\n").arg(at).toUtf8());
+                                             "  \"export_time\": \"%1\"\n}\n")
+                                  .arg(at)
+                                  .toUtf8());
     QVERIFY(log.messages_at(QStringLiteral("INFO")).contains(QStringLiteral("Exported data to ") + empty_file));
 
-    db.log_operation(QStringLiteral("caf\u00e9.pdf"), "/w/caf\u00e9.pdf", "", "", "organize", 0, std::nullopt, false, QStringLiteral("\"quoted\""));
+    db.log_operation(QStringLiteral("caf\u00e9.pdf"), "/w/caf\u00e9.pdf", "", "", "organize", 0, std::nullopt, false,
+                     QStringLiteral("\"quoted\""));
     db.update_statistics(QStringLiteral("Documents"), 1, 2048);
     db.start_session(QStringLiteral("batch"), QStringLiteral("/w"));
     const QString file = sandbox.write_file(QStringLiteral("full.json"), "old content that must go");
@@ -324,7 +347,8 @@ void TestDatabaseQueries::export_document_layout() {
   ],
   "export_time": "%1"
 }
-)").arg(at, iso_date(clock.now()));
+)")
+                                 .arg(at, iso_date(clock.now()));
     QCOMPARE(QString::fromLatin1(full.readAll()), expected);
 }
 
@@ -367,7 +391,10 @@ void TestDatabaseQueries::broken_file_gives_neutral_answers_data() {
     QTest::addColumn<QString>("failure_line");
     QTest::addColumn<std::function<bool(Database&)>>("call"); // true when the neutral answer came back
     using F = std::function<bool(Database&)>;
-    const auto no_throw = [](const std::function<void()>& f) { f(); return true; };
+    const auto no_throw = [](const std::function<void()>& f) {
+        f();
+        return true;
+    };
     const auto throws = [](const std::function<void()>& f) {
         try {
             f();
@@ -376,21 +403,39 @@ void TestDatabaseQueries::broken_file_gives_neutral_answers_data() {
         }
         return false;
     };
-    QTest::newRow("log_operation") << "Failed to log operation" << F([](Database& db) { return organize(db, "a") == -1; });
-    QTest::newRow("add_duplicate_hash") << "Failed to add duplicate hash" << F([](Database& db) { return !db.add_duplicate_hash("h", "/p", 1); });
-    QTest::newRow("update_statistics") << "Failed to update statistics" << F([=](Database& db) { return no_throw([&] { db.update_statistics("Images", 1); }); });
-    QTest::newRow("start_session") << "Failed to start session" << F([](Database& db) { return db.start_session("batch", "/w") == -1; });
-    QTest::newRow("end_session") << "Failed to end session" << F([=](Database& db) { return no_throw([&] { db.end_session(1, 1); }); });
-    QTest::newRow("save_config") << "Failed to save config" << F([=](Database& db) { return no_throw([&] { db.save_config({{"a", 1}}); }); });
-    QTest::newRow("get_operation_history") << "Failed to get operation history" << F([](Database& db) { return db.get_operation_history().isEmpty(); });
-    QTest::newRow("get_undoable_operations") << "Failed to get undoable operations" << F([](Database& db) { return db.get_undoable_operations().isEmpty(); });
-    QTest::newRow("mark_operation_undone") << "Failed to mark operation as undone" << F([=](Database& db) { return no_throw([&] { db.mark_operation_undone(1); }); });
-    QTest::newRow("search_operations") << "Failed to search operations" << F([](Database& db) { return db.search_operations("a").isEmpty(); });
-    QTest::newRow("get_statistics") << "Failed to get statistics" << F([](Database& db) { return db.get_statistics().isEmpty(); });
-    QTest::newRow("get_category_summary") << "Failed to get category summary" << F([](Database& db) { return db.get_category_summary().isEmpty(); });
-    QTest::newRow("get_recent_sessions") << "Failed to get recent sessions" << F([](Database& db) { return db.get_recent_sessions().isEmpty(); });
-    QTest::newRow("vacuum_database") << "Failed to vacuum database" << F([=](Database& db) { return throws([&] { db.vacuum_database(); }); });
-    QTest::newRow("clear_old_data") << "Failed to clear old data" << F([=](Database& db) { return throws([&] { db.clear_old_data(); }); });
+    QTest::newRow("log_operation") << "Failed to log operation"
+                                   << F([](Database& db) { return organize(db, "a") == -1; });
+    QTest::newRow("add_duplicate_hash") << "Failed to add duplicate hash"
+                                        << F([](Database& db) { return !db.add_duplicate_hash("h", "/p", 1); });
+    QTest::newRow("update_statistics") << "Failed to update statistics" << F([=](Database& db) {
+        return no_throw([&] { db.update_statistics("Images", 1); });
+    });
+    QTest::newRow("start_session") << "Failed to start session"
+                                   << F([](Database& db) { return db.start_session("batch", "/w") == -1; });
+    QTest::newRow("end_session") << "Failed to end session"
+                                 << F([=](Database& db) { return no_throw([&] { db.end_session(1, 1); }); });
+    QTest::newRow("save_config") << "Failed to save config" << F([=](Database& db) {
+        return no_throw([&] { db.save_config({{"a", 1}}); });
+    });
+    QTest::newRow("get_operation_history")
+        << "Failed to get operation history" << F([](Database& db) { return db.get_operation_history().isEmpty(); });
+    QTest::newRow("get_undoable_operations") << "Failed to get undoable operations"
+                                             << F([](Database& db) { return db.get_undoable_operations().isEmpty(); });
+    QTest::newRow("mark_operation_undone")
+        << "Failed to mark operation as undone"
+        << F([=](Database& db) { return no_throw([&] { db.mark_operation_undone(1); }); });
+    QTest::newRow("search_operations") << "Failed to search operations"
+                                       << F([](Database& db) { return db.search_operations("a").isEmpty(); });
+    QTest::newRow("get_statistics") << "Failed to get statistics"
+                                    << F([](Database& db) { return db.get_statistics().isEmpty(); });
+    QTest::newRow("get_category_summary")
+        << "Failed to get category summary" << F([](Database& db) { return db.get_category_summary().isEmpty(); });
+    QTest::newRow("get_recent_sessions") << "Failed to get recent sessions"
+                                         << F([](Database& db) { return db.get_recent_sessions().isEmpty(); });
+    QTest::newRow("vacuum_database") << "Failed to vacuum database"
+                                     << F([=](Database& db) { return throws([&] { db.vacuum_database(); }); });
+    QTest::newRow("clear_old_data") << "Failed to clear old data"
+                                    << F([=](Database& db) { return throws([&] { db.clear_old_data(); }); });
 }
 
 void TestDatabaseQueries::broken_file_gives_neutral_answers() {
@@ -404,7 +449,8 @@ void TestDatabaseQueries::broken_file_gives_neutral_answers() {
     sandbox.write_file(QStringLiteral("store.db"), QByteArray(8192, 'x'));
     test::LogCapture log;
     QVERIFY(call(db));
-    QVERIFY2(has_error(log, failure_line + QStringLiteral(": file is not a database")), qPrintable(log.lines().join('\n')));
+    QVERIFY2(has_error(log, failure_line + QStringLiteral(": file is not a database")),
+             qPrintable(log.lines().join('\n')));
     QVERIFY(has_error(log, QStringLiteral("Database error: file is not a database")));
 }
 
@@ -438,7 +484,8 @@ void TestDatabaseQueries::concurrent_writer_and_reader_threads() {
     reader.join();
     QVERIFY(ordered);
     QVERIFY(reads >= 5);
-    QVERIFY2(log.messages_at(QStringLiteral("ERROR")).isEmpty(), qPrintable(log.messages_at(QStringLiteral("ERROR")).join('\n')));
+    QVERIFY2(log.messages_at(QStringLiteral("ERROR")).isEmpty(),
+             qPrintable(log.messages_at(QStringLiteral("ERROR")).join('\n')));
     QCOMPARE(db.get_operation_history(1000).size(), files);
     QCOMPARE(db.get_category_summary(), (QList<CategorySummaryRow>{{"Documents", files, 10 * files, 0}}));
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The store's file, schema, recording operations and the faults that stop or fail them,
 // against real database files in temporary folders.
-#include "app/core/database/database.h"
 #include "app/core/common/timestamps.h"
+#include "app/core/database/database.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
@@ -30,7 +30,8 @@ QStringList rows_of(const QString& db_path, const std::string& sql) {
     while (query.executeStep()) {
         QStringList cells;
         for (int i = 0; i < query.getColumnCount(); ++i)
-            cells << (query.getColumn(i).isNull() ? QStringLiteral("NULL") : QString::fromUtf8(query.getColumn(i).getText()));
+            cells << (query.getColumn(i).isNull() ? QStringLiteral("NULL")
+                                                  : QString::fromUtf8(query.getColumn(i).getText()));
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
@@ -119,30 +120,29 @@ void TestDatabaseStore::table_columns_data() {
     // PRAGMA table_info: name, type, notnull, default, pk; one cell per column.
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
-    QTest::newRow("file_operations") << QStringLiteral("file_operations")
-                                     << QStringList{"id|INTEGER|0|NULL|1",         "timestamp|TEXT|1|NULL|0",
-                                                    "filename|TEXT|1|NULL|0",      "original_path|TEXT|1|NULL|0",
-                                                    "destination_path|TEXT|1|NULL|0", "category|TEXT|1|NULL|0",
-                                                    "operation_type|TEXT|1|NULL|0", "file_size|INTEGER|0|NULL|0",
-                                                    "file_hash|TEXT|0|NULL|0",     "success|INTEGER|1|NULL|0",
-                                                    "error_message|TEXT|0|NULL|0", "can_undo|INTEGER|0|1|0"};
+    QTest::newRow("file_operations")
+        << QStringLiteral("file_operations")
+        << QStringList{"id|INTEGER|0|NULL|1",          "timestamp|TEXT|1|NULL|0",        "filename|TEXT|1|NULL|0",
+                       "original_path|TEXT|1|NULL|0",  "destination_path|TEXT|1|NULL|0", "category|TEXT|1|NULL|0",
+                       "operation_type|TEXT|1|NULL|0", "file_size|INTEGER|0|NULL|0",     "file_hash|TEXT|0|NULL|0",
+                       "success|INTEGER|1|NULL|0",     "error_message|TEXT|0|NULL|0",    "can_undo|INTEGER|0|1|0"};
     QTest::newRow("duplicate_hashes") << QStringLiteral("duplicate_hashes")
-                                      << QStringList{"id|INTEGER|0|NULL|1",        "file_hash|TEXT|1|NULL|0",
-                                                     "original_path|TEXT|1|NULL|0", "file_size|INTEGER|0|NULL|0",
-                                                     "first_seen|TEXT|1|NULL|0",   "last_seen|TEXT|1|NULL|0",
+                                      << QStringList{"id|INTEGER|0|NULL|1",          "file_hash|TEXT|1|NULL|0",
+                                                     "original_path|TEXT|1|NULL|0",  "file_size|INTEGER|0|NULL|0",
+                                                     "first_seen|TEXT|1|NULL|0",     "last_seen|TEXT|1|NULL|0",
                                                      "duplicate_count|INTEGER|0|0|0"};
     QTest::newRow("statistics") << QStringLiteral("statistics")
-                                << QStringList{"id|INTEGER|0|NULL|1",          "date|TEXT|1|NULL|0",
-                                               "category|TEXT|1|NULL|0",       "files_processed|INTEGER|0|0|0",
-                                               "total_size|INTEGER|0|0|0",     "duplicates_found|INTEGER|0|0|0",
+                                << QStringList{"id|INTEGER|0|NULL|1",       "date|TEXT|1|NULL|0",
+                                               "category|TEXT|1|NULL|0",    "files_processed|INTEGER|0|0|0",
+                                               "total_size|INTEGER|0|0|0",  "duplicates_found|INTEGER|0|0|0",
                                                "errors_count|INTEGER|0|0|0"};
     QTest::newRow("config_history") << QStringLiteral("config_history")
                                     << QStringList{"id|INTEGER|0|NULL|1", "timestamp|TEXT|1|NULL|0",
                                                    "config_json|TEXT|1|NULL|0", "description|TEXT|0|NULL|0"};
     QTest::newRow("sessions") << QStringLiteral("sessions")
-                              << QStringList{"id|INTEGER|0|NULL|1",          "start_time|TEXT|1|NULL|0",
-                                             "end_time|TEXT|0|NULL|0",       "mode|TEXT|1|NULL|0",
-                                             "watch_folder|TEXT|1|NULL|0",   "files_processed|INTEGER|0|0|0",
+                              << QStringList{"id|INTEGER|0|NULL|1",        "start_time|TEXT|1|NULL|0",
+                                             "end_time|TEXT|0|NULL|0",     "mode|TEXT|1|NULL|0",
+                                             "watch_folder|TEXT|1|NULL|0", "files_processed|INTEGER|0|0|0",
                                              "status|TEXT|0|'active'|0"};
 }
 
@@ -151,8 +151,8 @@ void TestDatabaseStore::table_columns() {
     QFETCH(QStringList, columns);
     test::TestSandbox sandbox;
     Database db(sandbox.path(QStringLiteral("store.db")));
-    const std::string sql = "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" +
-                            table.toStdString() + "')";
+    const std::string sql =
+        "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" + table.toStdString() + "')";
     QCOMPARE(rows_of(db.db_path(), sql), columns);
     // AUTOINCREMENT keeps row ids from being reused.
     QVERIFY(one(db.db_path(), "SELECT sql FROM sqlite_master WHERE name = '" + table.toStdString() + "'")
@@ -220,8 +220,8 @@ void TestDatabaseStore::statistics_add_up_per_day_and_category() {
 
     QCOMPARE(rows_of(db.db_path(), "SELECT date, category, files_processed, total_size, duplicates_found, "
                                    "errors_count FROM statistics ORDER BY id"),
-             (QStringList{"2025-03-09|Images|2|150|0|0", "2025-03-09|Errors|0|0|0|1",
-                          "2025-03-09|Duplicates|1|10|1|0", "2025-03-10|Images|1|7|0|0"}));
+             (QStringList{"2025-03-09|Images|2|150|0|0", "2025-03-09|Errors|0|0|0|1", "2025-03-09|Duplicates|1|10|1|0",
+                          "2025-03-10|Images|1|7|0|0"}));
 }
 
 void TestDatabaseStore::operation_rows_keep_failures_undoable() {
@@ -229,11 +229,12 @@ void TestDatabaseStore::operation_rows_keep_failures_undoable() {
     test::LogCapture log;
     FixedClock clock(local_time(2025, 1, 31, 14, 5, 9));
     Database db(sandbox.path(QStringLiteral("store.db")), clock);
-    const qint64 ok = db.log_operation(QStringLiteral("a.pdf"), QStringLiteral("/w/a.pdf"), QStringLiteral("/o/Documents/a.pdf"),
-                                       QStringLiteral("Documents"), QStringLiteral("organize"), 1234, QString(64, 'c'));
-    const qint64 failed = db.log_operation(QStringLiteral("b.pdf"), QStringLiteral("/w/b.pdf"), QString(), QString(),
-                                           QStringLiteral("organize"), 0, std::nullopt, false,
-                                           QStringLiteral("Permission denied"));
+    const qint64 ok =
+        db.log_operation(QStringLiteral("a.pdf"), QStringLiteral("/w/a.pdf"), QStringLiteral("/o/Documents/a.pdf"),
+                         QStringLiteral("Documents"), QStringLiteral("organize"), 1234, QString(64, 'c'));
+    const qint64 failed =
+        db.log_operation(QStringLiteral("b.pdf"), QStringLiteral("/w/b.pdf"), QString(), QString(),
+                         QStringLiteral("organize"), 0, std::nullopt, false, QStringLiteral("Permission denied"));
     QCOMPARE(ok, 1);
     QCOMPARE(failed, 2);
     QVERIFY(log.messages_at(QStringLiteral("DEBUG")).contains(QStringLiteral("Logged operation ID: 2")));
@@ -250,7 +251,8 @@ void TestDatabaseStore::sessions_open_and_end() {
     Database db(sandbox.path(QStringLiteral("store.db")), clock);
     const qint64 id = db.start_session(QStringLiteral("batch"), QStringLiteral("/home/u/Downloads"));
     QCOMPARE(id, 1);
-    QCOMPARE(one(db.db_path(), "SELECT * FROM sessions"), QStringLiteral("1|2025-01-31T09:00:00|NULL|batch|/home/u/Downloads|0|active"));
+    QCOMPARE(one(db.db_path(), "SELECT * FROM sessions"),
+             QStringLiteral("1|2025-01-31T09:00:00|NULL|batch|/home/u/Downloads|0|active"));
     clock.advance(90s);
     db.end_session(id, 42);
     QCOMPARE(one(db.db_path(), "SELECT * FROM sessions"),
@@ -269,7 +271,8 @@ void TestDatabaseStore::config_snapshot_is_single_line_ascii_json() {
     FixedClock clock(local_time(2025, 1, 31, 9, 0, 0));
     Database db(sandbox.path(QStringLiteral("store.db")), clock);
     nlohmann::ordered_json config;
-    config["watch_folder"] = "/home/u/T\xc3\xa9l\xc3\xa9" "chargements";
+    config["watch_folder"] = "/home/u/T\xc3\xa9l\xc3\xa9"
+                             "chargements";
     config["enable_ai"] = true;
     config["enable_ocr"] = false;
     config["max_file_size_mb"] = 100;
@@ -279,10 +282,11 @@ void TestDatabaseStore::config_snapshot_is_single_line_ascii_json() {
     db.save_config(config, QStringLiteral("Session started"));
     db.save_config(nlohmann::ordered_json::object());
     QCOMPARE(rows_of(db.db_path(), "SELECT timestamp, config_json, description FROM config_history ORDER BY id"),
-             (QStringList{R"(2025-01-31T09:00:00|{"watch_folder": "/home/u/T\u00e9l\u00e9chargements", "enable_ai": true, )"
-                          R"("enable_ocr": false, "max_file_size_mb": 100, "ratio": 0.5, "extensions": [".a", "\ud83d\udcc1"], )"
-                          R"("nested": {"k": null}}|Session started)",
-                          "2025-01-31T09:00:00|{}|NULL"}));
+             (QStringList{
+                 R"(2025-01-31T09:00:00|{"watch_folder": "/home/u/T\u00e9l\u00e9chargements", "enable_ai": true, )"
+                 R"("enable_ocr": false, "max_file_size_mb": 100, "ratio": 0.5, "extensions": [".a", "\ud83d\udcc1"], )"
+                 R"("nested": {"k": null}}|Session started)",
+                 "2025-01-31T09:00:00|{}|NULL"}));
     QCOMPARE(log.messages_at(QStringLiteral("INFO")).count(QStringLiteral("Saved configuration snapshot")), 2);
 }
 
@@ -342,7 +346,8 @@ void TestDatabaseStore::construction_fails() {
     const QStringList errors = error_lines(log);
     if (logs_failure) {
         QVERIFY(!errors.isEmpty() && errors.size() <= 2);
-        QVERIFY2(errors.last().startsWith(QStringLiteral("Failed to initialize database: ")), qPrintable(errors.last()));
+        QVERIFY2(errors.last().startsWith(QStringLiteral("Failed to initialize database: ")),
+                 qPrintable(errors.last()));
         QVERIFY(has_trace(log, errors.last()));
     } else {
         QVERIFY(log.lines().isEmpty());
@@ -366,7 +371,8 @@ void TestDatabaseStore::corrupt_file_is_reported_not_overwritten() {
 void TestDatabaseStore::busy_database_fails_only_the_blocked_write() {
     test::TestSandbox sandbox;
     Database db(sandbox.path(QStringLiteral("store.db")));
-    QVERIFY(db.log_operation(QStringLiteral("before.txt"), "/w/before.txt", "/o/before.txt", "Documents", "organize") > 0);
+    QVERIFY(db.log_operation(QStringLiteral("before.txt"), "/w/before.txt", "/o/before.txt", "Documents", "organize") >
+            0);
     test::LogCapture log;
     {
         SQLite::Database holder(db.db_path().toStdString(), SQLite::OPEN_READWRITE);
@@ -376,7 +382,9 @@ void TestDatabaseStore::busy_database_fails_only_the_blocked_write() {
         QCOMPARE(db.get_operation_history().size(), 1);
         QElapsedTimer waited;
         waited.start();
-        QCOMPARE(db.log_operation(QStringLiteral("blocked.txt"), "/w/blocked.txt", "/o/blocked.txt", "Documents", "organize"), -1);
+        QCOMPARE(db.log_operation(QStringLiteral("blocked.txt"), "/w/blocked.txt", "/o/blocked.txt", "Documents",
+                                  "organize"),
+                 -1);
         QVERIFY(waited.elapsed() >= 4900);
         holder.exec("ROLLBACK");
     }

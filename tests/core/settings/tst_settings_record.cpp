@@ -94,16 +94,18 @@ void TestSettingsRecord::defaults() {
 void TestSettingsRecord::file_bytes_data() {
     QTest::addColumn<Settings>("settings");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("defaults") << Settings{}
-                              << QByteArray("{\n    \"watch_folder\": \"\",\n    \"output_folder\": \"\",\n"
-                                            "    \"enable_duplicates\": true,\n    \"ai_classification\": false,\n"
-                                            "    \"max_file_size_mb\": 1000,\n    \"scan_interval_sec\": 5,\n"
-                                            "    \"mode\": \"continuous\",\n"
-                                            "    \"file_types\": \"\",\n    \"backup_before_move\": false,\n"
-                                            "    \"backup_folder\": \"\",\n    \"recursive\": false,\n"
-                                            "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
-                                            "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n"
-                                            "    \"detailed_logging\": true,\n    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5\n}");
+    QTest::newRow("defaults")
+        << Settings{}
+        << QByteArray(
+               "{\n    \"watch_folder\": \"\",\n    \"output_folder\": \"\",\n"
+               "    \"enable_duplicates\": true,\n    \"ai_classification\": false,\n"
+               "    \"max_file_size_mb\": 1000,\n    \"scan_interval_sec\": 5,\n"
+               "    \"mode\": \"continuous\",\n"
+               "    \"file_types\": \"\",\n    \"backup_before_move\": false,\n"
+               "    \"backup_folder\": \"\",\n    \"recursive\": false,\n"
+               "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
+               "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n"
+               "    \"detailed_logging\": true,\n    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5\n}");
     // The original seven keys first, byte for byte as they always were, then the later ones;
     // the notifications box leaves no trace.
     Settings s = unusual();
@@ -111,15 +113,16 @@ void TestSettingsRecord::file_bytes_data() {
     s.output_folder = QStringLiteral("C:\\Users\\Łukasz");
     QTest::newRow("every value changed, non-ascii")
         << s
-        << QByteArray("{\n    \"watch_folder\": \"/home/zo\\u00eb/\\ud83d\\udcc1 \\\"x\\\"\\\\\",\n"
-                      "    \"output_folder\": \"C:\\\\Users\\\\\\u0141ukasz\",\n"
-                      "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
-                      "    \"max_file_size_mb\": 4321,\n    \"scan_interval_sec\": 42,\n    \"mode\": \"batch\",\n"
-                      "    \"file_types\": \".pdf, .jpg\",\n    \"backup_before_move\": true,\n"
-                      "    \"backup_folder\": \"/srv/backup/\\u0141\\u00f3d\\u017a\",\n    \"recursive\": true,\n"
-                      "    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
-                      "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
-                      "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5\n}");
+        << QByteArray(
+               "{\n    \"watch_folder\": \"/home/zo\\u00eb/\\ud83d\\udcc1 \\\"x\\\"\\\\\",\n"
+               "    \"output_folder\": \"C:\\\\Users\\\\\\u0141ukasz\",\n"
+               "    \"enable_duplicates\": false,\n    \"ai_classification\": true,\n"
+               "    \"max_file_size_mb\": 4321,\n    \"scan_interval_sec\": 42,\n    \"mode\": \"batch\",\n"
+               "    \"file_types\": \".pdf, .jpg\",\n    \"backup_before_move\": true,\n"
+               "    \"backup_folder\": \"/srv/backup/\\u0141\\u00f3d\\u017a\",\n    \"recursive\": true,\n"
+               "    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
+               "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
+               "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5\n}");
 }
 
 void TestSettingsRecord::file_bytes() {

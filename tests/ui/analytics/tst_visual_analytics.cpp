@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The analytics dashboard over a real SQLite store: KPI cards, the charts (or the text
 // rendering in the build without Qt Charts), the time range, the refresh sources and export.
-#include "app/core/database/database.h"
 #include "app/core/common/timestamps.h"
+#include "app/core/database/database.h"
 #include "app/ui/analytics/visual_analytics.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"

@@ -166,20 +166,22 @@ void TestTheme::style_sheet_rules_in_order() {
 void TestTheme::style_sheet_properties_data() {
     QTest::addColumn<QString>("selector");
     QTest::addColumn<QStringList>("declarations");
-    QTest::newRow("group box") << "QGroupBox"
-                               << QStringList{"border: 1px solid #3a3a3a", "border-radius: 8px", "margin-top: 12px",
-                                              "padding: 15px", "font-weight: bold", "color: #e0e0e0"};
-    QTest::newRow("button") << "QPushButton"
-                            << QStringList{"background-color: #2d2d2d", "border: 1px solid #3a3a3a",
-                                           "border-radius: 6px", "padding: 3px 20px", "color: #e0e0e0",
-                                           "font-size: 13px", "font-weight: 500"};
-    QTest::newRow("start") << "QPushButton#startButton"
-                           << QStringList{"background-color: #0078d7", "border: none"};
+    QTest::newRow("group box") << "QGroupBox" << QStringList{"border: 1px solid #3a3a3a", "border-radius: 8px",
+                                                             "margin-top: 12px",          "padding: 15px",
+                                                             "font-weight: bold",         "color: #e0e0e0"};
+    QTest::newRow("button") << "QPushButton" << QStringList{"background-color: #2d2d2d",
+                                                            "border: 1px solid #3a3a3a",
+                                                            "border-radius: 6px",
+                                                            "padding: 3px 20px",
+                                                            "color: #e0e0e0",
+                                                            "font-size: 13px",
+                                                            "font-weight: 500"};
+    QTest::newRow("start") << "QPushButton#startButton" << QStringList{"background-color: #0078d7", "border: none"};
     QTest::newRow("stop hover") << "QPushButton#stopButton:hover" << QStringList{"background-color: #ff4444"};
     QTest::newRow("tab") << "QTabBar::tab"
-                         << QStringList{"background-color: #2d2d2d", "border: 1px solid #3a3a3a",
-                                        "padding: 10px 20px", "margin-right: 2px", "border-top-left-radius: 6px",
-                                        "border-top-right-radius: 6px"};
+                         << QStringList{"background-color: #2d2d2d",   "border: 1px solid #3a3a3a",
+                                        "padding: 10px 20px",          "margin-right: 2px",
+                                        "border-top-left-radius: 6px", "border-top-right-radius: 6px"};
     QTest::newRow("scroll page") << "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
                                  << QStringList{"background: none"};
 }
@@ -371,7 +373,8 @@ void TestTheme::application_icon_data() {
     QTest::newRow("program folder wins") << "program/app/resources/icon.png" << QString() << true
                                          << QStringList{"✅ Application icon set: <program>/app/resources/icon.png"};
     QTest::newRow("broken file is skipped")
-        << "work/icon.png" << "work/resources/icon.png" << true
+        << "work/icon.png"
+        << "work/resources/icon.png" << true
         << QStringList{"⚠️ Failed to load icon from resources/icon.png: *", "✅ Application icon set: icon.png"};
     QTest::newRow("only a broken file") << QString() << "work/icon.png" << false
                                         << QStringList{"⚠️ Failed to load icon from icon.png: *", none};
@@ -400,8 +403,7 @@ void TestTheme::application_icon() {
     QCOMPARE(ui::set_application_icon(*app, ui::icon_candidates(program), out), set);
     QCOMPARE(!QApplication::windowIcon().isNull(), set);
 
-    const QStringList lines =
-        QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), output.size());
     for (int i = 0; i < lines.size(); ++i) {
         QString expected = output[i];

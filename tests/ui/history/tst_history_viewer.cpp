@@ -289,7 +289,8 @@ void TestHistoryViewer::row_cells_of_an_organized_file() {
     QCOMPARE(rows_with_button(table), QStringList{"invoice.pdf"});
     // No text is cut short by its column.
     for (int col = 0; col < cells.size(); ++col) {
-        QVERIFY2(table->columnWidth(col) > table->fontMetrics().horizontalAdvance(cells.at(col)), qPrintable(cells.at(col)));
+        QVERIFY2(table->columnWidth(col) > table->fontMetrics().horizontalAdvance(cells.at(col)),
+                 qPrintable(cells.at(col)));
     }
     QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 1 operations"));
 }

@@ -31,7 +31,9 @@ QList<QPushButton*> action_buttons(const QTableWidget* table, int row) {
     return table->cellWidget(row, 5)->findChildren<QPushButton*>();
 }
 
-int row_of(const QTableWidget* table, const QString& name) { return column(table, 1).indexOf(name); }
+int row_of(const QTableWidget* table, const QString& name) {
+    return column(table, 1).indexOf(name);
+}
 
 QByteArray read_file(const QString& path) {
     QFile file(path);
@@ -93,11 +95,11 @@ void TestRulesManager::table_of_default_rules() {
     QCOMPARE(table->columnCount(), 6);
     QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Actions"));
     QCOMPARE(column(table, 0), (QStringList{"10", "9", "8", "7", "6", "5"}));
-    QCOMPARE(column(table, 1), (QStringList{"Screenshots", "Downloads", "Invoices", "Large Videos", "Old Documents",
-                                            "Photos with GPS"}));
+    QCOMPARE(column(table, 1),
+             (QStringList{"Screenshots", "Downloads", "Invoices", "Large Videos", "Old Documents", "Photos with GPS"}));
     QCOMPARE(column(table, 3).at(2), QStringLiteral("Finance/Invoices"));
-    QCOMPARE(column(table, 4), (QStringList{"None", "None", "1 condition(s)", "1 condition(s)", "1 condition(s)",
-                                            "1 condition(s)"}));
+    QCOMPARE(column(table, 4),
+             (QStringList{"None", "None", "1 condition(s)", "1 condition(s)", "1 condition(s)", "1 condition(s)"}));
     QCOMPARE(table->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
     const QList<QPushButton*> buttons = action_buttons(table, 0);
     QCOMPARE(buttons.size(), 3);
@@ -189,7 +191,10 @@ void TestRulesManager::new_rule_with_min_size_only() {
 
 void TestRulesManager::clearing_controls_removes_conditions() {
     Rule rule(1, QStringLiteral("r"), QStringLiteral("*.txt"), QStringLiteral("T"),
-              json({{"min_size_mb", 5}, {"extensions", json::array({".txt"})}, {"contains_text", "x"}, {"newer_than_days", 3}}),
+              json({{"min_size_mb", 5},
+                    {"extensions", json::array({".txt"})},
+                    {"contains_text", "x"},
+                    {"newer_than_days", 3}}),
               5, true);
     test::ScriptedDialogs dialogs;
     RuleEditor editor(rule, *engine_, dialogs);
@@ -252,11 +257,26 @@ void TestRulesManager::validation_warnings_in_order_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("all empty") << "" << "" << "" << "Please enter a rule name";
-    QTest::newRow("no pattern") << "n" << "" << "" << "Please enter a file pattern";
-    QTest::newRow("no target") << "n" << "*.x" << "" << "Please enter a target folder";
-    QTest::newRow("blanks pass") << " " << " " << " " << "";
-    QTest::newRow("invalid expression passes") << "n" << "([" << "t" << "";
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << ""
+                               << "Please enter a rule name";
+    QTest::newRow("no pattern") << "n"
+                                << ""
+                                << ""
+                                << "Please enter a file pattern";
+    QTest::newRow("no target") << "n"
+                               << "*.x"
+                               << ""
+                               << "Please enter a target folder";
+    QTest::newRow("blanks pass") << " "
+                                 << " "
+                                 << " "
+                                 << "";
+    QTest::newRow("invalid expression passes") << "n"
+                                               << "(["
+                                               << "t"
+                                               << "";
 }
 
 void TestRulesManager::validation_warnings_in_order() {
@@ -311,8 +331,8 @@ void TestRulesManager::hand_edited_values_survive_unchanged_save() {
     test::ScriptedDialogs dialogs;
     {
         RuleEditor editor(rule, *engine_, dialogs);
-        QCOMPARE(editor.min_size_spin()->value(), 3);      // rounded to what the control can show
-        QCOMPARE(editor.max_size_spin()->value(), 10000);  // clamped
+        QCOMPARE(editor.min_size_spin()->value(), 3);     // rounded to what the control can show
+        QCOMPARE(editor.max_size_spin()->value(), 10000); // clamped
         QCOMPARE(editor.older_spin()->value(), 0);
         QCOMPARE(editor.priority_spin()->value(), 100);
         QVERIFY(!editor.min_size_spin()->toolTip().isEmpty());

@@ -54,7 +54,9 @@ QAction* find_action(const QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-double luminance(QRgb pixel) { return (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3.0; }
+double luminance(QRgb pixel) {
+    return (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3.0;
+}
 
 } // namespace
 
@@ -211,10 +213,12 @@ void TestSystemTray::no_tray_means_no_icon_and_silent_operations() {
     FakeWindow w;
     test::LogCapture log;
     SystemTrayManager manager(nullptr, &w.window, w.tabs, tray, sandbox.root());
-    QCOMPARE(log.messages_at(QStringLiteral("WARNING")), QStringList{QStringLiteral("System tray not available on this system")});
+    QCOMPARE(log.messages_at(QStringLiteral("WARNING")),
+             QStringList{QStringLiteral("System tray not available on this system")});
     QVERIFY(manager.tray_icon() == nullptr);
     manager.show_notification(QStringLiteral("t"), QStringLiteral("m"));
-    QVERIFY(log.messages_at(QStringLiteral("DEBUG")).contains(QStringLiteral("Tray icon not visible, skipping notification")));
+    QVERIFY(log.messages_at(QStringLiteral("DEBUG"))
+                .contains(QStringLiteral("Tray icon not visible, skipping notification")));
     manager.update_monitoring_state(true);
     QVERIFY(manager.is_monitoring());
     manager.toggle_window();
@@ -232,18 +236,18 @@ void TestSystemTray::menu_layout_and_actions() {
     QMenu* menu = manager.menu();
     QVERIFY(menu);
     QCOMPARE(manager.tray_icon()->contextMenu(), menu);
-    const QStringList expected{QStringLiteral("Ordivane"), QStringLiteral("-"), QStringLiteral("Show Window"),
-                               QStringLiteral("-"), QStringLiteral("Start Monitoring"), QStringLiteral("-"),
-                               QStringLiteral("Quick Actions"), QStringLiteral("-"), QStringLiteral("Settings"),
-                               QStringLiteral("-"), QStringLiteral("Exit")};
+    const QStringList expected{
+        QStringLiteral("Ordivane"),         QStringLiteral("-"), QStringLiteral("Show Window"),   QStringLiteral("-"),
+        QStringLiteral("Start Monitoring"), QStringLiteral("-"), QStringLiteral("Quick Actions"), QStringLiteral("-"),
+        QStringLiteral("Settings"),         QStringLiteral("-"), QStringLiteral("Exit")};
     QCOMPARE(menu_texts(menu), expected);
     QAction* header = menu->actions().first();
     QVERIFY(!header->isEnabled());
     QVERIFY(header->font().bold());
     QMenu* quick = find_action(menu, QStringLiteral("Quick Actions"))->menu();
-    QCOMPARE(menu_texts(quick), (QStringList{QStringLiteral("Open Watch Folder"), QStringLiteral("Open Output Folder"),
-                                             QStringLiteral("-"), QStringLiteral("View Statistics"),
-                                             QStringLiteral("View Logs")}));
+    QCOMPARE(menu_texts(quick),
+             (QStringList{QStringLiteral("Open Watch Folder"), QStringLiteral("Open Output Folder"),
+                          QStringLiteral("-"), QStringLiteral("View Statistics"), QStringLiteral("View Logs")}));
 
     struct SignalCase {
         const char* entry;

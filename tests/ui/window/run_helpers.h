@@ -6,8 +6,8 @@
 // a worker busy in the middle of a file for as long as a test needs.
 
 #include "app/core/updater/updater.h"
-#include "app/ui/window/main_window.h"
 #include "app/ui/tray/system_tray.h"
+#include "app/ui/window/main_window.h"
 #include "app/ui/workers/workers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/release_server.h"

@@ -11,11 +11,11 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCryptographicHash>
-#include <QGroupBox>
-#include <QKeySequence>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -377,12 +377,15 @@ void TestMainWindow::folder_pickers_data() {
     QTest::addColumn<QString>("feed_line");
     const QString watch_title = QStringLiteral("Select Folder to Monitor");
     const QString output_title = QStringLiteral("Select Output Folder");
-    QTest::newRow("watch cancelled") << "browse_folder_btn" << "folder_input" << watch_title << QString() << QString();
-    QTest::newRow("watch chosen") << "browse_folder_btn" << "folder_input" << watch_title << "/data/Inbox ü"
+    QTest::newRow("watch cancelled") << "browse_folder_btn"
+                                     << "folder_input" << watch_title << QString() << QString();
+    QTest::newRow("watch chosen") << "browse_folder_btn"
+                                  << "folder_input" << watch_title << "/data/Inbox ü"
                                   << "📁 Selected watch folder: /data/Inbox ü";
-    QTest::newRow("output cancelled") << "browse_output_btn" << "output_input" << output_title << QString()
-                                      << QString();
-    QTest::newRow("output chosen") << "browse_output_btn" << "output_input" << output_title << "/data/Sorted"
+    QTest::newRow("output cancelled") << "browse_output_btn"
+                                      << "output_input" << output_title << QString() << QString();
+    QTest::newRow("output chosen") << "browse_output_btn"
+                                   << "output_input" << output_title << "/data/Sorted"
                                    << "📁 Selected output folder: /data/Sorted";
 }
 
@@ -435,7 +438,8 @@ void TestMainWindow::open_folder_passes_path_as_one_argument() {
     // then keeps running until the test ends it.
     const QString bin = write_opener(
         f.sandbox, QStringLiteral("xdg-open"),
-        QStringLiteral("printf '%s|%s|%s' \"$#\" \"$1\" \"$$\" > '%1.part'\n/bin/mv '%1.part' '%1'\nexec /bin/sleep 60\n")
+        QStringLiteral(
+            "printf '%s|%s|%s' \"$#\" \"$1\" \"$$\" > '%1.part'\n/bin/mv '%1.part' '%1'\nexec /bin/sleep 60\n")
             .arg(record)
             .toUtf8());
     // A name a shell would split or expand.
@@ -502,8 +506,7 @@ void TestMainWindow::rules_summary_defaults() {
 void TestMainWindow::rules_summary_disabled_rule() {
     const QList<Rule> rules{
         Rule(1, QStringLiteral("Clips"), QStringLiteral("*.mp4"), QStringLiteral("Videos"), {}, 7, false),
-        Rule(2, QStringLiteral("Scans"), QStringLiteral("scan_.*\\.pdf"), QStringLiteral("Finance/Scans"), {}, 9,
-             true),
+        Rule(2, QStringLiteral("Scans"), QStringLiteral("scan_.*\\.pdf"), QStringLiteral("Finance/Scans"), {}, 9, true),
     };
     WindowFixture f({}, [&](const test::TestSandbox& sandbox) {
         sandbox.write_file(QStringLiteral("work/organization_rules.json"), rules_file_text(rules));
@@ -610,9 +613,9 @@ void TestMainWindow::test_rules_reads_content() {
     f.dialogs.answer_path(copy);
     f.window->test_rules();
     QCOMPARE(f.dialogs.last().title, QStringLiteral("Duplicate"));
-    QCOMPARE(f.dialogs.last().text,
-             QStringLiteral("File: terms_copy.txt\n\nSame content as an earlier file:\n%1\n\n"
-                            "Would go to:\n%2/Duplicates").arg(filed, watch));
+    QCOMPARE(f.dialogs.last().text, QStringLiteral("File: terms_copy.txt\n\nSame content as an earlier file:\n%1\n\n"
+                                                   "Would go to:\n%2/Duplicates")
+                                        .arg(filed, watch));
 }
 
 void TestMainWindow::test_rules_cancelled() {

@@ -6,8 +6,8 @@
 #include "tests/ui/window/run_helpers.h"
 
 #include <QSet>
-#include <QTimer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
@@ -710,7 +710,8 @@ void TestRunControl::start_while_a_question_is_up() {
         boxes += request.title == box ? 1 : 0;
     }
     QCOMPARE(boxes, 1);
-    QVERIFY(r.log().messages_at(QStringLiteral("INFO"))
+    QVERIFY(r.log()
+                .messages_at(QStringLiteral("INFO"))
                 .contains(QStringLiteral("Start ignored: a run is being started or completed")));
     QCOMPARE(count_starting(r.feed(), QStringLiteral("📦 Batch organization started")), 1);
     QStringList names = reported_names(r.feed());

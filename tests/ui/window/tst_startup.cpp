@@ -25,8 +25,8 @@ void TestStartup::failures_end_with_a_message_data() {
     QTest::addColumn<bool>("logged");
     QTest::newRow("log folder") << QByteArray("XDG_STATE_HOME")
                                 << QStringLiteral("the log folder or file cannot be created") << false;
-    QTest::newRow("store") << QByteArray("XDG_DATA_HOME")
-                           << QStringLiteral("the main window could not be built") << true;
+    QTest::newRow("store") << QByteArray("XDG_DATA_HOME") << QStringLiteral("the main window could not be built")
+                           << true;
 }
 
 void TestStartup::failures_end_with_a_message() {

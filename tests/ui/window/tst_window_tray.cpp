@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-#include "app/ui/window/main_window.h"
 #include "app/ui/tray/system_tray.h"
+#include "app/ui/window/main_window.h"
 #include "tests/support/scripted_tray.h"
 #include "tests/support/window_fixture.h"
 
@@ -70,7 +70,8 @@ private Q_SLOTS:
 void TestWindowTray::no_tray_on_the_desktop() {
     ScriptedTray tray(false);
     test::WindowFixture f(with_tray(tray));
-    QVERIFY(f.log.messages_at(QStringLiteral("WARNING")).contains(QStringLiteral("System tray not available on this system")));
+    QVERIFY(f.log.messages_at(QStringLiteral("WARNING"))
+                .contains(QStringLiteral("System tray not available on this system")));
     QVERIFY(!f.log.contains(QStringLiteral("System tray integration enabled")));
     QVERIFY(manager_of(f) == nullptr);
     QVERIFY(tray.balloons.isEmpty());
@@ -80,8 +81,8 @@ void TestWindowTray::start_up_balloon_and_menu_wiring() {
     ScriptedTray tray(true);
     test::WindowFixture f(with_tray(tray));
     QVERIFY(f.log.contains(QStringLiteral("System tray integration enabled")));
-    QCOMPARE(tray.texts(),
-             QStringList{QStringLiteral("Ordivane Started | Application is ready. Click tray icon to access controls.")});
+    QCOMPARE(tray.texts(), QStringList{QStringLiteral(
+                               "Ordivane Started | Application is ready. Click tray icon to access controls.")});
     SystemTrayManager* manager = manager_of(f);
     QVERIFY(manager);
 

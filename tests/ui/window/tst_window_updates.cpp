@@ -89,7 +89,8 @@ void TestWindowUpdates::manual_check_outcomes_data() {
     QTest::newRow("same") << 200 << release(QStringLiteral("1.0.2")) << "No Updates Available"
                           << "You are running the latest version!\n\nCurrent Version: 1.0.2" << true;
     QTest::newRow("server error") << 500 << QByteArray("{}") << "Update Check Failed"
-                                  << "Could not check for updates:\n\n" << false;
+                                  << "Could not check for updates:\n\n"
+                                  << false;
 }
 
 void TestWindowUpdates::manual_check_outcomes() {
@@ -180,8 +181,8 @@ void TestWindowUpdates::release_notes_shown_as_text_data() {
     QTest::newRow("300 characters whole") << n300 << n300;
     QTest::newRow("301 characters cut") << (n300 + QStringLiteral("b")) << (n300 + QStringLiteral("..."));
     QTest::newRow("markup literal, breaks kept")
-        << QStringLiteral("<b>bold</b> & <script>x</script>\nline 2") << QStringLiteral(
-               "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;script&gt;x&lt;/script&gt;<br>line 2");
+        << QStringLiteral("<b>bold</b> & <script>x</script>\nline 2")
+        << QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; &lt;script&gt;x&lt;/script&gt;<br>line 2");
     const QString emoji = QStringLiteral("😀");
     QTest::newRow("cut counts characters, not halves of pairs")
         << QString(emoji).repeated(301) << (QString(emoji).repeated(300) + QStringLiteral("..."));
@@ -224,9 +225,10 @@ void TestWindowUpdates::download_address() {
     if (opened) {
         QCOMPARE(f.dialogs.opened_urls(), QList<QUrl>{QUrl(address)});
         QCOMPARE(boxes[1].title, QStringLiteral("Download Started"));
-        QCOMPARE(boxes[1].text, QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
-                                               "1. Close this application\n2. Run the installer\n"
-                                               "3. Your settings will be preserved"));
+        QCOMPARE(boxes[1].text,
+                 QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
+                                "1. Close this application\n2. Run the installer\n"
+                                "3. Your settings will be preserved"));
     } else {
         QVERIFY(f.dialogs.opened_urls().isEmpty());
         QCOMPARE(boxes[1].icon, QMessageBox::Warning);
