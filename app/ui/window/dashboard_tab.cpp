@@ -72,21 +72,21 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(10);
-    start_btn = named(sized_button(right, QStringLiteral("▶️  Start"), 50), "startButton");
-    start_btn->setFont(ui_font(12, true));
-    stop_btn = named(sized_button(right, QStringLiteral("⏹️  Stop"), 50), "stopButton");
-    stop_btn->setFont(ui_font(12, true));
-    stop_btn->setEnabled(false);
+    start_btn_ = named(sized_button(right, QStringLiteral("▶️  Start"), 50), "startButton");
+    start_btn_->setFont(ui_font(12, true));
+    stop_btn_ = named(sized_button(right, QStringLiteral("⏹️  Stop"), 50), "stopButton");
+    stop_btn_->setFont(ui_font(12, true));
+    stop_btn_->setEnabled(false);
     // "&&" shows one "&": a single one would mark a keyboard mnemonic.
     auto* history_btn = named(sized_button(right, QStringLiteral("📜 History && Undo"), 40), "history_btn");
-    buttons->addWidget(start_btn);
-    buttons->addWidget(stop_btn);
+    buttons->addWidget(start_btn_);
+    buttons->addWidget(stop_btn_);
     buttons->addWidget(history_btn);
     right_layout->addLayout(buttons);
     right_layout->addStretch();
 
-    connect(start_btn, &QPushButton::clicked, this, &DashboardTab::start_requested);
-    connect(stop_btn, &QPushButton::clicked, this, &DashboardTab::stop_requested);
+    connect(start_btn_, &QPushButton::clicked, this, &DashboardTab::start_requested);
+    connect(stop_btn_, &QPushButton::clicked, this, &DashboardTab::stop_requested);
     connect(history_btn, &QPushButton::clicked, this, &DashboardTab::history_requested);
 
     splitter->addWidget(left);
@@ -107,21 +107,21 @@ QWidget* DashboardTab::create_folder_group() {
     auto* layout = group_layout<QGridLayout>(group);
     layout->setColumnStretch(1, 1);
 
-    folder_input = named(new QLineEdit(group), "folder_input");
-    folder_input->setPlaceholderText(QStringLiteral("Select a folder to monitor..."));
-    folder_input->setReadOnly(true);
+    folder_input_ = named(new QLineEdit(group), "folder_input");
+    folder_input_->setPlaceholderText(QStringLiteral("Select a folder to monitor..."));
+    folder_input_->setReadOnly(true);
     auto* browse_watch = named(new QPushButton(QStringLiteral("Browse"), group), "browse_folder_btn");
     browse_watch->setMaximumWidth(100);
     layout->addWidget(new QLabel(QStringLiteral("Watch Folder:"), group), 0, 0);
-    layout->addWidget(folder_input, 0, 1);
+    layout->addWidget(folder_input_, 0, 1);
     layout->addWidget(browse_watch, 0, 2);
 
-    output_input = named(new QLineEdit(group), "output_input");
-    output_input->setPlaceholderText(QStringLiteral("Auto: Watch Folder/Organized"));
+    output_input_ = named(new QLineEdit(group), "output_input");
+    output_input_->setPlaceholderText(QStringLiteral("Auto: Watch Folder/Organized"));
     auto* browse_output = named(new QPushButton(QStringLiteral("Browse"), group), "browse_output_btn");
     browse_output->setMaximumWidth(100);
     layout->addWidget(new QLabel(QStringLiteral("Output Folder:"), group), 1, 0);
-    layout->addWidget(output_input, 1, 1);
+    layout->addWidget(output_input_, 1, 1);
     layout->addWidget(browse_output, 1, 2);
 
     connect(browse_watch, &QPushButton::clicked, this, &DashboardTab::browse_watch_folder);
@@ -133,14 +133,14 @@ QWidget* DashboardTab::create_mode_group() {
     auto* group = new QGroupBox(QStringLiteral("🎯 Operation Mode"));
     auto* layout = group_layout<QVBoxLayout>(group);
 
-    mode_button_group = new QButtonGroup(group);
-    mode_button_group->setObjectName(QStringLiteral("mode_button_group"));
-    continuous_mode = named(new QRadioButton(QStringLiteral("⚡ Continuous Monitoring"), group), "continuous_mode");
-    continuous_mode->setToolTip(QStringLiteral("Watch folder 24/7 and organize files as they arrive"));
-    batch_mode = named(new QRadioButton(QStringLiteral("📦 One-Time Batch Organization"), group), "batch_mode");
-    batch_mode->setToolTip(QStringLiteral("Organize existing files once and stop automatically"));
-    mode_button_group->addButton(continuous_mode, 1);
-    mode_button_group->addButton(batch_mode, 2);
+    mode_button_group_ = new QButtonGroup(group);
+    mode_button_group_->setObjectName(QStringLiteral("mode_button_group"));
+    continuous_mode_ = named(new QRadioButton(QStringLiteral("⚡ Continuous Monitoring"), group), "continuous_mode");
+    continuous_mode_->setToolTip(QStringLiteral("Watch folder 24/7 and organize files as they arrive"));
+    batch_mode_ = named(new QRadioButton(QStringLiteral("📦 One-Time Batch Organization"), group), "batch_mode");
+    batch_mode_->setToolTip(QStringLiteral("Organize existing files once and stop automatically"));
+    mode_button_group_->addButton(continuous_mode_, 1);
+    mode_button_group_->addButton(batch_mode_, 2);
     // The dark palette leaves the style's own radio marks nearly invisible; draw them like the
     // check boxes so the chosen mode can be seen at a glance.
     const QString radio_style = QStringLiteral(
@@ -150,8 +150,8 @@ QWidget* DashboardTab::create_mode_group() {
         "QRadioButton::indicator:checked { border: 1px solid #0078d7; background-color: qradialgradient("
         "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 #0078d7, stop:0.5 #0078d7, stop:0.56 #2d2d2d,"
         " stop:1 #2d2d2d); }");
-    continuous_mode->setStyleSheet(radio_style);
-    batch_mode->setStyleSheet(radio_style);
+    continuous_mode_->setStyleSheet(radio_style);
+    batch_mode_->setStyleSheet(radio_style);
 
     auto* tip = named(
         new QLabel(QStringLiteral("💡 Tip: Use Continuous for ongoing monitoring, Batch for cleanup tasks"), group),
@@ -159,8 +159,8 @@ QWidget* DashboardTab::create_mode_group() {
     tip->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
 
     auto* modes = new QHBoxLayout;
-    modes->addWidget(continuous_mode);
-    modes->addWidget(batch_mode);
+    modes->addWidget(continuous_mode_);
+    modes->addWidget(batch_mode_);
     modes->addStretch();
     layout->addLayout(modes);
     layout->addWidget(tip);
@@ -170,18 +170,18 @@ QWidget* DashboardTab::create_mode_group() {
 QWidget* DashboardTab::create_quick_options_group() {
     auto* group = new QGroupBox(QStringLiteral("⚙️ Quick Options"));
     auto* layout = group_layout<QGridLayout>(group);
-    duplicate_check = check_box(group, "duplicate_check", QStringLiteral("🔍 Enable Duplicate Detection"), false,
-                                QStringLiteral("Detect and move duplicate files"));
-    ai_check = check_box(group, "ai_check", QStringLiteral("🤖 Enable AI Classification"), false,
-                         QStringLiteral("Use intelligent name-based classification"));
-    auto_organize_check =
+    duplicate_check_ = check_box(group, "duplicate_check", QStringLiteral("🔍 Enable Duplicate Detection"), false,
+                                 QStringLiteral("Detect and move duplicate files"));
+    ai_check_ = check_box(group, "ai_check", QStringLiteral("🤖 Enable AI Classification"), false,
+                          QStringLiteral("Use intelligent name-based classification"));
+    auto_organize_check_ =
         check_box(group, "auto_organize_check", QStringLiteral("⚡ Auto-organize on file creation"), false);
-    notification_check = check_box(group, "notification_check", QStringLiteral("🔔 Desktop Notifications"), false);
-    layout->addWidget(duplicate_check, 0, 0);
-    layout->addWidget(ai_check, 0, 1);
-    layout->addWidget(auto_organize_check, 1, 0);
-    layout->addWidget(notification_check, 1, 1);
-    connect(auto_organize_check, &QCheckBox::toggled, this, &DashboardTab::auto_organize_toggled);
+    notification_check_ = check_box(group, "notification_check", QStringLiteral("🔔 Desktop Notifications"), false);
+    layout->addWidget(duplicate_check_, 0, 0);
+    layout->addWidget(ai_check_, 0, 1);
+    layout->addWidget(auto_organize_check_, 1, 0);
+    layout->addWidget(notification_check_, 1, 1);
+    connect(auto_organize_check_, &QCheckBox::toggled, this, &DashboardTab::auto_organize_toggled);
     return group;
 }
 
@@ -189,35 +189,35 @@ QWidget* DashboardTab::create_status_group() {
     auto* group = new QGroupBox(QStringLiteral("📊 System Status"));
     auto* layout = group_layout<QVBoxLayout>(group);
 
-    status_label = named(new QLabel(QStringLiteral("🔴 Status: Stopped"), group), "status_label");
-    status_label->setFont(ui_font(14, true));
-    stats_label = named(new QLabel(group), "stats_label");
-    stats_label->setFont(ui_font(11));
-    stats_label->setStyleSheet(QStringLiteral("color: #aaaaaa; line-height: 1.5;"));
+    status_label_ = named(new QLabel(QStringLiteral("🔴 Status: Stopped"), group), "status_label");
+    status_label_->setFont(ui_font(14, true));
+    stats_label_ = named(new QLabel(group), "stats_label");
+    stats_label_->setFont(ui_font(11));
+    stats_label_->setStyleSheet(QStringLiteral("color: #aaaaaa; line-height: 1.5;"));
     set_counters(0, 0, 0);
-    progress_bar = named(new QProgressBar(group), "progress_bar");
-    progress_bar->setTextVisible(true);
-    progress_bar->setVisible(false);
+    progress_bar_ = named(new QProgressBar(group), "progress_bar");
+    progress_bar_->setTextVisible(true);
+    progress_bar_->setVisible(false);
 
-    layout->addWidget(status_label);
-    layout->addWidget(stats_label);
-    layout->addWidget(progress_bar);
+    layout->addWidget(status_label_);
+    layout->addWidget(stats_label_);
+    layout->addWidget(progress_bar_);
     return group;
 }
 
 QWidget* DashboardTab::create_activity_group() {
     auto* group = new QGroupBox(QStringLiteral("📝 Real-time Activity Feed"));
     auto* layout = group_layout<QVBoxLayout>(group);
-    activity_list = named(new QListWidget(group), "activity_list");
-    activity_list->setAlternatingRowColors(true);
-    activity_list->setItemDelegate(new CachedLineDelegate(activity_list));
-    feed_repaint = new QTimer(this);
-    feed_repaint->setSingleShot(true);
-    feed_repaint->setInterval(FEED_REPAINT_MS);
+    activity_list_ = named(new QListWidget(group), "activity_list");
+    activity_list_->setAlternatingRowColors(true);
+    activity_list_->setItemDelegate(new CachedLineDelegate(activity_list_));
+    feed_repaint_ = new QTimer(this);
+    feed_repaint_->setSingleShot(true);
+    feed_repaint_->setInterval(FEED_REPAINT_MS);
     // Turning updates back on repaints the feed once, with every line put on meanwhile.
-    connect(feed_repaint, &QTimer::timeout, activity_list,
-            [this] { activity_list->viewport()->setUpdatesEnabled(true); });
-    layout->addWidget(activity_list);
+    connect(feed_repaint_, &QTimer::timeout, activity_list_,
+            [this] { activity_list_->viewport()->setUpdatesEnabled(true); });
+    layout->addWidget(activity_list_);
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -226,93 +226,93 @@ QWidget* DashboardTab::create_activity_group() {
     row->addWidget(clear);
     layout->addLayout(row);
 
-    connect(clear, &QPushButton::clicked, activity_list, &QListWidget::clear);
+    connect(clear, &QPushButton::clicked, activity_list_, &QListWidget::clear);
     return group;
 }
 
 void DashboardTab::show_settings(const Settings& settings) {
-    folder_input->setText(settings.watch_folder);
-    output_input->setText(settings.output_folder);
-    (settings.batch() ? batch_mode : continuous_mode)->setChecked(true);
-    duplicate_check->setChecked(settings.enable_duplicates);
-    ai_check->setChecked(settings.ai_classification);
-    auto_organize_check->setChecked(settings.auto_organize);
-    notification_check->setChecked(settings.desktop_notifications);
+    folder_input_->setText(settings.watch_folder);
+    output_input_->setText(settings.output_folder);
+    (settings.batch() ? batch_mode_ : continuous_mode_)->setChecked(true);
+    duplicate_check_->setChecked(settings.enable_duplicates);
+    ai_check_->setChecked(settings.ai_classification);
+    auto_organize_check_->setChecked(settings.auto_organize);
+    notification_check_->setChecked(settings.desktop_notifications);
 }
 
 void DashboardTab::read_settings(Settings& settings) const {
-    settings.watch_folder = folder_input->text();
-    settings.output_folder = output_input->text();
-    settings.mode = batch_mode->isChecked() ? RunMode::batch : RunMode::continuous;
-    settings.enable_duplicates = duplicate_check->isChecked();
-    settings.ai_classification = ai_check->isChecked();
-    settings.auto_organize = auto_organize_check->isChecked();
-    settings.desktop_notifications = notification_check->isChecked();
+    settings.watch_folder = folder_input_->text();
+    settings.output_folder = output_input_->text();
+    settings.mode = batch_mode_->isChecked() ? RunMode::batch : RunMode::continuous;
+    settings.enable_duplicates = duplicate_check_->isChecked();
+    settings.ai_classification = ai_check_->isChecked();
+    settings.auto_organize = auto_organize_check_->isChecked();
+    settings.desktop_notifications = notification_check_->isChecked();
 }
 
 QString DashboardTab::watch_folder() const {
-    return folder_input->text();
+    return folder_input_->text();
 }
 
 QString DashboardTab::output_folder() const {
-    return output_input->text();
+    return output_input_->text();
 }
 
 void DashboardTab::set_watch_folder(const QString& folder) {
-    folder_input->setText(folder);
+    folder_input_->setText(folder);
 }
 
 void DashboardTab::set_output_folder(const QString& folder) {
-    output_input->setText(folder);
+    output_input_->setText(folder);
 }
 
 bool DashboardTab::continuous_selected() const {
-    return continuous_mode->isChecked();
+    return continuous_mode_->isChecked();
 }
 
 bool DashboardTab::notifications_enabled() const {
-    return notification_check->isChecked();
+    return notification_check_->isChecked();
 }
 
 void DashboardTab::set_status(const QString& text) {
-    status_label->setText(text);
+    status_label_->setText(text);
 }
 
 void DashboardTab::set_counters(qint64 processed, qint64 duplicates, qint64 errors) {
-    stats_label->setText(QStringLiteral("Files Processed: %1\nDuplicates Found: %2\nErrors: %3")
-                             .arg(processed)
-                             .arg(duplicates)
-                             .arg(errors));
+    stats_label_->setText(QStringLiteral("Files Processed: %1\nDuplicates Found: %2\nErrors: %3")
+                              .arg(processed)
+                              .arg(duplicates)
+                              .arg(errors));
 }
 
 void DashboardTab::set_buttons(Buttons state) {
-    start_btn->setEnabled(state == Buttons::idle);
-    stop_btn->setEnabled(state == Buttons::running);
+    start_btn_->setEnabled(state == Buttons::idle);
+    stop_btn_->setEnabled(state == Buttons::running);
 }
 
 void DashboardTab::show_progress(int maximum) {
-    progress_bar->setMaximum(maximum);
-    progress_bar->setValue(0);
-    progress_bar->setVisible(true);
+    progress_bar_->setMaximum(maximum);
+    progress_bar_->setValue(0);
+    progress_bar_->setVisible(true);
 }
 
 void DashboardTab::set_progress(int value) {
-    progress_bar->setValue(value);
+    progress_bar_->setValue(value);
 }
 
 void DashboardTab::hide_progress() {
-    progress_bar->setVisible(false);
+    progress_bar_->setVisible(false);
 }
 
 void DashboardTab::add_feed_line(const QString& line) {
     // The line is in the list at once (for whoever reads it); only its painting waits.
-    if (!feed_repaint->isActive()) {
-        activity_list->viewport()->setUpdatesEnabled(false);
-        feed_repaint->start();
+    if (!feed_repaint_->isActive()) {
+        activity_list_->viewport()->setUpdatesEnabled(false);
+        feed_repaint_->start();
     }
-    activity_list->insertItem(0, line);
-    while (activity_list->count() > FEED_LIMIT) {
-        delete activity_list->takeItem(activity_list->count() - 1);
+    activity_list_->insertItem(0, line);
+    while (activity_list_->count() > FEED_LIMIT) {
+        delete activity_list_->takeItem(activity_list_->count() - 1);
     }
 }
 

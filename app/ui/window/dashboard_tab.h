@@ -68,23 +68,23 @@ private:
     QWidget* create_status_group();
     QWidget* create_activity_group();
 
-    QLineEdit* folder_input = nullptr;
-    QLineEdit* output_input = nullptr;
-    QButtonGroup* mode_button_group = nullptr;
-    QRadioButton* continuous_mode = nullptr;
-    QRadioButton* batch_mode = nullptr;
-    QCheckBox* duplicate_check = nullptr;
-    QCheckBox* ai_check = nullptr;
-    QCheckBox* auto_organize_check = nullptr;
-    QCheckBox* notification_check = nullptr;
-    QLabel* status_label = nullptr;
-    QLabel* stats_label = nullptr;
-    QProgressBar* progress_bar = nullptr;
-    QPushButton* start_btn = nullptr;
-    QPushButton* stop_btn = nullptr;
-    QListWidget* activity_list = nullptr;
+    QLineEdit* folder_input_ = nullptr;
+    QLineEdit* output_input_ = nullptr;
+    QButtonGroup* mode_button_group_ = nullptr;
+    QRadioButton* continuous_mode_ = nullptr;
+    QRadioButton* batch_mode_ = nullptr;
+    QCheckBox* duplicate_check_ = nullptr;
+    QCheckBox* ai_check_ = nullptr;
+    QCheckBox* auto_organize_check_ = nullptr;
+    QCheckBox* notification_check_ = nullptr;
+    QLabel* status_label_ = nullptr;
+    QLabel* stats_label_ = nullptr;
+    QProgressBar* progress_bar_ = nullptr;
+    QPushButton* start_btn_ = nullptr;
+    QPushButton* stop_btn_ = nullptr;
+    QListWidget* activity_list_ = nullptr;
     // Lines put on the feed in quick succession are painted together when it runs out.
-    QTimer* feed_repaint = nullptr;
+    QTimer* feed_repaint_ = nullptr;
 };
 
 } // namespace ordivane::ui

@@ -26,10 +26,10 @@ LogsTab::LogsTab(QWidget* parent) : QWidget(parent) {
 
     auto* group = new QGroupBox(QStringLiteral("📜 Detailed Activity Logs"), this);
     auto* logs_layout = group_layout<QVBoxLayout>(group);
-    log_text = named(new QTextEdit(group), "log_text");
-    log_text->setReadOnly(true);
-    log_text->setFont(fixed_font(9));
-    logs_layout->addWidget(log_text);
+    log_text_ = named(new QTextEdit(group), "log_text");
+    log_text_->setReadOnly(true);
+    log_text_->setFont(fixed_font(9));
+    logs_layout->addWidget(log_text_);
 
     auto* row = new QHBoxLayout;
     auto* clear_button = named(new QPushButton(QStringLiteral("Clear Logs"), group), "clear_logs_btn");
@@ -50,8 +50,8 @@ QString LogsTab::older_lines_note() {
 }
 
 void LogsTab::append_line(const QString& line) {
-    log_text->append(line);
-    QTextDocument* document = log_text->document();
+    log_text_->append(line);
+    QTextDocument* document = log_text_->document();
     const int first_line = note_shown_ ? 1 : 0;
     if (document->blockCount() - first_line <= LOG_VIEW_LIMIT) {
         return;
@@ -72,11 +72,11 @@ void LogsTab::append_line(const QString& line) {
 }
 
 QString LogsTab::text() const {
-    return log_text->toPlainText();
+    return log_text_->toPlainText();
 }
 
 void LogsTab::clear() {
-    log_text->clear();
+    log_text_->clear();
     note_shown_ = false;
 }
 

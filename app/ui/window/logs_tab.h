@@ -34,7 +34,7 @@ Q_SIGNALS:
 private:
     void clear();
 
-    QTextEdit* log_text = nullptr;
+    QTextEdit* log_text_ = nullptr;
     bool note_shown_ = false;
 };
 

@@ -32,12 +32,12 @@
 namespace ordivane::ui {
 
 MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_environment, QWidget* parent)
-    : QMainWindow(parent), dialogs(dialog_service), environment(std::move(window_environment)),
+    : QMainWindow(parent), dialogs_(dialog_service), environment_(std::move(window_environment)),
       // The order matters: the store creates the data folder, the rules engine the rules file.
-      database(std::make_unique<Database>(std::nullopt, SystemClock::instance(), Database::OnDamage::SetAside)),
-      content_analyzer(std::make_unique<ContentAnalyzer>()), rules_engine(std::make_unique<RulesEngine>()),
-      run(std::make_unique<RunController>(*database, *content_analyzer, *rules_engine, StopWaits{}, this)) {
-    run->setObjectName(QStringLiteral("run_controller"));
+      database_(std::make_unique<Database>(std::nullopt, SystemClock::instance(), Database::OnDamage::SetAside)),
+      content_analyzer_(std::make_unique<ContentAnalyzer>()), rules_engine_(std::make_unique<RulesEngine>()),
+      run_(std::make_unique<RunController>(*database_, *content_analyzer_, *rules_engine_, StopWaits{}, this)) {
+    run_->setObjectName(QStringLiteral("run_controller"));
     init_ui();
     connect_run_controller();
     setup_system_tray();
@@ -45,18 +45,18 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     apply_live_settings();
     setup_timers();
     QTimer::singleShot(3000, this, &MainWindow::check_for_updates_background);
-    if (const std::optional<StoreReplacement>& replaced = database->replacement()) {
+    if (const std::optional<StoreReplacement>& replaced = database_->replacement()) {
         const StoreReplacement info = *replaced;
         // Once the window shows, so the box has it as its parent on screen.
         QTimer::singleShot(0, this, [this, info] {
             log_activity(
                 QStringLiteral("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
-            dialogs.warning(this, QStringLiteral("Database Damaged"),
-                            QStringLiteral("The history database was damaged (%1) and could not be used.\n\n"
-                                           "It has been kept, unchanged, as:\n%2\n\n"
-                                           "A fresh, empty database was started at:\n%3\n\n"
-                                           "Your files are not affected. The earlier history stays in the kept file.")
-                                .arg(info.reason, info.damaged_file, info.fresh_file));
+            dialogs_.warning(this, QStringLiteral("Database Damaged"),
+                             QStringLiteral("The history database was damaged (%1) and could not be used.\n\n"
+                                            "It has been kept, unchanged, as:\n%2\n\n"
+                                            "A fresh, empty database was started at:\n%3\n\n"
+                                            "Your files are not affected. The earlier history stays in the kept file.")
+                                 .arg(info.reason, info.damaged_file, info.fresh_file));
         });
     }
 }
@@ -65,7 +65,7 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
 MainWindow::~MainWindow() {
     // The manager belongs to the application object; a window that goes without its close
     // flow (which has already let go of it) must not leave it behind pointing at this window.
-    delete tray_manager.data();
+    delete tray_manager_.data();
 }
 
 void MainWindow::init_ui() {
@@ -81,17 +81,17 @@ void MainWindow::init_ui() {
 
     layout->addWidget(create_header());
 
-    tabs = new QTabWidget(central);
-    tabs->setObjectName(QStringLiteral("tabs"));
-    tabs->setDocumentMode(true);
+    tabs_ = new QTabWidget(central);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    tabs_->setDocumentMode(true);
     // In document mode the tab bar would draw a bright base line across the dark header.
-    tabs->tabBar()->setDrawBase(false);
+    tabs_->tabBar()->setDrawBase(false);
     create_dashboard_tab();
     create_settings_tab();
     create_analytics_tab();
     create_rules_tab();
     create_logs_tab();
-    layout->addWidget(tabs);
+    layout->addWidget(tabs_);
 
     create_status_bar();
 }
@@ -115,17 +115,17 @@ QWidget* MainWindow::create_header() {
 
     layout->addStretch();
 
-    quick_stats = new QLabel(header);
-    quick_stats->setObjectName(QStringLiteral("quick_stats"));
-    quick_stats->setFont(ui_font(11));
+    quick_stats_ = new QLabel(header);
+    quick_stats_->setObjectName(QStringLiteral("quick_stats"));
+    quick_stats_->setFont(ui_font(11));
     update_header(HeaderLine::startup);
-    layout->addWidget(quick_stats);
+    layout->addWidget(quick_stats_);
     return header;
 }
 
 // The only writer of the header's quick line.
 void MainWindow::update_header(HeaderLine line, qint64 files) {
-    const AppConfig* config = run->config();
+    const AppConfig* config = run_->config();
     QString text;
     switch (line) {
     case HeaderLine::startup:
@@ -134,8 +134,8 @@ void MainWindow::update_header(HeaderLine line, qint64 files) {
     case HeaderLine::counters:
         text = QStringLiteral("Files: %1 | Active: %2 | Mode: %3")
                    .arg(files)
-                   .arg(run->run_active() ? QStringLiteral("Yes") : QStringLiteral("No"),
-                        dashboard->continuous_selected() ? QStringLiteral("Continuous") : QStringLiteral("Batch"));
+                   .arg(run_->run_active() ? QStringLiteral("Yes") : QStringLiteral("No"),
+                        dashboard_->continuous_selected() ? QStringLiteral("Continuous") : QStringLiteral("Batch"));
         break;
     case HeaderLine::watching:
         text = QStringLiteral("Active: Yes | Mode: Continuous | Watching: %1")
@@ -151,64 +151,64 @@ void MainWindow::update_header(HeaderLine line, qint64 files) {
         text = QStringLiteral("Active: No");
         break;
     }
-    quick_stats->setText(text);
+    quick_stats_->setText(text);
 }
 
 void MainWindow::create_dashboard_tab() {
-    dashboard = new DashboardTab(tabs);
-    connect(dashboard, &DashboardTab::browse_watch_folder, this, &MainWindow::select_folder);
-    connect(dashboard, &DashboardTab::browse_output_folder, this, &MainWindow::select_output_folder);
-    connect(dashboard, &DashboardTab::start_requested, this, &MainWindow::start_monitoring);
-    connect(dashboard, &DashboardTab::stop_requested, this, &MainWindow::stop_monitoring);
-    connect(dashboard, &DashboardTab::history_requested, this, &MainWindow::show_history);
-    connect(dashboard, &DashboardTab::auto_organize_toggled, this, [this](bool on) {
-        const bool watching = run->run_active() && dashboard->continuous_selected();
-        run->set_auto_organize(on);
+    dashboard_ = new DashboardTab(tabs_);
+    connect(dashboard_, &DashboardTab::browse_watch_folder, this, &MainWindow::select_folder);
+    connect(dashboard_, &DashboardTab::browse_output_folder, this, &MainWindow::select_output_folder);
+    connect(dashboard_, &DashboardTab::start_requested, this, &MainWindow::start_monitoring);
+    connect(dashboard_, &DashboardTab::stop_requested, this, &MainWindow::stop_monitoring);
+    connect(dashboard_, &DashboardTab::history_requested, this, &MainWindow::show_history);
+    connect(dashboard_, &DashboardTab::auto_organize_toggled, this, [this](bool on) {
+        const bool watching = run_->run_active() && dashboard_->continuous_selected();
+        run_->set_auto_organize(on);
         if (watching) {
             log_activity(on ? QStringLiteral("⚡ Auto-organize on: new files are organized")
                             : QStringLiteral("📥 Auto-organize off: new files are reported and left in place"));
         }
     });
-    tabs->addTab(dashboard, QStringLiteral("🏠 Dashboard"));
+    tabs_->addTab(dashboard_, QStringLiteral("🏠 Dashboard"));
 }
 
 void MainWindow::create_settings_tab() {
-    settings_tab = new SettingsTab(database_size_text(), tabs);
-    connect(settings_tab, &SettingsTab::view_history, this, &MainWindow::show_history);
-    connect(settings_tab, &SettingsTab::optimize_database, this, &MainWindow::optimize_database);
-    connect(settings_tab, &SettingsTab::clear_old_data, this, &MainWindow::clear_old_data);
-    connect(settings_tab, &SettingsTab::save_config, this, &MainWindow::save_config);
-    connect(settings_tab, &SettingsTab::load_config, this, &MainWindow::load_config);
-    connect(settings_tab, &SettingsTab::reset_config, this, &MainWindow::reset_config);
-    connect(settings_tab, &SettingsTab::check_for_updates, this, &MainWindow::check_for_updates_manual);
-    connect(settings_tab, &SettingsTab::show_about, this, &MainWindow::show_about);
-    connect(settings_tab, &SettingsTab::autostart_toggled, this, &MainWindow::set_login_start);
-    settings_tab->show_autostart(is_autostart_enabled());
-    connect(settings_tab, &SettingsTab::browse_backup_folder, this, &MainWindow::select_backup_folder);
-    connect(settings_tab, &SettingsTab::live_setting_changed, this, &MainWindow::apply_live_settings);
-    tabs->addTab(settings_tab, QStringLiteral("⚙️ Settings"));
+    settings_tab_ = new SettingsTab(database_size_text(), tabs_);
+    connect(settings_tab_, &SettingsTab::view_history, this, &MainWindow::show_history);
+    connect(settings_tab_, &SettingsTab::optimize_database, this, &MainWindow::optimize_database);
+    connect(settings_tab_, &SettingsTab::clear_old_data, this, &MainWindow::clear_old_data);
+    connect(settings_tab_, &SettingsTab::save_config, this, &MainWindow::save_config);
+    connect(settings_tab_, &SettingsTab::load_config, this, &MainWindow::load_config);
+    connect(settings_tab_, &SettingsTab::reset_config, this, &MainWindow::reset_config);
+    connect(settings_tab_, &SettingsTab::check_for_updates, this, &MainWindow::check_for_updates_manual);
+    connect(settings_tab_, &SettingsTab::show_about, this, &MainWindow::show_about);
+    connect(settings_tab_, &SettingsTab::autostart_toggled, this, &MainWindow::set_login_start);
+    settings_tab_->show_autostart(is_autostart_enabled());
+    connect(settings_tab_, &SettingsTab::browse_backup_folder, this, &MainWindow::select_backup_folder);
+    connect(settings_tab_, &SettingsTab::live_setting_changed, this, &MainWindow::apply_live_settings);
+    tabs_->addTab(settings_tab_, QStringLiteral("⚙️ Settings"));
 }
 
 void MainWindow::create_rules_tab() {
-    rules_tab = new RulesTab(tabs);
-    connect(rules_tab, &RulesTab::manage_requested, this, &MainWindow::manage_rules);
-    connect(rules_tab, &RulesTab::test_requested, this, &MainWindow::test_rules);
+    rules_tab_ = new RulesTab(tabs_);
+    connect(rules_tab_, &RulesTab::manage_requested, this, &MainWindow::manage_rules);
+    connect(rules_tab_, &RulesTab::test_requested, this, &MainWindow::test_rules);
     update_rules_summary();
-    tabs->addTab(rules_tab, QStringLiteral("📏 Rules"));
+    tabs_->addTab(rules_tab_, QStringLiteral("📏 Rules"));
 }
 
 void MainWindow::create_logs_tab() {
-    logs_tab = new LogsTab(tabs);
-    connect(logs_tab, &LogsTab::export_requested, this, &MainWindow::export_logs);
-    tabs->addTab(logs_tab, QStringLiteral("📜 Logs"));
+    logs_tab_ = new LogsTab(tabs_);
+    connect(logs_tab_, &LogsTab::export_requested, this, &MainWindow::export_logs);
+    tabs_->addTab(logs_tab_, QStringLiteral("📜 Logs"));
 }
 
 void MainWindow::create_status_bar() {
     QStatusBar* bar = statusBar();
     bar->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid #3a3a3a; padding: 5px; }"));
-    status_message = new QLabel(QStringLiteral("Ready"), bar);
-    status_message->setObjectName(QStringLiteral("status_message"));
-    bar->addWidget(status_message);
+    status_message_ = new QLabel(QStringLiteral("Ready"), bar);
+    status_message_->setObjectName(QStringLiteral("status_message"));
+    bar->addWidget(status_message_);
     auto* version = new QLabel(QStringLiteral("Version %1").arg(QString::fromUtf8(version::APP_VERSION)), bar);
     version->setObjectName(QStringLiteral("status_version"));
     bar->addPermanentWidget(version);
@@ -217,39 +217,39 @@ void MainWindow::create_status_bar() {
 void MainWindow::log_activity(const QString& message) {
     const QString line =
         QStringLiteral("[%1] %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), message);
-    dashboard->add_feed_line(line);
-    logs_tab->append_line(line);
+    dashboard_->add_feed_line(line);
+    logs_tab_->append_line(line);
 }
 
 void MainWindow::select_folder() {
-    const QString folder = dialogs.get_existing_directory(this, QStringLiteral("Select Folder to Monitor"), QString());
+    const QString folder = dialogs_.get_existing_directory(this, QStringLiteral("Select Folder to Monitor"), QString());
     if (folder.isEmpty()) {
         return;
     }
-    dashboard->set_watch_folder(folder);
+    dashboard_->set_watch_folder(folder);
     log_activity(QStringLiteral("📁 Selected watch folder: %1").arg(folder));
 }
 
 void MainWindow::select_output_folder() {
-    const QString folder = dialogs.get_existing_directory(this, QStringLiteral("Select Output Folder"), QString());
+    const QString folder = dialogs_.get_existing_directory(this, QStringLiteral("Select Output Folder"), QString());
     if (folder.isEmpty()) {
         return;
     }
-    dashboard->set_output_folder(folder);
+    dashboard_->set_output_folder(folder);
     log_activity(QStringLiteral("📁 Selected output folder: %1").arg(folder));
 }
 
 void MainWindow::select_backup_folder() {
-    const QString folder = dialogs.get_existing_directory(this, QStringLiteral("Select Backup Folder"), QString());
+    const QString folder = dialogs_.get_existing_directory(this, QStringLiteral("Select Backup Folder"), QString());
     if (folder.isEmpty()) {
         return;
     }
-    settings_tab->set_backup_folder(folder);
+    settings_tab_->set_backup_folder(folder);
     log_activity(QStringLiteral("📁 Selected backup folder: %1").arg(folder));
 }
 
 void MainWindow::open_folder_in_explorer(const QString& folder_path) {
-    FolderOpener(dialogs, this).open(folder_path);
+    FolderOpener(dialogs_, this).open(folder_path);
 }
 
 } // namespace ordivane::ui

@@ -75,7 +75,7 @@ public:
     // Builds the store at its default location, the content analyzer and the rules engine (in
     // that order), then the window. Throws when the store cannot be created: the application
     // cannot start without it. Every message box and file dialog goes through `dialogs`.
-    explicit MainWindow(DialogService& dialogs, WindowEnvironment environment = {}, QWidget* parent = nullptr);
+    explicit MainWindow(DialogService& dialogs_, WindowEnvironment environment_ = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Main tab indices; the tray menu switches tabs by them.
@@ -156,7 +156,7 @@ public:
     void show_about();
 
     // The five main tabs, for the tray menu.
-    QTabWidget* tab_widget() const { return tabs; }
+    QTabWidget* tab_widget() const { return tabs_; }
 
     // The values the Dashboard and the Settings tab show, and showing a record there.
     Settings current_settings() const;
@@ -198,49 +198,49 @@ private:
     void cleanup_on_close();
     QString database_size_text() const;
 
-    DialogService& dialogs;
-    WindowEnvironment environment;
-    std::unique_ptr<TrayPlatform> own_tray_platform;
+    DialogService& dialogs_;
+    WindowEnvironment environment_;
+    std::unique_ptr<TrayPlatform> own_tray_platform_;
 
     // Long-lived engine objects, built once in the constructor and never replaced.
-    std::unique_ptr<Database> database;
-    std::unique_ptr<ContentAnalyzer> content_analyzer;
-    std::unique_ptr<RulesEngine> rules_engine;
+    std::unique_ptr<Database> database_;
+    std::unique_ptr<ContentAnalyzer> content_analyzer_;
+    std::unique_ptr<RulesEngine> rules_engine_;
 
     // The run lifecycle. Declared after the engine objects so that it goes before them: its
     // workers use them until they have ended.
-    std::unique_ptr<RunController> run;
+    std::unique_ptr<RunController> run_;
     // The update check threads, from their start until they have ended.
-    ThreadKeeper update_threads;
-    QPointer<UpdateCheckThread> update_thread;
-    QPointer<SystemTrayManager> tray_manager;
+    ThreadKeeper update_threads_;
+    QPointer<UpdateCheckThread> update_thread_;
+    QPointer<SystemTrayManager> tray_manager_;
     // The batch preview while it is open; closing the window ends its planning first.
-    QPointer<BatchPreviewDialog> preview_dialog;
+    QPointer<BatchPreviewDialog> preview_dialog_;
     // Start's boxes and the batch summary run event loops of their own, in which the tray can
     // still ask for Start; a second run begun in there would pull the first one's worker away.
-    bool run_question_open = false;
+    bool run_question_open_ = false;
     // Set once the close flow's clean-up has begun: its waits keep the event loop running, in
     // which neither a run nor an update check may start any more.
-    bool closing = false;
+    bool closing_ = false;
     // What the current batch left in place, for its summary.
-    QString batch_skipped;
+    QString batch_skipped_;
 
     // Refresh timers, created by setup_timers.
-    QTimer* stats_timer = nullptr;
-    QTimer* analytics_timer = nullptr;
+    QTimer* stats_timer_ = nullptr;
+    QTimer* analytics_timer_ = nullptr;
 
     // The tabs and the few widgets outside them. Each widget carries its name as object name.
-    QTabWidget* tabs = nullptr;
-    DashboardTab* dashboard = nullptr;
-    SettingsTab* settings_tab = nullptr;
-    RulesTab* rules_tab = nullptr;
-    LogsTab* logs_tab = nullptr;
-    QLabel* quick_stats = nullptr;
-    QTableWidget* stats_table = nullptr;
-    QTableWidget* category_table = nullptr;
-    QTabWidget* analytics_tabs = nullptr;
-    QPointer<QWidget> visual_charts;
-    QLabel* status_message = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    DashboardTab* dashboard_ = nullptr;
+    SettingsTab* settings_tab_ = nullptr;
+    RulesTab* rules_tab_ = nullptr;
+    LogsTab* logs_tab_ = nullptr;
+    QLabel* quick_stats_ = nullptr;
+    QTableWidget* stats_table_ = nullptr;
+    QTableWidget* category_table_ = nullptr;
+    QTabWidget* analytics_tabs_ = nullptr;
+    QPointer<QWidget> visual_charts_;
+    QLabel* status_message_ = nullptr;
 };
 
 } // namespace ordivane::ui

@@ -11,27 +11,27 @@
 namespace ordivane::ui {
 
 void MainWindow::show_history() {
-    if (!database) {
-        dialogs.warning(this, QStringLiteral("Database Not Available"),
-                        QStringLiteral("Database not initialized. Please start monitoring first."));
+    if (!database_) {
+        dialogs_.warning(this, QStringLiteral("Database Not Available"),
+                         QStringLiteral("Database not initialized. Please start monitoring first."));
         return;
     }
     try {
-        HistoryViewer viewer(*database, dialogs, this);
+        HistoryViewer viewer(*database_, dialogs_, this);
         connect(&viewer, &HistoryViewer::file_restored, this, &MainWindow::on_file_restored);
         connect(&viewer, &HistoryViewer::file_put_back, this, &MainWindow::on_file_put_back);
         viewer.exec();
     } catch (const std::exception& e) {
         log_error_with_trace(std::string("Failed to show history: ") + e.what(), e);
-        dialogs.critical(this, QStringLiteral("Error"),
-                         QStringLiteral("Failed to open history:\n%1").arg(QString::fromStdString(e.what())));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to open history:\n%1").arg(QString::fromStdString(e.what())));
     }
 }
 
 // A continuous run would otherwise take the restored file again half a second later and, its
 // fingerprint being known, file it as a duplicate.
 void MainWindow::on_file_put_back(const QString& path) {
-    run->leave_alone(path);
+    run_->leave_alone(path);
 }
 
 void MainWindow::on_file_restored(const QString& filename, const QString& message) {

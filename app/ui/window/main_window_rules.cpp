@@ -19,25 +19,25 @@
 namespace ordivane::ui {
 
 void MainWindow::update_rules_summary() {
-    rules_tab->show_rules(rules_engine->rules());
+    rules_tab_->show_rules(rules_engine_->rules());
 }
 
 void MainWindow::manage_rules() {
     try {
-        RulesManager manager(*rules_engine, dialogs, this);
+        RulesManager manager(*rules_engine_, dialogs_, this);
         manager.set_content_analysis(current_settings().content_analysis);
         connect(&manager, &RulesManager::rules_changed, this, &MainWindow::update_rules_summary);
         manager.exec();
     } catch (const std::exception& e) {
         log_error_with_trace(std::string("Failed to open rules manager: ") + e.what(), e);
-        dialogs.critical(this, QStringLiteral("Error"),
-                         QStringLiteral("Failed to open rules manager:\n%1").arg(QString::fromStdString(e.what())));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to open rules manager:\n%1").arg(QString::fromStdString(e.what())));
     }
 }
 
 void MainWindow::test_rules() {
-    const QString path = dialogs.get_open_file_name(this, QStringLiteral("Select File to Test Rules"), QString(),
-                                                    QStringLiteral("All Files (*.*)"));
+    const QString path = dialogs_.get_open_file_name(this, QStringLiteral("Select File to Test Rules"), QString(),
+                                                     QStringLiteral("All Files (*.*)"));
     if (path.isEmpty()) {
         return;
     }
@@ -48,28 +48,28 @@ void MainWindow::test_rules() {
     if (settings.watch_folder.isEmpty()) {
         settings.watch_folder = QFileInfo(path).absolutePath();
     }
-    Planner planner(run_config(settings), database.get(), content_analyzer.get(), rules_engine.get());
+    Planner planner(run_config(settings), database_.get(), content_analyzer_.get(), rules_engine_.get());
     const FilePlan plan = planner.plan_file(path);
     switch (plan.reason) {
     case DecisionReason::rule:
-        dialogs.information(this, QStringLiteral("Rule Match Found"),
-                            QStringLiteral("File: %1\n\nWould be organized to:\n%2\n\nRule: %3")
-                                .arg(filename, plan.category, plan.rule_name));
+        dialogs_.information(this, QStringLiteral("Rule Match Found"),
+                             QStringLiteral("File: %1\n\nWould be organized to:\n%2\n\nRule: %3")
+                                 .arg(filename, plan.category, plan.rule_name));
         return;
     case DecisionReason::content:
     case DecisionReason::classifier:
-        dialogs.information(this, QStringLiteral("No Match"),
-                            QStringLiteral("File: %1\n\nNo matching rule found.\n%2\n\nWould be organized to:\n%3 (%4)")
-                                .arg(filename,
-                                     plan.reason == DecisionReason::content
-                                         ? QStringLiteral("Would use the content analysis.")
-                                         : QStringLiteral("Would use standard classification."),
-                                     plan.category, plan_reason_text(plan)));
+        dialogs_.information(
+            this, QStringLiteral("No Match"),
+            QStringLiteral("File: %1\n\nNo matching rule found.\n%2\n\nWould be organized to:\n%3 (%4)")
+                .arg(filename,
+                     plan.reason == DecisionReason::content ? QStringLiteral("Would use the content analysis.")
+                                                            : QStringLiteral("Would use standard classification."),
+                     plan.category, plan_reason_text(plan)));
         return;
     case DecisionReason::duplicate:
-        dialogs.information(this, QStringLiteral("Duplicate"),
-                            QStringLiteral("File: %1\n\nSame content as an earlier file:\n%2\n\nWould go to:\n%3")
-                                .arg(filename, plan.duplicate_of, plan.destination_folder));
+        dialogs_.information(this, QStringLiteral("Duplicate"),
+                             QStringLiteral("File: %1\n\nSame content as an earlier file:\n%2\n\nWould go to:\n%3")
+                                 .arg(filename, plan.duplicate_of, plan.destination_folder));
         return;
     case DecisionReason::too_large:
     case DecisionReason::in_progress:
@@ -79,7 +79,7 @@ void MainWindow::test_rules() {
     case DecisionReason::error:
         break;
     }
-    dialogs.information(
+    dialogs_.information(
         this, QStringLiteral("Not Organized"),
         QStringLiteral("File: %1\n\nWould stay where it is:\n%2").arg(filename, plan_reason_text(plan)));
 }

@@ -46,59 +46,59 @@ QString skipped_summary(const BatchSelection& selection) {
 } // namespace
 
 void MainWindow::connect_run_controller() {
-    connect(run.get(), &RunController::file_processed, this, &MainWindow::on_file_processed);
-    connect(run.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
+    connect(run_.get(), &RunController::file_processed, this, &MainWindow::on_file_processed);
+    connect(run_.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
     // Files the file types filter left in place are reported with those the batch's selection
     // left, and are not counted among the files the batch took.
-    connect(run.get(), &RunController::batch_complete, this, [this](int total, int success, int failed, int filtered) {
-        QString skipped = batch_skipped;
+    connect(run_.get(), &RunController::batch_complete, this, [this](int total, int success, int failed, int filtered) {
+        QString skipped = batch_skipped_;
         if (filtered > 0) {
             skipped += (skipped.isEmpty() ? QString() : QStringLiteral(", ")) +
                        QStringLiteral("%1 filtered out by the file types").arg(filtered);
         }
         on_batch_complete(total - filtered, success, failed, skipped);
     });
-    connect(run.get(), &RunController::file_skipped, this, &MainWindow::on_file_skipped);
-    connect(run.get(), &RunController::file_previewed, this, &MainWindow::on_file_previewed);
-    connect(run.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);
-    connect(run.get(), &RunController::run_halted, this, [this](const QString& message) {
+    connect(run_.get(), &RunController::file_skipped, this, &MainWindow::on_file_skipped);
+    connect(run_.get(), &RunController::file_previewed, this, &MainWindow::on_file_previewed);
+    connect(run_.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);
+    connect(run_.get(), &RunController::run_halted, this, [this](const QString& message) {
         log_activity(QStringLiteral("⛔ ") + message);
-        if (run->run_active() && dashboard->continuous_selected()) {
+        if (run_->run_active() && dashboard_->continuous_selected()) {
             stop_monitoring();
         }
-        dialogs.critical(this, QStringLiteral("Error"), message);
+        dialogs_.critical(this, QStringLiteral("Error"), message);
     });
-    connect(run.get(), &RunController::stop_started, this, [this] {
-        dashboard->set_status(QStringLiteral("🟠 Status: Stopping…"));
-        status_message->setText(QStringLiteral("Stopping…"));
-        dashboard->set_buttons(DashboardTab::Buttons::stopping);
+    connect(run_.get(), &RunController::stop_started, this, [this] {
+        dashboard_->set_status(QStringLiteral("🟠 Status: Stopping…"));
+        status_message_->setText(QStringLiteral("Stopping…"));
+        dashboard_->set_buttons(DashboardTab::Buttons::stopping);
     });
 }
 
 void MainWindow::start_monitoring() {
-    if (closing) {
+    if (closing_) {
         app_logger().info("Start ignored: the window is closing");
         return;
     }
     const Settings settings = current_settings();
     if (settings.watch_folder.isEmpty()) {
-        dialogs.warning(this, QStringLiteral("Warning"), QStringLiteral("Please select a folder to monitor first!"));
+        dialogs_.warning(this, QStringLiteral("Warning"), QStringLiteral("Please select a folder to monitor first!"));
         return;
     }
-    if (run->run_active()) {
+    if (run_->run_active()) {
         // The button is disabled during a run; a request from elsewhere must not start a second one.
         app_logger().info("Start ignored: a run is already active");
         return;
     }
-    if (run_question_open) {
+    if (run_question_open_) {
         app_logger().info("Start ignored: a run is being started or completed");
         return;
     }
-    const QScopedValueRollback asking(run_question_open, true);
+    const QScopedValueRollback asking(run_question_open_, true);
 
     // A run whose moves cannot be recorded would move files blind: refuse it up front.
-    if (const QString problem = database->check_writable(); !problem.isEmpty()) {
-        dialogs.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
+    if (const QString problem = database_->check_writable(); !problem.isEmpty()) {
+        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
         return;
     }
 
@@ -107,13 +107,13 @@ void MainWindow::start_monitoring() {
     std::optional<QStringList> previewed;
     if (settings.batch() && settings.preview_before_batch) {
         previewed = preview_batch(settings);
-        if (!previewed || closing) {
+        if (!previewed || closing_) {
             return;
         }
     }
 
     try {
-        run->prepare(settings);
+        run_->prepare(settings);
         if (previewed) {
             begin_batch(*previewed);
         } else if (settings.batch()) {
@@ -122,39 +122,39 @@ void MainWindow::start_monitoring() {
             start_continuous_mode();
         }
     } catch (const std::exception& e) {
-        run->release_failed_start();
-        dialogs.critical(this, QStringLiteral("Error"),
-                         QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        run_->release_failed_start();
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
     }
 }
 
 void MainWindow::start_continuous_mode() {
-    run->start_continuous();
+    run_->start_continuous();
 
-    dashboard->set_status(QStringLiteral("🟢 Status: Monitoring (Continuous)"));
-    status_message->setText(QStringLiteral("Watching for new files..."));
-    dashboard->set_buttons(DashboardTab::Buttons::running);
+    dashboard_->set_status(QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+    status_message_->setText(QStringLiteral("Watching for new files..."));
+    dashboard_->set_buttons(DashboardTab::Buttons::running);
 
     log_activity(QStringLiteral("✅ Continuous monitoring started"));
     update_header(HeaderLine::watching);
 
-    if (tray_manager) {
-        tray_manager->update_monitoring_state(true);
-        tray_manager->show_notification(
+    if (tray_manager_) {
+        tray_manager_->update_monitoring_state(true);
+        tray_manager_->show_notification(
             QStringLiteral("Monitoring Started"),
-            QStringLiteral("Watching: %1").arg(QFileInfo(run->config()->watch_folder).fileName()));
+            QStringLiteral("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
     }
 }
 
 void MainWindow::start_batch_mode() {
-    const BatchSelection selection = run->batch_files();
-    report_skipped(selection, run->config()->quiet_seconds);
+    const BatchSelection selection = run_->batch_files();
+    report_skipped(selection, run_->config()->quiet_seconds);
     const QStringList& files = selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
-        dialogs.information(this, QStringLiteral("No Files Found"),
-                            QStringLiteral("No files found to organize in the selected folder."));
+        dialogs_.information(this, QStringLiteral("No Files Found"),
+                             QStringLiteral("No files found to organize in the selected folder."));
         return;
     }
     const QString question = QStringLiteral("Found %1 files to organize.\n\n"
@@ -165,7 +165,7 @@ void MainWindow::start_batch_mode() {
                                             "• Stop automatically\n\n"
                                             "Continue?")
                                  .arg(n);
-    if (!dialogs.ask_yes_no(this, QStringLiteral("Confirm Batch Organization"), question)) {
+    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Batch Organization"), question)) {
         return;
     }
     begin_batch(files);
@@ -177,11 +177,11 @@ void MainWindow::report_skipped(const BatchSelection& selection, double quiet_se
         log_activity(QStringLiteral("⏭️ %1 → %2")
                          .arg(QFileInfo(skipped.path).fileName(), skip_reason_text(skipped.reason, quiet_seconds)));
     }
-    batch_skipped = skipped_summary(selection);
+    batch_skipped_ = skipped_summary(selection);
 }
 
 std::optional<QStringList> MainWindow::preview_batch(const Settings& settings) {
-    PlanInputs inputs{run_config(settings), {}, database.get(), content_analyzer.get(), rules_engine.get()};
+    PlanInputs inputs{run_config(settings), {}, database_.get(), content_analyzer_.get(), rules_engine_.get()};
     if (QFileInfo(inputs.config.watch_folder).isDir()) {
         try {
             const BatchSelection selection = screen_batch_files(batch_candidates(inputs.config), inputs.config);
@@ -189,21 +189,21 @@ std::optional<QStringList> MainWindow::preview_batch(const Settings& settings) {
             inputs.files = selection.files;
         } catch (const std::exception& e) {
             log_error_with_trace(std::string("Error listing the batch: ") + e.what(), e);
-            dialogs.critical(this, QStringLiteral("Error"),
-                             QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+            dialogs_.critical(this, QStringLiteral("Error"),
+                              QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
             return std::nullopt;
         }
     }
     if (inputs.files.isEmpty()) {
-        dialogs.information(this, QStringLiteral("No Files Found"),
-                            QStringLiteral("No files found to organize in the selected folder."));
+        dialogs_.information(this, QStringLiteral("No Files Found"),
+                             QStringLiteral("No files found to organize in the selected folder."));
         return std::nullopt;
     }
 
     BatchPreviewDialog dialog(std::move(inputs), this);
-    preview_dialog = &dialog;
-    const int result = dialogs.exec_dialog(dialog);
-    preview_dialog.clear();
+    preview_dialog_ = &dialog;
+    const int result = dialogs_.exec_dialog(dialog);
+    preview_dialog_.clear();
     const QStringList chosen = dialog.ticked_files();
     if (result != QDialog::Accepted || !dialog.plan_ready() || chosen.isEmpty()) {
         app_logger().info("Batch preview cancelled: nothing was organized");
@@ -214,36 +214,36 @@ std::optional<QStringList> MainWindow::preview_batch(const Settings& settings) {
 
 void MainWindow::begin_batch(const QStringList& files) {
     const int n = static_cast<int>(files.size());
-    run->start_batch(files);
+    run_->start_batch(files);
 
-    dashboard->show_progress(n);
-    dashboard->set_status(QStringLiteral("🟡 Status: Processing Batch..."));
-    status_message->setText(QStringLiteral("Organizing %1 files...").arg(n));
-    dashboard->set_buttons(DashboardTab::Buttons::running);
+    dashboard_->show_progress(n);
+    dashboard_->set_status(QStringLiteral("🟡 Status: Processing Batch..."));
+    status_message_->setText(QStringLiteral("Organizing %1 files...").arg(n));
+    dashboard_->set_buttons(DashboardTab::Buttons::running);
 
     log_activity(QStringLiteral("📦 Batch organization started (%1 files)").arg(n));
     update_header(HeaderLine::batch_running, n);
 
-    if (tray_manager) {
-        tray_manager->update_monitoring_state(true);
-        tray_manager->show_notification(QStringLiteral("Batch Started"),
-                                        QStringLiteral("Processing %1 files...").arg(n));
+    if (tray_manager_) {
+        tray_manager_->update_monitoring_state(true);
+        tray_manager_->show_notification(QStringLiteral("Batch Started"),
+                                         QStringLiteral("Processing %1 files...").arg(n));
     }
 }
 
 void MainWindow::on_batch_progress(int current, int total) {
     const double percent = total > 0 ? static_cast<double>(current) / total * 100.0 : 0.0;
     // The text first: whoever watches the bar's value sees the matching text.
-    status_message->setText(
+    status_message_->setText(
         QStringLiteral("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(percent, 0, 'f', 1));
-    dashboard->set_progress(current);
+    dashboard_->set_progress(current);
 }
 
 void MainWindow::on_batch_complete(int total, int success, int failed, const QString& skipped) {
-    dashboard->hide_progress();
-    dashboard->set_status(QStringLiteral("Status: Batch Complete!"));
-    status_message->setText(QStringLiteral("Ready"));
-    dashboard->set_buttons(DashboardTab::Buttons::idle);
+    dashboard_->hide_progress();
+    dashboard_->set_status(QStringLiteral("Status: Batch Complete!"));
+    status_message_->setText(QStringLiteral("Ready"));
+    dashboard_->set_buttons(DashboardTab::Buttons::idle);
 
     log_activity(QStringLiteral("Batch organization completed! Total: %1 | Success: %2 | Failed: %3")
                      .arg(total)
@@ -253,9 +253,9 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
         log_activity(QStringLiteral("⏭️ Left in place: %1").arg(skipped));
     }
 
-    if (tray_manager) {
-        tray_manager->update_monitoring_state(false);
-        tray_manager->show_batch_complete(total, success, failed);
+    if (tray_manager_) {
+        tray_manager_->update_monitoring_state(false);
+        tray_manager_->show_batch_complete(total, success, failed);
     }
 
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
@@ -286,9 +286,9 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
             outcome};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
-    const QScopedValueRollback asking(run_question_open, true);
-    if (dialogs.show_message(this, box).custom_button == open_output && run->config()) {
-        open_folder_in_explorer(run->config()->organized_folder);
+    const QScopedValueRollback asking(run_question_open_, true);
+    if (dialogs_.show_message(this, box).custom_button == open_output && run_->config()) {
+        open_folder_in_explorer(run_->config()->organized_folder);
     }
 
     update_header(HeaderLine::batch_done);
@@ -301,8 +301,8 @@ void MainWindow::on_file_processed(const QString& filename, bool success, const 
                                   : QStringLiteral("%1 %2 → %3").arg(icon, filename, message);
     log_activity(line);
 
-    if (dashboard->continuous_selected() && dashboard->notifications_enabled() && tray_manager) {
-        tray_manager->show_file_processed(filename, success, category);
+    if (dashboard_->continuous_selected() && dashboard_->notifications_enabled() && tray_manager_) {
+        tray_manager_->show_file_processed(filename, success, category);
     }
 }
 
@@ -316,47 +316,47 @@ void MainWindow::on_file_previewed(const QString& filename, const QString& categ
 }
 
 void MainWindow::on_watch_folder_lost(const QString& reason) {
-    if (!run->run_active() || !run->config()) {
+    if (!run_->run_active() || !run_->config()) {
         return; // the run has already ended
     }
-    const QString folder = run->config()->watch_folder;
+    const QString folder = run_->config()->watch_folder;
     stop_monitoring();
     log_activity(
         QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
             .arg(folder, reason));
-    if (tray_manager) {
-        tray_manager->show_notification(
+    if (tray_manager_) {
+        tray_manager_->show_notification(
             QStringLiteral("Watch Folder Unavailable"),
             QStringLiteral("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
     }
 }
 
 void MainWindow::stop_monitoring() {
-    if (run->stopping()) {
+    if (run_->stopping()) {
         return; // Stop was asked again while the first one waits for the file in hand
     }
     // The controller shows "Stopping…" through its signal and keeps the event loop running
     // until the workers have ended; what they sent meanwhile is on the feed before the stop line.
-    run->stop();
+    run_->stop();
 
-    dashboard->set_status(QStringLiteral("🔴 Status: Stopped"));
-    status_message->setText(QStringLiteral("Ready"));
-    dashboard->set_buttons(DashboardTab::Buttons::idle);
-    dashboard->hide_progress();
+    dashboard_->set_status(QStringLiteral("🔴 Status: Stopped"));
+    status_message_->setText(QStringLiteral("Ready"));
+    dashboard_->set_buttons(DashboardTab::Buttons::idle);
+    dashboard_->hide_progress();
 
     log_activity(QStringLiteral("⏸️ Monitoring stopped"));
     update_header(HeaderLine::stopped);
 
-    if (tray_manager) {
-        tray_manager->update_monitoring_state(false);
-        tray_manager->show_notification(QStringLiteral("Monitoring Stopped"),
-                                        QStringLiteral("File organizer is now idle"));
+    if (tray_manager_) {
+        tray_manager_->update_monitoring_state(false);
+        tray_manager_->show_notification(QStringLiteral("Monitoring Stopped"),
+                                         QStringLiteral("File organizer is now idle"));
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const bool active = run->run_active();
-    const bool tray = !tray_manager.isNull();
+    const bool active = run_->run_active();
+    const bool tray = !tray_manager_.isNull();
 
     if (active && tray) {
         const QString minimize = QStringLiteral("Minimize to Tray");
@@ -367,13 +367,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         box.custom_buttons = {{minimize, QMessageBox::AcceptRole},
                               {stop_and_exit, QMessageBox::DestructiveRole},
                               {QStringLiteral("Cancel"), QMessageBox::RejectRole}};
-        const QString choice = dialogs.show_message(this, box).custom_button;
+        const QString choice = dialogs_.show_message(this, box).custom_button;
         if (choice == minimize) {
             event->ignore();
             hide();
-            if (tray_manager) {
-                tray_manager->show_notification(QStringLiteral("Running in Background"),
-                                                QStringLiteral("Ordivane is still monitoring files"));
+            if (tray_manager_) {
+                tray_manager_->show_notification(QStringLiteral("Running in Background"),
+                                                 QStringLiteral("Ordivane is still monitoring files"));
             }
             return;
         }
@@ -382,8 +382,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     } else if (active) {
-        if (!dialogs.ask_yes_no(this, QStringLiteral("Monitoring Active"),
-                                QStringLiteral("Stop monitoring and exit?"))) {
+        if (!dialogs_.ask_yes_no(this, QStringLiteral("Monitoring Active"),
+                                 QStringLiteral("Stop monitoring and exit?"))) {
             event->ignore();
             return;
         }
@@ -392,13 +392,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                               QStringLiteral("Would you like to minimize to system tray instead of closing?")};
         box.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         box.default_button = QMessageBox::Yes;
-        const QMessageBox::StandardButton answer = dialogs.show_message(this, box).button;
+        const QMessageBox::StandardButton answer = dialogs_.show_message(this, box).button;
         if (answer == QMessageBox::Yes) {
             event->ignore();
             hide();
-            if (tray_manager) {
-                tray_manager->show_notification(QStringLiteral("Minimized to Tray"),
-                                                QStringLiteral("Click tray icon to restore window"));
+            if (tray_manager_) {
+                tray_manager_->show_notification(QStringLiteral("Minimized to Tray"),
+                                                 QStringLiteral("Click tray icon to restore window"));
             }
             return;
         }
@@ -419,52 +419,52 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // finishes its file.
 void MainWindow::cleanup_on_close() {
     app_logger().info("Starting application cleanup...");
-    closing = true;
-    if (preview_dialog) {
+    closing_ = true;
+    if (preview_dialog_) {
         // Its planner reads the store, which is closed below.
-        static_cast<QDialog*>(preview_dialog.data())->reject();
+        static_cast<QDialog*>(preview_dialog_.data())->reject();
     }
-    if (stats_timer) {
-        stats_timer->stop();
+    if (stats_timer_) {
+        stats_timer_->stop();
     }
-    if (analytics_timer) {
-        analytics_timer->stop();
+    if (analytics_timer_) {
+        analytics_timer_->stop();
     }
 
     // Noted before the workers' waits, in which a check under way may come to its end.
-    const bool checking = update_thread && update_thread->isRunning();
+    const bool checking = update_thread_ && update_thread_->isRunning();
 
-    run->stop_for_close();
+    run_->stop_for_close();
 
     if (checking) {
         app_logger().info("Stopping update thread...");
-        UpdateCheckThread* checker = update_thread.data();
+        UpdateCheckThread* checker = update_thread_.data();
         if (checker != nullptr && checker->isRunning()) {
             checker->stop();
             checker->quit();
             if (!wait_for_end(checker, UPDATE_WAIT_MS)) {
                 // A request under way is not cut off; the thread is deleted once it has ended.
-                update_threads.retire(checker, [checker] { checker->stop(); });
+                update_threads_.retire(checker, [checker] { checker->stop(); });
             }
         }
     }
-    update_thread.clear();
+    update_thread_.clear();
 
-    run->end_session_for_close();
+    run_->end_session_for_close();
 
-    if (tray_manager) {
+    if (tray_manager_) {
         app_logger().info("Cleaning up system tray...");
         try {
-            tray_manager->cleanup();
+            tray_manager_->cleanup();
         } catch (const std::exception& e) {
             app_logger().error("Error cleaning up tray: {}", e.what());
         }
     }
-    tray_manager.clear();
+    tray_manager_.clear();
 
     app_logger().info("Closing database...");
     try {
-        database->close();
+        database_->close();
     } catch (const std::exception& e) {
         app_logger().error("Error closing database: {}", e.what());
     }

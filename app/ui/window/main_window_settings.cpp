@@ -37,14 +37,14 @@ QString error_text(const std::exception& error) {
 
 Settings MainWindow::current_settings() const {
     Settings settings;
-    dashboard->read_settings(settings);
-    settings_tab->read_settings(settings);
+    dashboard_->read_settings(settings);
+    settings_tab_->read_settings(settings);
     return settings;
 }
 
 void MainWindow::show_settings(const Settings& settings) {
-    dashboard->show_settings(settings);
-    settings_tab->show_settings(settings);
+    dashboard_->show_settings(settings);
+    settings_tab_->show_settings(settings);
     apply_live_settings();
 }
 
@@ -52,18 +52,18 @@ void MainWindow::apply_live_settings() {
     const Settings settings = current_settings();
     apply_visual_analytics(settings.visual_analytics);
     set_detailed_logging(settings.detailed_logging);
-    run->set_auto_organize(settings.auto_organize);
+    run_->set_auto_organize(settings.auto_organize);
 }
 
 void MainWindow::save_config() {
     try {
         save_settings_file(settings_path(), current_settings());
     } catch (const std::exception& error) {
-        dialogs.critical(this, QStringLiteral("Error"),
-                         QStringLiteral("Failed to save configuration:\n%1").arg(error_text(error)));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to save configuration:\n%1").arg(error_text(error)));
         return;
     }
-    dialogs.information(this, QStringLiteral("Success"), QStringLiteral("Configuration saved successfully!"));
+    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Configuration saved successfully!"));
     log_activity(QStringLiteral("💾 Configuration saved"));
 }
 
@@ -86,8 +86,8 @@ void MainWindow::load_config() {
 }
 
 void MainWindow::reset_config() {
-    if (!dialogs.ask_yes_no(this, QStringLiteral("Confirm Reset"),
-                            QStringLiteral("Reset all settings to default values?"))) {
+    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Reset"),
+                             QStringLiteral("Reset all settings to default values?"))) {
         return;
     }
     Settings settings = current_settings();
@@ -99,47 +99,47 @@ void MainWindow::reset_config() {
 void MainWindow::export_logs() {
     const QString proposed =
         QStringLiteral("logs_%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    const QString target =
-        dialogs.get_save_file_name(this, QStringLiteral("Export Logs"), proposed, QStringLiteral("Text Files (*.txt)"));
+    const QString target = dialogs_.get_save_file_name(this, QStringLiteral("Export Logs"), proposed,
+                                                       QStringLiteral("Text Files (*.txt)"));
     if (target.isEmpty()) {
         return;
     }
     // UTF-8 keeps the feed's emoji; lines end in "\n" as the view holds them.
-    const QByteArray text = logs_tab->text().toUtf8();
+    const QByteArray text = logs_tab_->text().toUtf8();
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         const QString error = file.errorString();
-        dialogs.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to export logs:\n%1").arg(error));
+        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to export logs:\n%1").arg(error));
         app_logger().error("Failed to export logs: {}", error.toStdString());
         return;
     }
-    dialogs.information(this, QStringLiteral("Success"), QStringLiteral("Logs exported successfully!"));
+    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Logs exported successfully!"));
     log_activity(QStringLiteral("📤 Logs exported successfully"));
 }
 
 void MainWindow::optimize_database() {
-    if (!dialogs.ask_yes_no(this, QStringLiteral("Optimize Database"),
-                            QStringLiteral("This will compact the database and free up space.\n\n"
-                                           "This may take a few seconds. Continue?"))) {
+    if (!dialogs_.ask_yes_no(this, QStringLiteral("Optimize Database"),
+                             QStringLiteral("This will compact the database and free up space.\n\n"
+                                            "This may take a few seconds. Continue?"))) {
         return;
     }
     qint64 size = 0;
     try {
-        database->vacuum_database();
-        size = database->get_database_size();
+        database_->vacuum_database();
+        size = database_->get_database_size();
     } catch (const std::exception& error) {
-        dialogs.critical(this, QStringLiteral("Error"),
-                         QStringLiteral("Failed to optimize database:\n%1").arg(error_text(error)));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to optimize database:\n%1").arg(error_text(error)));
         return;
     }
-    dialogs.information(
+    dialogs_.information(
         this, QStringLiteral("Success"),
         QStringLiteral("Database optimized successfully!\n\nCurrent size: %1").arg(megabytes_text(size)));
     log_activity(QStringLiteral("💾 Database optimized"));
 }
 
 void MainWindow::clear_old_data() {
-    const std::optional<int> days = dialogs.get_int(
+    const std::optional<int> days = dialogs_.get_int(
         this, QStringLiteral("Clear Old Data"), QStringLiteral("Delete data older than how many days?"), 90, 1, 365, 1);
     if (!days) {
         return;
@@ -150,25 +150,25 @@ void MainWindow::clear_old_data() {
                                    .arg(*days)};
     question.buttons = QMessageBox::Yes | QMessageBox::No;
     question.default_button = QMessageBox::No;
-    if (dialogs.show_message(this, question).button != QMessageBox::Yes) {
+    if (dialogs_.show_message(this, question).button != QMessageBox::Yes) {
         return;
     }
     try {
-        database->clear_old_data(*days);
+        database_->clear_old_data(*days);
     } catch (const std::exception& error) {
-        dialogs.critical(this, QStringLiteral("Error"),
-                         QStringLiteral("Failed to clear old data:\n%1").arg(error_text(error)));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to clear old data:\n%1").arg(error_text(error)));
         return;
     }
-    dialogs.information(this, QStringLiteral("Success"), QStringLiteral("Old data cleared successfully!"));
+    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Old data cleared successfully!"));
     log_activity(QStringLiteral("🗑️ Cleared data older than %1 days").arg(*days));
 }
 
 void MainWindow::open_watch_folder_location() {
-    const QString folder = dashboard->watch_folder();
+    const QString folder = dashboard_->watch_folder();
     if (folder.isEmpty()) {
-        dialogs.information(this, QStringLiteral("No Folder Selected"),
-                            QStringLiteral("Please select a watch folder first."));
+        dialogs_.information(this, QStringLiteral("No Folder Selected"),
+                             QStringLiteral("Please select a watch folder first."));
         return;
     }
     open_folder_in_explorer(folder);
@@ -176,26 +176,26 @@ void MainWindow::open_watch_folder_location() {
 
 void MainWindow::open_output_folder_location() {
     // A run's own folder wins: the field may have been edited since the run started.
-    if (const AppConfig* config = run->config()) {
+    if (const AppConfig* config = run_->config()) {
         open_folder_in_explorer(config->organized_folder);
         return;
     }
-    const QString field = dashboard->output_folder();
+    const QString field = dashboard_->output_folder();
     if (!field.isEmpty()) {
         open_folder_in_explorer(field);
         return;
     }
-    dialogs.information(this, QStringLiteral("No Output Folder"),
-                        QStringLiteral("No output folder has been configured yet."));
+    dialogs_.information(this, QStringLiteral("No Output Folder"),
+                         QStringLiteral("No output folder has been configured yet."));
 }
 
 void MainWindow::set_login_start(bool enabled) {
     // The registration's own answer is not trusted on its own: the box shows what is there now.
     const bool done = set_autostart_enabled(enabled, QCoreApplication::applicationFilePath());
     const bool registered = is_autostart_enabled();
-    settings_tab->show_autostart(registered);
+    settings_tab_->show_autostart(registered);
     if (!done || registered != enabled) {
-        dialogs.warning(
+        dialogs_.warning(
             this, QStringLiteral("Login Start"),
             (enabled ? QStringLiteral("Ordivane could not be set to start when you log in.")
                      : QStringLiteral("Ordivane could not be kept from starting when you log in.")) +

@@ -13,19 +13,19 @@
 namespace ordivane::ui {
 
 void MainWindow::setup_system_tray() {
-    TrayPlatform* platform = environment.tray_platform;
+    TrayPlatform* platform = environment_.tray_platform;
     if (!platform) {
-        own_tray_platform = std::make_unique<QtTrayPlatform>();
-        platform = own_tray_platform.get();
+        own_tray_platform_ = std::make_unique<QtTrayPlatform>();
+        platform = own_tray_platform_.get();
     }
     if (!platform->is_system_tray_available()) {
         app_logger().warn("System tray not available on this system");
         return;
     }
     try {
-        const QString root = environment.program_root.isEmpty() ? program_folder() : environment.program_root;
-        auto* manager = new SystemTrayManager(qApp, this, tabs, *platform, root);
-        tray_manager = manager;
+        const QString root = environment_.program_root.isEmpty() ? program_folder() : environment_.program_root;
+        auto* manager = new SystemTrayManager(qApp, this, tabs_, *platform, root);
+        tray_manager_ = manager;
         connect(manager, &SystemTrayManager::show_window, this, &MainWindow::show_from_tray);
         connect(manager, &SystemTrayManager::hide_window, this, &QWidget::hide);
         connect(manager, &SystemTrayManager::start_monitoring, this, &MainWindow::start_monitoring);
@@ -40,7 +40,7 @@ void MainWindow::setup_system_tray() {
         }
     } catch (const std::exception& e) {
         log_error_with_trace(std::string("Could not setup system tray: ") + e.what(), e);
-        delete tray_manager.data();
+        delete tray_manager_.data();
     }
 }
 
@@ -48,13 +48,13 @@ void MainWindow::show_from_tray() {
     show();
     raise();
     activateWindow();
-    if (tray_manager && tray_manager->show_action()) {
-        tray_manager->show_action()->setText(QStringLiteral("📦 Hide to Tray"));
+    if (tray_manager_ && tray_manager_->show_action()) {
+        tray_manager_->show_action()->setText(QStringLiteral("📦 Hide to Tray"));
     }
 }
 
 void MainWindow::show_at_start(bool login_start) {
-    if (login_start && tray_manager && tray_manager->tray_icon()) {
+    if (login_start && tray_manager_ && tray_manager_->tray_icon()) {
         app_logger().info("Started at login: running in the tray");
         return;
     }

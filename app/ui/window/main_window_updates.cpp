@@ -43,28 +43,28 @@ QString shortened_release_notes(const QString& notes) {
 // A check thread is never destroyed while it runs, also when the window goes without its close
 // flow: the keeper stops it (ending a request under way) and waits for it.
 void MainWindow::keep_update_thread(UpdateCheckThread* thread) {
-    update_threads.keep(thread, [thread] {
+    update_threads_.keep(thread, [thread] {
         thread->stop();
         thread->quit();
     });
 }
 
 void MainWindow::check_for_updates_background() {
-    if (closing || (update_thread && update_thread->isRunning())) {
+    if (closing_ || (update_thread_ && update_thread_->isRunning())) {
         return;
     }
     try {
-        auto* thread = new UpdateCheckThread(false, environment.make_update_checker, this);
-        update_thread = thread;
+        auto* thread = new UpdateCheckThread(false, environment_.make_update_checker, this);
+        update_thread_ = thread;
         keep_update_thread(thread);
         connect(thread, &UpdateCheckThread::update_found, this, &MainWindow::on_update_found);
         connect(thread, &UpdateCheckThread::check_failed, this,
                 [](const QString& error) { app_logger().debug("Update check failed: {}", error.toStdString()); });
         connect(thread, &QThread::finished, this, [this, thread] {
-            if (update_thread == thread) {
-                update_thread.clear();
+            if (update_thread_ == thread) {
+                update_thread_.clear();
             }
-            update_threads.release(thread);
+            update_threads_.release(thread);
         });
         thread->start();
     } catch (const std::exception& e) {
@@ -73,18 +73,19 @@ void MainWindow::check_for_updates_background() {
 }
 
 void MainWindow::check_for_updates_manual() {
-    if (closing) {
+    if (closing_) {
         return;
     }
-    if (update_thread && update_thread->isRunning()) {
-        dialogs.information(this, QStringLiteral("Please Wait"), QStringLiteral("Update check already in progress..."));
+    if (update_thread_ && update_thread_->isRunning()) {
+        dialogs_.information(this, QStringLiteral("Please Wait"),
+                             QStringLiteral("Update check already in progress..."));
         return;
     }
-    const std::shared_ptr<BusyBox> checking = dialogs.show_busy_box(
+    const std::shared_ptr<BusyBox> checking = dialogs_.show_busy_box(
         this, QStringLiteral("Checking for Updates"), QStringLiteral("Checking for updates...\n\nPlease wait."));
     try {
-        auto* thread = new UpdateCheckThread(true, environment.make_update_checker, this);
-        update_thread = thread;
+        auto* thread = new UpdateCheckThread(true, environment_.make_update_checker, this);
+        update_thread_ = thread;
         keep_update_thread(thread);
         // Closing the box gives the check up: its request is abandoned and nothing more is shown.
         checking->on_dismissed([guard = QPointer<UpdateCheckThread>(thread)] {
@@ -105,23 +106,23 @@ void MainWindow::check_for_updates_manual() {
         connect(thread, &UpdateCheckThread::check_failed, this, [this, checking](const QString& error) {
             checking->close();
             QTimer::singleShot(RESULT_DELAY_MS, this, [this, error] {
-                dialogs.warning(this, QStringLiteral("Update Check Failed"),
-                                QStringLiteral("Could not check for updates:\n\n%1").arg(error));
+                dialogs_.warning(this, QStringLiteral("Update Check Failed"),
+                                 QStringLiteral("Could not check for updates:\n\n%1").arg(error));
             });
         });
         connect(thread, &QThread::finished, this, [this, thread, checking] {
             checking->close();
-            if (update_thread == thread) {
-                update_thread.clear();
+            if (update_thread_ == thread) {
+                update_thread_.clear();
             }
-            update_threads.release(thread);
+            update_threads_.release(thread);
         });
         thread->start();
     } catch (const std::exception& e) {
         checking->close();
         app_logger().error("Failed to check for updates: {}", e.what());
-        dialogs.critical(this, QStringLiteral("Error"),
-                         QStringLiteral("Failed to check for updates:\n\n%1").arg(QString::fromStdString(e.what())));
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to check for updates:\n\n%1").arg(QString::fromStdString(e.what())));
     }
 }
 
@@ -143,30 +144,30 @@ void MainWindow::on_update_found(const UpdateInfo& info) {
     request.buttons = QMessageBox::NoButton;
     request.custom_buttons = {{QStringLiteral("Download Update"), QMessageBox::AcceptRole},
                               {QStringLiteral("Later"), QMessageBox::RejectRole}};
-    if (dialogs.show_message(this, request).custom_button != QLatin1String("Download Update")) {
+    if (dialogs_.show_message(this, request).custom_button != QLatin1String("Download Update")) {
         return;
     }
     const QUrl url(info.download_url);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         app_logger().warn("Refused to open download address: {}", info.download_url.toStdString());
-        dialogs.warning(this, QStringLiteral("Download Not Opened"),
-                        QStringLiteral("The release names a download address that is not a web address, so it "
-                                       "was not opened:\n%1")
-                            .arg(info.download_url));
+        dialogs_.warning(this, QStringLiteral("Download Not Opened"),
+                         QStringLiteral("The release names a download address that is not a web address, so it "
+                                        "was not opened:\n%1")
+                             .arg(info.download_url));
         return;
     }
-    dialogs.open_url(url);
-    dialogs.information(this, QStringLiteral("Download Started"),
-                        QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
-                                       "1. Close this application\n2. Run the installer\n"
-                                       "3. Your settings will be preserved"));
+    dialogs_.open_url(url);
+    dialogs_.information(this, QStringLiteral("Download Started"),
+                         QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
+                                        "1. Close this application\n2. Run the installer\n"
+                                        "3. Your settings will be preserved"));
 }
 
 void MainWindow::on_no_update_available() {
-    dialogs.information(this, QStringLiteral("No Updates Available"),
-                        QStringLiteral("You are running the latest version!\n\nCurrent Version: %1")
-                            .arg(QString::fromUtf8(version::APP_VERSION)));
+    dialogs_.information(this, QStringLiteral("No Updates Available"),
+                         QStringLiteral("You are running the latest version!\n\nCurrent Version: %1")
+                             .arg(QString::fromUtf8(version::APP_VERSION)));
 }
 
 void MainWindow::show_about() {
@@ -201,7 +202,7 @@ void MainWindow::show_about() {
     request.buttons = QMessageBox::NoButton;
     request.custom_buttons = {{QStringLiteral("Check for Updates"), QMessageBox::ActionRole},
                               {QStringLiteral("Close"), QMessageBox::RejectRole}};
-    if (dialogs.show_message(this, request).custom_button == QLatin1String("Check for Updates")) {
+    if (dialogs_.show_message(this, request).custom_button == QLatin1String("Check for Updates")) {
         // Only once the About box has gone.
         QTimer::singleShot(0, this, &MainWindow::check_for_updates_manual);
     }

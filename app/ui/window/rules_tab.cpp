@@ -38,9 +38,9 @@ RulesTab::RulesTab(QWidget* parent) : QWidget(parent) {
 
     auto* active = new QGroupBox(QStringLiteral("Active Rules"), this);
     auto* active_layout = group_layout<QVBoxLayout>(active);
-    rules_summary = named(new QListWidget(active), "rules_summary");
-    rules_summary->setMaximumHeight(200);
-    active_layout->addWidget(rules_summary);
+    rules_summary_ = named(new QListWidget(active), "rules_summary");
+    rules_summary_->setMaximumHeight(200);
+    active_layout->addWidget(rules_summary_);
     layout->addWidget(active);
 
     auto* buttons = new QHBoxLayout;
@@ -85,10 +85,10 @@ RulesTab::RulesTab(QWidget* parent) : QWidget(parent) {
 }
 
 void RulesTab::show_rules(const QList<Rule>& rules) {
-    rules_summary->clear();
+    rules_summary_->clear();
     for (const Rule& rule : rules) {
         const QString status = rule.enabled ? QStringLiteral("✅") : QStringLiteral("⏸️");
-        rules_summary->addItem(
+        rules_summary_->addItem(
             QStringLiteral("%1 [%2] %3: %4 → %5")
                 .arg(status, QString::number(rule.priority), rule.name, rule.pattern, rule.target_folder));
     }

@@ -29,7 +29,7 @@ Q_SIGNALS:
     void test_requested();
 
 private:
-    QListWidget* rules_summary = nullptr;
+    QListWidget* rules_summary_ = nullptr;
 };
 
 } // namespace ordivane::ui

@@ -62,22 +62,22 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     // Performance
     auto* performance = new QGroupBox(QStringLiteral("⚡ Performance Settings"), content);
     auto* performance_layout = group_layout<QGridLayout>(performance);
-    max_size_spin = spin_box(performance, "max_size_spin", MAX_FILE_SIZE_MB_RANGE, QStringLiteral(" MB"));
-    interval_spin = spin_box(performance, "interval_spin", SCAN_INTERVAL_SEC_RANGE, QStringLiteral(" sec"));
+    max_size_spin_ = spin_box(performance, "max_size_spin", MAX_FILE_SIZE_MB_RANGE, QStringLiteral(" MB"));
+    interval_spin_ = spin_box(performance, "interval_spin", SCAN_INTERVAL_SEC_RANGE, QStringLiteral(" sec"));
     performance_layout->addWidget(new QLabel(QStringLiteral("Max File Size (MB):"), performance), 0, 0);
-    performance_layout->addWidget(max_size_spin, 0, 1);
+    performance_layout->addWidget(max_size_spin_, 0, 1);
     performance_layout->addWidget(new QLabel(QStringLiteral("Scan Interval (seconds):"), performance), 1, 0);
-    performance_layout->addWidget(interval_spin, 1, 1);
-    quiet_spin = new QDoubleSpinBox(performance);
-    quiet_spin->setObjectName(QStringLiteral("quiet_spin"));
-    quiet_spin->setRange(QUIET_SECONDS_RANGE.minimum, QUIET_SECONDS_RANGE.maximum);
-    quiet_spin->setDecimals(1);
-    quiet_spin->setSingleStep(0.5);
-    quiet_spin->setSuffix(QStringLiteral(" sec"));
-    quiet_spin->setToolTip(QStringLiteral("A file is taken only once its size and modification time have not changed "
-                                          "for this long. Raise it for a network share or a slow disk."));
+    performance_layout->addWidget(interval_spin_, 1, 1);
+    quiet_spin_ = new QDoubleSpinBox(performance);
+    quiet_spin_->setObjectName(QStringLiteral("quiet_spin"));
+    quiet_spin_->setRange(QUIET_SECONDS_RANGE.minimum, QUIET_SECONDS_RANGE.maximum);
+    quiet_spin_->setDecimals(1);
+    quiet_spin_->setSingleStep(0.5);
+    quiet_spin_->setSuffix(QStringLiteral(" sec"));
+    quiet_spin_->setToolTip(QStringLiteral("A file is taken only once its size and modification time have not changed "
+                                           "for this long. Raise it for a network share or a slow disk."));
     performance_layout->addWidget(new QLabel(QStringLiteral("Wait before organizing (seconds):"), performance), 2, 0);
-    performance_layout->addWidget(quiet_spin, 2, 1);
+    performance_layout->addWidget(quiet_spin_, 2, 1);
     performance_layout->setColumnStretch(2, 1);
     layout->addWidget(performance);
 
@@ -86,67 +86,67 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     auto* filters_layout = group_layout<QVBoxLayout>(filters);
     filters_layout->addWidget(
         new QLabel(QStringLiteral("Only process these file types (leave empty for all):"), filters));
-    filter_input = named(new QLineEdit(filters), "filter_input");
-    filter_input->setPlaceholderText(QStringLiteral("e.g., .pdf, .jpg, .docx"));
-    filters_layout->addWidget(filter_input);
+    filter_input_ = named(new QLineEdit(filters), "filter_input");
+    filter_input_->setPlaceholderText(QStringLiteral("e.g., .pdf, .jpg, .docx"));
+    filters_layout->addWidget(filter_input_);
     layout->addWidget(filters);
 
     // Advanced options
     auto* advanced = new QGroupBox(QStringLiteral("🔧 Advanced Options"), content);
     auto* advanced_layout = group_layout<QVBoxLayout>(advanced);
-    recursive_check = check_box(advanced, "recursive_check", QStringLiteral("Monitor subfolders recursively"), false);
-    backup_check = check_box(advanced, "backup_check", QStringLiteral("Create backup before moving files"), false);
-    log_detail_check = check_box(advanced, "log_detail_check", QStringLiteral("Enable detailed logging"), false);
+    recursive_check_ = check_box(advanced, "recursive_check", QStringLiteral("Monitor subfolders recursively"), false);
+    backup_check_ = check_box(advanced, "backup_check", QStringLiteral("Create backup before moving files"), false);
+    log_detail_check_ = check_box(advanced, "log_detail_check", QStringLiteral("Enable detailed logging"), false);
     auto* backup_row = new QHBoxLayout;
     backup_row->addWidget(new QLabel(QStringLiteral("Backup Folder:"), advanced));
-    backup_folder_input = named(new QLineEdit(advanced), "backup_folder_input");
-    backup_folder_input->setPlaceholderText(QStringLiteral("Auto: Output Folder/Backups/<date>"));
-    backup_folder_input->setToolTip(
+    backup_folder_input_ = named(new QLineEdit(advanced), "backup_folder_input");
+    backup_folder_input_->setPlaceholderText(QStringLiteral("Auto: Output Folder/Backups/<date>"));
+    backup_folder_input_->setToolTip(
         QStringLiteral("Each backup goes into a folder named after the day, inside this folder"));
-    backup_row->addWidget(backup_folder_input, 1);
+    backup_row->addWidget(backup_folder_input_, 1);
     auto* backup_browse = named(new QPushButton(QStringLiteral("Browse"), advanced), "backup_browse_btn");
     backup_browse->setMaximumWidth(100);
     backup_row->addWidget(backup_browse);
-    advanced_layout->addWidget(recursive_check);
-    advanced_layout->addWidget(backup_check);
+    advanced_layout->addWidget(recursive_check_);
+    advanced_layout->addWidget(backup_check_);
     advanced_layout->addLayout(backup_row);
-    advanced_layout->addWidget(log_detail_check);
+    advanced_layout->addWidget(log_detail_check_);
     connect(backup_browse, &QPushButton::clicked, this, &SettingsTab::browse_backup_folder);
     layout->addWidget(advanced);
 
     // Advanced features
     auto* features = new QGroupBox(QStringLiteral("🚀 Advanced Features"), content);
     auto* features_layout = group_layout<QVBoxLayout>(features);
-    content_analysis_check =
+    content_analysis_check_ =
         check_box(features, "content_analysis_check", QStringLiteral("Enable Content Analysis"), false,
                   QStringLiteral("Extract text and metadata from files for smarter organization"));
-    rules_engine_check = check_box(features, "rules_engine_check", QStringLiteral("Enable Smart Rules Engine"), false,
-                                   QStringLiteral("Create custom rules based on file name, size, age, and content"));
-    visual_analytics_check = check_box(features, "visual_analytics_check", QStringLiteral("Enable Visual Analytics"),
-                                       false, QStringLiteral("Display charts and graphs in the Analytics tab"));
+    rules_engine_check_ = check_box(features, "rules_engine_check", QStringLiteral("Enable Smart Rules Engine"), false,
+                                    QStringLiteral("Create custom rules based on file name, size, age, and content"));
+    visual_analytics_check_ = check_box(features, "visual_analytics_check", QStringLiteral("Enable Visual Analytics"),
+                                        false, QStringLiteral("Display charts and graphs in the Analytics tab"));
     auto* features_note =
         named(new QLabel(QStringLiteral("💡 Advanced features will automatically use available system capabilities"),
                          features),
               "features_note_label");
     features_note->setWordWrap(true);
     features_note->setStyleSheet(QStringLiteral("color: #888; font-size: 10px; padding: 10px;"));
-    features_layout->addWidget(content_analysis_check);
-    features_layout->addWidget(rules_engine_check);
-    features_layout->addWidget(visual_analytics_check);
+    features_layout->addWidget(content_analysis_check_);
+    features_layout->addWidget(rules_engine_check_);
+    features_layout->addWidget(visual_analytics_check_);
     features_layout->addWidget(features_note);
     layout->addWidget(features);
 
     // Batches and the login start
     auto* startup = new QGroupBox(QStringLiteral("🧭 Batches && Startup"), content);
     auto* startup_layout = group_layout<QVBoxLayout>(startup);
-    preview_check = check_box(startup, "preview_check", QStringLiteral("Preview before a batch"), true,
-                              QStringLiteral("Show where each file would go, and choose the files, before a batch"));
-    autostart_check = check_box(startup, "autostart_check", QStringLiteral("Start Ordivane when I log in"), false);
-    startup_layout->addWidget(preview_check);
-    startup_layout->addWidget(autostart_check);
+    preview_check_ = check_box(startup, "preview_check", QStringLiteral("Preview before a batch"), true,
+                               QStringLiteral("Show where each file would go, and choose the files, before a batch"));
+    autostart_check_ = check_box(startup, "autostart_check", QStringLiteral("Start Ordivane when I log in"), false);
+    startup_layout->addWidget(preview_check_);
+    startup_layout->addWidget(autostart_check_);
     layout->addWidget(startup);
     // Only the user's own clicks: showing the entry's state must not write it again.
-    connect(autostart_check, &QCheckBox::clicked, this, &SettingsTab::autostart_toggled);
+    connect(autostart_check_, &QCheckBox::clicked, this, &SettingsTab::autostart_toggled);
 
     // Database management
     auto* db_group = new QGroupBox(QStringLiteral("💾 Database Management"), content);
@@ -165,9 +165,9 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     db_buttons->addWidget(optimize);
     db_buttons->addWidget(clear_old);
     db_layout->addLayout(db_buttons);
-    db_size_label = named(new QLabel(database_size_text, db_group), "db_size_label");
-    db_size_label->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
-    db_layout->addWidget(db_size_label);
+    db_size_label_ = named(new QLabel(database_size_text, db_group), "db_size_label");
+    db_size_label_->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
+    db_layout->addWidget(db_size_label_);
     layout->addWidget(db_group);
     connect(view_history_btn, &QPushButton::clicked, this, &SettingsTab::view_history);
     connect(optimize, &QPushButton::clicked, this, &SettingsTab::optimize_database);
@@ -221,47 +221,47 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     scroll->setWidget(content);
 
     show_settings(Settings{});
-    for (QCheckBox* live : {visual_analytics_check, log_detail_check, content_analysis_check}) {
+    for (QCheckBox* live : {visual_analytics_check_, log_detail_check_, content_analysis_check_}) {
         connect(live, &QCheckBox::toggled, this, &SettingsTab::live_setting_changed);
     }
 }
 
 void SettingsTab::set_backup_folder(const QString& folder) {
-    backup_folder_input->setText(folder);
+    backup_folder_input_->setText(folder);
 }
 
 void SettingsTab::show_settings(const Settings& settings) {
-    max_size_spin->setValue(settings.max_file_size_mb);
-    interval_spin->setValue(settings.scan_interval_sec);
-    quiet_spin->setValue(settings.quiet_seconds);
-    filter_input->setText(settings.file_type_filter);
-    recursive_check->setChecked(settings.recursive);
-    backup_check->setChecked(settings.backup_before_move);
-    backup_folder_input->setText(settings.backup_folder);
-    log_detail_check->setChecked(settings.detailed_logging);
-    content_analysis_check->setChecked(settings.content_analysis);
-    rules_engine_check->setChecked(settings.rules_engine);
-    visual_analytics_check->setChecked(settings.visual_analytics);
-    preview_check->setChecked(settings.preview_before_batch);
+    max_size_spin_->setValue(settings.max_file_size_mb);
+    interval_spin_->setValue(settings.scan_interval_sec);
+    quiet_spin_->setValue(settings.quiet_seconds);
+    filter_input_->setText(settings.file_type_filter);
+    recursive_check_->setChecked(settings.recursive);
+    backup_check_->setChecked(settings.backup_before_move);
+    backup_folder_input_->setText(settings.backup_folder);
+    log_detail_check_->setChecked(settings.detailed_logging);
+    content_analysis_check_->setChecked(settings.content_analysis);
+    rules_engine_check_->setChecked(settings.rules_engine);
+    visual_analytics_check_->setChecked(settings.visual_analytics);
+    preview_check_->setChecked(settings.preview_before_batch);
 }
 
 void SettingsTab::read_settings(Settings& settings) const {
-    settings.max_file_size_mb = max_size_spin->value();
-    settings.scan_interval_sec = interval_spin->value();
-    settings.quiet_seconds = quiet_spin->value();
-    settings.file_type_filter = filter_input->text();
-    settings.recursive = recursive_check->isChecked();
-    settings.backup_before_move = backup_check->isChecked();
-    settings.backup_folder = backup_folder_input->text();
-    settings.detailed_logging = log_detail_check->isChecked();
-    settings.content_analysis = content_analysis_check->isChecked();
-    settings.rules_engine = rules_engine_check->isChecked();
-    settings.visual_analytics = visual_analytics_check->isChecked();
-    settings.preview_before_batch = preview_check->isChecked();
+    settings.max_file_size_mb = max_size_spin_->value();
+    settings.scan_interval_sec = interval_spin_->value();
+    settings.quiet_seconds = quiet_spin_->value();
+    settings.file_type_filter = filter_input_->text();
+    settings.recursive = recursive_check_->isChecked();
+    settings.backup_before_move = backup_check_->isChecked();
+    settings.backup_folder = backup_folder_input_->text();
+    settings.detailed_logging = log_detail_check_->isChecked();
+    settings.content_analysis = content_analysis_check_->isChecked();
+    settings.rules_engine = rules_engine_check_->isChecked();
+    settings.visual_analytics = visual_analytics_check_->isChecked();
+    settings.preview_before_batch = preview_check_->isChecked();
 }
 
 void SettingsTab::show_autostart(bool enabled) {
-    autostart_check->setChecked(enabled);
+    autostart_check_->setChecked(enabled);
 }
 
 } // namespace ordivane::ui

@@ -49,20 +49,20 @@ Q_SIGNALS:
     void live_setting_changed();
 
 private:
-    QSpinBox* max_size_spin = nullptr;
-    QSpinBox* interval_spin = nullptr;
-    QDoubleSpinBox* quiet_spin = nullptr;
-    QLineEdit* filter_input = nullptr;
-    QCheckBox* recursive_check = nullptr;
-    QCheckBox* backup_check = nullptr;
-    QLineEdit* backup_folder_input = nullptr;
-    QCheckBox* log_detail_check = nullptr;
-    QCheckBox* content_analysis_check = nullptr;
-    QCheckBox* rules_engine_check = nullptr;
-    QCheckBox* visual_analytics_check = nullptr;
-    QCheckBox* preview_check = nullptr;
-    QCheckBox* autostart_check = nullptr;
-    QLabel* db_size_label = nullptr;
+    QSpinBox* max_size_spin_ = nullptr;
+    QSpinBox* interval_spin_ = nullptr;
+    QDoubleSpinBox* quiet_spin_ = nullptr;
+    QLineEdit* filter_input_ = nullptr;
+    QCheckBox* recursive_check_ = nullptr;
+    QCheckBox* backup_check_ = nullptr;
+    QLineEdit* backup_folder_input_ = nullptr;
+    QCheckBox* log_detail_check_ = nullptr;
+    QCheckBox* content_analysis_check_ = nullptr;
+    QCheckBox* rules_engine_check_ = nullptr;
+    QCheckBox* visual_analytics_check_ = nullptr;
+    QCheckBox* preview_check_ = nullptr;
+    QCheckBox* autostart_check_ = nullptr;
+    QLabel* db_size_label_ = nullptr;
 };
 
 } // namespace ordivane::ui
