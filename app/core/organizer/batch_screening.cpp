@@ -36,7 +36,8 @@ int BatchSelection::skipped_for(SkipReason reason) const {
     return count;
 }
 
-BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig& config, const Clock& clock) {
+BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig& config, const Clock& clock,
+                                  bool pass_over_recent) {
     const auto now = clock.now();
     BatchSelection selection;
     for (const QString& path : candidates) {
@@ -56,7 +57,7 @@ BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig
         const auto modified =
             std::chrono::system_clock::time_point(std::chrono::milliseconds(info.lastModified().toMSecsSinceEpoch()));
         const double age = std::chrono::duration<double>(now - modified).count();
-        if (std::abs(age) < config.quiet_seconds) {
+        if (pass_over_recent && std::abs(age) < config.quiet_seconds) {
             selection.skipped.append({path, SkipReason::RecentlyChanged});
             continue;
         }
@@ -120,6 +121,45 @@ void settle_recent_files(BatchSelection& selection, const QStringList& candidate
         }
     }
     selection.skipped.removeIf([&](const SkippedFile& skipped) { return settled.contains(skipped.path); });
+}
+
+std::chrono::milliseconds settle_bound(double quiet_seconds) {
+    return std::chrono::milliseconds(static_cast<qint64>(quiet_seconds * 4000)) + std::chrono::seconds(1);
+}
+
+QuietWait wait_until_quiet(const QString& path, double quiet_seconds, std::chrono::milliseconds max_wait,
+                           const std::atomic<bool>& keep_going) {
+    using std::chrono::steady_clock;
+    const auto quiet = std::chrono::duration_cast<steady_clock::duration>(std::chrono::duration<double>(quiet_seconds));
+    const auto start = steady_clock::now();
+    QFileInfo info(path);
+    if (!info.exists()) {
+        return QuietWait::quiet;
+    }
+    qint64 size = info.size();
+    QDateTime modified = info.lastModified();
+    // Counted from the file's own modification time, so a file written long ago needs no wait.
+    const qint64 age_ms = std::abs(modified.msecsTo(QDateTime::currentDateTime()));
+    steady_clock::time_point last_change = start - std::chrono::milliseconds(age_ms);
+    while (steady_clock::now() - last_change < quiet) {
+        if (!keep_going.load()) {
+            return QuietWait::stopped;
+        }
+        if (steady_clock::now() - start >= max_wait) {
+            return QuietWait::still_changing;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        info.refresh();
+        if (!info.exists()) {
+            return QuietWait::quiet;
+        }
+        if (info.size() != size || info.lastModified() != modified) {
+            size = info.size();
+            modified = info.lastModified();
+            last_change = steady_clock::now();
+        }
+    }
+    return QuietWait::quiet;
 }
 
 } // namespace ordivane

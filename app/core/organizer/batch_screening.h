@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 
 namespace ordivane {
@@ -45,8 +46,24 @@ struct BatchSelection {
 // modified less than `config.quiet_seconds` before `clock`'s now (either way: a time in the
 // future is as suspicious). A file that vanished meanwhile stays in `files`; the organizer
 // reports it.
+// With `pass_over_recent` false, files changed within the quiet period stay among the files to
+// organize, for a worker that waits for each with wait_until_quiet.
 BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig& config,
-                                  const Clock& clock = SystemClock::instance());
+                                  const Clock& clock = SystemClock::instance(), bool pass_over_recent = true);
+
+enum class QuietWait {
+    quiet,          // unchanged for the quiet period (or gone: the organizer says so)
+    still_changing, // a writer is still at work after `max_wait`
+    stopped,        // `keep_going` turned false
+};
+
+// Waits, at most `max_wait`, until the file at `path` has not changed size or modification time
+// for `quiet_seconds`; at once when it already has. Checks `keep_going` between looks.
+QuietWait wait_until_quiet(const QString& path, double quiet_seconds, std::chrono::milliseconds max_wait,
+                           const std::atomic<bool>& keep_going);
+
+// How long a batch waits for a file that only just arrived: a few quiet periods, plus a second.
+std::chrono::milliseconds settle_bound(double quiet_seconds);
 
 // Waits, at most `max_wait`, for the files skipped as changed within the quiet period to hold
 // still for that long, and moves each one that did back among the files to organize, in the

@@ -184,7 +184,8 @@ std::optional<QStringList> MainWindow::preview_batch(const Settings& settings) {
     PlanInputs inputs{run_config(settings), {}, database_.get(), content_analyzer_.get(), rules_engine_.get()};
     if (QFileInfo(inputs.config.watch_folder).isDir()) {
         try {
-            const BatchSelection selection = screen_batch_files(batch_candidates(inputs.config), inputs.config);
+            const BatchSelection selection =
+                screen_batch_files(batch_candidates(inputs.config), inputs.config, SystemClock::instance(), false);
             report_skipped(selection, inputs.config.quiet_seconds);
             inputs.files = selection.files;
         } catch (const std::exception& e) {

@@ -131,7 +131,8 @@ void RunController::start_continuous() {
 }
 
 BatchSelection RunController::batch_files() const {
-    return config_ ? screen_batch_files(batch_candidates(*config_), *config_) : BatchSelection{};
+    return config_ ? screen_batch_files(batch_candidates(*config_), *config_, SystemClock::instance(), false)
+                   : BatchSelection{};
 }
 
 void RunController::leave_alone(const QString& path) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/workers/workers.h"
 
+#include "app/core/organizer/batch_screening.h"
+
 #include "app/core/common/file_suffix.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 
@@ -84,6 +86,19 @@ void BatchOrganizerThread::run() {
             break;
         }
         const QString& file = files_[i - 1];
+        // A file that only just arrived may still be being written: it is taken once it has held
+        // still for the quiet period, and left where it is if a writer is still at work.
+        const double quiet = organizer_->config().quiet_seconds;
+        const QuietWait waited = wait_until_quiet(file, quiet, settle_bound(quiet), running_);
+        if (waited == QuietWait::stopped) {
+            break;
+        }
+        if (waited == QuietWait::still_changing) {
+            failed += 1; // not organized: the summary counts it, the feed says why
+            Q_EMIT file_skipped(file_name_of(file), skip_reason_text(SkipReason::RecentlyChanged, quiet));
+            Q_EMIT progress_update(i, total);
+            continue;
+        }
         OrganizeDetails details;
         const OrganizeResult result = organizer_->organize_file(file, &details);
         const QString name = file_name_of(file);

@@ -4,6 +4,7 @@
 // folder goes away, and a file an undo put back is not taken again.
 #include "tests/ui/window/run_helpers.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace ordivane;
@@ -44,32 +45,43 @@ void TestDownloadsFolder::batch_leaves_unfinished_files_in_place() {
     r.sandbox().write_file(QStringLiteral("inbox/empty.pdf"), QByteArray());
     r.choose_folders(watch);
     r.choose_batch(); // dates the files above back
+    // A file that only just arrived is waited for and organized; one a writer keeps changing is
+    // left where it is once the wait runs out.
     r.sandbox().write_file(QStringLiteral("inbox/fresh.txt"), "written this very moment");
+    const QString growing = r.sandbox().write_file(QStringLiteral("inbox/growing.log"), "started\n");
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("while :; do echo more >> '%1'; sleep 0.2; done").arg(growing)});
+    QVERIFY(writer.waitForStarted());
     r.dialogs().answer_message(QMessageBox::Yes);
     r.start_button()->click();
 
     const test::DialogRequest* confirm = box_titled(r.dialogs(), QStringLiteral("Confirm Batch Organization"));
     QVERIFY(confirm);
-    QVERIFY2(confirm->text.startsWith(QStringLiteral("Found 1 files to organize.")), qPrintable(confirm->text));
+    QVERIFY2(confirm->text.startsWith(QStringLiteral("Found 3 files to organize.")), qPrintable(confirm->text));
     QTRY_VERIFY_WITH_TIMEOUT(box_titled(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+    writer.kill();
+    writer.waitForFinished();
 
     const QStringList feed = r.feed();
-    for (const QString& line :
-         {QStringLiteral("⏭️ movie.mp4.part → skipped: still downloading"),
-          QStringLiteral("⏭️ report.pdf → skipped: still downloading"),
-          QStringLiteral("⏭️ report.pdf.crdownload → skipped: still downloading"),
-          QStringLiteral("⏭️ empty.pdf → skipped: empty file"),
-          QStringLiteral("⏭️ fresh.txt → skipped: changed within the last 0.5 s"),
-          QStringLiteral("⏭️ Left in place: 3 still downloading, 1 empty, 1 changed just now")}) {
+    for (const QString& line : {QStringLiteral("⏭️ movie.mp4.part → skipped: still downloading"),
+                                QStringLiteral("⏭️ report.pdf → skipped: still downloading"),
+                                QStringLiteral("⏭️ report.pdf.crdownload → skipped: still downloading"),
+                                QStringLiteral("⏭️ empty.pdf → skipped: empty file"),
+                                QStringLiteral("⏭️ Left in place: 3 still downloading, 1 empty")}) {
         QVERIFY2(feed.contains(line), qPrintable(line + QStringLiteral("\nnot in\n") + feed.join(QLatin1Char('\n'))));
     }
-    QCOMPARE(box_titled(r.dialogs(), QStringLiteral("Batch Complete"))->text,
-             QStringLiteral("Batch Organization Complete!\n\nSummary:\n  Total Files: 1\n"
-                            "  Successfully Organized: 1\n  Failed: 0\n  Success Rate: 100.0%\n"
-                            "  Left in place: 3 still downloading, 1 empty, 1 changed just now\n\n"
-                            "All files have been organized and the operation has stopped automatically."));
+    QVERIFY2(
+        !feed.filter(QStringLiteral("growing.log")).filter(QStringLiteral("changed within the last 0.5 s")).isEmpty(),
+        qPrintable(feed.join(QLatin1Char('\n'))));
+    const QString summary = box_titled(r.dialogs(), QStringLiteral("Batch Complete"))->text;
+    QVERIFY2(summary.startsWith(QStringLiteral("Batch Organization Complete!\n\nSummary:\n  Total Files: 3\n"
+                                               "  Successfully Organized: 2\n  Failed: 1\n")),
+             qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("  Left in place: 3 still downloading, 1 empty\n")), qPrintable(summary));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Organized/Documents/done.txt"))));
-    for (const char* name : {"movie.mp4.part", "report.pdf", "report.pdf.crdownload", "empty.pdf", "fresh.txt"}) {
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Organized/Documents/fresh.txt"))));
+    for (const char* name : {"movie.mp4.part", "report.pdf", "report.pdf.crdownload", "empty.pdf", "growing.log"}) {
         QVERIFY2(QFileInfo::exists(dir.filePath(QLatin1String(name))), name);
     }
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Duplicates/empty.pdf"))));
