@@ -113,6 +113,19 @@ QByteArray bytes_of(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Whether a log file of the sandbox's runs holds `line`. A watch says it is watching there
+// only once its monitor has started: files written before that are part of its starting
+// listing, not new arrivals.
+bool logged(const test::TestSandbox& sandbox, const QString& line) {
+    const QDir logs(sandbox.state_home() + QStringLiteral("/Ordivane/logs"));
+    for (const QString& name : logs.entryList(QDir::Files)) {
+        if (bytes_of(logs.filePath(name)).contains(line.toUtf8())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestCli final : public QObject {
@@ -356,9 +369,8 @@ void TestCli::sigterm_during_watch_leaves_every_file_whole() {
     process.setWorkingDirectory(sandbox.work_dir());
     process.start(QStringLiteral(ORDIVANE_CLI_PATH), {QStringLiteral("watch"), watch, QStringLiteral("--json")});
     QVERIFY(process.waitForStarted());
-    // The watch is up once the output folder exists (it is made before the monitor starts);
-    // the first file proves events arrive.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(watch + QStringLiteral("/Organized")), 20000);
+    // The first file proves events arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(logged(sandbox, QStringLiteral("Started monitoring ") + watch), 30000);
     const QByteArray first = QByteArray(300000, 'f');
     sandbox.write_file(QStringLiteral("watch/first.dat"), first);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(watch + QStringLiteral("/Organized/Other/first.dat")), 30000);
@@ -633,7 +645,7 @@ void TestCli::watch_follows_subfolders_and_auto_organize() {
         QVERIFY(process.waitForStarted());
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sandbox.data_home() + "/Ordivane").isDir() || !auto_organize, 10000);
-        QTest::qWait(500); // the watch is in place
+        QTRY_VERIFY_WITH_TIMEOUT(logged(sandbox, QStringLiteral("Started monitoring ") + watch), 30000);
         QVERIFY(QDir(watch).mkpath(QStringLiteral("new/deeper")));
         QTest::qWait(200);
         sandbox.write_file(QStringLiteral("watch/new/deeper/late.txt"), "late");

@@ -177,7 +177,12 @@ std::optional<QString> suggest_category(const AnalysisRecord& record) {
     return std::nullopt;
 }
 
-ContentAnalyzer::ContentAnalyzer() : ocr_(std::make_unique<OcrEngine>()) {
+static_assert(AnalysisTimeLimits{}.document == content::DocumentLimits{}.max_time);
+static_assert(AnalysisTimeLimits{}.recognition == OcrEngine::DEFAULT_TIME_LIMIT);
+
+ContentAnalyzer::ContentAnalyzer() : ContentAnalyzer(AnalysisTimeLimits{}) {}
+
+ContentAnalyzer::ContentAnalyzer(AnalysisTimeLimits limits) : limits_(limits), ocr_(std::make_unique<OcrEngine>()) {
     content::quiet_libraries();
     Exiv2::XmpParser::initialize(); // once, before images are read from other threads
     const bool image_reader = content::image_reader_available();
@@ -209,7 +214,7 @@ AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
                 guarded("OCR", [&] {
                     const QImage page = content::load_image_for_ocr(file_path);
                     if (!page.isNull()) {
-                        partial.text = ocr_->recognise(page, file_name_of(file_path), cancel);
+                        partial.text = ocr_->recognise(page, file_name_of(file_path), cancel, limits_.recognition);
                     }
                 });
             }
@@ -230,7 +235,9 @@ AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
                 if (suffix == u".txt") {
                     partial.text = content::read_text_start(file_path, content::MAX_TEXT_CHARACTERS);
                 } else if (suffix == u".docx" || suffix == u".doc") {
-                    content::read_docx(file_path, partial, {}, cancel);
+                    content::DocumentLimits document_limits;
+                    document_limits.max_time = limits_.document;
+                    content::read_docx(file_path, partial, document_limits, cancel);
                 }
             });
             record.metadata = std::move(partial.metadata);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,11 +31,19 @@ std::optional<QString> suggest_category(const AnalysisRecord& record);
 
 class OcrEngine;
 
+// How long one analysis may spend reading a Word package and recognising an image's text,
+// measured on the clock: a file that costs more keeps what was read until then.
+struct AnalysisTimeLimits {
+    std::chrono::milliseconds document{5000};
+    std::chrono::milliseconds recognition{8000};
+};
+
 class ContentAnalyzer final {
 public:
     // Probes the optional components and logs what is available. Cheap: the OCR engine itself
     // is only loaded when the first image is analysed.
     ContentAnalyzer();
+    explicit ContentAnalyzer(AnalysisTimeLimits limits);
     ~ContentAnalyzer();
     ContentAnalyzer(const ContentAnalyzer&) = delete;
     ContentAnalyzer& operator=(const ContentAnalyzer&) = delete;
@@ -54,6 +63,7 @@ public:
 
 private:
     bool ocr_enabled_ = false;
+    AnalysisTimeLimits limits_;
     std::atomic<std::uint64_t> cancels_{0};
     // Loaded on first use and reused for every image; guarded inside.
     std::unique_ptr<OcrEngine> ocr_;

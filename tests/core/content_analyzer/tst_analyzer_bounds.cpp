@@ -12,6 +12,14 @@
 
 using namespace ordivane;
 
+namespace {
+
+// Far beyond what reading up to a size bound takes even on a machine busy with other work, so
+// the bound a row is about is the one that is reached.
+const AnalysisTimeLimits generous_time{std::chrono::minutes(2), std::chrono::minutes(2)};
+
+} // namespace
+
 class TestAnalyzerBounds final : public QObject {
     Q_OBJECT
 
@@ -62,7 +70,7 @@ void TestAnalyzerBounds::crafted_documents() {
     QVERIFY(test::write_generated_docx(path, part, "Crafted"));
     QVERIFY(QFileInfo(path).size() < 10 * 1024 * 1024);
 
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time);
     test::LogCapture log;
     const AnalysisRecord record = analyzer.analyze_file(path);
     QCOMPARE(record.content_text, text);

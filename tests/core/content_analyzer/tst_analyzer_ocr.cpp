@@ -106,6 +106,10 @@ private:
     bool had_;
 };
 
+// Far beyond what the work takes even on a machine busy with other work, so the bound a test is
+// about is the one that is reached.
+const AnalysisTimeLimits generous_time{std::chrono::minutes(2), std::chrono::minutes(2)};
+
 } // namespace
 
 class TestAnalyzerOcr final : public QObject {
@@ -316,7 +320,7 @@ void TestAnalyzerOcr::oversized_images() {
     const bool large = qint64(image.width()) * image.height() > content::MAX_OCR_PIXELS;
     QCOMPARE(large, name != u"speckled.png");
     QVERIFY(image.save(path, nullptr, 95));
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time); // a busy machine must not reach the time bound first
     test::LogCapture log;
     const AnalysisRecord record = analyzer.analyze_file(path);
     QCOMPARE(record.metadata["width"].get<int>(), image.width());

@@ -363,6 +363,11 @@ void TestFolderMonitor::reports_files_that_come_in() {
                               QDir(outside).filePath(QStringLiteral("leaving.txt"))));
         break;
     }
+    // The sentinel comes after whatever the scenario hands over: a file whose wait started
+    // again (its writer was held up between creating and filling it) still goes before it.
+    for (const QString& name : expected) {
+        QVERIFY(recorder.wait_for(name));
+    }
     // Let the scenario's events be observed before the sentinel arrives.
     QTest::qWait(50);
     write(dir.filePath(sentinel));
@@ -386,7 +391,7 @@ void TestFolderMonitor::growing_file_data() {
     }
 }
 
-// The file grows for about 1.2 s, far beyond the 150 ms pause: it must not be handed over
+// The file grows for about 2.4 s, far beyond the half-second pause: it must not be handed over
 // before it holds still, unless the longest wait runs out first.
 void TestFolderMonitor::growing_file() {
     QFETCH(Backend, backend);
@@ -396,7 +401,9 @@ void TestFolderMonitor::growing_file() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     WatchTimings timings = fast_timings();
-    timings.step = 300ms; // many writes per step, so a briefly descheduled writer still shows growth
+    // Many writes per pause, so a writer descheduled for a moment still shows growth.
+    timings.pause = 500ms;
+    timings.step = 300ms;
     timings.max_wait = std::chrono::milliseconds(max_wait_ms);
     Recorder recorder;
     FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
@@ -405,14 +412,15 @@ void TestFolderMonitor::growing_file() {
     const QString path = QDir(watch).filePath(QStringLiteral("big.iso"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    const int chunks = 40;
+    const int chunks = 80;
+    std::chrono::steady_clock::time_point last_write;
     for (int i = 0; i < chunks; ++i) {
+        last_write = std::chrono::steady_clock::now();
         file.write(QByteArray(1024, 'x'));
         file.flush();
         std::this_thread::sleep_for(30ms);
     }
     file.close();
-    const auto finished_writing = std::chrono::steady_clock::now();
 
     QVERIFY(recorder.wait_for(QStringLiteral("big.iso")));
     monitor.stop();
@@ -420,7 +428,7 @@ void TestFolderMonitor::growing_file() {
     QCOMPARE(calls.size(), size_t(1));
     if (handed_over_complete) {
         QCOMPARE(calls[0].size_at_call, qint64(chunks * 1024));
-        QVERIFY(calls[0].at >= finished_writing);
+        QVERIFY(calls[0].at - last_write >= timings.pause);
     } else {
         QVERIFY2(calls[0].size_at_call < chunks * 1024, qPrintable(QString::number(calls[0].size_at_call)));
     }
@@ -440,6 +448,7 @@ void TestFolderMonitor::stop_ends_a_growing_file_wait() {
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     Recorder recorder;
     WatchTimings timings = fast_timings();
+    timings.pause = 500ms; // many writes per pause: a writer descheduled for a moment still grows it
     timings.step = 300ms;
     FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
     monitor.start();
@@ -454,7 +463,7 @@ void TestFolderMonitor::stop_ends_a_growing_file_wait() {
             std::this_thread::sleep_for(20ms);
         }
     });
-    std::this_thread::sleep_for(600ms); // past the pause, inside the extra wait
+    std::this_thread::sleep_for(1200ms); // past the pause, inside the extra wait
     const auto before = std::chrono::steady_clock::now();
     monitor.stop();
     const auto stop_took = std::chrono::steady_clock::now() - before;
@@ -520,6 +529,7 @@ void TestFolderMonitor::start_and_stop_twice() {
     QVERIFY(monitor.is_running());
 
     write(QDir(watch).filePath(QStringLiteral("once.txt")));
+    QVERIFY(recorder.wait_for(QStringLiteral("once.txt")));
     write(QDir(watch).filePath(sentinel));
     QVERIFY(recorder.wait_for(sentinel));
     QCOMPARE(recorder.names(), (QStringList{QStringLiteral("once.txt"), sentinel}));
@@ -585,14 +595,13 @@ void TestFolderMonitor::failing_callback_keeps_the_watch() {
         make_backend(backend), fast_timings());
     monitor.start();
     write(QDir(watch).filePath(QStringLiteral("bad.txt")));
-    QTest::qWait(50);
+    const QStringList failure{
+        QStringLiteral("Error processing %1: disk on fire").arg(QDir(watch).filePath(QStringLiteral("bad.txt")))};
+    QTRY_COMPARE_WITH_TIMEOUT(log.messages_at(QStringLiteral("ERROR")), failure, 10000);
     write(QDir(watch).filePath(QStringLiteral("good.txt")));
     QVERIFY(recorder.wait_for(QStringLiteral("good.txt")));
     monitor.stop();
-    QCOMPARE(
-        log.messages_at(QStringLiteral("ERROR")),
-        QStringList{
-            QStringLiteral("Error processing %1: disk on fire").arg(QDir(watch).filePath(QStringLiteral("bad.txt")))});
+    QCOMPARE(log.messages_at(QStringLiteral("ERROR")), failure);
 }
 
 void TestFolderMonitor::default_pause_is_half_a_second() {
@@ -756,11 +765,14 @@ void TestFolderMonitor::burst_waits_overlap_data() {
 
 // 300 files at once, with a pause of 150 ms: waited one after another they would take 45 s.
 // Each must still wait its own pause after its own arrival, and they come in arrival order.
+// They arrive whole (moved in): one created empty and filled a moment later would rightly start
+// its wait again and fall behind the files after it.
 void TestFolderMonitor::burst_waits_overlap() {
     QFETCH(Backend, backend);
     SKIP_UNBUILT_BACKEND(backend);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString outside = sandbox.make_dir(QStringLiteral("outside"));
     Recorder recorder;
     const WatchTimings timings = fast_timings();
     FolderMonitor monitor(watch, recorder.callback(), make_backend(backend), timings);
@@ -770,8 +782,11 @@ void TestFolderMonitor::burst_waits_overlap() {
     std::vector<std::chrono::steady_clock::time_point> created;
     for (int i = 0; i < count; ++i) {
         names << QStringLiteral("burst_%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        write(QDir(outside).filePath(names.last()), QByteArray::number(i));
+    }
+    for (const QString& name : names) {
         created.push_back(std::chrono::steady_clock::now());
-        write(QDir(watch).filePath(names.last()), QByteArray::number(i));
+        QVERIFY(QFile::rename(QDir(outside).filePath(name), QDir(watch).filePath(name)));
     }
     QVERIFY2(recorder.wait_for_count(count, 15s), qPrintable(QString::number(recorder.calls().size())));
     monitor.stop();
@@ -960,13 +975,14 @@ void TestFolderMonitor::quiet_period() {
     monitor.start();
     QFile file(QDir(watch).filePath(QStringLiteral("share.bin")));
     QVERIFY(file.open(QIODevice::WriteOnly));
+    std::chrono::steady_clock::time_point last_write;
     for (int i = 0; i < 5; ++i) {
+        last_write = std::chrono::steady_clock::now(); // a sleep may overrun: noted as the write begins
         file.write(QByteArray(1000, 's'));
         file.flush();
         std::this_thread::sleep_for(400ms);
     }
     file.close();
-    const auto last_write = std::chrono::steady_clock::now() - 400ms;
     QVERIFY(recorder.wait_for(QStringLiteral("share.bin")));
     monitor.stop();
     const std::vector<Call> calls = recorder.calls();
