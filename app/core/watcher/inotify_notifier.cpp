@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -188,6 +190,42 @@ private:
         }
     }
 
+    // The kernel queues a rename's MOVED_FROM and MOVED_TO one after the other, so a read can
+    // end between them. Read apart, a rename within the folder would look like a removal and a
+    // later creation, and a notifier thread held up between the two reads for longer than the
+    // quiet period would have the file handed over twice. When the events read so far end with
+    // a MOVED_FROM whose partner is missing, the partner is waited for a moment and read into
+    // the rest of the buffer. Answers the length of the events in `buffer`.
+    ssize_t read_move_partners(char* buffer, std::size_t capacity, ssize_t length) {
+        for (int attempt = 0; attempt < 4 && has_unpaired_move(buffer, length); ++attempt) {
+            pollfd fd{inotify_fd_, POLLIN, 0};
+            if (capacity - static_cast<std::size_t>(length) < sizeof(inotify_event) + NAME_MAX + 1 ||
+                ::poll(&fd, 1, 10) <= 0 || !(fd.revents & POLLIN)) {
+                break;
+            }
+            const ssize_t more = ::read(inotify_fd_, buffer + length, capacity - static_cast<std::size_t>(length));
+            if (more <= 0) {
+                break;
+            }
+            length += more;
+        }
+        return length;
+    }
+
+    static bool has_unpaired_move(const char* buffer, ssize_t length) {
+        std::map<std::uint32_t, int> open_moves; // cookie -> MOVED_FROM count less MOVED_TO count
+        for (const char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && (event->mask & IN_MOVED_FROM)) {
+                ++open_moves[event->cookie];
+            } else if (event->len > 0 && (event->mask & IN_MOVED_TO)) {
+                --open_moves[event->cookie];
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+        return std::any_of(open_moves.begin(), open_moves.end(), [](const auto& move) { return move.second > 0; });
+    }
+
     void run() {
         // Aligned as inotify_event requires.
         alignas(inotify_event) char buffer[64 * 1024];
@@ -219,8 +257,9 @@ private:
             if (length <= 0) {
                 continue;
             }
+            const ssize_t total = read_move_partners(buffer, sizeof buffer, length);
             std::vector<const inotify_event*> batch;
-            for (const char* at = buffer; at < buffer + length;) {
+            for (const char* at = buffer; at < buffer + total;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
                 batch.push_back(event);
                 at += sizeof(inotify_event) + event->len;
