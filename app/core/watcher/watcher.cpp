@@ -192,6 +192,9 @@ void FileWatcher::released_by(const QString& removed_path, Steady::time_point no
 // Decides what becomes of a waiting file at one of its checks: noted, handed over, held,
 // left in place, or looked at again later.
 void FileWatcher::evaluate(const QString& path, Pending& entry, Steady::time_point now) {
+    // The sibling is looked for before the file: a download that ends by renaming its sibling
+    // over the file between the two looks would otherwise pass the old file's state as the new one's.
+    const bool downloading = is_still_downloading_at(path);
     const std::optional<FileIdentity> state = file_identity(path);
     const auto left = left_alone_.find(path);
     if (!state) {
@@ -234,7 +237,7 @@ void FileWatcher::evaluate(const QString& path, Pending& entry, Steady::time_poi
         now - entry.stable_since >= timings_.pause && now - entry.sampled_at >= timings_.pause - timings_.settle;
     const Steady::time_point longest = entry.arrival + timings_.pause + timings_.max_wait;
 
-    if (is_still_downloading_at(path)) {
+    if (downloading) {
         // Held for as long as the download runs; its sibling's removal ends the hold.
         if (!entry.held_noted) {
             entry.held_noted = true;
@@ -334,8 +337,12 @@ void FileWatcher::hand_over(const QString& path, Pending entry) {
         if (stopping_ || gone_reason_) {
             return;
         }
-        // Organizing the files before it took a while: if it changed meanwhile, it waits again.
-        if (state && entry.reference && *state != *entry.reference && !pending_.count(path)) {
+        // Organizing the files before it took a while: if it changed meanwhile, it waits again,
+        // or leaves it to the wait a newer event for it has started.
+        if (state && entry.reference && *state != *entry.reference && pending_.count(path)) {
+            return;
+        }
+        if (state && entry.reference && *state != *entry.reference) {
             const Steady::time_point now = Steady::now();
             entry.reference = state;
             entry.stable_since = now;

@@ -106,8 +106,8 @@ private:
     bool had_;
 };
 
-// Far beyond what the work takes even on a machine busy with other work, so the bound a test is
-// about is the one that is reached.
+// Far beyond what a recognition takes even on a machine busy with other work: a test reads the
+// whole text, or reaches the bound it is about, never the clock by chance.
 const AnalysisTimeLimits generous_time{std::chrono::minutes(2), std::chrono::minutes(2)};
 
 } // namespace
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
 void TestAnalyzerOcr::probe_logs_enabled() {
     test::LogCapture log;
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time);
     QVERIFY(analyzer.ocr_enabled());
     QCOMPARE(log.messages_at(QStringLiteral("INFO")),
              (QStringList{"OCR enabled (Tesseract found)", "Metadata extraction enabled"}));
@@ -158,7 +158,7 @@ void TestAnalyzerOcr::recognises_rendered_sentence() {
     test::TestSandbox sandbox;
     const QString path = sandbox.path(name);
     QVERIFY(render_lines({SENTENCE}, QSize(1100, 140), QImage::Format(format), background).save(path));
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time);
     test::LogCapture log;
     const AnalysisRecord record = analyzer.analyze_file(path);
     QCOMPARE(normalised(record.content_text), SENTENCE);
@@ -178,7 +178,7 @@ void TestAnalyzerOcr::photo_with_text_is_a_photo() {
                             "to neighbours each cold morning"};
     QVERIFY(render_lines(lines, QSize(1600, 600), QImage::Format_RGB32, Qt::white).save(path, "JPEG", 95));
     set_camera_make(path, "Fujifilm");
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time);
     const AnalysisRecord record = analyzer.analyze_file(path);
     QCOMPARE(normalised(record.content_text), lines.join(' '));
     QVERIFY(record.content_text.size() > 100);
@@ -195,7 +195,7 @@ void TestAnalyzerOcr::engine_shared_between_threads() {
         paths << sandbox.path(QStringLiteral("line%1.png").arg(i));
         QVERIFY(render_lines({sentences[i]}, QSize(900, 140), QImage::Format_RGB32, Qt::white).save(paths.last()));
     }
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time);
     std::vector<AnalysisRecord> records(sentences.size());
     std::vector<std::thread> threads;
     for (int i = 0; i < sentences.size(); ++i) {
@@ -218,7 +218,7 @@ void TestAnalyzerOcr::disabled_without_language_data() {
     set_camera_make(path, "Canon");
     TessdataOverride empty_data(sandbox.make_dir(QStringLiteral("no-tessdata")));
     test::LogCapture log;
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time);
     QVERIFY(!analyzer.ocr_enabled());
     QCOMPARE(log.messages_at(QStringLiteral("INFO")),
              (QStringList{"OCR disabled (Tesseract not installed)", "Metadata extraction enabled"}));
@@ -240,7 +240,7 @@ void TestAnalyzerOcr::engine_that_cannot_start() {
     const QString data_dir = sandbox.make_dir(QStringLiteral("bad-tessdata"));
     sandbox.write_file(QStringLiteral("bad-tessdata/eng.traineddata"), QByteArray(4096, 'x'));
     TessdataOverride bad_data(data_dir);
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time);
     QVERIFY(analyzer.ocr_enabled());
     for (int attempt = 0; attempt < 2; ++attempt) {
         test::LogCapture log;
@@ -270,7 +270,7 @@ void TestAnalyzerOcr::photo_without_text() {
     if (!make.isEmpty()) {
         set_camera_make(path, make.toLatin1().constData());
     }
-    const ContentAnalyzer analyzer;
+    const ContentAnalyzer analyzer(generous_time);
     test::LogCapture log;
     const AnalysisRecord record = analyzer.analyze_file(path);
     QVERIFY2(record.content_text.isEmpty(), qPrintable(record.content_text));
@@ -320,7 +320,7 @@ void TestAnalyzerOcr::oversized_images() {
     const bool large = qint64(image.width()) * image.height() > content::MAX_OCR_PIXELS;
     QCOMPARE(large, name != u"speckled.png");
     QVERIFY(image.save(path, nullptr, 95));
-    const ContentAnalyzer analyzer(generous_time); // a busy machine must not reach the time bound first
+    const ContentAnalyzer analyzer(generous_time);
     test::LogCapture log;
     const AnalysisRecord record = analyzer.analyze_file(path);
     QCOMPARE(record.metadata["width"].get<int>(), image.width());
@@ -358,7 +358,8 @@ void TestAnalyzerOcr::recognition_time_limit() {
                          "read before it"});
     const QString sentence = sandbox.path(QStringLiteral("sentence.png"));
     QVERIFY(render_lines({SENTENCE}, QSize(1100, 140), QImage::Format_RGB32, Qt::white).save(sentence));
-    QCOMPARE(normalised(engine.recognise(content::load_image_for_ocr(sentence), QStringLiteral("sentence.png"))),
+    QCOMPARE(normalised(engine.recognise(content::load_image_for_ocr(sentence), QStringLiteral("sentence.png"), {},
+                                         generous_time.recognition)),
              SENTENCE);
 }
 
@@ -369,7 +370,7 @@ void TestAnalyzerOcr::cancel_ends_running_recognition() {
     const QString path = sandbox.path(QStringLiteral("letter.jpg"));
     const QStringList lines = numbered_lines(40);
     QVERIFY(render_lines(lines, QSize(2000, 3300), QImage::Format_RGB32, Qt::white).save(path, "JPEG", 95));
-    ContentAnalyzer analyzer;
+    ContentAnalyzer analyzer(generous_time);
     test::LogCapture log;
     std::atomic<bool> done{false};
     AnalysisRecord record;

@@ -710,7 +710,14 @@ void TestFolderMonitor::held_while_a_sibling_downloads() {
     QTest::qWait(400); // a second hand-over would come within this
     monitor.stop();
     const std::vector<Call> calls = recorder.calls();
-    QCOMPARE(calls.size(), size_t(1));
+    QStringList described;
+    for (const Call& call : calls) {
+        described << QStringLiteral("%1 (%2 bytes, %3 ms after the release)")
+                         .arg(call.name)
+                         .arg(call.size_at_call)
+                         .arg(std::chrono::duration_cast<std::chrono::milliseconds>(call.at - released).count());
+    }
+    QVERIFY2(calls.size() == 1, qPrintable(described.join(QStringLiteral("; "))));
     QCOMPARE(calls[0].size_at_call, qint64(data.size()));
     QVERIFY(calls[0].at >= released);
 }
