@@ -4,6 +4,7 @@
 #include "app/core/common/app_paths.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
+#include "app/core/common/workdir.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/batch_screening.h"
@@ -514,8 +515,11 @@ int run_cli(const QStringList& arguments) {
                    stdout);
         return EXIT_OK;
     }
-    if (options.workdir && !QDir::setCurrent(*options.workdir)) {
-        print_error(QStringLiteral("ordivane-cli: cannot change to the working directory %1").arg(*options.workdir));
+    // The same folder the window's --workdir names ("@user-config" too), resolved before logging
+    // starts so that nothing but the command's own output reaches stdout.
+    const QString workdir = options.workdir ? resolve_workdir(*options.workdir) : QString();
+    if (options.workdir && (!QDir().mkpath(workdir) || !QDir::setCurrent(workdir))) {
+        print_error(QStringLiteral("ordivane-cli: cannot change to the working directory %1").arg(workdir));
         return EXIT_USAGE;
     }
     setup_logging(writes_anything(options));

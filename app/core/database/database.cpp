@@ -588,21 +588,8 @@ qint64 Database::log_operation(const QString& filename, const QString& original_
     try {
         const QString now = iso_timestamp(clock_.now());
         const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement insert(db, "INSERT INTO file_operations (timestamp, filename, original_path, "
-                                         "destination_path, category, operation_type, file_size, file_hash, "
-                                         "success, error_message) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            insert.bind(1, utf8(now));
-            insert.bind(2, utf8(filename));
-            insert.bind(3, utf8(original_path));
-            insert.bind(4, utf8(destination_path));
-            insert.bind(5, utf8(category));
-            insert.bind(6, utf8(operation_type));
-            insert.bind(7, static_cast<int64_t>(file_size));
-            bind_optional(insert, 8, file_hash);
-            insert.bind(9, success ? 1 : 0);
-            bind_optional(insert, 10, error_message);
-            insert.exec();
-            return static_cast<qint64>(db.getLastInsertRowid());
+            return insert_operation(db, now, filename, original_path, destination_path, category, operation_type,
+                                    file_size, file_hash, success, error_message);
         });
         app_logger().debug("Logged operation ID: {}", id);
         return id;
