@@ -9,8 +9,10 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/batch_selection.h"
+#include "app/core/organizer/move_recovery.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/planner.h"
+#include "app/core/organizer/undo_service.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/watcher/watcher.h"
 #include "cli/cli_defaults.h"
@@ -39,6 +41,7 @@ namespace {
 const QString SETTINGS_FILE = QStringLiteral("config.json");
 
 std::atomic<bool> stop_requested{false};
+std::atomic<bool> folder_lost{false};
 
 extern "C" void request_stop(int) {
     stop_requested.store(true);
@@ -73,10 +76,15 @@ void setup_logging(bool writes) {
 }
 
 // The store for a command that only reads: absent when there is none yet, so nothing is created.
-std::unique_ptr<Database> store_for_reading() {
+// With `recover`, moves and undos a stopped process left open are resolved first, so that the
+// history read matches the disk (a dry run changes nothing, so it reads the store as it is).
+std::unique_ptr<Database> store_for_reading(bool recover) {
     const QString path = database_path();
     if (!QFileInfo::exists(path)) {
         return nullptr;
+    }
+    if (recover) {
+        recover_store_at(path);
     }
     return Database::open_read_only(path);
 }
@@ -226,7 +234,7 @@ std::optional<int> prepare(const CliOptions& options, Run& run, const QString& m
     }
     try {
         if (plan_only) {
-            run.database = store_for_reading();
+            run.database = store_for_reading(false);
             run.rules = std::make_unique<RulesEngine>(QString::fromLatin1(RulesEngine::DEFAULT_RULES_FILE),
                                                       SystemClock::instance(), RulesEngine::FileAccess::read_only);
         } else {
@@ -315,6 +323,19 @@ int watch(const CliOptions& options) {
         watch_timings_for(run.config->quiet_seconds));
     monitor.set_recursive(run.config->recursive,
                           {run.config->organized_folder, run.config->duplicate_folder, run.config->backup_folder});
+    // An undo made meanwhile by another process leaves its file where it put it.
+    if (run.database) {
+        monitor.set_restore_check(restore_check_for(*run.database));
+    }
+    // A watch whose folder went away ends, as the window's run does: nothing it could take any more.
+    const QString watched = run.config->watch_folder;
+    monitor.set_folder_gone_callback([watched](const QString& reason) {
+        print_error(QStringLiteral("ordivane-cli: Watch folder unavailable: %1 (%2). Monitoring stopped.")
+                        .arg(watched, reason));
+        folder_lost.store(true);
+        stop_requested.store(true);
+    });
+    folder_lost.store(false);
     stop_requested.store(false);
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
@@ -331,26 +352,25 @@ int watch(const CliOptions& options) {
     }
     // The handler only sets the flag; the stop itself runs here, where waiting is allowed.
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&monitor] {
+    QObject::connect(&poll, &QTimer::timeout, [] {
         if (stop_requested.load()) {
-            monitor.stop(); // finishes the file in hand
             QCoreApplication::quit();
         }
     });
     poll.start(50);
     QCoreApplication::exec();
-    monitor.stop();
+    monitor.stop(); // finishes the file in hand
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     end_session(run);
     print_summary(run.summary, options);
-    return EXIT_OK;
+    return folder_lost.load() ? EXIT_FAILED : EXIT_OK;
 }
 
 int history(const CliOptions& options) {
     std::unique_ptr<Database> database;
     try {
-        database = store_for_reading();
+        database = store_for_reading(true);
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_FAILED;
@@ -390,6 +410,7 @@ int undo(const CliOptions& options) {
     std::unique_ptr<Database> database;
     try {
         database = std::make_unique<Database>();
+        recover_interrupted_moves(*database);
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_FAILED;
@@ -418,7 +439,7 @@ int undo(const CliOptions& options) {
 int stats(const CliOptions& options) {
     std::unique_ptr<Database> database;
     try {
-        database = store_for_reading();
+        database = store_for_reading(true);
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_FAILED;
@@ -478,7 +499,7 @@ int rules_test(const CliOptions& options) {
     }
     std::unique_ptr<Database> database;
     try {
-        database = store_for_reading();
+        database = store_for_reading(false);
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_FAILED;

@@ -10,7 +10,7 @@ namespace {
 constexpr DecisionReason ALL_REASONS[] = {
     DecisionReason::rule,      DecisionReason::content,     DecisionReason::classifier, DecisionReason::duplicate,
     DecisionReason::too_large, DecisionReason::in_progress, DecisionReason::empty,      DecisionReason::filtered,
-    DecisionReason::missing,   DecisionReason::error,
+    DecisionReason::missing,   DecisionReason::taken,       DecisionReason::error,
 };
 
 std::mutex& output_mutex() {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <memory>
@@ -29,7 +30,11 @@ bool MoveError::target_exists() const noexcept {
 }
 
 bool MoveError::source_changed() const noexcept {
-    return code_.category() == platform::move_category();
+    return code_.category() == platform::move_category() && !source_gone();
+}
+
+bool MoveError::source_gone() const noexcept {
+    return code_ == platform::MoveFailure::source_taken;
 }
 
 namespace {
@@ -87,6 +92,10 @@ std::string random_tag() {
 
 QString temporary_name(const QString& folder) {
     return join(folder, QStringLiteral(".ordivane-move-%1").arg(QString::fromLatin1(random_tag().c_str())));
+}
+
+QString claim_name(const QString& folder) {
+    return join(folder, QStringLiteral(".ordivane-claim-%1").arg(QString::fromLatin1(random_tag().c_str())));
 }
 
 // The name with `tag` before its suffix, the stem cut (never inside a character) so that the
@@ -147,6 +156,46 @@ bool has_digest(const QString& path, const QByteArray& digest) {
     return !error && hash.result() == digest;
 }
 
+void announce(const MoveObserver& observer, const char* step) {
+    if (observer.at_step) {
+        observer.at_step(step);
+    }
+}
+
+// The source under its claim name while a cross-device move holds it. Unless released (the
+// move went through), it gets its own name back, or the next free numbered one when a writer
+// has made a new file under its name meanwhile; it is never removed here.
+class Claim {
+public:
+    Claim(QString source, QString claimed) : source_(std::move(source)), claimed_(std::move(claimed)) {}
+    ~Claim() { give_back(); }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+
+    const QString& path() const { return claimed_; }
+    void release() { released_ = true; }
+    void give_back() {
+        if (released_) {
+            return;
+        }
+        released_ = true;
+        if (!platform::rename_no_replace(claimed_, source_)) {
+            return;
+        }
+        std::error_code code;
+        do {
+            const QString other = unique_path(folder_of(source_), file_name_of(source_));
+            code = platform::rename_no_replace(claimed_, other);
+        } while (code == std::errc::file_exists);
+    }
+
+private:
+    static QString file_name_of(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+    QString source_;
+    QString claimed_;
+    bool released_ = false;
+};
+
 // A copy made beside its target, and what is needed to tell afterwards whether the source is
 // still the file that was copied.
 struct Copy {
@@ -155,16 +204,41 @@ struct Copy {
     platform::FileStamp before;
     QByteArray digest; // SHA-256 of the bytes copied
     std::unique_ptr<platform::WriterGuard> guard;
+    std::unique_ptr<Claim> claim;
 };
 
-std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, const QString& target_for_messages) {
+// Takes the source under its claim name. A source already gone was taken by someone else.
+void claim_source(const QString& source, const QString& wanted, Copy& copy, const QString& target_for_messages) {
+    QString name = wanted.isEmpty() ? claim_name(folder_of(source)) : wanted;
+    for (;;) {
+        const std::error_code code = platform::rename_no_replace(source, name);
+        if (!code) {
+            copy.claim = std::make_unique<Claim>(source, name);
+            return;
+        }
+        if (!occupied(source)) {
+            fail(QStringLiteral("move"), source, target_for_messages, make_error_code(MoveFailure::source_taken));
+        }
+        if (code != std::errc::file_exists || !wanted.isEmpty()) {
+            fail(QStringLiteral("move"), source, target_for_messages, code);
+        }
+        name = claim_name(folder_of(source));
+    }
+}
+
+std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, const QString& target_for_messages,
+                                  const MoveObserver& observer, const MoveNames& names) {
     auto copy = std::make_unique<Copy>();
     std::error_code error;
     const fs::path src = native_path(source);
     const fs::file_status status = fs::symlink_status(src, error);
     if (error) {
-        fail(QStringLiteral("move"), source, target_for_messages, error);
+        fail(QStringLiteral("move"), source, target_for_messages,
+             error == std::errc::no_such_file_or_directory ? make_error_code(MoveFailure::source_taken) : error);
     }
+    const auto next_temporary = [&](bool first) {
+        return first && !names.temporary.isEmpty() ? names.temporary : temporary_name(folder);
+    };
     if (fs::is_symlink(status)) {
         // The link itself goes, pointing where it pointed.
         const fs::path link = fs::read_symlink(src, error);
@@ -173,8 +247,8 @@ std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, 
         }
         copy->is_link = true;
         copy->before = platform::stamp_of(source);
-        for (;;) {
-            copy->path = temporary_name(folder);
+        for (bool first = true;; first = false) {
+            copy->path = next_temporary(first);
             fs::create_symlink(link, native_path(copy->path), error);
             if (!error) {
                 return copy;
@@ -194,6 +268,7 @@ std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, 
         fail(QStringLiteral("move"), source, target_for_messages, error);
     }
     copy->before = platform::stamp_of(source);
+    announce(observer, "leased");
     platform::FileMetadata metadata;
     if ((error = platform::read_metadata(source, metadata))) {
         fail(QStringLiteral("copy"), source, target_for_messages, error);
@@ -202,8 +277,8 @@ std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, 
     const platform::CopyCheck check = [&guard]() -> std::error_code {
         return guard.intact() ? std::error_code{} : make_error_code(MoveFailure::writer_present);
     };
-    for (;;) {
-        copy->path = temporary_name(folder);
+    for (bool first = true;; first = false) {
+        copy->path = next_temporary(first);
         error = platform::copy_file_exclusive(source, copy->path, metadata, check, &copy->digest);
         if (!error) {
             return copy;
@@ -214,12 +289,18 @@ std::unique_ptr<Copy> copy_beside(const QString& source, const QString& folder, 
     }
 }
 
-// Why the source may not be removed now that it has been copied, or nothing.
-std::error_code source_changed_since(const QString& source, const Copy& copy) {
+// Why the claimed source may not be removed now that it has been copied, or nothing. A writer
+// that opened it at any moment since the lease was taken is still waiting for the lease to
+// break, so the lease tells.
+std::error_code source_changed_since(const Copy& copy) {
     if (copy.guard && !copy.guard->intact()) {
         return make_error_code(MoveFailure::writer_present);
     }
-    const platform::FileStamp now = platform::stamp_of(source);
+    const QString& claimed = copy.claim->path();
+    const platform::FileStamp now = platform::stamp_of(claimed);
+    if (!now.exists) {
+        return make_error_code(MoveFailure::source_taken);
+    }
     if (!(now == copy.before)) {
         return make_error_code(MoveFailure::changed_while_moving);
     }
@@ -229,27 +310,65 @@ std::error_code source_changed_since(const QString& source, const Copy& copy) {
     const bool held = copy.guard && copy.guard->held();
     const bool recent = QDateTime::currentMSecsSinceEpoch() * 1000000 - now.modified_ns < RECENT_NS;
     const bool in_doubt = !held && (!now.has_identity || recent);
-    if ((now.size <= SMALL_FILE || in_doubt) && !has_digest(source, copy.digest)) {
+    if ((now.size <= SMALL_FILE || in_doubt) && !has_digest(claimed, copy.digest)) {
         return make_error_code(MoveFailure::changed_while_moving);
+    }
+    if (copy.guard && !copy.guard->intact()) {
+        return make_error_code(MoveFailure::writer_present);
     }
     return {};
 }
 
-// Finishes a cross-device move once the copy sits at `placed`: the source goes last, and only
-// while it is still the file that was copied; otherwise, or if it cannot go, the copy goes
-// instead so that exactly one file remains.
-void remove_source_or_undo(const QString& source, const QString& placed, std::unique_ptr<Copy> copy) {
-    platform::sync_folder(folder_of(placed));
-    if (const std::error_code changed = source_changed_since(source, *copy)) {
-        remove_quietly(placed);
-        fail(QStringLiteral("move"), source, placed, changed);
+void describe(const QString& placed, const Copy& copy, MovedFile* moved) {
+    if (moved == nullptr) {
+        return;
     }
+    const platform::FileStamp stamp = platform::stamp_of(placed);
+    moved->size = stamp.size;
+    moved->digest = copy.digest;
+    moved->device = stamp.device;
+    moved->file_number = stamp.file_number;
+    moved->modified_ns = stamp.modified_ns;
+    moved->has_identity = stamp.has_identity;
+}
+
+void describe_renamed(const QString& placed, MovedFile* moved) {
+    if (moved == nullptr) {
+        return;
+    }
+    const platform::FileStamp stamp = platform::stamp_of(placed);
+    *moved = MovedFile{stamp.size, {}, stamp.device, stamp.file_number, stamp.modified_ns, stamp.has_identity};
+}
+
+// Finishes a cross-device move once the copy sits at `placed`: the claimed source goes last,
+// and only while it is still the file that was copied; otherwise, or if it cannot go, the copy
+// goes instead and the source gets its name back, so that exactly one file remains.
+void remove_source_or_undo(const QString& source, const QString& placed, std::unique_ptr<Copy> copy,
+                           const MoveObserver& observer, const MoveNames& names, MovedFile* moved) {
+    try {
+        announce(observer, "placed");
+        platform::sync_folder(folder_of(placed));
+        // From here on a writer that opens the file by its name makes a new file; one that
+        // opened it before is waiting for the lease, which the check below sees.
+        claim_source(source, names.claim, *copy, placed);
+        announce(observer, "claimed");
+        if (const std::error_code changed = source_changed_since(*copy)) {
+            remove_quietly(placed);
+            fail(QStringLiteral("move"), source, placed, changed);
+        }
+        announce(observer, "checked");
+    } catch (...) {
+        remove_quietly(placed);
+        throw;
+    }
+    describe(placed, *copy, moved);
     std::error_code error;
-    fs::remove(native_path(source), error);
-    if (error) {
+    if (!fs::remove(native_path(copy->claim->path()), error)) {
+        // Gone already (someone else removed it) or not removable: either way this was no move.
         remove_quietly(placed);
-        fail(QStringLiteral("move"), source, placed, error);
+        fail(QStringLiteral("move"), source, placed, error ? error : make_error_code(MoveFailure::source_taken));
     }
+    copy->claim->release();
     // The guard goes with the copy record, after the source is gone.
 }
 
@@ -301,6 +420,7 @@ QString place_unique(const QString& from, const QString& folder, const QString& 
 
 void run_after_copy(const MoveObserver& observer, const QString& temporary) {
     try {
+        announce(observer, "copied");
         if (observer.after_copy) {
             observer.after_copy(temporary);
         }
@@ -317,21 +437,33 @@ QString unique_path(const QString& folder, const QString& name) {
     return probe_free_name(folder, name, number);
 }
 
-void move_file_exact(const QString& source, const QString& target, const MoveObserver& observer) {
+MoveNames fresh_move_names(const QString& source, const QString& target_folder) {
+    return {claim_name(folder_of(source)), temporary_name(target_folder)};
+}
+
+bool is_temporary_copy_name(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.ordivane-move-[0-9a-f]{12}$"));
+    return pattern.match(name).hasMatch();
+}
+
+void move_file_exact(const QString& source, const QString& target, const MoveObserver& observer, const MoveNames& names,
+                     MovedFile* moved) {
     const std::error_code code = platform::rename_no_replace(source, target);
     if (!code) {
+        describe_renamed(target, moved);
         return;
     }
     if (code != std::errc::cross_device_link) {
-        fail(QStringLiteral("move"), source, target, code);
+        fail(QStringLiteral("move"), source, target,
+             occupied(source) ? code : make_error_code(MoveFailure::source_taken));
     }
-    std::unique_ptr<Copy> copy = copy_beside(source, folder_of(target), target);
+    std::unique_ptr<Copy> copy = copy_beside(source, folder_of(target), target, observer, names);
     run_after_copy(observer, copy->path);
     if (const std::error_code place_code = platform::rename_no_replace(copy->path, target)) {
         remove_quietly(copy->path);
         fail(QStringLiteral("move"), source, target, place_code);
     }
-    remove_source_or_undo(source, target, std::move(copy));
+    remove_source_or_undo(source, target, std::move(copy), observer, names, moved);
 }
 
 QString move_file_unique(const QString& source, const QString& folder, const QString& name,
@@ -342,10 +474,11 @@ QString move_file_unique(const QString& source, const QString& folder, const QSt
         return direct;
     }
     if (code != std::errc::cross_device_link) {
-        fail(QStringLiteral("move"), source, direct, code);
+        fail(QStringLiteral("move"), source, direct,
+             occupied(source) ? code : make_error_code(MoveFailure::source_taken));
     }
 
-    std::unique_ptr<Copy> copy = copy_beside(source, folder, join(folder, name));
+    std::unique_ptr<Copy> copy = copy_beside(source, folder, join(folder, name), observer, {});
     run_after_copy(observer, copy->path);
     QString placed;
     try {
@@ -358,7 +491,7 @@ QString move_file_unique(const QString& source, const QString& folder, const QSt
         remove_quietly(copy->path);
         fail(QStringLiteral("move"), source, placed, code);
     }
-    remove_source_or_undo(source, placed, std::move(copy));
+    remove_source_or_undo(source, placed, std::move(copy), observer, {}, nullptr);
     return placed;
 }
 

@@ -5,10 +5,12 @@
 #include "app/core/common/logger.h"
 #include "app/core/common/timestamps.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -24,6 +26,8 @@ namespace ordivane {
 namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 5000;
+// How long a store waits for another process that is creating or checking the same file.
+constexpr int OPENING_WAIT_MS = 60000;
 
 // Creation order matters only for the indexes, which need their tables.
 constexpr const char* SCHEMA[] = {
@@ -101,6 +105,34 @@ constexpr const char* SCHEMA[] = {
         started TEXT NOT NULL
     ))",
     "CREATE TABLE IF NOT EXISTS store_probe (id INTEGER PRIMARY KEY, checked TEXT NOT NULL)",
+    // The hidden files of an open move by their role ("claim", "temporary", "backup_temporary",
+    // "backup"); a table of their own so that older files gain it unchanged.
+    R"(CREATE TABLE IF NOT EXISTS move_intent_files (
+        intent_id INTEGER NOT NULL,
+        role TEXT NOT NULL,
+        path TEXT NOT NULL,
+        PRIMARY KEY (intent_id, role)
+    ))",
+    // What each recorded move left at its destination (see FiledFile).
+    R"(CREATE TABLE IF NOT EXISTS filed_files (
+        operation_id INTEGER PRIMARY KEY,
+        device INTEGER,
+        file_number INTEGER,
+        size INTEGER NOT NULL,
+        modified_ns INTEGER,
+        has_identity INTEGER NOT NULL
+    ))",
+    // The last restore to each path, for every process's watcher.
+    R"(CREATE TABLE IF NOT EXISTS restored_files (
+        path TEXT PRIMARY KEY,
+        device INTEGER,
+        file_number INTEGER,
+        size INTEGER NOT NULL,
+        modified_ns INTEGER,
+        has_identity INTEGER NOT NULL,
+        operation_id INTEGER,
+        timestamp TEXT NOT NULL
+    ))",
     // The undoable list walks only the undoable rows, newest first, however few of them there are.
     "CREATE INDEX IF NOT EXISTS idx_operations_undoable ON file_operations(timestamp) "
     "WHERE can_undo = 1 AND success = 1",
@@ -340,7 +372,65 @@ qint64 insert_intent(SQLite::Database& db, const MoveIntent& intent, const QStri
     insert.bind(9, static_cast<int64_t>(intent.owner_pid));
     insert.bind(10, utf8(now));
     insert.exec();
-    return static_cast<qint64>(db.getLastInsertRowid());
+    const qint64 id = static_cast<qint64>(db.getLastInsertRowid());
+    const std::pair<const char*, const QString*> files[] = {{"claim", &intent.claim},
+                                                            {"temporary", &intent.temporary},
+                                                            {"backup_temporary", &intent.backup_temporary},
+                                                            {"backup", &intent.backup}};
+    for (const auto& [role, path] : files) {
+        if (path->isEmpty())
+            continue;
+        SQLite::Statement file(db, "INSERT INTO move_intent_files (intent_id, role, path) VALUES (?, ?, ?)");
+        file.bind(1, static_cast<int64_t>(id));
+        file.bind(2, role);
+        file.bind(3, utf8(*path));
+        file.exec();
+    }
+    return id;
+}
+
+void read_intent_files(SQLite::Database& db, MoveIntent& intent) {
+    SQLite::Statement files(db, "SELECT role, path FROM move_intent_files WHERE intent_id = ?");
+    files.bind(1, static_cast<int64_t>(intent.id));
+    while (files.executeStep()) {
+        const std::string role = files.getColumn(0).getString();
+        const QString path = text_of(files.getColumn(1));
+        if (role == "claim")
+            intent.claim = path;
+        else if (role == "temporary")
+            intent.temporary = path;
+        else if (role == "backup_temporary")
+            intent.backup_temporary = path;
+        else if (role == "backup")
+            intent.backup = path;
+    }
+}
+
+void close_intent(SQLite::Database& db, qint64 intent_id) {
+    SQLite::Statement files(db, "DELETE FROM move_intent_files WHERE intent_id = ?");
+    files.bind(1, static_cast<int64_t>(intent_id));
+    files.exec();
+    SQLite::Statement intent(db, "DELETE FROM move_intents WHERE id = ?");
+    intent.bind(1, static_cast<int64_t>(intent_id));
+    intent.exec();
+}
+
+void bind_filed(SQLite::Statement& statement, int first, const FiledFile& filed) {
+    statement.bind(first, static_cast<int64_t>(filed.device));
+    statement.bind(first + 1, static_cast<int64_t>(filed.file_number));
+    statement.bind(first + 2, static_cast<int64_t>(filed.size));
+    statement.bind(first + 3, static_cast<int64_t>(filed.modified_ns));
+    statement.bind(first + 4, filed.has_identity ? 1 : 0);
+}
+
+FiledFile read_filed(const SQLite::Statement& row) {
+    FiledFile filed;
+    filed.device = static_cast<std::uint64_t>(row.getColumn(0).getInt64());
+    filed.file_number = static_cast<std::uint64_t>(row.getColumn(1).getInt64());
+    filed.size = row.getColumn(2).getInt64();
+    filed.modified_ns = row.getColumn(3).getInt64();
+    filed.has_identity = row.getColumn(4).getInt64() != 0;
+    return filed;
 }
 
 void add_to_statistics(SQLite::Database& db, const QString& today, const QString& category, qint64 files_count,
@@ -485,6 +575,13 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock, On
     : db_path_(db_path ? *db_path : get_default_db_path()), clock_(clock) {
     if (db_path)
         create_parent_dirs(db_path_);
+    // Creating, checking and setting up the file is done by one process at a time: a second
+    // store opened at the same instant would otherwise find a half-made schema, lose the race
+    // for the journal mode change ("database is locked") or set aside a file being created.
+    QLockFile opening(db_path_ + QStringLiteral(".opening"));
+    opening.setStaleLockTime(0);
+    if (!opening.tryLock(OPENING_WAIT_MS))
+        app_logger().warn("Another process is still opening {}; opening it anyway", utf8(db_path_));
     if (on_damage == OnDamage::SetAside)
         replace_if_damaged();
     try {
@@ -932,18 +1029,22 @@ void Database::clear_old_data(int days) {
 
 QString Database::check_writable() const {
     try {
-        const QString now = iso_timestamp(clock_.now());
+        // Each process probes its own row: two checking at once must not read each other's.
+        const qint64 probe = QCoreApplication::applicationPid();
+        const QString now = iso_timestamp(clock_.now()) + QLatin1Char(' ') + QString::number(probe);
         with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
             if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
                 throw std::runtime_error("the file is read-only");
-            SQLite::Statement write(db, "INSERT INTO store_probe (id, checked) VALUES (1, ?) "
+            SQLite::Statement write(db, "INSERT INTO store_probe (id, checked) VALUES (?, ?) "
                                         "ON CONFLICT(id) DO UPDATE SET checked = excluded.checked");
-            write.bind(1, utf8(now));
+            write.bind(1, static_cast<int64_t>(probe));
+            write.bind(2, utf8(now));
             write.exec();
         });
         // Read back on a new connection: the commit really reached the file.
         const bool stored = with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
-            SQLite::Statement read(db, "SELECT checked FROM store_probe WHERE id = 1");
+            SQLite::Statement read(db, "SELECT checked FROM store_probe WHERE id = ?");
+            read.bind(1, static_cast<int64_t>(probe));
             return read.executeStep() && text_of(read.getColumn(0)) == now;
         });
         if (!stored)
@@ -983,7 +1084,23 @@ bool Database::retarget_move(qint64 intent_id, const QString& destination) {
     }
 }
 
-qint64 Database::complete_move(qint64 intent_id) {
+bool Database::note_move_backup(qint64 intent_id, const QString& backup_path) {
+    try {
+        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+            SQLite::Statement note(db, "INSERT INTO move_intent_files (intent_id, role, path) VALUES (?, 'backup', ?) "
+                                       "ON CONFLICT(intent_id, role) DO UPDATE SET path = excluded.path");
+            note.bind(1, static_cast<int64_t>(intent_id));
+            note.bind(2, utf8(backup_path));
+            note.exec();
+        });
+        return true;
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to record the backup name {}: {}", utf8(backup_path), error.what());
+        return false;
+    }
+}
+
+qint64 Database::complete_move(qint64 intent_id, const std::optional<FiledFile>& filed) {
     try {
         const QString now = iso_timestamp(clock_.now());
         const QString today = iso_date(clock_.now());
@@ -992,8 +1109,13 @@ qint64 Database::complete_move(qint64 intent_id) {
             find.bind(1, static_cast<int64_t>(intent_id));
             if (!find.executeStep())
                 throw std::runtime_error(fmt::format("no open move with id {}", intent_id));
-            const MoveIntent intent = read_intent(find);
+            MoveIntent intent = read_intent(find);
             find.reset();
+            read_intent_files(db, intent);
+            if (filed) {
+                intent.file_size = filed->size;
+                intent.file_hash = filed->digest;
+            }
             qint64 operation_id = -1;
             if (intent.kind == QLatin1String("undo")) {
                 // The record of an undo runs the other way: from where the file was to where it is now.
@@ -1005,6 +1127,16 @@ qint64 Database::complete_move(qint64 intent_id) {
                                              "file_operations WHERE id = ? AND operation_type = 'organize')");
                 forget.bind(1, static_cast<int64_t>(intent.undo_of));
                 forget.exec();
+                if (filed) {
+                    SQLite::Statement restored(
+                        db, "INSERT OR REPLACE INTO restored_files (path, device, file_number, size, modified_ns, "
+                            "has_identity, operation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                    restored.bind(1, utf8(intent.destination));
+                    bind_filed(restored, 2, *filed);
+                    restored.bind(7, static_cast<int64_t>(operation_id));
+                    restored.bind(8, utf8(now));
+                    restored.exec();
+                }
             } else {
                 const bool repeat = intent.kind == QLatin1String("duplicate");
                 operation_id =
@@ -1033,10 +1165,24 @@ qint64 Database::complete_move(qint64 intent_id) {
                         add.exec();
                     }
                 }
+                if (filed) {
+                    SQLite::Statement identity(db, "INSERT OR REPLACE INTO filed_files (operation_id, device, "
+                                                   "file_number, size, modified_ns, has_identity) "
+                                                   "VALUES (?, ?, ?, ?, ?, ?)");
+                    identity.bind(1, static_cast<int64_t>(operation_id));
+                    bind_filed(identity, 2, *filed);
+                    identity.exec();
+                }
+                if (!intent.backup.isEmpty() && QFileInfo::exists(intent.backup)) {
+                    SQLite::Statement backup(db, "INSERT OR REPLACE INTO file_backups (operation_id, backup_path, "
+                                                 "timestamp) VALUES (?, ?, ?)");
+                    backup.bind(1, static_cast<int64_t>(operation_id));
+                    backup.bind(2, utf8(intent.backup));
+                    backup.bind(3, utf8(now));
+                    backup.exec();
+                }
             }
-            SQLite::Statement close_intent(db, "DELETE FROM move_intents WHERE id = ?");
-            close_intent.bind(1, static_cast<int64_t>(intent_id));
-            close_intent.exec();
+            close_intent(db, intent_id);
             return operation_id;
         });
         app_logger().debug("Logged operation ID: {}", id);
@@ -1054,9 +1200,7 @@ bool Database::abandon_move(qint64 intent_id) {
                                           "(SELECT undo_of FROM move_intents WHERE id = ? AND kind = 'undo')");
             restore.bind(1, static_cast<int64_t>(intent_id));
             restore.exec();
-            SQLite::Statement close_intent(db, "DELETE FROM move_intents WHERE id = ?");
-            close_intent.bind(1, static_cast<int64_t>(intent_id));
-            close_intent.exec();
+            close_intent(db, intent_id);
         });
         return true;
     } catch (const std::exception& error) {
@@ -1065,10 +1209,101 @@ bool Database::abandon_move(qint64 intent_id) {
     }
 }
 
+qint64 Database::newest_operation_id() const {
+    try {
+        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+            SQLite::Statement newest(db, "SELECT COALESCE(MAX(id), 0) FROM file_operations");
+            newest.executeStep();
+            return static_cast<qint64>(newest.getColumn(0).getInt64());
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to read the history: {}", error.what());
+        return -1;
+    }
+}
+
+bool Database::source_taken_by_other(const QString& source, qint64 after_id) const {
+    try {
+        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+            SQLite::Statement open(db, "SELECT 1 FROM move_intents WHERE source = ? AND owner_pid <> ? LIMIT 1");
+            open.bind(1, utf8(source));
+            open.bind(2, static_cast<int64_t>(QCoreApplication::applicationPid()));
+            if (open.executeStep())
+                return true;
+            // Through the filename index: the name is the source's last part.
+            SQLite::Statement moved(db, "SELECT 1 FROM file_operations WHERE filename = ? AND original_path = ? "
+                                        "AND success = 1 AND operation_type <> 'undo' AND id > ? LIMIT 1");
+            moved.bind(1, utf8(QFileInfo(source).fileName()));
+            moved.bind(2, utf8(source));
+            moved.bind(3, static_cast<int64_t>(after_id));
+            return moved.executeStep();
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to read the history: {}", error.what());
+        return false;
+    }
+}
+
+std::optional<FiledFile> Database::get_filed_file(qint64 operation_id) const {
+    try {
+        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) -> std::optional<FiledFile> {
+            // A store opened read-only may predate the table.
+            SQLite::Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'filed_files'");
+            if (!exists.executeStep())
+                return std::nullopt;
+            SQLite::Statement lookup(db, "SELECT device, file_number, size, modified_ns, has_identity FROM "
+                                         "filed_files WHERE operation_id = ?");
+            lookup.bind(1, static_cast<int64_t>(operation_id));
+            if (!lookup.executeStep())
+                return std::nullopt;
+            return read_filed(lookup);
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to get the filed file of operation {}: {}", operation_id, error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<FiledFile> Database::get_restored_file(const QString& path) const {
+    try {
+        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) -> std::optional<FiledFile> {
+            SQLite::Statement exists(db,
+                                     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'restored_files'");
+            if (!exists.executeStep())
+                return std::nullopt;
+            SQLite::Statement lookup(db, "SELECT device, file_number, size, modified_ns, has_identity FROM "
+                                         "restored_files WHERE path = ?");
+            lookup.bind(1, utf8(path));
+            if (!lookup.executeStep())
+                return std::nullopt;
+            return read_filed(lookup);
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to look up the restore of {}: {}", utf8(path), error.what());
+        return std::nullopt;
+    }
+}
+
 QList<MoveIntent> Database::get_open_moves() const {
-    return query_rows<MoveIntent>(
-        db_path_, "Failed to get open moves: {}",
-        fmt::format("SELECT {} FROM move_intents ORDER BY id", INTENT_COLUMNS), [](SQLite::Statement&) {}, read_intent);
+    try {
+        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+            QList<MoveIntent> intents;
+            SQLite::Statement open(db, fmt::format("SELECT {} FROM move_intents ORDER BY id", INTENT_COLUMNS));
+            while (open.executeStep())
+                intents.append(read_intent(open));
+            // A store opened read-only may predate the table of hidden files.
+            SQLite::Statement exists(db,
+                                     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'move_intent_files'");
+            if (exists.executeStep()) {
+                for (MoveIntent& intent : intents)
+                    read_intent_files(db, intent);
+            }
+            return intents;
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to get open moves: {}", error.what());
+        return {};
+    }
 }
 
 qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -123,6 +124,26 @@ struct MoveIntent {
     qint64 undo_of = 0;   // kind "undo": the operation it reverses
     qint64 owner_pid = 0; // the process making the move
     QString started;      // local timestamp
+    // The hidden names the move works under, recorded before any of them exists: the only files
+    // a recovery may remove or rename are the ones named here. Empty when not used.
+    QString claim;            // the source's claim name (cross-device)
+    QString temporary;        // the copy beside the destination (cross-device)
+    QString backup_temporary; // the backup copy before it has its name
+    QString backup;           // the name the backup copy is given (set before the rename into it)
+};
+
+// What a move left at its destination, read from the bytes moved: recorded with the operation so
+// that an undo can tell whether the file there is still that file, and with an undo so that a
+// watcher in any process leaves the restored file alone until it changes.
+struct FiledFile {
+    qint64 size = 0;
+    std::optional<QString> digest; // SHA-256 in hex, when known
+    bool has_identity = false;     // device and file number known
+    std::uint64_t device = 0;
+    std::uint64_t file_number = 0;
+    std::int64_t modified_ns = 0;
+
+    friend bool operator==(const FiledFile&, const FiledFile&) = default;
 };
 
 // What the store did at start-up when it found its file damaged.
@@ -241,12 +262,17 @@ public:
     qint64 begin_move(const MoveIntent& intent);
     // The destination changed (the probed name was taken before the rename). False on failure.
     bool retarget_move(qint64 intent_id, const QString& destination);
+    // Records the name the move's backup copy is about to be given. False on failure.
+    bool note_move_backup(qint64 intent_id, const QString& backup_path);
     // The move happened: in one transaction, the operation row, the statistics bump and the
     // registry change of its kind, and the intent is closed. Kind "organize" registers the
     // digest (never the empty content's); "duplicate" counts one more sighting; "undo" writes the
-    // undo record and takes the undone operation's digest out of the registry. The operation
-    // row's id, or -1 when nothing could be written (the intent then stays open).
-    qint64 complete_move(qint64 intent_id);
+    // undo record and takes the undone operation's digest out of the registry. `filed` is what
+    // actually arrived (its size and digest go into the row instead of the intent's, its identity
+    // beside it; for an undo it is the restore the watchers consult). A backup the intent names
+    // that exists is recorded with the operation. The operation row's id, or -1 when nothing could
+    // be written (the intent then stays open).
+    qint64 complete_move(qint64 intent_id, const std::optional<FiledFile>& filed = std::nullopt);
     // The move did not happen: the intent is closed and, for an undo, the operation is undoable
     // again. False on failure.
     bool abandon_move(qint64 intent_id);
@@ -256,6 +282,17 @@ public:
     // successful undoable one, and records the intent of moving it back. The intent id; 0 when
     // the operation is not (or no longer) undoable; -1 when the store cannot write.
     qint64 begin_undo(qint64 operation_id, const MoveIntent& intent);
+
+    // The newest operation row's id (0 for none, -1 on failure).
+    qint64 newest_operation_id() const;
+    // Whether another process has the move of `source` open, or a move from `source` was
+    // recorded after the operation `after_id`: the file is gone because another run took it.
+    bool source_taken_by_other(const QString& source, qint64 after_id) const;
+
+    // What the operation's move left at its destination; absent for older rows or on failure.
+    std::optional<FiledFile> get_filed_file(qint64 operation_id) const;
+    // The last restore an undo made to `path`: the file as it was put back; absent when none.
+    std::optional<FiledFile> get_restored_file(const QString& path) const;
 
     // --- registry lookup ---
 

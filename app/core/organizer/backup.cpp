@@ -4,6 +4,7 @@
 #include "app/core/common/safe_move.h"
 #include "app/core/organizer/duplicate_detector.h"
 #include "app/core/platform/file_metadata.h"
+#include "app/core/platform/no_replace_move.h"
 #include "app/core/platform/portable_copy.h"
 
 #include <QDir>
@@ -35,8 +36,12 @@ QString temporary_name(const QString& folder) {
 
 } // namespace
 
+QString backup_temporary_name(const QString& folder) {
+    return temporary_name(folder);
+}
+
 QString back_up_file(const QString& source, const QString& folder, const QString& name, qint64 size,
-                     const std::optional<QString>& digest) {
+                     const std::optional<QString>& digest, const QString& temporary, const BackupNaming& naming) {
     if (!QDir().mkpath(folder)) {
         fail(name, QStringLiteral("cannot create the folder %1").arg(folder));
     }
@@ -46,12 +51,13 @@ QString back_up_file(const QString& source, const QString& folder, const QString
     }
     QString copied;
     for (int attempt = 0;; ++attempt) {
-        copied = temporary_name(folder);
+        // A recorded name is the only one a recovery may remove: it is not traded for another.
+        copied = attempt == 0 && !temporary.isEmpty() ? temporary : temporary_name(folder);
         const std::error_code error = platform::copy_file_exclusive(source, copied, metadata);
         if (!error) {
             break;
         }
-        if (error != std::errc::file_exists || attempt >= 10) {
+        if (error != std::errc::file_exists || attempt >= 10 || !temporary.isEmpty()) {
             fail(name, QStringLiteral("cannot write in %1: %2").arg(folder, error_text(error)));
         }
     }
@@ -75,12 +81,20 @@ QString back_up_file(const QString& source, const QString& folder, const QString
         fail(name, QString::fromUtf8(error.what()));
     }
 
-    try {
-        const QString placed = move_file_unique(copied, folder, name);
-        remove_copy.dismiss();
-        return placed;
-    } catch (const std::exception& error) {
-        fail(name, QString::fromUtf8(error.what()));
+    for (;;) {
+        const QString candidate = unique_path(folder, name);
+        if (naming && !naming(candidate)) {
+            fail(name, QStringLiteral("its name could not be recorded"));
+        }
+        const std::error_code error = platform::rename_no_replace(copied, candidate);
+        if (!error) {
+            remove_copy.dismiss();
+            return candidate;
+        }
+        if (error != std::errc::file_exists) {
+            fail(name, QStringLiteral("cannot name it %1: %2").arg(candidate, error_text(error)));
+        }
+        // Taken since the probe: the next free name.
     }
 }
 

@@ -74,6 +74,8 @@ QString reason_key(DecisionReason reason) {
         return QStringLiteral("filtered");
     case DecisionReason::missing:
         return QStringLiteral("missing");
+    case DecisionReason::taken:
+        return QStringLiteral("taken");
     case DecisionReason::error:
         break;
     }
@@ -82,7 +84,7 @@ QString reason_key(DecisionReason reason) {
 
 bool left_alone_on_purpose(DecisionReason reason) {
     return reason == DecisionReason::too_large || reason == DecisionReason::in_progress ||
-           reason == DecisionReason::empty || reason == DecisionReason::filtered;
+           reason == DecisionReason::empty || reason == DecisionReason::filtered || reason == DecisionReason::taken;
 }
 
 QString decided_name_of(const QString& path) {
@@ -146,6 +148,14 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         return;
     }
     if (!info.exists() || !info.isFile()) {
+        // A file below the system's path limit cannot even be looked at: it is there, and stays.
+        std::error_code error;
+        (void)std::filesystem::symlink_status(platform::native_path(file_path), error);
+        if (error == std::errc::filename_too_long) {
+            decision.reason = DecisionReason::error;
+            decision.message = QStringLiteral("path too long");
+            return;
+        }
         decision.reason = DecisionReason::missing;
         decision.message = QStringLiteral("File not found");
         return;

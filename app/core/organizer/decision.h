@@ -34,6 +34,7 @@ enum class DecisionReason {
     empty,
     filtered,
     missing,
+    taken, // another run took the file first: left to it, no failure
     error
 };
 

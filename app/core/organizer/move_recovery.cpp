@@ -9,8 +9,11 @@
 #include <QDateTime>
 
 #include "app/core/common/logger.h"
+#include "app/core/common/safe_move.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/platform/file_metadata.h"
+#include "app/core/platform/no_replace_move.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -31,13 +35,9 @@ namespace ordivane {
 
 namespace {
 
-constexpr int SWEEP_DEPTH = 3;
-constexpr qint64 STALE_SECONDS = 3600;
-
 // What is at a path, without following a final symbolic link.
 struct EntryState {
     std::filesystem::file_type type = std::filesystem::file_type::none;
-    qint64 changed = 0; // seconds since the epoch of the last status change (or write)
 };
 
 std::optional<EntryState> lstat_of(const QString& path) {
@@ -47,9 +47,7 @@ std::optional<EntryState> lstat_of(const QString& path) {
     const std::filesystem::file_status status = std::filesystem::symlink_status(platform::native_path(path), error);
     if (error || !std::filesystem::exists(status))
         return std::nullopt;
-    const QFileInfo info(path);
-    const QDateTime changed = info.metadataChangeTime().isValid() ? info.metadataChangeTime() : info.lastModified();
-    return EntryState{status.type(), changed.toSecsSinceEpoch()};
+    return EntryState{status.type()};
 }
 
 bool process_alive(qint64 pid) {
@@ -60,43 +58,34 @@ bool process_alive(qint64 pid) {
     return platform::process_running(pid);
 }
 
-QString folder_of(const QString& path) {
-    return QFileInfo(path).absolutePath();
+// Removes a hidden copy the intent names, when it is a file (a copy is never a folder).
+bool remove_named_copy(const QString& path) {
+    const std::optional<EntryState> st = lstat_of(path);
+    if (!st || st->type == std::filesystem::file_type::directory)
+        return false;
+    std::error_code error;
+    if (std::filesystem::remove(platform::native_path(path), error)) {
+        app_logger().info("Removed a partial copy left by an interrupted move: {}", path.toStdString());
+        return true;
+    }
+    app_logger().warn("Could not remove the partial copy {}: {}", path.toStdString(),
+                      error ? error.message() : std::string("not found"));
+    return false;
 }
 
-// Removes our partial copies in `folder`; with `min_age` only those unchanged for that long.
-int sweep_folder(const QString& folder, qint64 min_age, int depth) {
-    int removed = 0;
-    const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        const std::optional<EntryState> st = lstat_of(path);
-        if (!st)
-            continue;
-        if (st->type == std::filesystem::file_type::directory) {
-            if (depth > 1)
-                removed += sweep_folder(path, min_age, depth - 1);
-            continue;
-        }
-        if (!is_partial_copy_name(entry.fileName()) ||
-            !(st->type == std::filesystem::file_type::regular || st->type == std::filesystem::file_type::symlink))
-            continue;
-        // The status change time moves with every write of the copy, and with its final times.
-        if (min_age > 0 && now - st->changed < min_age)
-            continue;
-        std::error_code error;
-        if (std::filesystem::remove(platform::native_path(path), error)) {
-            app_logger().info("Removed a partial copy left by an interrupted move: {}", path.toStdString());
-            ++removed;
-        } else {
-            app_logger().warn("Could not remove the partial copy {}: {}", path.toStdString(),
-                              error ? error.message() : std::string("not found"));
-        }
+// A claimed source goes back to its name, or beside it when a new file has that name now.
+void give_back_claim(const QString& claim, const QString& source) {
+    std::error_code code = platform::rename_no_replace(claim, source);
+    QString at = source;
+    while (code == std::errc::file_exists) {
+        at = unique_path(QFileInfo(source).absolutePath(), QFileInfo(source).fileName());
+        code = platform::rename_no_replace(claim, at);
     }
-    return removed;
+    if (code)
+        app_logger().warn("Could not give {} its name {} back: {}", claim.toStdString(), source.toStdString(),
+                          code.message());
+    else
+        app_logger().info("Gave an interrupted move's source its name back: {}", at.toStdString());
 }
 
 // The bytes at both paths are the move's: the same size and digest (the recorded one if any).
@@ -117,36 +106,39 @@ bool same_content(const QString& a, const QString& b, const MoveIntent& intent) 
     }
 }
 
-} // namespace
-
-bool is_partial_copy_name(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^\\.ordivane-move-[0-9a-f]{12}$"));
-    return pattern.match(name).hasMatch();
+FiledFile filed_at(const QString& path, const MoveIntent& intent) {
+    const platform::FileStamp stamp = platform::stamp_of(path);
+    return FiledFile{stamp.size,   intent.file_hash,  stamp.has_identity,
+                     stamp.device, stamp.file_number, stamp.modified_ns};
 }
 
-RecoveryReport recover_interrupted_moves(Database& database, const QStringList& folders_to_sweep) {
+} // namespace
+
+RecoveryReport recover_interrupted_moves(Database& database) {
     RecoveryReport report;
     try {
-        QSet<QString> busy_folders; // written to right now by another running process
-        QSet<QString> our_folders;  // written to by a move that was cut short
         for (const MoveIntent& intent : database.get_open_moves()) {
-            if (process_alive(intent.owner_pid)) {
-                busy_folders.insert(folder_of(intent.destination));
+            if (process_alive(intent.owner_pid))
                 continue;
-            }
-            our_folders.insert(folder_of(intent.destination));
             const std::string from = intent.source.toStdString();
             const std::string to = intent.destination.toStdString();
-            const bool at_source = lstat_of(intent.source).has_value();
+            // The copy beside the destination never is the file itself: that has the destination's name.
+            for (const QString& copy : {intent.temporary, intent.backup_temporary}) {
+                if (remove_named_copy(copy))
+                    ++report.partial_copies_removed;
+            }
+            const bool claimed = lstat_of(intent.claim).has_value();
+            const QString held = claimed ? intent.claim : intent.source;
+            const bool at_source = claimed || lstat_of(intent.source).has_value();
             const bool at_destination = lstat_of(intent.destination).has_value();
 
             bool moved = false;
             if (at_destination && !at_source) {
                 moved = true;
-            } else if (at_destination && at_source && same_content(intent.source, intent.destination, intent)) {
+            } else if (at_destination && at_source && same_content(held, intent.destination, intent)) {
                 // The copy was in place; only the removal of the source had not happened.
                 std::error_code error;
-                if (std::filesystem::remove(platform::native_path(intent.source), error)) {
+                if (std::filesystem::remove(platform::native_path(held), error)) {
                     moved = true;
                 } else {
                     app_logger().warn("Could not finish the interrupted move of {}: {}", from,
@@ -156,36 +148,52 @@ RecoveryReport recover_interrupted_moves(Database& database, const QStringList& 
             }
 
             if (moved) {
-                if (database.complete_move(intent.id) < 0)
+                if (database.complete_move(intent.id, filed_at(intent.destination, intent)) < 0)
                     continue; // the store logged it; the intent stays open for the next start
                 app_logger().info("Finished an interrupted move: {} -> {}", from, to);
                 ++report.completed;
-            } else {
-                if (!database.abandon_move(intent.id))
-                    continue;
-                if (at_source && at_destination)
-                    app_logger().warn("Interrupted move of {} rolled back: {} holds different bytes; both kept", from,
-                                      to);
-                else if (!at_source)
-                    app_logger().warn("Interrupted move of {} rolled back: the file is at neither {} nor its source",
-                                      from, to);
-                else
-                    app_logger().info("Interrupted move rolled back: {} stays where it is", from);
-                ++report.rolled_back;
+                continue;
             }
-        }
-        for (const QString& folder : std::as_const(our_folders)) {
-            if (!busy_folders.contains(folder))
-                report.partial_copies_removed += sweep_folder(folder, 0, 1);
-        }
-        for (const QString& folder : folders_to_sweep) {
-            if (!folder.isEmpty() && QFileInfo(folder).isDir())
-                report.partial_copies_removed += sweep_folder(folder, STALE_SECONDS, SWEEP_DEPTH);
+            if (claimed)
+                give_back_claim(intent.claim, intent.source);
+            // The file stays where it was: a backup of those same bytes only doubles it.
+            if (!intent.backup.isEmpty() && lstat_of(intent.backup) && same_content(intent.source, intent.backup, {}))
+                remove_named_copy(intent.backup);
+            if (!database.abandon_move(intent.id))
+                continue;
+            if (at_source && at_destination)
+                app_logger().warn("Interrupted move of {} rolled back: {} holds different bytes; both kept", from, to);
+            else if (!at_source)
+                app_logger().warn("Interrupted move of {} rolled back: the file is at neither {} nor its source", from,
+                                  to);
+            else
+                app_logger().info("Interrupted move rolled back: {} stays where it is", from);
+            ++report.rolled_back;
         }
     } catch (const std::exception& error) {
         log_error_with_trace(fmt::format("Failed to recover interrupted moves: {}", error.what()), error);
     }
     return report;
+}
+
+bool recover_store_at(const QString& db_path) {
+    try {
+        if (!QFileInfo::exists(db_path))
+            return true;
+        bool open_intents = false;
+        {
+            const std::unique_ptr<Database> reader = Database::open_read_only(db_path);
+            open_intents = !reader->get_open_moves().isEmpty();
+        }
+        if (!open_intents)
+            return true;
+        Database store(db_path);
+        recover_interrupted_moves(store);
+        return true;
+    } catch (const std::exception& error) {
+        app_logger().warn("Could not resolve the interrupted moves in {}: {}", db_path.toStdString(), error.what());
+        return false;
+    }
 }
 
 } // namespace ordivane

@@ -59,6 +59,18 @@ public:
 };
 
 const QString NOT_RECORDED = QStringLiteral("the move could not be recorded in the history, so it was not made");
+const QString TAKEN = QStringLiteral("taken by another run");
+
+// Thrown inside organize_file when another process took the file first: nothing moved, nothing
+// is recorded, and it is no failure.
+class TakenByOther : public std::runtime_error {
+public:
+    TakenByOther() : std::runtime_error(TAKEN.toStdString()) {}
+};
+
+QString hex_of(const QByteArray& digest) {
+    return QString::fromLatin1(digest.toHex());
+}
 
 } // namespace
 
@@ -71,7 +83,8 @@ VovaDiverizuz::VovaDiverizuz(AppConfig config, Database* database, ContentAnalyz
         owned_database_ = std::make_unique<Database>();
         database_ = owned_database_.get();
     }
-    recover_interrupted_moves(*database_, {config_.organized_folder, config_.duplicate_folder});
+    recover_interrupted_moves(*database_);
+    first_row_ = database_->newest_operation_id();
 }
 
 void VovaDiverizuz::halt(const QString& reason) {
@@ -87,7 +100,8 @@ void VovaDiverizuz::halt(const QString& reason) {
 
 QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source, const QString& folder,
                                      const QString& name, const QString& category, qint64 size,
-                                     const std::optional<QString>& digest, qint64* operation_id) {
+                                     const std::optional<QString>& digest, const platform::FileStamp& before,
+                                     qint64* operation_id, std::optional<QString>& backup) {
     MoveIntent intent;
     intent.kind = kind;
     intent.filename = name;
@@ -97,38 +111,83 @@ QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source,
     intent.file_size = size;
     intent.file_hash = digest;
     intent.owner_pid = QCoreApplication::applicationPid();
+    const MoveNames names = fresh_move_names(source, folder);
+    intent.claim = names.claim;
+    intent.temporary = names.temporary;
+    QString backup_folder;
+    if (config_.backup_before_move) {
+        backup_folder = backup_folder_for_today(config_);
+        intent.backup_temporary = backup_temporary_name(backup_folder);
+    }
     const qint64 intent_id = database_->begin_move(intent);
     if (intent_id < 0) {
         halt(QStringLiteral("the move's intent could not be written"));
         throw RecordingFailed(NOT_RECORDED.toStdString());
     }
     step("intent_recorded");
+    // Until the move is in place, a failure leaves the source as it was: the backup made for it
+    // goes again, so no copy is left that no row records.
+    const auto give_up = [&] {
+        if (backup) {
+            QFile::remove(*backup);
+            backup.reset();
+        }
+        database_->abandon_move(intent_id);
+    };
+    if (config_.backup_before_move) {
+        try {
+            backup = back_up_file(source, backup_folder, name, size, digest, intent.backup_temporary,
+                                  [&](const QString& path) { return database_->note_move_backup(intent_id, path); });
+        } catch (...) {
+            give_up();
+            throw;
+        }
+        step("backed_up");
+    }
     MoveObserver observer;
     if (step_observer_)
-        observer.after_copy = [this](const QString&) { step("copied"); };
+        observer.at_step = [this](const char* name) { step(name); };
+    MovedFile moved;
     for (;;) {
         try {
-            move_file_exact(source, intent.destination, observer);
+            move_file_exact(source, intent.destination, observer, names, &moved);
             break;
         } catch (const MoveError& error) {
+            if (error.source_gone()) {
+                give_up();
+                throw TakenByOther();
+            }
             if (!error.target_exists()) {
-                database_->abandon_move(intent_id);
+                give_up();
                 throw;
             }
             // Taken since the probe: the next free name, recorded before the next try.
             intent.destination = unique_path(folder, name);
             if (!database_->retarget_move(intent_id, intent.destination)) {
-                database_->abandon_move(intent_id);
+                give_up();
                 halt(QStringLiteral("the move's new destination could not be written"));
                 throw RecordingFailed(NOT_RECORDED.toStdString());
             }
         } catch (...) {
-            database_->abandon_move(intent_id);
+            give_up();
             throw;
         }
     }
     step("moved");
-    const qint64 recorded_id = database_->complete_move(intent_id);
+    // The row tells what arrived: a writer may have added to the file since it was looked at.
+    FiledFile filed{moved.size, digest, moved.has_identity, moved.device, moved.file_number, moved.modified_ns};
+    if (!moved.digest.isEmpty()) {
+        filed.digest = hex_of(moved.digest);
+    } else if (digest && (moved.size != before.size || moved.modified_ns != before.modified_ns)) {
+        try {
+            filed.digest = duplicate_detector_.compute_hash(intent.destination);
+        } catch (const std::exception& error) {
+            app_logger().warn("Could not read {} again after its move: {}", intent.destination.toStdString(),
+                              error.what());
+            filed.digest.reset();
+        }
+    }
+    const qint64 recorded_id = database_->complete_move(intent_id, filed);
     if (operation_id != nullptr) {
         *operation_id = recorded_id;
     }
@@ -189,25 +248,19 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         return filed_copy_of(*database_, hash, path);
     };
 
-    // With backups on, a checked copy before each move; a failed copy stops the move (it throws).
-    const auto back_up = [&] {
-        if (config_.backup_before_move) {
-            backup = back_up_file(file_path, backup_folder_for_today(config_), name, size, digest);
-        }
-    };
-    const auto record_backup = [&](qint64 operation_id) {
-        if (backup && operation_id >= 0) {
-            database_->record_backup(operation_id, *backup);
-        }
-    };
-
     try {
+        // The state the digest is taken from: the row's digest is read again only when the file
+        // has changed by the time it moved.
+        const platform::FileStamp before = platform::stamp_of(file_path);
         decider_.decide(file_path, find_repeat, true, decision);
         if (decision.reason == DecisionReason::error) {
             app_logger().warn("{}: {}", name_text, decision.message.toStdString());
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
                                               decision.message));
             return {false, decision.message, QString(), 0, QString(), halted_.load()};
+        }
+        if (decision.reason == DecisionReason::missing && database_->source_taken_by_other(source, first_row_)) {
+            throw TakenByOther();
         }
         if (decision.reason == DecisionReason::missing) {
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
@@ -234,14 +287,12 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
             {
                 // The digest is registered together with the move that files it, never before.
                 make_folders(config_.duplicate_folder);
-                back_up();
                 qint64 operation_id = -1;
                 const QString moved = move_recorded(DUPLICATE, source, config_.duplicate_folder, name,
-                                                    DUPLICATES_CATEGORY, size, digest, &operation_id);
+                                                    DUPLICATES_CATEGORY, size, digest, before, &operation_id, backup);
                 moved_to = moved;
                 stats_.duplicates.fetch_add(1);
                 stats_.processed.fetch_add(1);
-                record_backup(operation_id);
                 return {
                     true,          QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size, file_name_of(moved),
                     halted_.load()};
@@ -252,16 +303,18 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
 
         const QString destination_folder = category_folder(config_.organized_folder, *category);
         make_folders(destination_folder);
-        back_up();
         qint64 operation_id = -1;
-        const QString moved =
-            move_recorded(ORGANIZE, source, destination_folder, name, *category, size, digest, &operation_id);
+        const QString moved = move_recorded(ORGANIZE, source, destination_folder, name, *category, size, digest, before,
+                                            &operation_id, backup);
         moved_to = moved;
 
         stats_.processed.fetch_add(1);
-        record_backup(operation_id);
         app_logger().info("Organized {} to {}", name_text, category->toStdString());
         return {true, QStringLiteral("Moved to ") + *category, *category, size, file_name_of(moved), halted_.load()};
+    } catch (const TakenByOther&) {
+        decision.reason = DecisionReason::taken;
+        app_logger().info("Leaving {} to another run: {}", name_text, TAKEN.toStdString());
+        return {false, TAKEN, QString(), size, QString(), halted_.load()};
     } catch (const RecordingFailed& error) {
         // Nothing moved and nothing can be recorded: the file stays, counted as an error.
         stats_.errors.fetch_add(1);

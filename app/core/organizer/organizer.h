@@ -7,6 +7,7 @@
 #include "app/core/organizer/config.h"
 #include "app/core/organizer/decision.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/platform/file_metadata.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -79,8 +80,10 @@ public:
     OrganizeResult organize_file(const QString& file_path, OrganizeDetails* details);
 
     // Steps of a move, named for observers: "intent_recorded" (before the file moves),
-    // "copied" (across file systems: the hidden copy is complete, not yet in place) and
-    // "moved" (the file is in place, its record not yet written).
+    // "backed_up" (with backups on: the checked copy has its name), across file systems the
+    // mover's steps "leased", "claimed", "copied" (the hidden copy is complete, not yet in
+    // place), "placed" and "checked" (see MoveObserver), and "moved" (the file is in place, its
+    // record not yet written).
     using StepObserver = std::function<void(std::string_view step)>;
     void set_step_observer(StepObserver observer) { step_observer_ = std::move(observer); }
 
@@ -103,10 +106,12 @@ private:
         std::atomic<qint64> errors{0};
     };
 
-    // `operation_id` (when given) receives the operation row's id, -1 when it was not written.
+    // `operation_id` (when given) receives the operation row's id, -1 when it was not written;
+    // `backup` the checked copy made first (with backups on). `before` is the source as it was
+    // when its digest was taken.
     QString move_recorded(const QString& kind, const QString& source, const QString& folder, const QString& name,
                           const QString& category, qint64 size, const std::optional<QString>& digest,
-                          qint64* operation_id = nullptr);
+                          const platform::FileStamp& before, qint64* operation_id, std::optional<QString>& backup);
     void halt(const QString& reason);
     void step(std::string_view name) const {
         if (step_observer_)
@@ -126,6 +131,9 @@ private:
     StepObserver step_observer_;
     std::atomic<bool> halted_{false};
     QString halt_message_;
+    // The newest history row when this organizer started: a source that vanished and was moved
+    // by a row after it was taken by another run.
+    qint64 first_row_ = 0;
 };
 
 } // namespace ordivane

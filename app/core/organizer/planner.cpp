@@ -11,16 +11,23 @@
 
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace ordivane {
 
 namespace {
 
+// Whether something is at the path. A probe that fails for any other reason than "not there"
+// (no access to the folder, a name too long, a folder that is a file) would fail the same way
+// for every further number: it is that file's error, thrown.
 bool occupied(const QString& path) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error);
-    return std::filesystem::exists(status) || (error && error != std::errc::no_such_file_or_directory);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw std::runtime_error("Cannot check " + path.toStdString() + ": " + error.message());
+    }
+    return std::filesystem::exists(status);
 }
 
 QString join(const QString& folder, const QString& name) {
@@ -90,6 +97,7 @@ FilePlan Planner::plan_file(const QString& file_path) {
         case DecisionReason::in_progress:
         case DecisionReason::empty:
         case DecisionReason::filtered:
+        case DecisionReason::taken:
         case DecisionReason::error:
             plan.message = decision.message;
             plan.category.clear();
@@ -167,6 +175,8 @@ QString plan_reason_text(const FilePlan& plan) {
         return QStringLiteral("filtered out");
     case DecisionReason::missing:
         return QStringLiteral("missing: ") + plan.message;
+    case DecisionReason::taken:
+        return QStringLiteral("taken by another run");
     case DecisionReason::error:
         break;
     }

@@ -6,6 +6,7 @@
 #include "app/core/common/logger.h"
 #include "app/core/common/safe_move.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/platform/file_metadata.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +25,10 @@ std::filesystem::path fs_path(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// Why the file at the destination is not the one the operation moved, or empty when it is.
-QString difference(const OperationRow& op) {
+// Why the file at the destination is not the one the operation moved, or empty when it is. The
+// digest decides where the row has one; without it the file must be the very file the move left
+// there: same device, file number, size and modification time.
+QString difference(const OperationRow& op, const std::optional<FiledFile>& filed) {
     const qint64 size = QFileInfo(op.destination_path).size();
     if (size != op.file_size) {
         return QStringLiteral("its size is %1 bytes, the moved file had %2").arg(size).arg(op.file_size);
@@ -34,6 +37,17 @@ QString difference(const OperationRow& op) {
         const QString digest = DuplicateDetector().compute_hash(op.destination_path);
         if (digest != *op.file_hash) {
             return QStringLiteral("its content is not the moved file's");
+        }
+        return {};
+    }
+    if (filed) {
+        const platform::FileStamp now = platform::stamp_of(op.destination_path);
+        if (now.modified_ns != filed->modified_ns) {
+            return QStringLiteral("it was modified after the move");
+        }
+        if (filed->has_identity && now.has_identity &&
+            (now.device != filed->device || now.file_number != filed->file_number)) {
+            return QStringLiteral("another file has taken its place");
         }
     }
     return {};
@@ -65,6 +79,17 @@ PathEntry path_entry(const QString& path) {
 
 UndoService::UndoService(Database& database) : database_(database) {}
 
+std::function<bool(const QString& path, const FileIdentity& now)> restore_check_for(const Database& database) {
+    return [&database](const QString& path, const FileIdentity& now) {
+        const std::optional<FiledFile> restored = database.get_restored_file(path);
+        if (!restored || restored->size != now.size || restored->modified_ns != now.modified_ns) {
+            return false;
+        }
+        return !(restored->has_identity && now.inode != 0 &&
+                 (restored->device != now.device || restored->file_number != now.inode));
+    };
+}
+
 std::optional<OperationRow> UndoService::find_operation(qint64 operation_id) const {
     return database_.get_operation(operation_id);
 }
@@ -93,22 +118,23 @@ UndoResult UndoService::undo(qint64 operation_id) {
     }
 
     qint64 intent_id = -1;
+    MovedFile moved;
     try {
-        const PathEntry moved = path_entry(op.destination_path);
-        if (moved == PathEntry::None) {
+        const PathEntry there = path_entry(op.destination_path);
+        if (there == PathEntry::None) {
             result.status = UndoStatus::FileMissing;
             return result;
         }
-        if (moved != PathEntry::File) {
+        if (there != PathEntry::File) {
             result.status = UndoStatus::NotTheMovedFile;
-            result.occupant = moved;
-            result.detail = moved == PathEntry::Folder ? QStringLiteral("it is a folder now")
+            result.occupant = there;
+            result.detail = there == PathEntry::Folder ? QStringLiteral("it is a folder now")
                                                        : QStringLiteral("it is no regular file now");
             app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
                               result.detail.toStdString());
             return result;
         }
-        if (const QString why = difference(op); !why.isEmpty()) {
+        if (const QString why = difference(op, database_.get_filed_file(op.id)); !why.isEmpty()) {
             result.status = UndoStatus::NotTheMovedFile;
             result.occupant = PathEntry::File;
             result.detail = why;
@@ -133,6 +159,10 @@ UndoResult UndoService::undo(qint64 operation_id) {
         intent.file_hash = op.file_hash;
         intent.undo_of = op.id;
         intent.owner_pid = QCoreApplication::applicationPid();
+        const QString original_folder = QFileInfo(op.original_path).absolutePath();
+        const MoveNames names = fresh_move_names(op.destination_path, original_folder);
+        intent.claim = names.claim;
+        intent.temporary = names.temporary;
         intent_id = database_.begin_undo(op.id, intent);
         if (intent_id == 0) {
             result.status = UndoStatus::AlreadyUndone;
@@ -146,9 +176,9 @@ UndoResult UndoService::undo(qint64 operation_id) {
             return result;
         }
 
-        std::filesystem::create_directories(fs_path(QFileInfo(op.original_path).absolutePath()));
+        std::filesystem::create_directories(fs_path(original_folder));
         try {
-            move_file_exact(op.destination_path, op.original_path);
+            move_file_exact(op.destination_path, op.original_path, {}, names, &moved);
         } catch (const MoveError& e) {
             if (!e.target_exists()) {
                 throw;
@@ -172,7 +202,10 @@ UndoResult UndoService::undo(qint64 operation_id) {
 
     // The file is back. If the record cannot be written now, its intent stays open and the next
     // start writes it.
-    result.record_id = database_.complete_move(intent_id);
+    // Recorded as it now stands, so that a watcher in any process leaves it where it was put.
+    result.record_id =
+        database_.complete_move(intent_id, FiledFile{moved.size, op.file_hash, moved.has_identity, moved.device,
+                                                     moved.file_number, moved.modified_ns});
     result.status = UndoStatus::Restored;
     return result;
 }

@@ -15,10 +15,12 @@
 // leaves the duplicate registry: a restored file is no repeat of anything.
 
 #include "app/core/database/database.h"
+#include "app/core/watcher/file_identity.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace ordivane {
@@ -63,6 +65,10 @@ public:
 private:
     Database& database_;
 };
+
+// Whether the file at `path`, in the state `now`, is the one the last undo to that path put
+// back, as the store records it (so across processes): for a watcher to leave it alone.
+std::function<bool(const QString& path, const FileIdentity& now)> restore_check_for(const Database& database);
 
 // What is at `path`; throws std::filesystem::filesystem_error when it cannot be inspected.
 PathEntry path_entry(const QString& path);

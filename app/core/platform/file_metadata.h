@@ -53,6 +53,11 @@ std::int64_t access_time_resolution_ns();
 // Writes the file's data through to the disk.
 std::error_code sync_to_disk(QFile& file);
 
+// The next stretch of written data at or after `offset` in the open file of `size` bytes, as
+// [start, end): the bytes before start are a hole that reads as zeros. {size, size} when only a
+// hole is left. Where holes cannot be asked for, the whole rest is data.
+std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offset, std::int64_t size);
+
 // Makes the folder's entries durable where the system needs that asked separately. Best effort.
 void sync_folder(const QString& folder);
 
@@ -63,6 +68,7 @@ std::error_code apply_metadata(const FileMetadata& metadata, QFile& target);
 std::int64_t access_time_resolution_ns();
 std::error_code sync_to_disk(QFile& file);
 void sync_folder(const QString& folder);
+std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offset, std::int64_t size);
 } // namespace generic
 
 } // namespace ordivane::platform

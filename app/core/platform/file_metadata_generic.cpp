@@ -102,6 +102,10 @@ std::error_code sync_to_disk(QFile& file) {
 
 void sync_folder(const QString&) {}
 
+std::pair<std::int64_t, std::int64_t> data_extent(QFile&, std::int64_t offset, std::int64_t size) {
+    return {offset, size};
+}
+
 } // namespace generic
 
 #ifdef ORDIVANE_SELECT_GENERIC
@@ -122,6 +126,9 @@ std::error_code sync_to_disk(QFile& file) {
 }
 void sync_folder(const QString& folder) {
     generic::sync_folder(folder);
+}
+std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offset, std::int64_t size) {
+    return generic::data_extent(file, offset, size);
 }
 #endif
 

@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -197,6 +198,22 @@ void sync_folder(const QString& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offset, std::int64_t size) {
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    const int fd = file.handle();
+    const off_t data = ::lseek(fd, offset, SEEK_DATA);
+    if (data < 0) {
+        // ENXIO: nothing but a hole up to the end; anything else: holes are not known here.
+        return errno == ENXIO ? std::pair<std::int64_t, std::int64_t>{size, size}
+                              : std::pair<std::int64_t, std::int64_t>{offset, size};
+    }
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    return {std::min<std::int64_t>(data, size), hole < 0 ? size : std::min<std::int64_t>(hole, size)};
+#else
+    return {offset, size};
+#endif
 }
 
 } // namespace ordivane::platform

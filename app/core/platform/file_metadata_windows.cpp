@@ -112,4 +112,8 @@ void sync_folder(const QString&) {
     // NTFS journals its folder entries; there is no folder handle to flush.
 }
 
+std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offset, std::int64_t size) {
+    return generic::data_extent(file, offset, size);
+}
+
 } // namespace ordivane::platform

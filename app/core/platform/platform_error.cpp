@@ -23,6 +23,8 @@ public:
             return "changed while being moved";
         case MoveFailure::writer_present:
             return "changed while being moved (another program has it open for writing)";
+        case MoveFailure::source_taken:
+            return "taken by another run";
         }
         return "move failed";
     }

@@ -14,6 +14,8 @@ enum class MoveFailure {
     changed_while_moving = 1,
     // Another program had the source open for writing, or opened it during the copy.
     writer_present,
+    // The source was gone when the move went to take it: another process took it first.
+    source_taken,
 };
 
 const std::error_category& move_category() noexcept;

@@ -2,10 +2,12 @@
 #include "app/core/platform/portable_copy.h"
 
 #include "app/core/platform/native_path.h"
+#include "app/core/platform/platform_error.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -39,33 +41,66 @@ std::error_code open_failure(const QString& path, bool creating) {
     return std::make_error_code(std::errc::permission_denied);
 }
 
+void add_zeros(QCryptographicHash* digest, qint64 count) {
+    static const std::vector<char> zeros(static_cast<size_t>(COPY_BLOCK), 0);
+    for (; digest != nullptr && count > 0; count -= std::min(count, COPY_BLOCK)) {
+        digest->addData(QByteArrayView(zeros.data(), std::min(count, COPY_BLOCK)));
+    }
+}
+
+// Copies the data stretches only, so the holes of a sparse file stay holes in the copy (the
+// target is sized at the end, which leaves a final hole unwritten too).
 std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, QCryptographicHash* digest) {
     std::vector<char> buffer(static_cast<size_t>(COPY_BLOCK));
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), COPY_BLOCK);
-        if (got < 0) {
+    const qint64 size = in.size();
+    qint64 at_source = 0;
+    while (at_source < size) {
+        const auto [start, end] = data_extent(in, at_source, size);
+        add_zeros(digest, start - at_source);
+        if (start >= size) {
+            break;
+        }
+        if (!in.seek(start) || !out.seek(start)) {
             return std::make_error_code(std::errc::io_error);
         }
-        if (got == 0) {
-            return {};
-        }
-        if (digest != nullptr) {
-            digest->addData(QByteArrayView(buffer.data(), got));
-        }
-        for (qint64 at = 0; at < got;) {
-            const qint64 written = out.write(buffer.data() + at, got - at);
-            if (written <= 0) {
-                // A full disk is the usual reason; QFile does not say which.
-                return std::make_error_code(std::errc::no_space_on_device);
+        for (qint64 position = start; position < end;) {
+            const qint64 got = in.read(buffer.data(), std::min(COPY_BLOCK, end - position));
+            if (got < 0) {
+                return std::make_error_code(std::errc::io_error);
             }
-            at += written;
-        }
-        if (check) {
-            if (const std::error_code error = check()) {
-                return error;
+            if (got == 0) {
+                // Shorter than it was: the file shrank while being copied.
+                return make_error_code(MoveFailure::changed_while_moving);
+            }
+            if (digest != nullptr) {
+                digest->addData(QByteArrayView(buffer.data(), got));
+            }
+            for (qint64 at = 0; at < got;) {
+                const qint64 written = out.write(buffer.data() + at, got - at);
+                if (written <= 0) {
+                    // A full disk is the usual reason; QFile does not say which.
+                    return std::make_error_code(std::errc::no_space_on_device);
+                }
+                at += written;
+            }
+            position += got;
+            if (check) {
+                if (const std::error_code error = check()) {
+                    return error;
+                }
             }
         }
+        at_source = end;
     }
+    if (out.size() != size && !out.resize(size)) {
+        return std::make_error_code(std::errc::no_space_on_device);
+    }
+    // Bytes beyond the size read at the start: the file grew while being copied.
+    char extra = 0;
+    if (in.seek(size) && in.read(&extra, 1) > 0) {
+        return make_error_code(MoveFailure::changed_while_moving);
+    }
+    return {};
 }
 
 } // namespace

@@ -18,7 +18,8 @@ namespace ordivane::platform {
 class WriterGuard {
 public:
     // Takes the guard on `path`. `error` is MoveFailure::writer_present when another program has
-    // the file open for writing; any other obstacle leaves the guard not held and no error.
+    // the file open for writing, MoveFailure::source_taken when another guard (another run moving
+    // it) holds it; any other obstacle leaves the guard not held and no error.
     WriterGuard(const QString& path, std::error_code& error);
     ~WriterGuard();
     WriterGuard(const WriterGuard&) = delete;

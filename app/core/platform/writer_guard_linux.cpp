@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,12 @@ WriterGuard::WriterGuard(const QString& path, std::error_code& error) : state_(s
         state_->leased = true;
     } else if (errno == EAGAIN) {
         error = make_error_code(MoveFailure::writer_present);
+        return;
+    }
+    // Another run moving this very file holds the lock: it is that run's, and copying it a
+    // second time would only be undone again at the claim.
+    if (::flock(state_->fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        error = make_error_code(MoveFailure::source_taken);
     }
     // EACCES/EPERM (not the owner, no CAP_LEASE), EINVAL (no leases on this file system):
     // nothing held.

@@ -362,6 +362,15 @@ void FileWatcher::hand_over(const QString& path, Pending entry) {
             left_alone_.erase(left); // changed since: an ordinary file again
         }
     }
+    // Asked outside the lock: it reads the store.
+    if (state && restore_check_ && restore_check_(path, *state)) {
+        app_logger().info("Leaving {} where an undo put it", to_std(path));
+        std::lock_guard lock(mutex_);
+        left_alone_[path] = *state;
+        Pending& held = pending_[path] = entry;
+        schedule(path, held, Steady::now() + timings_.step);
+        return;
+    }
     try {
         callback_(path);
     } catch (const std::exception& error) {
@@ -449,6 +458,7 @@ void FolderMonitor::start() {
     }
     auto handler = std::make_shared<FileWatcher>(watch_path_, callback_, timings_);
     handler->set_folder_gone_callback(folder_gone_);
+    handler->set_restore_check(restore_check_);
     handler->set_tree(recursive_, excluded_);
     handler->take_snapshot();
     {

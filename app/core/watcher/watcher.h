@@ -42,6 +42,9 @@ namespace ordivane {
 using FileCallback = std::function<void(const QString& path)>;
 // Called once when the watch folder is gone, with how ("it was deleted"); may throw (logged).
 using FolderGoneCallback = std::function<void(const QString& reason)>;
+// Whether the file at `path`, as it is now, was put there by an undo (of any process) and is
+// untouched since: such a file stays where it is. Called on the organizing thread.
+using RestoreCheck = std::function<bool(const QString& path, const FileIdentity& now)>;
 
 struct WatchTimings {
     // The quiet period: how long a file's size and modification time must hold still, counted
@@ -76,6 +79,7 @@ public:
 
     // Before begin().
     void set_folder_gone_callback(FolderGoneCallback callback);
+    void set_restore_check(RestoreCheck check) { restore_check_ = std::move(check); }
     // A recursive watch: listings take the files of the subfolders too, except those in or
     // below `excluded`. Before take_snapshot().
     void set_tree(bool recursive, const QStringList& excluded);
@@ -119,6 +123,7 @@ private:
     const QString folder_;
     FileCallback callback_;
     FolderGoneCallback folder_gone_;
+    RestoreCheck restore_check_;
     WatchTimings timings_;
     bool recursive_ = false;
     QStringList excluded_;
@@ -153,6 +158,9 @@ public:
     // Where the report goes when the watch folder disappears (called on the organizing
     // thread). Set before start.
     void set_folder_gone_callback(FolderGoneCallback callback) { folder_gone_ = std::move(callback); }
+    // Asked before each file is handed over: an undo another process made is left alone as one
+    // of this process's own (see leave_alone). Set before start.
+    void set_restore_check(RestoreCheck check) { restore_check_ = std::move(check); }
     // Watches the subfolders too, as they are made and removed (one watch per folder), never
     // entering `excluded` folders wherever they lie (the run's output, duplicates and backup
     // folders). Set before start.
@@ -179,6 +187,7 @@ private:
     QString watch_path_;
     FileCallback callback_;
     FolderGoneCallback folder_gone_;
+    RestoreCheck restore_check_;
     WatchTimings timings_;
     bool recursive_ = false;
     QStringList excluded_;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/main_window.h"
+#include "app/core/organizer/move_recovery.h"
 
 #include "app/core/common/autostart.h"
 #include "app/core/common/logger.h"
@@ -37,6 +38,8 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
       database_(std::make_unique<Database>(std::nullopt, SystemClock::instance(), Database::OnDamage::SetAside)),
       content_analyzer_(std::make_unique<ContentAnalyzer>()), rules_engine_(std::make_unique<RulesEngine>()),
       run_(std::make_unique<RunController>(*database_, *content_analyzer_, *rules_engine_, StopWaits{}, this)) {
+    // Moves and undos a stopped process left open are resolved before the history is shown.
+    recover_interrupted_moves(*database_);
     run_->setObjectName(QStringLiteral("run_controller"));
     init_ui();
     connect_run_controller();

@@ -76,6 +76,7 @@ void MainWindow::test_rules() {
     case DecisionReason::empty:
     case DecisionReason::filtered:
     case DecisionReason::missing:
+    case DecisionReason::taken:
     case DecisionReason::error:
         break;
     }

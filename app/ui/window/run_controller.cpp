@@ -5,6 +5,7 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/batch_selection.h"
 #include "app/core/organizer/planner.h"
+#include "app/core/organizer/undo_service.h"
 #include "app/core/settings/settings.h"
 #include "app/core/watcher/watcher.h"
 #include "app/ui/workers/workers.h"
@@ -125,6 +126,8 @@ void RunController::start_continuous() {
         config_->watch_folder, [worker](const QString& path) { worker->process_file(path); },
         watch_timings_for(config_->quiet_seconds));
     monitor_->set_folder_gone_callback([worker](const QString& reason) { worker->report_folder_gone(reason); });
+    // An undo made by another process (the command line's) is left where it put the file too.
+    monitor_->set_restore_check(restore_check_for(database_));
     monitor_->set_recursive(config_->recursive,
                             {config_->organized_folder, config_->duplicate_folder, config_->backup_folder});
     monitor_->start();

@@ -2,6 +2,7 @@
 // Moves cut short by a real kill, and what the next start makes of them: the file is where the
 // disk says, the history says the same, no partial copy is left and nothing is called a repeat
 // of itself.
+#include "app/core/common/safe_move.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/move_recovery.h"
 #include "app/core/organizer/organizer.h"
@@ -144,7 +145,7 @@ void TestMoveJournal::kill_at_a_step() {
         if (step == u"copied") {
             const QStringList left = files_below(place.organized);
             QCOMPARE(left.size(), 1);
-            QVERIFY2(is_partial_copy_name(QFileInfo(left.first()).fileName()), qPrintable(left.first()));
+            QVERIFY2(is_temporary_copy_name(QFileInfo(left.first()).fileName()), qPrintable(left.first()));
         }
     }
 
@@ -290,7 +291,7 @@ void TestMoveJournal::live_owner_is_left_alone() {
     const QString lookalike =
         place.sandbox.write_file(QStringLiteral("watch/Organized/Documents/.ordivane-move-notes"), "mine");
 
-    const RecoveryReport report = recover_interrupted_moves(store, {place.organized});
+    const RecoveryReport report = recover_interrupted_moves(store);
 
     QCOMPARE(report.completed + report.rolled_back + report.partial_copies_removed, 0);
     QCOMPARE(store.get_open_moves().size(), 1);
