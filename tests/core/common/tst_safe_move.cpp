@@ -94,6 +94,11 @@ private Q_SLOTS:
     void numbers_continue_after_the_last_one_handed_out();
     void source_changed_during_cross_device_move_stays_data();
     void source_changed_during_cross_device_move_stays();
+    void writer_at_each_step_of_a_cross_device_move_data();
+    void writer_at_each_step_of_a_cross_device_move();
+    void source_already_taken_fails_the_move_data();
+    void source_already_taken_fails_the_move();
+    void sparse_file_keeps_its_holes();
     void cross_device_move_keeps_extended_attributes();
 };
 
@@ -563,6 +568,153 @@ void TestSafeMove::cross_device_move_keeps_extended_attributes() {
     QCOMPARE(QByteArray(value, length > 0 ? static_cast<int>(length) : 0), url);
     QCOMPARE(read_all(moved), QByteArray("<html></html>"));
     QVERIFY(!QFile::exists(source));
+}
+
+void TestSafeMove::writer_at_each_step_of_a_cross_device_move_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("waits_for_lease"); // the writer opens the file still under its name
+    for (const char* step : {"leased", "copied", "placed"}) {
+        QTest::newRow(step) << QString::fromLatin1(step) << true;
+    }
+    for (const char* step : {"claimed", "checked"}) {
+        QTest::newRow(step) << QString::fromLatin1(step) << false;
+    }
+}
+
+// A program that opens the source for appending at any step of a cross-device move: after the
+// move every byte it wrote is in a file, and the original bytes are at exactly one place.
+void TestSafeMove::writer_at_each_step_of_a_cross_device_move() {
+    QFETCH(QString, step);
+    QFETCH(bool, waits_for_lease);
+#ifdef ORDIVANE_GENERIC_PLATFORM
+    if (waits_for_lease) {
+        QSKIP("the generic form holds no lease: a writer's open goes unnoticed there");
+    }
+#endif
+    test::TestSandbox sandbox;
+    const QString source_folder = sandbox.make_dir(QStringLiteral("watch"));
+    test::OtherVolume volume(source_folder);
+    if (!volume.valid()) {
+        QSKIP(qPrintable(volume.reason()));
+    }
+    const QString source = source_folder + QStringLiteral("/journal.log");
+    const QByteArray content = QByteArray("line of the journal\n").repeated(40000); // below 1 MiB
+    write(source, content);
+    QProcess* writer = nullptr;
+    MoveObserver observer;
+    observer.at_step = [&](const char* at) {
+        if (step != QLatin1String(at)) {
+            return;
+        }
+        writer = start_writer(this, QStringLiteral("printf 'appended' >> \"$1\""), source);
+#ifndef ORDIVANE_GENERIC_PLATFORM
+        if (waits_for_lease) {
+            // Its open waits for the lease: the move must see the break before the source goes.
+            QTRY_VERIFY_WITH_TIMEOUT(lease_breaking(source), 30000);
+            return;
+        }
+#endif
+        QVERIFY(writer->waitForFinished(30000));
+    };
+    bool moved = false;
+    try {
+        move_file_unique(source, volume.folder(), QStringLiteral("journal.log"), observer);
+        moved = true;
+    } catch (const MoveError& error) {
+        QVERIFY2(error.source_changed(), error.what());
+    }
+    QVERIFY(writer != nullptr);
+    QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(30000));
+    QCOMPARE(writer->exitCode(), 0);
+    if (waits_for_lease) {
+        // It had the file itself: the move gave way, the file keeps both its bytes and the new ones.
+        QVERIFY(!moved);
+        QCOMPARE(read_all(source), content + "appended");
+        QCOMPARE(entries(volume.folder()), QStringList{});
+    } else {
+        // The file had gone under its claim name: the writer made a new one under the old name.
+        QVERIFY(moved);
+        QCOMPARE(read_all(volume.folder() + QStringLiteral("/journal.log")), content);
+        QCOMPARE(read_all(source), QByteArray("appended"));
+    }
+    QCOMPARE(entries(source_folder), QStringList{"journal.log"});
+}
+
+void TestSafeMove::source_already_taken_fails_the_move_data() {
+    QTest::addColumn<bool>("cross_device");
+    QTest::addColumn<QString>("step"); // where another process takes the source away
+    QTest::newRow("one device, before the rename") << false << "";
+    QTest::newRow("across devices, after the copy") << true << "copied";
+    QTest::newRow("across devices, once in place") << true << "placed";
+}
+
+// The source is gone by the time the move takes it (another run took it): the move fails, its copy
+// goes, and the other run's file is left alone.
+void TestSafeMove::source_already_taken_fails_the_move() {
+    QFETCH(bool, cross_device);
+    QFETCH(QString, step);
+    Places places(cross_device);
+    if (!places.valid()) {
+        QSKIP("no second file system at /dev/shm");
+    }
+    const QString source = places.source(QStringLiteral("f041.pdf"));
+    write(source, "%PDF-1.4 the one file");
+    const QString elsewhere = places.source_folder() + QStringLiteral("/../taken.pdf");
+    const auto take_it = [&] { QVERIFY(QFile::rename(source, elsewhere)); };
+    if (step.isEmpty()) {
+        take_it();
+    }
+    MoveObserver observer;
+    observer.at_step = [&](const char* at) {
+        if (step == QLatin1String(at)) {
+            take_it();
+        }
+    };
+    try {
+        move_file_exact(source, places.target(QStringLiteral("f041.pdf")), observer);
+        QFAIL("a source that was gone was reported moved");
+    } catch (const MoveError& error) {
+        QVERIFY2(error.source_gone(), error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("taken by another run")), error.what());
+    }
+    QCOMPARE(entries(places.target_folder()), QStringList{});
+    QCOMPARE(entries(places.source_folder()), QStringList{});
+    QCOMPARE(read_all(elsewhere), QByteArray("%PDF-1.4 the one file"));
+}
+
+// A sparse file crosses devices with its holes: the copy takes no more blocks than the data.
+void TestSafeMove::sparse_file_keeps_its_holes() {
+#ifdef ORDIVANE_GENERIC_PLATFORM
+    QSKIP("the generic form cannot ask where a file's holes are; it writes them out");
+#endif
+    test::TestSandbox sandbox;
+    const QString source_folder = sandbox.make_dir(QStringLiteral("watch"));
+    test::OtherVolume volume(source_folder, QStringLiteral("256m"));
+    if (!volume.valid()) {
+        QSKIP(qPrintable(volume.reason()));
+    }
+    const QString source = source_folder + QStringLiteral("/disk.img");
+    constexpr qint64 size = qint64(512) << 20; // twice what the second file system holds
+    {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("head");
+        QVERIFY(file.seek(size / 2));
+        file.write("middle");
+        QVERIFY(file.resize(size));
+    }
+    if (stat_of(source).st_blocks * 512 >= size) {
+        QSKIP("the test's own file system keeps no holes");
+    }
+    const QString moved = move_file_unique(source, volume.folder(), QStringLiteral("disk.img"));
+    QCOMPARE(QFileInfo(moved).size(), size);
+    QVERIFY2(stat_of(moved).st_blocks * 512 < (qint64(8) << 20), qPrintable(QString::number(stat_of(moved).st_blocks)));
+    QFile copy(moved);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.read(4), QByteArray("head"));
+    QVERIFY(copy.seek(size / 2 - 2));
+    QCOMPARE(copy.read(10), QByteArray("\0\0middle\0\0", 10));
+    QVERIFY(!QFileInfo::exists(source));
 }
 
 QTEST_GUILESS_MAIN(TestSafeMove)

@@ -4,9 +4,10 @@
 //
 //   organize_helper <database> <watch folder> <organized folder> <file>
 //
-// ORDIVANE_TEST_EXIT_AT names the step ("intent_recorded", "copied", "moved"); the process then
-// ends with _exit(3) there, without unwinding or closing anything. Without it the file is
-// organized and the process ends normally.
+// ORDIVANE_TEST_EXIT_AT names the step ("intent_recorded", "backed_up", "leased", "copied",
+// "placed", "claimed", "checked", "moved"); the process then ends with _exit(3) there, without
+// unwinding or closing anything. Without it the file is organized and the process ends normally.
+// ORDIVANE_TEST_BACKUP_FOLDER, when set, turns backups on into that folder.
 
 #include "app/core/database/database.h"
 #include "app/core/organizer/organizer.h"
@@ -27,10 +28,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     ordivane::Database database(args[1]);
+    const QString backups = qEnvironmentVariable("ORDIVANE_TEST_BACKUP_FOLDER");
     ordivane::VovaDiverizuz organizer(
         ordivane::AppConfig({.watch_folder = args[2],
                              .organized_folder = args[3],
-                             .duplicate_folder = QDir(args[2]).filePath(QStringLiteral("Duplicates"))}),
+                             .duplicate_folder = QDir(args[2]).filePath(QStringLiteral("Duplicates")),
+                             .backup_before_move = !backups.isEmpty(),
+                             .backup_folder = backups}),
         &database);
     const std::string exit_at = qEnvironmentVariable("ORDIVANE_TEST_EXIT_AT").toStdString();
     organizer.set_step_observer([exit_at](std::string_view step) {

@@ -106,6 +106,11 @@ private Q_SLOTS:
     void constructed_states_data();
     void constructed_states();
     void live_owner_is_left_alone();
+    void kill_with_backups_data();
+    void kill_with_backups();
+    void only_journaled_copies_are_removed();
+    void row_records_what_was_moved();
+    void undo_refuses_another_file_of_the_same_size();
 };
 
 void TestMoveJournal::kill_at_a_step_data() {
@@ -117,6 +122,10 @@ void TestMoveJournal::kill_at_a_step_data() {
     QTest::newRow("across devices, intent recorded") << true << "intent_recorded" << false;
     QTest::newRow("across devices, copy made, not in place") << true << "copied" << false;
     QTest::newRow("across devices, moved, not recorded") << true << "moved" << true;
+    QTest::newRow("across devices, lease taken") << true << "leased" << false;
+    QTest::newRow("across devices, copy in place, source under its name") << true << "placed" << true;
+    QTest::newRow("across devices, source claimed") << true << "claimed" << true;
+    QTest::newRow("across devices, source checked, not removed") << true << "checked" << true;
 }
 
 void TestMoveJournal::kill_at_a_step() {
@@ -182,6 +191,9 @@ void TestMoveJournal::kill_at_a_step() {
         QCOMPARE(read_all(place.filed()), CONTENT);
     }
     QCOMPARE(files_below(place.watch).filter(QStringLiteral("Duplicates")), QStringList{});
+    // No hidden name of the move is left on either side.
+    QCOMPARE(files_below(place.watch).filter(QStringLiteral(".ordivane-")), QStringList{});
+    QCOMPARE(files_below(place.organized).filter(QStringLiteral(".ordivane-")), QStringList{});
 }
 
 void TestMoveJournal::constructed_states_data() {
@@ -297,6 +309,169 @@ void TestMoveJournal::live_owner_is_left_alone() {
     QCOMPARE(store.get_open_moves().size(), 1);
     QVERIFY(QFileInfo::exists(partial));
     QVERIFY(QFileInfo::exists(lookalike));
+}
+
+void TestMoveJournal::kill_with_backups_data() {
+    QTest::addColumn<bool>("across_devices");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("same device, intent recorded") << false << "intent_recorded";
+    QTest::newRow("same device, backed up") << false << "backed_up";
+    QTest::newRow("same device, moved") << false << "moved";
+    QTest::newRow("across devices, copied") << true << "copied";
+    QTest::newRow("across devices, claimed") << true << "claimed";
+}
+
+// A kill with backups on: at the next start each backup is either recorded with its move or gone,
+// and no hidden backup copy is left.
+void TestMoveJournal::kill_with_backups() {
+    QFETCH(bool, across_devices);
+    QFETCH(QString, step);
+    Place place(across_devices);
+    if (across_devices && (!place.other->isValid() || same_device(place.watch, place.organized))) {
+        QSKIP("no second file system at /dev/shm");
+    }
+    const QString backups = place.sandbox.make_dir(QStringLiteral("backups"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORDIVANE_TEST_EXIT_AT"), step);
+    env.insert(QStringLiteral("ORDIVANE_TEST_BACKUP_FOLDER"), backups);
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/organize_helper"),
+                  {place.db_path, place.watch, place.organized, place.file});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 3);
+
+    Database store(place.db_path);
+    AppConfig config({.watch_folder = place.watch,
+                      .organized_folder = place.organized,
+                      .duplicate_folder = place.watch + QStringLiteral("/Duplicates"),
+                      .backup_before_move = true,
+                      .backup_folder = backups});
+    VovaDiverizuz organizer(config, &store);
+
+    QCOMPARE(store.get_open_moves().size(), 0);
+    const QStringList left = files_below(backups);
+    QCOMPARE(left.filter(QStringLiteral(".ordivane-")), QStringList{});
+    const QList<OperationRow> rows = store.get_operation_history();
+    QList<qint64> ids;
+    for (const OperationRow& row : rows) {
+        ids << row.id;
+    }
+    const QHash<qint64, QString> recorded = store.get_backup_paths(ids);
+    QCOMPARE(left.size(), recorded.size()); // every backup on disk is a recorded one
+    for (const QString& path : recorded) {
+        QCOMPARE(read_all(path), CONTENT);
+    }
+    if (rows.isEmpty()) {
+        QCOMPARE(read_all(place.file), CONTENT); // rolled back: the file stayed, its backup went
+    } else {
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(read_all(place.filed()), CONTENT);
+    }
+}
+
+// Recovery removes the hidden copies its journal names and nothing else: a user's file that only
+// looks like one stays, even in a folder an interrupted move wrote to.
+void TestMoveJournal::only_journaled_copies_are_removed() {
+    Place place(false);
+    Database store(place.db_path);
+    const QString folder = place.organized + QStringLiteral("/Documents");
+    const QString lookalike =
+        place.sandbox.write_file(QStringLiteral("watch/Organized/Documents/.ordivane-move-0123456789ab"), "mine");
+    const QString journaled =
+        place.sandbox.write_file(QStringLiteral("watch/Organized/Documents/.ordivane-move-00000000cafe"), "half");
+    MoveIntent intent;
+    intent.kind = QStringLiteral("organize");
+    intent.filename = QStringLiteral("ledger.txt");
+    intent.source = place.file;
+    intent.destination = place.filed();
+    intent.category = QStringLiteral("Documents");
+    intent.file_size = CONTENT.size();
+    intent.owner_pid = dead_pid();
+    intent.temporary = journaled;
+    intent.claim = place.watch + QStringLiteral("/.ordivane-claim-00000000beef");
+    QVERIFY(store.begin_move(intent) > 0);
+
+    const RecoveryReport report = recover_interrupted_moves(store);
+
+    QCOMPARE(report.rolled_back, 1);
+    QCOMPARE(report.partial_copies_removed, 1);
+    QVERIFY(!QFileInfo::exists(journaled));
+    QCOMPARE(read_all(lookalike), QByteArray("mine"));
+    QCOMPARE(read_all(place.file), CONTENT);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{".ordivane-move-0123456789ab"});
+
+    // Organizing the lookalike and then recovering another cut-short move into its folder keeps it.
+    VovaDiverizuz organizer(place.config(), &store);
+    intent.temporary = folder + QStringLiteral("/.ordivane-move-0000000000aa");
+    QVERIFY(store.begin_move(intent) > 0);
+    recover_interrupted_moves(store);
+    QCOMPARE(read_all(lookalike), QByteArray("mine"));
+}
+
+// A writer adds to the file after it was looked at and before it moves: the row holds the size
+// and digest of what moved, and its undo takes it back.
+void TestMoveJournal::row_records_what_was_moved() {
+    for (const bool across_devices : {false, true}) {
+        Place place(across_devices);
+        if (across_devices && (!place.other->isValid() || same_device(place.watch, place.organized))) {
+            continue;
+        }
+        Database store(place.db_path);
+        VovaDiverizuz organizer(place.config(), &store);
+        organizer.set_step_observer([&](std::string_view step) {
+            if (step == "intent_recorded") {
+                QFile file(place.file);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write("one more line\n");
+            }
+        });
+        const OrganizeResult result = organizer.organize_file(place.file);
+        QVERIFY2(result.success, qPrintable(result.message));
+        const QByteArray now = CONTENT + "one more line\n";
+        QCOMPARE(read_all(place.filed()), now);
+        const OperationRow row = store.get_operation_history().value(0);
+        QCOMPARE(row.file_size, now.size());
+        QCOMPARE(row.file_hash, std::optional<QString>(sha256_of(now)));
+        UndoService undo(store);
+        QCOMPARE(undo.undo(row.id).status, UndoStatus::Restored);
+        QCOMPARE(read_all(place.file), now);
+    }
+}
+
+// Without a digest (duplicate checking off) an undo still knows the file it moved: another file
+// of the same size and time in its place is refused.
+void TestMoveJournal::undo_refuses_another_file_of_the_same_size() {
+    Place place(false);
+    Database store(place.db_path);
+    AppConfig config({.watch_folder = place.watch,
+                      .organized_folder = place.organized,
+                      .duplicate_folder = place.watch + QStringLiteral("/Duplicates"),
+                      .enable_duplicates = false});
+    VovaDiverizuz organizer(config, &store);
+    QVERIFY(organizer.organize_file(place.file).success);
+    const OperationRow row = store.get_operation_history().value(0);
+    QVERIFY(!row.file_hash);
+
+    const QDateTime modified = QFileInfo(place.filed()).lastModified();
+    QByteArray other = CONTENT;
+    other[0] = 'L';
+    const QString replacement = place.sandbox.write_file(QStringLiteral("other.txt"), other);
+    {
+        QFile file(replacement);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(QFile::remove(place.filed()));
+    QVERIFY(QFile::rename(replacement, place.filed()));
+    QCOMPARE(QFileInfo(place.filed()).size(), row.file_size);
+
+    UndoService undo(store);
+    const UndoResult result = undo.undo(row.id);
+    QCOMPARE(result.status, UndoStatus::NotTheMovedFile);
+    QCOMPARE(read_all(place.filed()), other);
+    QVERIFY(!QFileInfo::exists(place.file));
+    QVERIFY(store.get_operation(row.id)->can_undo);
 }
 
 QTEST_GUILESS_MAIN(TestMoveJournal)
