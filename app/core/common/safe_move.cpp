@@ -446,6 +446,11 @@ bool is_temporary_copy_name(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
+bool is_claim_name(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.ordivane-claim-[0-9a-f]{12}$"));
+    return pattern.match(name).hasMatch();
+}
+
 void move_file_exact(const QString& source, const QString& target, const MoveObserver& observer, const MoveNames& names,
                      MovedFile* moved) {
     const std::error_code code = platform::rename_no_replace(source, target);

@@ -72,6 +72,9 @@ struct MoveNames {
 MoveNames fresh_move_names(const QString& source, const QString& target_folder);
 // Whether `name` has the form of the temporary copy names fresh_move_names() hands out.
 bool is_temporary_copy_name(const QString& name);
+// Whether `name` has the form of a claim name: a file another run is moving this very moment
+// (or a user's file named so, which is left where it is). Listings and watches pass it by.
+bool is_claim_name(const QString& name);
 
 // What was moved, read from the bytes renamed or copied (not from an earlier look at the source).
 struct MovedFile {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/batch_selection.h"
 
+#include "app/core/common/safe_move.h"
 #include "app/core/platform/native_path.h"
 
 #include <QFile>
@@ -57,7 +58,7 @@ QStringList batch_candidates(const AppConfig& config) {
             return;
         }
         const QString name = from_native(entry.path().filename());
-        if (name == QStringLiteral("Organized") || name == QStringLiteral("Duplicates")) {
+        if (name == QStringLiteral("Organized") || name == QStringLiteral("Duplicates") || is_claim_name(name)) {
             return;
         }
         // The watch folder is normalized and the name is a plain entry name, so the path is in

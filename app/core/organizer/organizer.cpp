@@ -233,6 +233,10 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
             halt(QStringLiteral("an operation row could not be written"));
         }
     };
+    // Gone while it was being looked at, and another run has it: that run's file, no failure here.
+    const auto taken_by_other = [&] {
+        return !platform::stamp_of(source).exists && database_->source_taken_by_other(source, first_row_);
+    };
     const auto unexpected_failure = [&](const QString& error) {
         decision.reason = DecisionReason::error;
         if (!halted_.load()) {
@@ -253,14 +257,15 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         // has changed by the time it moved.
         const platform::FileStamp before = platform::stamp_of(file_path);
         decider_.decide(file_path, find_repeat, true, decision);
+        if ((decision.reason == DecisionReason::error || decision.reason == DecisionReason::missing) &&
+            taken_by_other()) {
+            throw TakenByOther();
+        }
         if (decision.reason == DecisionReason::error) {
             app_logger().warn("{}: {}", name_text, decision.message.toStdString());
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
                                               decision.message));
             return {false, decision.message, QString(), 0, QString(), halted_.load()};
-        }
-        if (decision.reason == DecisionReason::missing && database_->source_taken_by_other(source, first_row_)) {
-            throw TakenByOther();
         }
         if (decision.reason == DecisionReason::missing) {
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
@@ -321,6 +326,11 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         app_logger().error("Error organizing {}: {}", file_path.toStdString(), error.what());
         return {false, QStringLiteral("Error: ") + halt_message_, QString(), size, QString(), true};
     } catch (const std::exception& error) {
+        if (taken_by_other()) {
+            decision.reason = DecisionReason::taken;
+            app_logger().info("Leaving {} to another run: {}", name_text, TAKEN.toStdString());
+            return {false, TAKEN, QString(), size, QString(), halted_.load()};
+        }
         stats_.errors.fetch_add(1);
         log_error_with_trace(fmt::format("Error organizing {}: {}", file_path.toStdString(), error.what()), error);
         return unexpected_failure(QString::fromStdString(error.what()));

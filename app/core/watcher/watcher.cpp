@@ -3,6 +3,7 @@
 
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
+#include "app/core/common/safe_move.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,8 +153,8 @@ void FileWatcher::join() {
 }
 
 void FileWatcher::arrive(const QString& path, Steady::time_point now) {
-    if (stopping_ || gone_reason_) {
-        return;
+    if (stopping_ || gone_reason_ || is_claim_name(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))) {
+        return; // a claim name is a file some run is moving right now
     }
     // A second event for a waiting file (written again, or replaced by a rename) starts its
     // wait afresh and puts it at the end of the line.
