@@ -68,6 +68,8 @@ struct WindowEnvironment {
 
 // The release notes as the update dialog shows them: at most 300 characters, then "...".
 QString shortened_release_notes(const QString& notes);
+// Markdown release notes as the rich text the update dialog shows; HTML in them stays text.
+QString release_notes_html(const QString& markdown);
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
