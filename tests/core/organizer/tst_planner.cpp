@@ -4,6 +4,7 @@
 // with the same files.
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/batch_selection.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/planner.h"
 #include "app/core/rules_engine/rules_engine.h"
@@ -13,7 +14,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -83,6 +90,8 @@ private Q_SLOTS:
     void taken_names_and_repeats_within_a_batch();
     void cancel_stops_a_batch();
     void read_only_collaborators_create_nothing();
+    void probe_error_is_that_files_error();
+    void path_beyond_the_limit_is_left();
 };
 
 void TestPlanner::plan_matches_the_run_data() {
@@ -337,6 +346,88 @@ void TestPlanner::read_only_collaborators_create_nothing() {
 }
 
 Q_DECLARE_METATYPE(Case)
+
+// A free name cannot be probed at all (every numbered form of this name is too long for the file
+// system): the plan reports the error for that file instead of probing forever.
+void TestPlanner::probe_error_is_that_files_error() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const AppConfig config({.watch_folder = watch,
+                            .organized_folder = watch + QStringLiteral("/Organized"),
+                            .duplicate_folder = watch + QStringLiteral("/Duplicates")});
+    const QString name = QString(251, QLatin1Char('n')) + QStringLiteral(".txt"); // 255 bytes, the limit
+    sandbox.write_file(QStringLiteral("watch/Organized/Documents/") + name, "filed earlier");
+    const QString file = sandbox.write_file(QStringLiteral("watch/") + name, "a new one");
+
+    Planner planner(config, nullptr, nullptr, nullptr);
+    const FilePlan plan = planner.plan_file(file);
+    QCOMPARE(plan.reason, DecisionReason::error);
+    QVERIFY2(plan.message.contains(QLatin1String("File name too long")), qPrintable(plan.message));
+    QVERIFY(plan.destination.isEmpty());
+}
+
+// A file deeper than the system's path limit, as a recursive run finds it: reported as such, in
+// the plan and by the organizer, and left where it is.
+void TestPlanner::path_beyond_the_limit_is_left() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString level = QString(200, QLatin1Char('d'));
+    const QByteArray level_name = level.toLatin1();
+    // Made step by step from open folders: no single path to it may exceed the limit.
+    const auto walk = [&](bool create) {
+        int dir = ::open(QFile::encodeName(watch).constData(), O_DIRECTORY | O_RDONLY);
+        for (int i = 0; i < 24 && dir >= 0; ++i) {
+            if (create) {
+                ::mkdirat(dir, level_name.constData(), 0755);
+            }
+            const int next = ::openat(dir, level_name.constData(), O_DIRECTORY | O_RDONLY);
+            ::close(dir);
+            dir = next;
+        }
+        return dir;
+    };
+    {
+        const int dir = walk(true);
+        QVERIFY(dir >= 0);
+        const int fd = ::openat(dir, "deep.txt", O_CREAT | O_WRONLY | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "deep", 4), ssize_t(4));
+        ::close(fd);
+        ::close(dir);
+    }
+    QString file = watch;
+    for (int i = 0; i < 24; ++i) {
+        file += QLatin1Char('/') + level;
+    }
+    file += QStringLiteral("/deep.txt");
+    const auto cleanup = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), watch + QLatin1Char('/') + level});
+    });
+    const AppConfig config({.watch_folder = watch,
+                            .organized_folder = watch + QStringLiteral("/Organized"),
+                            .duplicate_folder = watch + QStringLiteral("/Duplicates"),
+                            .recursive = true});
+    QVERIFY(batch_candidates(config).contains(file));
+
+    Planner planner(config, nullptr, nullptr, nullptr);
+    const FilePlan plan = planner.plan_file(file);
+    QCOMPARE(plan.reason, DecisionReason::error);
+    QCOMPARE(plan.message, QStringLiteral("path too long"));
+
+    Database database(sandbox.path(QStringLiteral("store/test.db")));
+    VovaDiverizuz organizer(config, &database);
+    const OrganizeResult result = organizer.organize_file(file);
+    QVERIFY(!result.success);
+    QCOMPARE(result.message, QStringLiteral("path too long"));
+    const int dir = walk(false);
+    QVERIFY(dir >= 0);
+    char left[8] = {};
+    const int fd = ::openat(dir, "deep.txt", O_RDONLY);
+    QCOMPARE(::read(fd, left, sizeof left), ssize_t(4));
+    ::close(fd);
+    ::close(dir);
+    QCOMPARE(QByteArray(left), QByteArray("deep"));
+}
 
 QTEST_GUILESS_MAIN(TestPlanner)
 #include "tst_planner.moc"
