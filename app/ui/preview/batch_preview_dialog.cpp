@@ -122,16 +122,16 @@ void BatchPreviewDialog::fill_table() {
     table_->setRowCount(static_cast<int>(plans_.size()));
     QMap<QString, int> counts;
     for (int row = 0; row < plans_.size(); ++row) {
-        const FilePlan& plan = plans_.at(row);
+        const FileOutcome& plan = plans_.at(row);
         auto* file = read_only_item(file_name_of(plan.source));
         file->setFlags(file->flags() | Qt::ItemIsUserCheckable);
         file->setCheckState(Qt::Checked);
         file->setToolTip(plan.source);
         table_->setItem(row, FILE_COLUMN, file);
-        table_->setItem(row, SIZE_COLUMN, read_only_item(human_size(plan.size_bytes)));
+        table_->setItem(row, SIZE_COLUMN, read_only_item(human_size(plan.size)));
         table_->setItem(row, DESTINATION_COLUMN,
                         read_only_item(plan.moves() ? plan.destination : QStringLiteral("stays in place")));
-        table_->setItem(row, REASON_COLUMN, read_only_item(plan_reason_text(plan)));
+        table_->setItem(row, REASON_COLUMN, read_only_item(reason_text(plan)));
         counts[plan.moves() ? plan.category : QStringLiteral("stays (%1)").arg(reason_key(plan.reason))] += 1;
     }
     QStringList parts;
