@@ -161,6 +161,7 @@ void TestMoveJournal::kill_at_a_step() {
     // The next start.
     Database store(place.db_path);
     test::LogCapture log;
+    recover_interrupted_moves(store);
     VovaDiverizuz organizer(place.config(), &store);
 
     QCOMPARE(store.get_open_moves().size(), 0);
@@ -186,7 +187,7 @@ void TestMoveJournal::kill_at_a_step() {
         QCOMPARE(rows.size(), 0);
         QCOMPARE(files_below(place.organized).filter(QStringLiteral(".ordivane-move-")), QStringList{});
         // Not registered: organizing it now files it, it is no repeat of itself.
-        const OrganizeResult result = organizer.organize_file(place.file);
+        const FileOutcome result = organizer.organize_file(place.file);
         QCOMPARE(result.message, QStringLiteral("Moved to Documents"));
         QCOMPARE(read_all(place.filed()), CONTENT);
     }
@@ -347,7 +348,7 @@ void TestMoveJournal::kill_with_backups() {
                       .duplicate_folder = place.watch + QStringLiteral("/Duplicates"),
                       .backup_before_move = true,
                       .backup_folder = backups});
-    VovaDiverizuz organizer(config, &store);
+    recover_interrupted_moves(store);
 
     QCOMPARE(store.get_open_moves().size(), 0);
     const QStringList left = files_below(backups);
@@ -401,8 +402,7 @@ void TestMoveJournal::only_journaled_copies_are_removed() {
     QCOMPARE(read_all(place.file), CONTENT);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{".ordivane-move-0123456789ab"});
 
-    // Organizing the lookalike and then recovering another cut-short move into its folder keeps it.
-    VovaDiverizuz organizer(place.config(), &store);
+    // Recovering another cut-short move into its folder keeps it too.
     intent.temporary = folder + QStringLiteral("/.ordivane-move-0000000000aa");
     QVERIFY(store.begin_move(intent) > 0);
     recover_interrupted_moves(store);
@@ -426,7 +426,7 @@ void TestMoveJournal::row_records_what_was_moved() {
                 file.write("one more line\n");
             }
         });
-        const OrganizeResult result = organizer.organize_file(place.file);
+        const FileOutcome result = organizer.organize_file(place.file);
         QVERIFY2(result.success, qPrintable(result.message));
         const QByteArray now = CONTENT + "one more line\n";
         QCOMPARE(read_all(place.filed()), now);
