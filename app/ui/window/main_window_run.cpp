@@ -419,6 +419,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // Every wait in here keeps the event loop running: the window still repaints while a worker
 // finishes its file.
 void MainWindow::cleanup_on_close() {
+    flush_settings();
     app_logger().info("Starting application cleanup...");
     closing_ = true;
     if (preview_dialog_) {
