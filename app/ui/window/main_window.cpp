@@ -8,6 +8,7 @@
 #include "app/core/organizer/organizer.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/settings/settings.h"
+#include "app/ui/analytics/visual_analytics.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/common/folder_opener.h"
 #include "app/ui/common/theme.h"
@@ -23,7 +24,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -110,6 +113,19 @@ void MainWindow::init_ui() {
     layout->addWidget(tabs_);
 
     create_status_bar();
+
+    // The usual keys: Ctrl+Q exits as the tray's Exit does, F5 rereads the figures.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setObjectName(QStringLiteral("quit_shortcut"));
+    connect(quit, &QShortcut::activated, this, &MainWindow::exit_application);
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setObjectName(QStringLiteral("refresh_shortcut"));
+    connect(refresh, &QShortcut::activated, this, [this] {
+        update_analytics();
+        if (visual_charts_) {
+            visual_charts_->update_charts();
+        }
+    });
 }
 
 QWidget* MainWindow::create_header() {

@@ -240,6 +240,8 @@ private:
     // Set once the close flow's clean-up has begun: its waits keep the event loop running, in
     // which neither a run nor an update check may start any more.
     bool closing_ = false;
+    // Set by Exit for the close it starts: no question about the tray, only about running work.
+    bool exit_requested_ = false;
     // What the current batch left in place, for its summary.
     QString batch_skipped_;
 

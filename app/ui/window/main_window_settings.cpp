@@ -273,7 +273,10 @@ void MainWindow::set_login_start(bool enabled) {
 }
 
 void MainWindow::exit_application() {
-    close();
+    exit_requested_ = true;
+    if (!close()) {
+        exit_requested_ = false;
+    }
 }
 
 } // namespace ordivane::ui
