@@ -331,9 +331,10 @@ int watch(const CliOptions& options) {
     }
     // The handler only sets the flag; the stop itself runs here, where waiting is allowed.
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&monitor] {
+    QObject::connect(&poll, &QTimer::timeout, [&monitor, &run] {
         if (stop_requested.load()) {
-            monitor.stop(); // finishes the file in hand
+            run.analyzer->stop(); // the analysis in hand ends now, not at its time limit
+            monitor.stop();       // finishes the file in hand
             QCoreApplication::quit();
         }
     });

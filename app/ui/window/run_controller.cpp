@@ -2,6 +2,7 @@
 #include "app/ui/window/run_controller.h"
 
 #include "app/core/common/logger.h"
+#include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/batch_selection.h"
 #include "app/core/organizer/planner.h"
@@ -196,6 +197,8 @@ void RunController::stop() {
     }
     stopping_ = true;
     Q_EMIT stop_started();
+    // First, so the file in hand does not hold the monitor's stop for as long as its analysis.
+    content_analyzer_.stop();
     stop_watch(waits_.stop_ms, 0, "Folder monitor didn't stop gracefully");
     if (OrganizerThread* worker = take(organizer_thread_)) {
         finish_thread(
@@ -212,6 +215,7 @@ void RunController::stop() {
 void RunController::stop_for_close() {
     const bool nested = stopping_; // a Stop under way has taken its threads already
     stopping_ = true;
+    content_analyzer_.stop();
     if (monitor_) {
         app_logger().info("Stopping folder monitor...");
         stop_watch(waits_.close_ms, waits_.close_extra_ms, "Folder monitor didn't stop, leaving it to finish...");

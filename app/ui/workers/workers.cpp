@@ -10,9 +10,10 @@ namespace ordivane::ui {
 
 namespace {
 
+// The analysis in hand ends at once, whatever it reads: its worker process is killed.
 void cancel_analysis(const VovaDiverizuz& organizer) {
     if (ContentAnalyzer* analyzer = organizer.content_analyzer()) {
-        analyzer->cancel();
+        analyzer->stop();
     }
 }
 
