@@ -116,7 +116,8 @@ void read_input(Requests& requests, LocalAnalyzer& analyzer) {
     }
 }
 
-std::chrono::milliseconds option(const QStringList& arguments, const QString& name, std::chrono::milliseconds fallback) {
+std::chrono::milliseconds option(const QStringList& arguments, const QString& name,
+                                 std::chrono::milliseconds fallback) {
     const qsizetype at = arguments.indexOf(name);
     if (at < 0 || at + 1 >= arguments.size()) {
         return fallback;
