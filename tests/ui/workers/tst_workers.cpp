@@ -153,8 +153,8 @@ void TestWorkers::stop_cancels_recognition_in_hand_data() {
     QTest::newRow("continuous worker") << false;
 }
 
-// Stop reaches a text recognition under way: it ends at its next word, and the file is still
-// organized with what was read.
+// Stop reaches a text recognition under way: its analysis worker is killed at once, without a
+// warning, and the file is still organized, without its content.
 void TestWorkers::stop_cancels_recognition_in_hand() {
     QFETCH(bool, batch);
     // A JPEG above the pixel bound: the log line of its scaling shows that recognition is next.
@@ -204,8 +204,9 @@ void TestWorkers::stop_cancels_recognition_in_hand() {
         QTRY_COMPARE(processed.count(), 1);
         QVERIFY(processed[0][1].toBool());
     }
-    QVERIFY2(log.contains(QStringLiteral("Text recognition of letter.jpg was cancelled")),
+    QVERIFY2(log.messages_at(QStringLiteral("DEBUG")).contains(QStringLiteral("Analysis of letter.jpg stopped")),
              qPrintable(log.lines().join('\n')));
+    QVERIFY(log.messages_at(QStringLiteral("WARNING")).isEmpty());
     QVERIFY(!QFileInfo::exists(path)); // organized, not left behind
 }
 
