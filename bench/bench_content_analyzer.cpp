@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace ordivane;
 using test::GeneratedPart;
@@ -501,6 +502,12 @@ BENCHMARK(BM_worker_overhead_small_text)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_worker_overhead_analyzer_files)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
+    // The worker recognises with one thread; so must the in-process side it is compared with.
+    // The OpenMP runtime reads this once, as the program loads, hence the fresh start.
+    if (qgetenv("OMP_THREAD_LIMIT") != "1") {
+        qputenv("OMP_THREAD_LIMIT", "1");
+        execv("/proc/self/exe", argv);
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
