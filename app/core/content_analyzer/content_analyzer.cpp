@@ -203,6 +203,10 @@ ContentAnalyzer::ContentAnalyzer(AnalysisTimeLimits limits) : limits_(limits), o
 ContentAnalyzer::~ContentAnalyzer() = default;
 
 AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
+    return analyze_file(file_path, ImageText::recognise);
+}
+
+AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path, ImageText image_text) const {
     const content::CancelCheck cancel(cancels_);
     AnalysisRecord record;
     try {
@@ -210,7 +214,7 @@ AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
         switch (file_kind_of(file_path)) {
         case FileKind::image: {
             const bool read = guarded("Image analysis", [&] { content::read_image_properties(file_path, partial); });
-            if (read && ocr_enabled_) {
+            if (read && ocr_enabled_ && image_text == ImageText::recognise) {
                 guarded("OCR", [&] {
                     const QImage page = content::load_image_for_ocr(file_path);
                     if (!page.isNull()) {

@@ -38,6 +38,10 @@ struct AnalysisTimeLimits {
     std::chrono::milliseconds recognition{8000};
 };
 
+// Whether an image's text is recognised: the slow part of analysing a photo, worth it only
+// when something reads the text.
+enum class ImageText { recognise, skip };
+
 class ContentAnalyzer final {
 public:
     // Probes the optional components and logs what is available. Cheap: the OCR engine itself
@@ -54,6 +58,8 @@ public:
     // A fresh record for the file at `file_path`. Failures are logged and leave the record
     // with whatever was read before them.
     AnalysisRecord analyze_file(const QString& file_path) const;
+    // Same; with ImageText::skip an image gets its properties and metadata but no recognised text.
+    AnalysisRecord analyze_file(const QString& file_path, ImageText image_text) const;
 
     // Ends every analysis in progress at its next check: a text recognition stops at its next
     // word, a Word package at its next few hundred XML tokens; each keeps what it read so far

@@ -62,6 +62,10 @@ struct FileDecision {
 // earlier file was recorded at (may be empty when the store does not know it).
 using DuplicateCheck = std::function<std::optional<QString>(const QString& digest, const QString& source, qint64 size)>;
 
+// Whether a file of this size could repeat one already seen: false only when no recorded file
+// has the size, so no fingerprint can match and none need be computed to decide.
+using SizeCheck = std::function<bool(qint64 size)>;
+
 class FileDecider {
 public:
     // Collaborators are borrowed; analyzer and rules engine may be null. With the configuration's
@@ -70,11 +74,12 @@ public:
                 RulesEngine* rules_engine);
 
     // Fills `decision` for the file at `file_path`. `check_duplicate` is only asked when
-    // detection is on. With `announce` the category steps write the organizer's log lines.
+    // detection is on and `may_repeat` (when given) says the size may repeat; otherwise the
+    // decision carries no digest. With `announce` the category steps write the organizer's log lines.
     // Throws when reading the file fails (size, fingerprint); the failure is the caller's
     // unexpected-failure path, with `decision` holding what was read until then.
-    void decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
-                FileDecision& decision) const;
+    void decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce, FileDecision& decision,
+                const SizeCheck& may_repeat = {}) const;
 
 private:
     const AppConfig& config_;

@@ -633,6 +633,35 @@ std::optional<Rule> RulesEngine::first_match(const QString& file_path, const Ana
     return std::nullopt;
 }
 
+ContentNeed RulesEngine::content_needed(const QString& file_path) const {
+    const auto published = snapshot();
+    const PatternSubject subject(file_path);
+    ContentNeed need;
+    for (qsizetype i = 0; i < published->rules.size(); ++i) {
+        const Rule& rule = published->rules[i];
+        if (!rule.enabled || !rule.conditions.is_object()) {
+            continue;
+        }
+        const bool text = rule.conditions.contains("contains_text");
+        if (!text && !rule.conditions.contains("has_gps")) {
+            continue;
+        }
+        try {
+            if (!published->patterns[i].matches(subject)) {
+                continue;
+            }
+        } catch (const std::exception&) {
+            continue; // a broken pattern matches nothing; first_match reports it
+        }
+        need.analysis = true;
+        need.text = need.text || text;
+        if (need.text) {
+            break;
+        }
+    }
+    return need;
+}
+
 void RulesEngine::add_rule(const Rule& rule) {
     std::lock_guard change(change_mutex_);
     RuleList list = snapshot()->rules;

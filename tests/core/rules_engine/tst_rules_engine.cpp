@@ -138,6 +138,8 @@ private Q_SLOTS:
     void empty_target_stops_the_walk();
     void apply_and_change_from_two_threads();
     void prepared_patterns_follow_every_change();
+    void content_needed_by_matching_rules_data();
+    void content_needed_by_matching_rules();
 };
 
 void TestRulesEngine::first_start_writes_the_defaults() {
@@ -582,6 +584,49 @@ void TestRulesEngine::prepared_patterns_follow_every_change() {
     engine.load_rules();
     QCOMPARE(engine.apply_rules(QStringLiteral("/d/reports/b.md")), std::optional(QStringLiteral("R")));
     QVERIFY(!engine.apply_rules(b_md).has_value());
+}
+
+void TestRulesEngine::content_needed_by_matching_rules_data() {
+    QTest::addColumn<QByteArray>("rules"); // the rules file
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("analysis");
+    QTest::addColumn<bool>("text");
+    const QByteArray defaults = "<defaults>";
+    QTest::newRow("defaults, a photo: the GPS rule") << defaults << "/w/beach.jpg" << true << false;
+    QTest::newRow("defaults, a PNG: nothing") << defaults << "/w/shot.png" << false << false;
+    QTest::newRow("defaults, a PDF: no content condition") << defaults << "/w/Invoice.pdf" << false << false;
+    const QByteArray text_rule = R"([
+        {"id": 1, "name": "gps", "pattern": "*.jpg", "target_folder": "G", "conditions": {"has_gps": true}},
+        {"id": 2, "name": "words", "pattern": "scan*", "target_folder": "S", "conditions": {"contains_text": "tax"}},
+        {"id": 3, "name": "off", "pattern": "*", "target_folder": "O", "conditions": {"contains_text": "x"},
+         "enabled": false},
+        {"id": 4, "name": "broken", "pattern": "(", "target_folder": "B", "conditions": {"has_gps": true}},
+        {"id": 5, "name": "sizes", "pattern": "*", "target_folder": "Z", "conditions": {"min_size_mb": 1}}])";
+    QTest::newRow("text condition, name fits") << text_rule << "/w/scan_01.jpg" << true << true;
+    QTest::newRow("text condition, name does not fit") << text_rule << "/w/photo.jpg" << true << false;
+    QTest::newRow("disabled, broken and plain rules read nothing") << text_rule << "/w/notes.txt" << false << false;
+}
+
+void TestRulesEngine::content_needed_by_matching_rules() {
+    QFETCH(QByteArray, rules);
+    QFETCH(QString, file);
+    QFETCH(bool, analysis);
+    QFETCH(bool, text);
+    test::TestSandbox sandbox;
+    if (rules != "<defaults>") {
+        sandbox.write_file(QStringLiteral("work/") + RULES_FILE, rules);
+    }
+    const RulesEngine engine;
+    const ContentNeed need = engine.content_needed(file);
+    QCOMPARE(need.analysis, analysis);
+    QCOMPARE(need.text, text);
+    if (!need.analysis) {
+        // Nothing it reads: the answer is the same with or without a record that would match.
+        AnalysisRecord record;
+        record.metadata["has_gps"] = true;
+        record.content_text = QStringLiteral("tax x");
+        QCOMPARE(engine.apply_rules(file, &record), engine.apply_rules(file));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRulesEngine)
