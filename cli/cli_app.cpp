@@ -11,6 +11,7 @@
 #include "app/core/organizer/batch_selection.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/planner.h"
+#include "app/core/platform/stop_signals.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/watcher/watcher.h"
 #include "cli/cli_defaults.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -37,12 +37,6 @@ namespace ordivane::cli {
 namespace {
 
 const QString SETTINGS_FILE = QStringLiteral("config.json");
-
-std::atomic<bool> stop_requested{false};
-
-extern "C" void request_stop(int) {
-    stop_requested.store(true);
-}
 
 QString database_path() {
     return QDir(get_app_data_dir()).filePath(QStringLiteral("file_organizer.db"));
@@ -315,9 +309,11 @@ int watch(const CliOptions& options) {
         watch_timings_for(run.config->quiet_seconds));
     monitor.set_recursive(run.config->recursive,
                           {run.config->organized_folder, run.config->duplicate_folder, run.config->backup_folder});
-    stop_requested.store(false);
-    std::signal(SIGINT, request_stop);
-    std::signal(SIGTERM, request_stop);
+    // The handler only wakes the event loop; the stop itself runs there, where waiting is allowed.
+    std::unique_ptr<QObject> stop_signals = platform::watch_stop_signals([&monitor] {
+        monitor.stop(); // finishes the file in hand
+        QCoreApplication::quit();
+    });
     try {
         monitor.start();
     } catch (const std::exception& error) {
@@ -329,19 +325,9 @@ int watch(const CliOptions& options) {
     if (!options.json) {
         print_line(QStringLiteral("Watching %1 (Ctrl+C to stop)").arg(run.config->watch_folder));
     }
-    // The handler only sets the flag; the stop itself runs here, where waiting is allowed.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&monitor] {
-        if (stop_requested.load()) {
-            monitor.stop(); // finishes the file in hand
-            QCoreApplication::quit();
-        }
-    });
-    poll.start(50);
     QCoreApplication::exec();
     monitor.stop();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    stop_signals.reset();
     end_session(run);
     print_summary(run.summary, options);
     return EXIT_OK;

@@ -59,14 +59,17 @@ void OrganizerThread::report_folder_gone(const QString& reason) {
 }
 
 void OrganizerThread::stop() {
-    running_.store(false);
+    {
+        const std::lock_guard lock(stop_mutex_);
+        running_.store(false);
+    }
+    stopped_.notify_all();
     cancel_analysis(*organizer_);
 }
 
 void OrganizerThread::run() {
-    while (running_.load()) {
-        msleep(100);
-    }
+    std::unique_lock lock(stop_mutex_);
+    stopped_.wait(lock, [this] { return !running_.load(); });
 }
 
 BatchOrganizerThread::BatchOrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, QStringList files, QObject* parent)

@@ -10,7 +10,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace ordivane::ui {
 
@@ -66,6 +68,9 @@ private:
     std::atomic<bool> running_{true};
     std::atomic<bool> auto_organize_{true};
     std::atomic<bool> halt_reported_{false};
+    // run() sleeps on this until stop(): an idle watch wakes for nothing.
+    std::mutex stop_mutex_;
+    std::condition_variable stopped_;
 };
 
 // Batch mode: organizes a fixed list of files one after another, pausing 50 ms after each.
