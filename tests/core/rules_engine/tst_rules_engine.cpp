@@ -138,6 +138,8 @@ private Q_SLOTS:
     void empty_target_stops_the_walk();
     void apply_and_change_from_two_threads();
     void prepared_patterns_follow_every_change();
+    void default_file_keeps_its_bytes();
+    void later_keys_survive_a_save();
     void content_needed_by_matching_rules_data();
     void content_needed_by_matching_rules();
 };
@@ -586,6 +588,73 @@ void TestRulesEngine::prepared_patterns_follow_every_change() {
     QVERIFY(!engine.apply_rules(b_md).has_value());
 }
 
+// A rules file from before the later keys loads to rules that move, take "all" conditions and
+// number on a conflict, and a save writes it back byte for byte.
+void TestRulesEngine::default_file_keeps_its_bytes() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.write_file(QStringLiteral("work/") + RULES_FILE, platform_lines(DEFAULTS_TEXT));
+    RulesEngine engine;
+    QCOMPARE(engine.rules(), RulesEngine::default_rules());
+    for (const Rule& rule : engine.rules()) {
+        QCOMPARE(rule.action, RuleAction::move);
+        QCOMPARE(rule.on_conflict, ConflictPolicy::number);
+        QCOMPARE(rule.match, ConditionMatch::all);
+        QVERIFY(rule.rename_to.isEmpty());
+    }
+    engine.save_rules();
+    QCOMPARE(read_all(path), platform_lines(DEFAULTS_TEXT));
+    engine.toggle_rule(3);
+    engine.toggle_rule(3);
+    QCOMPARE(read_all(path), platform_lines(DEFAULTS_TEXT));
+}
+
+void TestRulesEngine::later_keys_survive_a_save() {
+    test::TestSandbox sandbox;
+    const QByteArray text = R"([
+  {
+    "id": 1,
+    "name": "Receipts",
+    "pattern": "*receipt*",
+    "target_folder": "Finance",
+    "conditions": {
+      "mime_type": "application/pdf",
+      "not": {
+        "extensions": [
+          ".tmp"
+        ]
+      }
+    },
+    "priority": 3,
+    "enabled": true,
+    "action": "copy",
+    "rename_to": "{date:yyyy-MM} {name}{ext}",
+    "on_conflict": "replace_if_identical",
+    "match": "any"
+  },
+  {
+    "id": 2,
+    "name": "Junk",
+    "pattern": "*.tmp",
+    "target_folder": "",
+    "conditions": {},
+    "priority": 1,
+    "enabled": true,
+    "action": "trash"
+  }
+])";
+    const QString path = sandbox.write_file(QStringLiteral("work/") + RULES_FILE, platform_lines(text));
+    RulesEngine engine;
+    QCOMPARE(engine.rules().size(), 2);
+    const Rule first = engine.rules().constFirst();
+    QCOMPARE(first.action, RuleAction::copy);
+    QCOMPARE(first.rename_to, QStringLiteral("{date:yyyy-MM} {name}{ext}"));
+    QCOMPARE(first.on_conflict, ConflictPolicy::replace_if_identical);
+    QCOMPARE(first.match, ConditionMatch::any);
+    QCOMPARE(engine.rules().constLast().action, RuleAction::trash);
+    engine.save_rules();
+    QCOMPARE(read_all(path), platform_lines(text));
+}
+
 void TestRulesEngine::content_needed_by_matching_rules_data() {
     QTest::addColumn<QByteArray>("rules"); // the rules file
     QTest::addColumn<QString>("file");
@@ -601,10 +670,13 @@ void TestRulesEngine::content_needed_by_matching_rules_data() {
         {"id": 3, "name": "off", "pattern": "*", "target_folder": "O", "conditions": {"contains_text": "x"},
          "enabled": false},
         {"id": 4, "name": "broken", "pattern": "(", "target_folder": "B", "conditions": {"has_gps": true}},
-        {"id": 5, "name": "sizes", "pattern": "*", "target_folder": "Z", "conditions": {"min_size_mb": 1}}])";
+        {"id": 5, "name": "sizes", "pattern": "*", "target_folder": "Z", "conditions": {"min_size_mb": 1}},
+        {"id": 6, "name": "not words", "pattern": "*.pdf", "target_folder": "N",
+         "conditions": {"not": {"contains_text": "draft"}}}])";
     QTest::newRow("text condition, name fits") << text_rule << "/w/scan_01.jpg" << true << true;
     QTest::newRow("text condition, name does not fit") << text_rule << "/w/photo.jpg" << true << false;
     QTest::newRow("disabled, broken and plain rules read nothing") << text_rule << "/w/notes.txt" << false << false;
+    QTest::newRow("a negated text condition reads the text") << text_rule << "/w/plan.pdf" << true << true;
 }
 
 void TestRulesEngine::content_needed_by_matching_rules() {
