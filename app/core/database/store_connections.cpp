@@ -42,14 +42,12 @@ int reset_wal_when_long(void*, sqlite3* handle, const char* db_name, int frames)
     return SQLITE_OK; // a checkpoint that could not finish is no failure of the commit
 }
 
-// Where the system numbers files, the number tells the file; elsewhere its size and time do
-// (the log takes the commits, so the file itself changes only when the log is folded in).
+// The file as a connection found it: its number where the system numbers files, its size and
+// time. Commits go to the log, so the file itself changes only when the log is folded in (then
+// the thread simply opens again); anything else that changes it (a file put in its place, one
+// truncated and rewritten) must not be read through a connection that knew the old one.
 bool same_file(const platform::FileStamp& a, const platform::FileStamp& b) {
-    if (!a.exists || !b.exists)
-        return false;
-    if (a.has_identity && b.has_identity)
-        return a.device == b.device && a.file_number == b.file_number;
-    return a.size == b.size && a.modified_ns == b.modified_ns;
+    return a.exists && a == b;
 }
 
 // A read-only store's path is a file URI; its identity is the plain file's.
@@ -110,12 +108,8 @@ void StoreConnection::reset_statements() {
     in_use_.clear();
 }
 
-bool StoreConnection::still_opens_the_file() {
-    const platform::FileStamp now = platform::stamp_of(path_);
-    if (!same_file(now, opened_))
-        return false;
-    opened_ = now;
-    return true;
+bool StoreConnection::still_opens_the_file() const {
+    return same_file(platform::stamp_of(path_), opened_);
 }
 
 StoreConnections::StoreConnections(QString path, bool pooled) : path_(std::move(path)), pooled_(pooled) {}

@@ -44,9 +44,10 @@ public:
     // half-read result past its transaction.
     void reset_statements();
 
-    // Whether the file at the path is still the one this connection opened. A file removed or
-    // replaced behind the store's back must be opened again, as a new connection would.
-    bool still_opens_the_file();
+    // Whether the file at the path is still the one this connection opened, unchanged. A file
+    // removed, replaced or rewritten behind the store's back must be opened again, as a new
+    // connection would.
+    bool still_opens_the_file() const;
 
 private:
     std::unique_ptr<SQLite::Database> db_;
