@@ -103,7 +103,7 @@ void TestRepeatPrefilter::repeats_match_a_full_fingerprint_of_every_file() {
         // The preview finds the same repeats before anything moves.
         Planner planner(config, &store, nullptr, nullptr);
         QStringList planned;
-        for (const FilePlan& plan : planner.plan_batch(paths)) {
+        for (const FileOutcome& plan : planner.plan_batch(paths)) {
             QCOMPARE(plan.reason == DecisionReason::error, false);
             if (plan.reason == DecisionReason::duplicate) {
                 planned << QFileInfo(plan.source).fileName();
@@ -114,10 +114,9 @@ void TestRepeatPrefilter::repeats_match_a_full_fingerprint_of_every_file() {
         VovaDiverizuz organizer(config, &store);
         QStringList moved_aside;
         for (int i = 0; i < paths.size(); ++i) {
-            OrganizeDetails details;
-            const OrganizeResult result = organizer.organize_file(paths.at(i), &details);
+            const FileOutcome result = organizer.organize_file(paths.at(i));
             QVERIFY2(result.success, qPrintable(result.message));
-            if (details.reason == DecisionReason::duplicate) {
+            if (result.reason == DecisionReason::duplicate) {
                 moved_aside << files.at(i).name;
             }
         }
