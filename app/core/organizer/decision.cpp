@@ -163,13 +163,12 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     const bool classify_by_content = content_analyzer_ != nullptr && config_.ai_classification;
     if (rules_engine_ != nullptr) {
         // Analysed only when something reads it: a rule that may apply has a content condition,
-        // or the classification by content follows. Text recognition only when text is read.
+        // or the classification by content follows.
         const ContentNeed need =
             content_analyzer_ != nullptr ? rules_engine_->content_needed(file_path) : ContentNeed{};
         if (need.analysis || classify_by_content) {
             try {
-                analysis = content_analyzer_->analyze_file(
-                    file_path, need.text || classify_by_content ? ImageText::recognise : ImageText::skip);
+                analysis = content_analyzer_->analyze_file(file_path);
             } catch (const std::exception& error) {
                 app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
             }

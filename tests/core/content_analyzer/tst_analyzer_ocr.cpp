@@ -184,10 +184,6 @@ void TestAnalyzerOcr::photo_with_text_is_a_photo() {
     QVERIFY(record.content_text.size() > 100);
     QCOMPARE(QString::fromStdString(record.metadata["camera_make"].get<std::string>()), QStringLiteral("Fujifilm"));
     QCOMPARE(record.suggested_category.value_or(QString()), QStringLiteral("Photos"));
-    // When nothing reads the text, the same photo gets its properties and metadata, no text.
-    const AnalysisRecord without_text = analyzer.analyze_file(path, ImageText::skip);
-    QCOMPARE(without_text.metadata, record.metadata);
-    QVERIFY(without_text.content_text.isEmpty());
 }
 
 // Calls reach the analyzer from different threads; the one engine serves them one at a time.
