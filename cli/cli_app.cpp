@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "cli/cli_app.h"
 
+#include "app/core/organizer/move_recovery.h"
 #include "app/core/common/app_paths.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/core/common/workdir.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
-#include "app/core/organizer/move_recovery.h"
 #include "app/core/organizer/planner.h"
+#include "app/core/platform/stop_signals.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/run/run_session.h"
 #include "cli/cli_defaults.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -35,13 +35,6 @@ namespace ordivane::cli {
 namespace {
 
 const QString SETTINGS_FILE = QStringLiteral("config.json");
-
-std::atomic<bool> stop_requested{false};
-std::atomic<bool> folder_lost{false};
-
-extern "C" void request_stop(int) {
-    stop_requested.store(true);
-}
 
 QString database_path() {
     return QDir(get_app_data_dir()).filePath(QStringLiteral("file_organizer.db"));
@@ -70,6 +63,9 @@ void setup_logging(bool writes) {
         print_error(QStringLiteral("ordivane-cli: cannot write the log file: %1").arg(QString::fromUtf8(error.what())));
     }
 }
+
+// Set when a watch's folder went away: the watch then ends with a failure.
+std::atomic<bool> folder_lost{false};
 
 // The store for a command that only reads: absent when there is none yet, so nothing is created.
 // With `recover`, moves and undos a stopped process left open are resolved first, so that the
@@ -148,12 +144,13 @@ public:
         }
     }
     // A watch whose folder went away ends, as the window's run does: there is nothing it could
-    // take any more.
+    // take any more. Called on the organizing thread; the event loop ends the watch.
     void watch_folder_lost(const QString& reason) override {
         print_error(QStringLiteral("ordivane-cli: Watch folder unavailable: %1 (%2). Monitoring stopped.")
                         .arg(config_.watch_folder, reason));
         folder_lost.store(true);
-        stop_requested.store(true);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); },
+                                  Qt::QueuedConnection);
     }
 
     // The batch's files, for the progress line's names.
@@ -273,10 +270,12 @@ int watch(const CliOptions& options) {
     if (const std::optional<int> status = prepare(options, run, RunMode::continuous)) {
         return *status;
     }
-    stop_requested.store(false);
     folder_lost.store(false);
-    std::signal(SIGINT, request_stop);
-    std::signal(SIGTERM, request_stop);
+    // The handler only wakes the event loop; the stop itself runs there, where waiting is allowed.
+    std::unique_ptr<QObject> stop_signals = platform::watch_stop_signals([&run] {
+        run.session->stop_watch(); // finishes the file in hand
+        QCoreApplication::quit();
+    });
     try {
         run.session->start_watch();
     } catch (const std::exception& error) {
@@ -288,20 +287,10 @@ int watch(const CliOptions& options) {
     if (!options.json) {
         print_line(QStringLiteral("Watching %1 (Ctrl+C to stop)").arg(run.config->watch_folder));
     }
-    // The handler only sets the flag; the stop itself runs here, where waiting is allowed.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&run] {
-        if (stop_requested.load()) {
-            run.session->stop_watch(); // finishes the file in hand
-            QCoreApplication::quit();
-        }
-    });
-    poll.start(50);
     QCoreApplication::exec();
     run.session->stop_watch();
     run.session->request_stop();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    stop_signals.reset();
     run.session->end();
     print_summary(run.observer->summary(), options);
     return folder_lost.load() ? EXIT_FAILED : EXIT_OK;

@@ -267,7 +267,8 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
         // The state the digest is taken from: the row's digest is read again only when the file
         // has changed by the time it moved.
         const platform::FileStamp before = platform::stamp_of(file_path);
-        decider_.decide(file_path, find_repeat, true, outcome, digest);
+        const SizeCheck size_may_repeat = [&](qint64 file_size) { return database_->has_registered_size(file_size); };
+        decider_.decide(file_path, find_repeat, true, outcome, digest, size_may_repeat);
         if ((outcome.reason == DecisionReason::error || outcome.reason == DecisionReason::missing) &&
             taken_by_other()) {
             throw TakenByOther();
@@ -314,6 +315,12 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
         }
 
         const QString category = outcome.category;
+        // A size seen for the first time needed no fingerprint to decide, but the registry needs
+        // one so that a later file with these bytes is found to repeat this one.
+        if (config_.enable_duplicates && !digest) {
+            digest = duplicate_detector_.compute_hash(file_path);
+        }
+
         const QString destination_folder = category_folder(config_.organized_folder, category);
         make_folders(destination_folder);
         qint64 operation_id = -1;

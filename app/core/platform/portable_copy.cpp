@@ -3,12 +3,13 @@
 
 #include "app/core/platform/native_path.h"
 #include "app/core/platform/platform_error.h"
+#include "app/core/platform/sha256.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace ordivane::platform {
@@ -41,16 +42,16 @@ std::error_code open_failure(const QString& path, bool creating) {
     return std::make_error_code(std::errc::permission_denied);
 }
 
-void add_zeros(QCryptographicHash* digest, qint64 count) {
+void add_zeros(Sha256* digest, qint64 count) {
     static const std::vector<char> zeros(static_cast<size_t>(COPY_BLOCK), 0);
     for (; digest != nullptr && count > 0; count -= std::min(count, COPY_BLOCK)) {
-        digest->addData(QByteArrayView(zeros.data(), std::min(count, COPY_BLOCK)));
+        digest->add(zeros.data(), static_cast<std::size_t>(std::min(count, COPY_BLOCK)));
     }
 }
 
 // Copies the data stretches only, so the holes of a sparse file stay holes in the copy (the
 // target is sized at the end, which leaves a final hole unwritten too).
-std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, QCryptographicHash* digest) {
+std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, Sha256* digest) {
     std::vector<char> buffer(static_cast<size_t>(COPY_BLOCK));
     const qint64 size = in.size();
     qint64 at_source = 0;
@@ -73,7 +74,7 @@ std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, QCryptograph
                 return make_error_code(MoveFailure::changed_while_moving);
             }
             if (digest != nullptr) {
-                digest->addData(QByteArrayView(buffer.data(), got));
+                digest->add(buffer.data(), static_cast<std::size_t>(got));
             }
             for (qint64 at = 0; at < got;) {
                 const qint64 written = out.write(buffer.data() + at, got - at);
@@ -120,8 +121,11 @@ std::error_code copy_file_exclusive(const QString& source, const QString& target
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         return open_failure(target, true);
     }
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    std::error_code error = fill(in, out, check, content_digest != nullptr ? &digest : nullptr);
+    std::unique_ptr<Sha256> digest;
+    if (content_digest != nullptr) {
+        digest = std::make_unique<Sha256>();
+    }
+    std::error_code error = fill(in, out, check, digest.get());
     if (!error) {
         error = apply_metadata(metadata, out);
     }
@@ -136,7 +140,7 @@ std::error_code copy_file_exclusive(const QString& source, const QString& target
     if (error) {
         QFile::remove(target);
     } else if (content_digest != nullptr) {
-        *content_digest = digest.result();
+        *content_digest = digest->result();
     }
     return error;
 }
