@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "cli/cli_app.h"
 
-#include "app/core/organizer/move_recovery.h"
 #include "app/core/common/app_paths.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/core/common/workdir.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/move_recovery.h"
 #include "app/core/organizer/planner.h"
 #include "app/core/platform/stop_signals.h"
 #include "app/core/rules_engine/rules_engine.h"
@@ -149,8 +149,8 @@ public:
         print_error(QStringLiteral("ordivane-cli: Watch folder unavailable: %1 (%2). Monitoring stopped.")
                         .arg(config_.watch_folder, reason));
         folder_lost.store(true);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     }
 
     // The batch's files, for the progress line's names.

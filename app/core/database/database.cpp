@@ -1170,7 +1170,7 @@ qint64 Database::complete_move(qint64 intent_id, const std::optional<FiledFile>&
                 if (filed) {
                     SQLite::Statement restored(
                         c.db(), "INSERT OR REPLACE INTO restored_files (path, device, file_number, size, modified_ns, "
-                            "has_identity, operation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                                "has_identity, operation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
                     restored.bind(1, utf8(intent.destination));
                     bind_filed(restored, 2, *filed);
                     restored.bind(7, static_cast<int64_t>(operation_id));
@@ -1209,15 +1209,15 @@ qint64 Database::complete_move(qint64 intent_id, const std::optional<FiledFile>&
                 }
                 if (filed) {
                     SQLite::Statement identity(c.db(), "INSERT OR REPLACE INTO filed_files (operation_id, device, "
-                                                   "file_number, size, modified_ns, has_identity) "
-                                                   "VALUES (?, ?, ?, ?, ?, ?)");
+                                                       "file_number, size, modified_ns, has_identity) "
+                                                       "VALUES (?, ?, ?, ?, ?, ?)");
                     identity.bind(1, static_cast<int64_t>(operation_id));
                     bind_filed(identity, 2, *filed);
                     identity.exec();
                 }
                 if (!intent.backup.isEmpty() && QFileInfo::exists(intent.backup)) {
                     SQLite::Statement backup(c.db(), "INSERT OR REPLACE INTO file_backups (operation_id, backup_path, "
-                                                 "timestamp) VALUES (?, ?, ?)");
+                                                     "timestamp) VALUES (?, ?, ?)");
                     backup.bind(1, static_cast<int64_t>(operation_id));
                     backup.bind(2, utf8(intent.backup));
                     backup.bind(3, utf8(now));
