@@ -5,6 +5,7 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/batch_selection.h"
 #include "app/core/organizer/planner.h"
+#include "app/core/platform/native_path.h"
 #include "app/core/settings/settings.h"
 #include "app/core/watcher/watcher.h"
 #include "app/ui/workers/workers.h"
@@ -18,7 +19,7 @@ namespace ordivane::ui {
 namespace {
 
 void create_folder(const QString& path) {
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    std::filesystem::create_directories(platform::native_path(path));
 }
 
 template <typename T> T* take(QPointer<T>& member) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/common/safe_move.h"
 #include "app/core/platform/file_metadata.h"
+#include "app/core/platform/no_replace_move.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/other_volume.h"
 #include "tests/support/test_sandbox.h"
@@ -46,18 +47,27 @@ struct stat stat_of(const QString& path) {
     return st;
 }
 
-dev_t device_of(const QString& path) {
-    return stat_of(path).st_dev;
+// Whether a rename from `from_folder` to `to_folder` has to cross volumes, asked of the system
+// itself with a probe file.
+bool rename_crosses_volumes(const QString& from_folder, const QString& to_folder) {
+    const QString probe = from_folder + QStringLiteral("/.volume-probe");
+    const QString landed = to_folder + QStringLiteral("/.volume-probe");
+    write(probe, "probe");
+    const std::error_code code = platform::rename_no_replace(probe, landed);
+    QFile::remove(probe);
+    QFile::remove(landed);
+    return code == std::errc::cross_device_link;
 }
 
 // A source folder on the test's own volume and a target folder either beside it or on a
-// different file system (/dev/shm is a tmpfs here, the temporary folder is not).
+// different file system (/dev/shm is a tmpfs here, the temporary folder is not; under Wine the
+// same folder is reached as a path on the current drive).
 class Places {
 public:
     explicit Places(bool cross_device) : other_(QStringLiteral("/dev/shm/ordivane-move-XXXXXX")) {
         source_ = sandbox_.make_dir(QStringLiteral("source"));
         target_ = cross_device ? other_.path() : sandbox_.make_dir(QStringLiteral("target"));
-        valid_ = !target_.isEmpty() && (device_of(source_) != device_of(target_)) == cross_device;
+        valid_ = !target_.isEmpty() && rename_crosses_volumes(source_, target_) == cross_device;
     }
     bool valid() const { return valid_; }
     QString source(const QString& name) const { return source_ + QLatin1Char('/') + name; }
@@ -95,6 +105,8 @@ private Q_SLOTS:
     void source_changed_during_cross_device_move_stays_data();
     void source_changed_during_cross_device_move_stays();
     void cross_device_move_keeps_extended_attributes();
+    void read_only_file_moves_once_data();
+    void read_only_file_moves_once();
 };
 
 void TestSafeMove::unique_path_numbers_taken_names_data() {
@@ -563,6 +575,33 @@ void TestSafeMove::cross_device_move_keeps_extended_attributes() {
     QCOMPARE(QByteArray(value, length > 0 ? static_cast<int>(length) : 0), url);
     QCOMPARE(read_all(moved), QByteArray("<html></html>"));
     QVERIFY(!QFile::exists(source));
+}
+
+void TestSafeMove::read_only_file_moves_once_data() {
+    QTest::addColumn<bool>("cross_device");
+    QTest::newRow("same volume") << false;
+    QTest::newRow("across volumes") << true;
+}
+
+// Windows refuses to remove a read-only file: across volumes both the source and, on the way
+// back, the copy would stay.
+void TestSafeMove::read_only_file_moves_once() {
+    QFETCH(bool, cross_device);
+    Places places(cross_device);
+    if (!places.valid()) {
+        QSKIP("no second file system at /dev/shm");
+    }
+    const QString source = places.source(QStringLiteral("locked.txt"));
+    write(source, "read only");
+    QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    const QString moved = move_file_unique(source, places.target_folder(), QStringLiteral("locked.txt"));
+
+    QCOMPARE(moved, places.target(QStringLiteral("locked.txt")));
+    QCOMPARE(entries(places.source_folder()), QStringList{});
+    QCOMPARE(entries(places.target_folder()), QStringList{QStringLiteral("locked.txt")});
+    QCOMPARE(read_all(moved), QByteArray("read only"));
+    QVERIFY(!(QFile::permissions(moved) & QFileDevice::WriteOwner));
 }
 
 QTEST_GUILESS_MAIN(TestSafeMove)
