@@ -74,7 +74,9 @@ AppConfig run_config(const Settings& settings) {
                       .backup_folder = settings.backup_folder,
                       .recursive = settings.recursive,
                       .rules_engine = settings.rules_engine,
-                      .content_analysis = settings.content_analysis});
+                      .content_analysis = settings.content_analysis,
+                      .duplicate_action = settings.duplicate_action,
+                      .keep_shortest_name = settings.keep_shortest_name});
 }
 
 QString backup_folder_for_today(const AppConfig& config) {
