@@ -12,9 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -60,6 +64,7 @@ void write_random_file(const QString& path, qint64 size, std::uint64_t seed) {
     }
 }
 
+#ifndef _WIN32
 // Runs `openssl dgst -sha256 <path>` and returns its digest (the last word of its output).
 std::string openssl_digest(const QString& path) {
     int pipe_fds[2];
@@ -93,10 +98,14 @@ std::string openssl_digest(const QString& path) {
     }
     return output.substr(output.find_last_of(' ') + 1);
 }
+#endif
 
 // Each iteration hashes the same cached file with openssl and with compute_hash, alternately,
 // so both see the same cache and clock conditions. The iteration time is ours.
 void BM_sha256_vs_openssl(benchmark::State& state) {
+#ifdef _WIN32
+    state.SkipWithError("the openssl program is not part of the Windows build");
+#else
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.bin"));
     write_random_file(path, HASH_FILE_SIZE, 42);
@@ -125,6 +134,7 @@ void BM_sha256_vs_openssl(benchmark::State& state) {
     g_figures["sha_ours"] = mib / ours;
     g_figures["sha_openssl"] = mib / theirs;
     g_figures["sha_ratio"] = theirs / ours;
+#endif
 }
 BENCHMARK(BM_sha256_vs_openssl)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 

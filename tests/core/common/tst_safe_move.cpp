@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <functional>
@@ -41,11 +43,13 @@ QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+#ifndef _WIN32
 struct stat stat_of(const QString& path) {
     struct stat st {};
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st;
 }
+#endif
 
 // Whether a rename from `from_folder` to `to_folder` has to cross volumes, asked of the system
 // itself with a probe file.
@@ -163,6 +167,10 @@ void TestSafeMove::move_keeps_content_and_attributes_data() {
 }
 
 void TestSafeMove::move_keeps_content_and_attributes() {
+#ifdef Q_OS_WIN
+    QSKIP("mode bits and nanosecond times are checked through POSIX calls; Windows keeps only the read-only attribute "
+          "and 100 ns times");
+#else
     QFETCH(bool, cross_device);
     QFETCH(bool, collision);
     Places places(cross_device);
@@ -201,6 +209,7 @@ void TestSafeMove::move_keeps_content_and_attributes() {
         QCOMPARE(read_all(places.target(QStringLiteral("a.txt"))), QByteArray("first"));
         QCOMPARE(read_all(places.target(QStringLiteral("a_1.txt"))), QByteArray("second"));
     }
+#endif
 }
 
 void TestSafeMove::name_taken_after_probe_gets_next_name_data() {
@@ -437,7 +446,7 @@ QProcess* start_writer(QObject* parent, const QString& script, const QString& fi
     return process;
 }
 
-#ifndef ORDIVANE_GENERIC_PLATFORM
+#if !defined(ORDIVANE_GENERIC_PLATFORM) && !defined(_WIN32)
 // Whether the kernel has begun breaking a lease this process holds on the file.
 bool lease_breaking(const QString& file) {
     QFile locks(QStringLiteral("/proc/locks"));
@@ -476,6 +485,9 @@ void TestSafeMove::source_changed_during_cross_device_move_stays_data() {
 // A source that another program writes, rewrites or replaces while it crosses devices is not
 // removed: the copy goes, the source keeps every byte, and the failure says what happened.
 void TestSafeMove::source_changed_during_cross_device_move_stays() {
+#ifdef Q_OS_WIN
+    QSKIP("the writers are POSIX shell programs");
+#else
     QFETCH(QString, writer);
     QFETCH(QString, when);
     QFETCH(bool, opens_for_writing);
@@ -507,7 +519,7 @@ void TestSafeMove::source_changed_during_cross_device_move_stays() {
             return;
         }
         process = start_writer(this, writer, source);
-#ifndef ORDIVANE_GENERIC_PLATFORM
+#if !defined(ORDIVANE_GENERIC_PLATFORM) && !defined(_WIN32)
         if (opens_for_writing) {
             // The writer now waits for the lease to go; the move must notice the break.
             QTRY_VERIFY_WITH_TIMEOUT(lease_breaking(source), 20000);
@@ -540,10 +552,14 @@ void TestSafeMove::source_changed_during_cross_device_move_stays() {
         QCOMPARE(now, QByteArray("new version"));
     }
     QCOMPARE(entries(source_folder), QStringList{"download.bin"});
+#endif
 }
 
 // Extended attributes (a browser's download origin, for one) cross devices with the file.
 void TestSafeMove::cross_device_move_keeps_extended_attributes() {
+#ifdef Q_OS_WIN
+    QSKIP("extended attributes are a Linux and macOS notion");
+#else
 #ifdef ORDIVANE_GENERIC_PLATFORM
     QSKIP("the generic form carries no extended attributes (std::filesystem and Qt have no access to them)");
 #endif
@@ -575,6 +591,7 @@ void TestSafeMove::cross_device_move_keeps_extended_attributes() {
     QCOMPARE(QByteArray(value, length > 0 ? static_cast<int>(length) : 0), url);
     QCOMPARE(read_all(moved), QByteArray("<html></html>"));
     QVERIFY(!QFile::exists(source));
+#endif
 }
 
 void TestSafeMove::read_only_file_moves_once_data() {

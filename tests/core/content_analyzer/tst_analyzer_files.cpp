@@ -12,7 +12,9 @@
 #include <zip.h>
 
 #ifndef Q_OS_WIN
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #endif
 
 using namespace ordivane;
