@@ -40,13 +40,13 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 
 Name "${APP} ${VERSION}"
-OutFile "${OUTDIR}\${APP}-${VERSION}-setup.exe"
+OutFile "${OUTDIR}/${APP}-${VERSION}-setup.exe"
 BrandingText "${APP} ${VERSION}"
-!define MUI_ICON "${STAGE}\ordivane.ico"
-!define MUI_UNICON "${STAGE}\ordivane.ico"
+!define MUI_ICON "${STAGE}/ordivane.ico"
+!define MUI_UNICON "${STAGE}/ordivane.ico"
 !define MUI_COMPONENTSPAGE_NODESC
 
-!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
@@ -68,7 +68,7 @@ VIAddVersionKey "LegalCopyright" "${COMPANY}"
 Section "${APP}" SecProgram
   SectionIn RO
   SetOutPath "$INSTDIR"
-  File /r "${STAGE}\*.*"
+  File /r "${STAGE}/*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateDirectory "$SMPROGRAMS\${APP}"
   CreateShortcut "$SMPROGRAMS\${APP}\${APP}.lnk" "$INSTDIR\ordivane.exe" "" "$INSTDIR\ordivane.ico"
