@@ -67,7 +67,7 @@ test-windows: windows-sdk
 	cmake --build --preset windows -j $(JOBS)
 	bash scripts/test-windows $(JOBS)
 
-SOURCES_TO_FORMAT = find app cli tests bench main.cpp -name '*.cpp' -o -name '*.h'
+SOURCES_TO_FORMAT = find app analyzer cli tests bench main.cpp -name '*.cpp' -o -name '*.h'
 
 format:
 	$(SOURCES_TO_FORMAT) | xargs clang-format -i
