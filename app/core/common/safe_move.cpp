@@ -77,8 +77,7 @@ bool occupied(const QString& path) {
 }
 
 void remove_quietly(const QString& path) {
-    std::error_code ignored;
-    fs::remove(native_path(path), ignored);
+    platform::remove_file(path);
 }
 
 std::string random_tag() {

@@ -61,6 +61,10 @@ std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offs
 // Makes the folder's entries durable where the system needs that asked separately. Best effort.
 void sync_folder(const QString& folder);
 
+// Removes the file or link at `path`; nothing there is no error. Windows refuses to remove a
+// read-only file, so there the attribute is cleared first (and put back when removing fails).
+std::error_code remove_file(const QString& path);
+
 namespace generic {
 FileStamp stamp_of(const QString& path);
 std::error_code read_metadata(const QString& path, FileMetadata& metadata);
@@ -69,6 +73,7 @@ std::int64_t access_time_resolution_ns();
 std::error_code sync_to_disk(QFile& file);
 void sync_folder(const QString& folder);
 std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offset, std::int64_t size);
+std::error_code remove_file(const QString& path);
 } // namespace generic
 
 } // namespace ordivane::platform

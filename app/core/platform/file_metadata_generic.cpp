@@ -106,6 +106,12 @@ std::pair<std::int64_t, std::int64_t> data_extent(QFile&, std::int64_t offset, s
     return {offset, size};
 }
 
+std::error_code remove_file(const QString& path) {
+    std::error_code error;
+    fs::remove(native_path(path), error);
+    return error;
+}
+
 } // namespace generic
 
 #ifdef ORDIVANE_SELECT_GENERIC
@@ -129,6 +135,10 @@ void sync_folder(const QString& folder) {
 }
 std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offset, std::int64_t size) {
     return generic::data_extent(file, offset, size);
+}
+
+std::error_code remove_file(const QString& path) {
+    return generic::remove_file(path);
 }
 #endif
 

@@ -216,4 +216,8 @@ std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offs
 #endif
 }
 
+std::error_code remove_file(const QString& path) {
+    return generic::remove_file(path);
+}
+
 } // namespace ordivane::platform

@@ -116,4 +116,23 @@ std::pair<std::int64_t, std::int64_t> data_extent(QFile& file, std::int64_t offs
     return generic::data_extent(file, offset, size);
 }
 
+std::error_code remove_file(const QString& path) {
+    const std::filesystem::path native = native_path(path);
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+                           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (!read_only) {
+        return generic::remove_file(path);
+    }
+    if (!::SetFileAttributesW(native.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+        return last_system_error();
+    }
+    if (::DeleteFileW(native.c_str())) {
+        return {};
+    }
+    const std::error_code error = last_system_error();
+    ::SetFileAttributesW(native.c_str(), attributes);
+    return error;
+}
+
 } // namespace ordivane::platform

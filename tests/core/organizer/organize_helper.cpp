@@ -5,7 +5,7 @@
 //   organize_helper <database> <watch folder> <organized folder> <file>
 //
 // ORDIVANE_TEST_EXIT_AT names the step ("intent_recorded", "backed_up", "leased", "copied",
-// "placed", "claimed", "checked", "moved"); the process then ends with _exit(3) there, without
+// "placed", "claimed", "checked", "moved"); the process then ends with std::_Exit(3) there, without
 // unwinding or closing anything. Without it the file is organized and the process ends normally.
 // ORDIVANE_TEST_BACKUP_FOLDER, when set, turns backups on into that folder.
 
@@ -15,9 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
     const std::string exit_at = qEnvironmentVariable("ORDIVANE_TEST_EXIT_AT").toStdString();
     organizer.set_step_observer([exit_at](std::string_view step) {
         if (step == exit_at) {
-            ::_exit(3);
+            std::_Exit(3);
         }
     });
     const ordivane::FileOutcome result = organizer.organize_file(args[4]);
