@@ -184,7 +184,7 @@ void set_synchronous(SQLite::Database& db) {
     db.exec("PRAGMA synchronous=NORMAL");
 }
 
-enum class Access { Read, Write };
+enum class Access { read, write };
 
 // One connection and one transaction per call: commit when `work` succeeds, otherwise roll
 // back, log the failure with its trace and pass it on. Opening failures reach the caller
@@ -194,7 +194,7 @@ template <typename Work> auto with_connection(const QString& path, Access access
     const std::unique_ptr<SQLite::Database> db = open_connection(path);
     try {
         set_synchronous(*db);
-        db->exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+        db->exec(access == Access::write ? "BEGIN IMMEDIATE" : "BEGIN");
         if constexpr (std::is_void_v<decltype(work(*db))>) {
             work(*db);
             db->exec("COMMIT");
@@ -264,7 +264,7 @@ nlohmann::ordered_json json_text(const std::optional<QString>& text) {
 template <typename Row, typename Bind, typename Read>
 QList<Row> query_rows(const QString& path, const char* failure_line, const std::string& sql, Bind&& bind, Read&& read) {
     try {
-        return with_connection(path, Access::Read, [&](SQLite::Database& db) {
+        return with_connection(path, Access::read, [&](SQLite::Database& db) {
             SQLite::Statement statement(db, sql);
             bind(statement);
             QList<Row> rows;
@@ -481,11 +481,9 @@ std::string single_line_json(const nlohmann::ordered_json& value) {
     return out;
 }
 
-Database::Database(const std::optional<QString>& db_path, const Clock& clock, OnDamage on_damage)
-    : db_path_(db_path ? *db_path : get_default_db_path()), clock_(clock) {
-    if (db_path)
-        create_parent_dirs(db_path_);
-    if (on_damage == OnDamage::SetAside)
+Database::Database(const QString& db_path, const Clock& clock, OnDamage on_damage) : db_path_(db_path), clock_(clock) {
+    create_parent_dirs(db_path_);
+    if (on_damage == OnDamage::set_aside)
         replace_if_damaged();
     try {
         initialize_database();
@@ -493,7 +491,7 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock, On
         throw StoreOpenError(db_path_,
                              fmt::format("The database file {} could not be opened: {}", utf8(db_path_), error.what()));
     }
-    if (on_damage == OnDamage::Refuse) {
+    if (on_damage == OnDamage::refuse) {
         if (const std::optional<std::string> damage = damage_of(db_path_)) {
             app_logger().error("Database file {} is damaged: {}", utf8(db_path_), *damage);
             throw StoreOpenError(db_path_, fmt::format("The database file {} is damaged: {}", utf8(db_path_), *damage));
@@ -524,7 +522,7 @@ Database::Database(ReadOnly, const QString& db_path, const Clock& clock)
     if (!QFileInfo(db_path).isFile())
         throw std::runtime_error("No database at " + utf8(db_path));
     // Reading the schema proves the file is a database before anyone relies on it.
-    with_connection(db_path_, Access::Read,
+    with_connection(db_path_, Access::read,
                     [](SQLite::Database& db) { db.exec("SELECT count(*) FROM file_operations"); });
 }
 
@@ -566,7 +564,7 @@ Database::~Database() {
 
 void Database::initialize_database() {
     try {
-        with_connection(db_path_, Access::Write, [](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [](SQLite::Database& db) {
             for (const char* statement : SCHEMA)
                 db.exec(statement);
         });
@@ -587,7 +585,7 @@ qint64 Database::log_operation(const QString& filename, const QString& original_
                                const std::optional<QString>& error_message) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        const qint64 id = with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             return insert_operation(db, now, filename, original_path, destination_path, category, operation_type,
                                     file_size, file_hash, success, error_message);
         });
@@ -602,7 +600,7 @@ qint64 Database::log_operation(const QString& filename, const QString& original_
 void Database::record_backup(qint64 operation_id, const QString& backup_path) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement insert(
                 db, "INSERT OR REPLACE INTO file_backups (operation_id, backup_path, timestamp) VALUES (?, ?, ?)");
             insert.bind(1, static_cast<int64_t>(operation_id));
@@ -621,7 +619,7 @@ QHash<qint64, QString> Database::get_backup_paths(const QList<qint64>& operation
         return paths;
     }
     try {
-        with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::read, [&](SQLite::Database& db) {
             // A store opened read-only may predate the table.
             SQLite::Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_backups'");
             if (!exists.executeStep()) {
@@ -648,7 +646,7 @@ bool Database::add_duplicate_hash(const QString& file_hash, const QString& file_
     try {
         const std::string now = utf8(iso_timestamp(clock_.now()));
         const std::string hash = utf8(file_hash);
-        return with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        return with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement lookup(db, "SELECT id FROM duplicate_hashes WHERE file_hash = ?");
             lookup.bind(1, hash);
             if (lookup.executeStep()) {
@@ -682,7 +680,7 @@ void Database::update_statistics(const QString& category, qint64 files_count, qi
                                  qint64 errors) {
     try {
         const QString today = iso_date(clock_.now());
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement upsert(
                 db, "INSERT INTO statistics (date, category, files_processed, total_size, duplicates_found, "
                     "errors_count) VALUES (?, ?, ?, ?, ?, ?) "
@@ -707,7 +705,7 @@ void Database::update_statistics(const QString& category, qint64 files_count, qi
 qint64 Database::start_session(const QString& mode, const QString& watch_folder) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        const qint64 id = with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement insert(db, "INSERT INTO sessions (start_time, mode, watch_folder) VALUES (?, ?, ?)");
             insert.bind(1, utf8(now));
             insert.bind(2, utf8(mode));
@@ -726,7 +724,7 @@ qint64 Database::start_session(const QString& mode, const QString& watch_folder)
 void Database::end_session(qint64 session_id, qint64 files_processed) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement update(db, "UPDATE sessions SET end_time = ?, files_processed = ?, "
                                          "status = 'completed' WHERE id = ?");
             update.bind(1, utf8(now));
@@ -744,7 +742,7 @@ void Database::save_config(const nlohmann::ordered_json& config_dict, const std:
     try {
         const QString now = iso_timestamp(clock_.now());
         const std::string config_json = single_line_json(config_dict);
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement insert(
                 db, "INSERT INTO config_history (timestamp, config_json, description) VALUES (?, ?, ?)");
             insert.bind(1, utf8(now));
@@ -879,7 +877,7 @@ QList<SessionRow> Database::get_recent_sessions(int limit) const {
 
 void Database::mark_operation_undone(qint64 operation_id) {
     try {
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement update(db, "UPDATE file_operations SET can_undo = 0 WHERE id = ?");
             update.bind(1, static_cast<int64_t>(operation_id));
             update.exec();
@@ -936,7 +934,7 @@ void Database::export_data(const QString& output_file) {
 
 void Database::clear_old_data(int days) {
     try {
-        const int deleted = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        const int deleted = with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement remove(
                 db, "DELETE FROM file_operations WHERE timestamp < date('now', printf('-%d days', ?))");
             remove.bind(1, days);
@@ -954,7 +952,7 @@ void Database::clear_old_data(int days) {
 QString Database::check_writable() const {
     try {
         const QString now = iso_timestamp(clock_.now());
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
                 throw std::runtime_error("the file is read-only");
             SQLite::Statement write(db, "INSERT INTO store_probe (id, checked) VALUES (1, ?) "
@@ -963,7 +961,7 @@ QString Database::check_writable() const {
             write.exec();
         });
         // Read back on a new connection: the commit really reached the file.
-        const bool stored = with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+        const bool stored = with_connection(db_path_, Access::read, [&](SQLite::Database& db) {
             SQLite::Statement read(db, "SELECT checked FROM store_probe WHERE id = 1");
             return read.executeStep() && text_of(read.getColumn(0)) == now;
         });
@@ -981,7 +979,7 @@ QString Database::check_writable() const {
 qint64 Database::begin_move(const MoveIntent& intent) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        return with_connection(db_path_, Access::Write,
+        return with_connection(db_path_, Access::write,
                                [&](SQLite::Database& db) { return insert_intent(db, intent, now); });
     } catch (const std::exception& error) {
         app_logger().error("Failed to record the move of {}: {}", utf8(intent.source), error.what());
@@ -991,7 +989,7 @@ qint64 Database::begin_move(const MoveIntent& intent) {
 
 bool Database::retarget_move(qint64 intent_id, const QString& destination) {
     try {
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement update(db, "UPDATE move_intents SET destination = ? WHERE id = ?");
             update.bind(1, utf8(destination));
             update.bind(2, static_cast<int64_t>(intent_id));
@@ -1008,7 +1006,7 @@ qint64 Database::complete_move(qint64 intent_id) {
     try {
         const QString now = iso_timestamp(clock_.now());
         const QString today = iso_date(clock_.now());
-        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        const qint64 id = with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement find(db, fmt::format("SELECT {} FROM move_intents WHERE id = ?", INTENT_COLUMNS));
             find.bind(1, static_cast<int64_t>(intent_id));
             if (!find.executeStep())
@@ -1070,7 +1068,7 @@ qint64 Database::complete_move(qint64 intent_id) {
 
 bool Database::abandon_move(qint64 intent_id) {
     try {
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
+        with_connection(db_path_, Access::write, [&](SQLite::Database& db) {
             SQLite::Statement restore(db, "UPDATE file_operations SET can_undo = 1 WHERE id = "
                                           "(SELECT undo_of FROM move_intents WHERE id = ? AND kind = 'undo')");
             restore.bind(1, static_cast<int64_t>(intent_id));
@@ -1095,7 +1093,7 @@ QList<MoveIntent> Database::get_open_moves() const {
 qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) -> qint64 {
+        const qint64 id = with_connection(db_path_, Access::write, [&](SQLite::Database& db) -> qint64 {
             // The mark is taken only once: a second undo of the same operation finds it taken.
             SQLite::Statement mark(db, "UPDATE file_operations SET can_undo = 0 WHERE id = ? AND can_undo = 1 "
                                        "AND success = 1 AND destination_path <> ''");
@@ -1115,7 +1113,7 @@ qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {
 
 std::optional<RegistryEntry> Database::find_duplicate_hash(const QString& file_hash) const {
     try {
-        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) -> std::optional<RegistryEntry> {
+        return with_connection(db_path_, Access::read, [&](SQLite::Database& db) -> std::optional<RegistryEntry> {
             SQLite::Statement lookup(db, "SELECT file_hash, original_path, file_size FROM duplicate_hashes "
                                          "WHERE file_hash = ?");
             lookup.bind(1, utf8(file_hash));
@@ -1151,7 +1149,7 @@ std::optional<OperationRow> Database::get_operation(qint64 operation_id) const {
 
 bool Database::is_among_newest(const OperationRow& operation, int count) const {
     try {
-        const qint64 newer = with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+        const qint64 newer = with_connection(db_path_, Access::read, [&](SQLite::Database& db) {
             SQLite::Statement statement(
                 db, "SELECT COUNT(*) FROM (SELECT 1 FROM file_operations WHERE timestamp > ? LIMIT ?)");
             statement.bind(1, utf8(operation.timestamp));

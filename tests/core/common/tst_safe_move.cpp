@@ -3,6 +3,7 @@
 #include "app/core/platform/file_metadata.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/other_volume.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -24,10 +25,7 @@ using namespace ordivane;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 void write(const QString& path, const QByteArray& content) {
     QFile file(path);

@@ -108,8 +108,8 @@ void TestExitFromTray::exit() {
 
     // The answer to the question the tray's Exit brings up, picked by role so that it does not
     // depend on how a button is spelled.
-    r.hooked.before_message = [&r, answer](const ui::MessageBoxRequest& spec) {
-        for (const auto& [text, role] : spec.custom_buttons) {
+    r.hooked.before_message = [&r, answer](const ui::MessageBoxRequest& request) {
+        for (const auto& [text, role] : request.custom_buttons) {
             if ((answer == QLatin1String("destructive") && role == QMessageBox::DestructiveRole) ||
                 (answer == QLatin1String("reject") && role == QMessageBox::RejectRole)) {
                 r.dialogs().answer_custom(text);
