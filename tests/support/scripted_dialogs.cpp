@@ -98,6 +98,7 @@ ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxRe
     }
     r.has_icon_pixmap = !request.icon_pixmap.isNull();
     r.icon_pixmap_size = request.icon_pixmap.size();
+    r.check_box_text = request.check_box_text;
     requests_.append(r);
     if (!messages_.isEmpty()) {
         return messages_.dequeue();
