@@ -21,7 +21,6 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <optional>
