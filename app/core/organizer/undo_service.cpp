@@ -58,7 +58,7 @@ QString difference(const OperationRow& op, const std::optional<FiledFile>& filed
 
 PathEntry path_entry(const QString& path) {
     if (path.isEmpty()) {
-        return PathEntry::None;
+        return PathEntry::none;
     }
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(fs_path(path), ec);
@@ -68,13 +68,13 @@ PathEntry path_entry(const QString& path) {
     switch (status.type()) {
     case std::filesystem::file_type::not_found:
     case std::filesystem::file_type::none:
-        return PathEntry::None;
+        return PathEntry::none;
     case std::filesystem::file_type::regular:
-        return PathEntry::File;
+        return PathEntry::file;
     case std::filesystem::file_type::directory:
-        return PathEntry::Folder;
+        return PathEntry::folder;
     default:
-        return PathEntry::Other;
+        return PathEntry::other;
     }
 }
 
@@ -97,10 +97,10 @@ std::optional<OperationRow> UndoService::find_operation(qint64 operation_id) con
 
 std::optional<UndoStatus> UndoService::refusal(const OperationRow& operation) {
     if (!operation.success || operation.destination_path.isEmpty()) {
-        return UndoStatus::NotUndoable;
+        return UndoStatus::not_undoable;
     }
     if (!operation.can_undo) {
-        return UndoStatus::AlreadyUndone;
+        return UndoStatus::already_undone;
     }
     return std::nullopt;
 }
@@ -109,7 +109,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
     UndoResult result;
     result.operation = find_operation(operation_id);
     if (!result.operation) {
-        result.status = UndoStatus::NotFound;
+        result.status = UndoStatus::not_found;
         return result;
     }
     const OperationRow op = *result.operation;
@@ -122,30 +122,30 @@ UndoResult UndoService::undo(qint64 operation_id) {
     MovedFile moved;
     try {
         const PathEntry there = path_entry(op.destination_path);
-        if (there == PathEntry::None) {
-            result.status = UndoStatus::FileMissing;
+        if (there == PathEntry::none) {
+            result.status = UndoStatus::file_missing;
             return result;
         }
-        if (there != PathEntry::File) {
-            result.status = UndoStatus::NotTheMovedFile;
+        if (there != PathEntry::file) {
+            result.status = UndoStatus::not_the_moved_file;
             result.occupant = there;
-            result.detail = there == PathEntry::Folder ? QStringLiteral("it is a folder now")
+            result.detail = there == PathEntry::folder ? QStringLiteral("it is a folder now")
                                                        : QStringLiteral("it is no regular file now");
             app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
                               result.detail.toStdString());
             return result;
         }
         if (const QString why = difference(op, database_.get_filed_file(op.id)); !why.isEmpty()) {
-            result.status = UndoStatus::NotTheMovedFile;
-            result.occupant = PathEntry::File;
+            result.status = UndoStatus::not_the_moved_file;
+            result.occupant = PathEntry::file;
             result.detail = why;
             app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
                               why.toStdString());
             return result;
         }
-        if (const PathEntry in_the_way = path_entry(op.original_path); in_the_way != PathEntry::None) {
+        if (const PathEntry in_the_way = path_entry(op.original_path); in_the_way != PathEntry::none) {
             app_logger().warn("Undo of operation {} refused: {} already exists", op.id, op.original_path.toStdString());
-            result.status = UndoStatus::OriginalOccupied;
+            result.status = UndoStatus::original_occupied;
             result.occupant = in_the_way;
             return result;
         }
@@ -166,11 +166,11 @@ UndoResult UndoService::undo(qint64 operation_id) {
         intent.temporary = names.temporary;
         intent_id = database_.begin_undo(op.id, intent);
         if (intent_id == 0) {
-            result.status = UndoStatus::AlreadyUndone;
+            result.status = UndoStatus::already_undone;
             return result;
         }
         if (intent_id < 0) {
-            result.status = UndoStatus::StoreFailed;
+            result.status = UndoStatus::store_failed;
             result.detail = QStringLiteral("The undo cannot be recorded in the history (database %1), so nothing "
                                            "was moved.")
                                 .arg(database_.db_path());
@@ -187,7 +187,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
             // Something took the name between the check and the rename; the move refused it.
             database_.abandon_move(intent_id);
             app_logger().warn("Undo of operation {} refused: {} already exists", op.id, op.original_path.toStdString());
-            result.status = UndoStatus::OriginalOccupied;
+            result.status = UndoStatus::original_occupied;
             result.occupant = path_entry(op.original_path);
             return result;
         }
@@ -196,7 +196,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
             database_.abandon_move(intent_id);
         }
         log_error_with_trace("Failed to undo operation: " + std::string(e.what()), e);
-        result.status = UndoStatus::Failed;
+        result.status = UndoStatus::failed;
         result.detail = QString::fromUtf8(e.what());
         return result;
     }
@@ -207,7 +207,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
     result.record_id =
         database_.complete_move(intent_id, FiledFile{moved.size, op.file_hash, moved.has_identity, moved.device,
                                                      moved.file_number, moved.modified_ns});
-    result.status = UndoStatus::Restored;
+    result.status = UndoStatus::restored;
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/undo_service.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCoreApplication>
@@ -35,10 +36,7 @@ QString sha256_of(const QByteArray& content) {
     return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
 }
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 QStringList files_below(const QString& folder) {
     QStringList found;
@@ -179,7 +177,7 @@ void TestMoveJournal::kill_at_a_step() {
                     .contains(QStringLiteral("Finished an interrupted move")));
         // Its undo works like any other.
         UndoService undo(store);
-        QCOMPARE(undo.undo(rows[0].id).status, UndoStatus::Restored);
+        QCOMPARE(undo.undo(rows[0].id).status, UndoStatus::restored);
         QCOMPARE(read_all(place.file), CONTENT);
     } else {
         QCOMPARE(read_all(place.file), CONTENT);
@@ -433,7 +431,7 @@ void TestMoveJournal::row_records_what_was_moved() {
         QCOMPARE(row.file_size, now.size());
         QCOMPARE(row.file_hash, std::optional<QString>(sha256_of(now)));
         UndoService undo(store);
-        QCOMPARE(undo.undo(row.id).status, UndoStatus::Restored);
+        QCOMPARE(undo.undo(row.id).status, UndoStatus::restored);
         QCOMPARE(read_all(place.file), now);
     }
 }
@@ -467,7 +465,7 @@ void TestMoveJournal::undo_refuses_another_file_of_the_same_size() {
 
     UndoService undo(store);
     const UndoResult result = undo.undo(row.id);
-    QCOMPARE(result.status, UndoStatus::NotTheMovedFile);
+    QCOMPARE(result.status, UndoStatus::not_the_moved_file);
     QCOMPARE(read_all(place.filed()), other);
     QVERIFY(!QFileInfo::exists(place.file));
     QVERIFY(store.get_operation(row.id)->can_undo);
