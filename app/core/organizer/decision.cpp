@@ -41,18 +41,40 @@ qint64 size_of(const QString& path) {
 
 // Why the entry at `path` is left where it is, or nothing. A symbolic link stays: moved, a relative
 // one would dangle, and its target is not in the watch folder's care. A text naming a file whose
-// name is not valid UTF-8 could mean either of two files, so neither is touched.
-std::optional<QString> reason_to_leave(const QString& path, const QFileInfo& info) {
+// name is not valid UTF-8 could mean either of two files, so neither is touched. A hidden file is
+// some program's own (a lock, a partial download, a folder's settings) unless the user asks.
+std::optional<DecisionReason> reason_to_leave(const QString& path, const QFileInfo& info, bool include_hidden) {
     if (info.isSymLink()) {
-        return QStringLiteral("Symbolic link left in place");
+        return DecisionReason::symlink;
     }
     if (platform::has_undecodable_twin(path)) {
-        return QStringLiteral("File name is not valid UTF-8; left in place");
+        return DecisionReason::invalid_name;
+    }
+    if (!include_hidden && is_hidden_name(decided_name_of(path))) {
+        return DecisionReason::hidden;
     }
     return std::nullopt;
 }
 
 } // namespace
+
+std::optional<DecisionReason> entry_left_alone(const QString& path, bool include_hidden) {
+    return reason_to_leave(path, QFileInfo(path), include_hidden);
+}
+
+QString left_alone_message(DecisionReason reason) {
+    switch (reason) {
+    case DecisionReason::symlink:
+        return QStringLiteral("Symbolic link left in place");
+    case DecisionReason::invalid_name:
+        return QStringLiteral("File name is not valid UTF-8; left in place");
+    case DecisionReason::hidden:
+        return QStringLiteral("Hidden file left in place");
+    default:
+        break;
+    }
+    return {};
+}
 
 QString reason_key(DecisionReason reason) {
     switch (reason) {
@@ -72,6 +94,12 @@ QString reason_key(DecisionReason reason) {
         return QStringLiteral("empty");
     case DecisionReason::filtered:
         return QStringLiteral("filtered");
+    case DecisionReason::symlink:
+        return QStringLiteral("symlink");
+    case DecisionReason::invalid_name:
+        return QStringLiteral("invalid_name");
+    case DecisionReason::hidden:
+        return QStringLiteral("hidden");
     case DecisionReason::missing:
         return QStringLiteral("missing");
     case DecisionReason::error:
@@ -82,7 +110,12 @@ QString reason_key(DecisionReason reason) {
 
 bool left_alone_on_purpose(DecisionReason reason) {
     return reason == DecisionReason::too_large || reason == DecisionReason::in_progress ||
-           reason == DecisionReason::empty || reason == DecisionReason::filtered;
+           reason == DecisionReason::empty || reason == DecisionReason::filtered || reason == DecisionReason::symlink ||
+           reason == DecisionReason::invalid_name || reason == DecisionReason::hidden;
+}
+
+bool is_hidden_name(const QString& name) {
+    return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 QString decided_name_of(const QString& path) {
@@ -135,14 +168,26 @@ QString filtered_message() {
     return QStringLiteral("Not in the file types filter");
 }
 
+// A name the tables do not know (no extension, or an unknown one) says nothing; its content type
+// often does. A file the tables place keeps their category.
+void FileDecider::classify_by_content_type(const QString& file_path, FileDecision& decision) const {
+    if (decision.category != FileClassifier::fallback_category()) {
+        return;
+    }
+    if (const std::optional<QString> category = classifier_.classify_by_content_type(file_path)) {
+        decision.category = *category;
+        decision.classifier_step = ClassifierStep::content_type;
+    }
+}
+
 void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
                          FileDecision& decision) const {
     const std::string name_text = decided_name_of(file_path).toStdString();
 
     const QFileInfo info(file_path);
-    if (const std::optional<QString> reason = reason_to_leave(file_path, info)) {
-        decision.reason = DecisionReason::error;
-        decision.message = *reason;
+    if (const std::optional<DecisionReason> reason = reason_to_leave(file_path, info, config_.include_hidden)) {
+        decision.reason = *reason;
+        decision.message = left_alone_message(*reason);
         return;
     }
     if (!info.exists() || !info.isFile()) {
@@ -228,6 +273,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
             decision.reason = DecisionReason::classifier;
             decision.classifier_step =
                 classifier_.classify_by_name(file_path) ? ClassifierStep::keyword : ClassifierStep::extension;
+            classify_by_content_type(file_path, decision);
             return;
         } catch (const std::exception& error) {
             app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
@@ -239,6 +285,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     decision.classifier_step = config_.ai_classification && classifier_.classify_by_name(file_path)
                                    ? ClassifierStep::keyword
                                    : ClassifierStep::extension;
+    classify_by_content_type(file_path, decision);
     if (announce) {
         app_logger().debug("Standard classification: {} -> {}", name_text, decision.category.toStdString());
     }

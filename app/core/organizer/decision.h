@@ -33,6 +33,9 @@ enum class DecisionReason {
     in_progress,
     empty,
     filtered,
+    symlink,      // a symbolic link: moved, a relative one would dangle
+    invalid_name, // a name that is not valid UTF-8
+    hidden,       // a name starting with "." while hidden files are not included
     missing,
     error
 };
@@ -41,9 +44,18 @@ enum class DecisionReason {
 QString reason_key(DecisionReason reason);
 // Whether a file with this reason is left where it is on purpose (not a failure).
 bool left_alone_on_purpose(DecisionReason reason);
+// Whether an entry of this name is hidden: it starts with "." (and is not "." or "..").
+bool is_hidden_name(const QString& name);
+// Why the entry at `path` stays where it is whatever else holds for it: a symbolic link (symlink),
+// a name that is not valid UTF-8 (invalid_name), a hidden name while hidden files are not
+// included (hidden). Nothing for any other entry.
+std::optional<DecisionReason> entry_left_alone(const QString& path, bool include_hidden);
+// "Symbolic link left in place", "File name is not valid UTF-8; left in place", "Hidden file left
+// in place" for those three reasons; empty for the others.
+QString left_alone_message(DecisionReason reason);
 
 // Which table of the classifier gave the category.
-enum class ClassifierStep { extension, keyword };
+enum class ClassifierStep { extension, keyword, content_type };
 
 // What the decider found out about one file, filled step by step so that a failure half-way
 // still tells what was read before it (size, digest).
@@ -77,6 +89,8 @@ public:
                 FileDecision& decision) const;
 
 private:
+    void classify_by_content_type(const QString& file_path, FileDecision& decision) const;
+
     const AppConfig& config_;
     const FileClassifier& classifier_;
     const FileTypeFilter filter_;

@@ -90,6 +90,9 @@ FilePlan Planner::plan_file(const QString& file_path) {
         case DecisionReason::in_progress:
         case DecisionReason::empty:
         case DecisionReason::filtered:
+        case DecisionReason::symlink:
+        case DecisionReason::invalid_name:
+        case DecisionReason::hidden:
         case DecisionReason::error:
             plan.message = decision.message;
             plan.category.clear();
@@ -152,8 +155,15 @@ QString plan_reason_text(const FilePlan& plan) {
     case DecisionReason::content:
         return QStringLiteral("content analysis");
     case DecisionReason::classifier:
-        return plan.classifier_step == ClassifierStep::keyword ? QStringLiteral("classifier, by keyword")
-                                                               : QStringLiteral("classifier, by extension");
+        switch (plan.classifier_step) {
+        case ClassifierStep::keyword:
+            return QStringLiteral("classifier, by keyword");
+        case ClassifierStep::content_type:
+            return QStringLiteral("classifier, by content type");
+        case ClassifierStep::extension:
+            break;
+        }
+        return QStringLiteral("classifier, by extension");
     case DecisionReason::duplicate:
         return plan.duplicate_of.isEmpty() ? QStringLiteral("duplicate")
                                            : QStringLiteral("duplicate of %1").arg(plan.duplicate_of);
@@ -165,6 +175,12 @@ QString plan_reason_text(const FilePlan& plan) {
         return QStringLiteral("empty");
     case DecisionReason::filtered:
         return QStringLiteral("filtered out");
+    case DecisionReason::symlink:
+        return QStringLiteral("symbolic link");
+    case DecisionReason::invalid_name:
+        return QStringLiteral("name not valid UTF-8");
+    case DecisionReason::hidden:
+        return QStringLiteral("hidden");
     case DecisionReason::missing:
         return QStringLiteral("missing: ") + plan.message;
     case DecisionReason::error:

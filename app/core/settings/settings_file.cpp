@@ -102,6 +102,7 @@ nlohmann::ordered_json settings_to_json(const Settings& settings) {
     object["backup_before_move"] = settings.backup_before_move;
     object["backup_folder"] = utf8(settings.backup_folder);
     object["recursive"] = settings.recursive;
+    object["include_hidden"] = settings.include_hidden;
     object["rules_engine"] = settings.rules_engine;
     object["content_analysis"] = settings.content_analysis;
     object["auto_organize"] = settings.auto_organize;
@@ -139,6 +140,7 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.detailed_logging = flag_value(object, "detailed_logging", defaults.detailed_logging);
     settings.preview_before_batch = flag_value(object, "preview_before_batch", defaults.preview_before_batch);
     settings.quiet_seconds = real_value(object, "quiet_seconds", QUIET_SECONDS_RANGE);
+    settings.include_hidden = flag_value(object, "include_hidden", defaults.include_hidden);
 }
 
 void reset_saved_values(Settings& settings) {

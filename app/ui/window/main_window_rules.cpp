@@ -75,6 +75,9 @@ void MainWindow::test_rules() {
     case DecisionReason::in_progress:
     case DecisionReason::empty:
     case DecisionReason::filtered:
+    case DecisionReason::symlink:
+    case DecisionReason::invalid_name:
+    case DecisionReason::hidden:
     case DecisionReason::missing:
     case DecisionReason::error:
         break;

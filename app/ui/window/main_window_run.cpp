@@ -9,6 +9,7 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/batch_selection.h"
+#include "app/core/rules_engine/rules_engine.h"
 #include "app/core/settings/settings.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/preview/batch_preview_dialog.h"
@@ -40,6 +41,9 @@ QString skipped_summary(const BatchSelection& selection) {
     add(SkipReason::StillDownloading, QStringLiteral("still downloading"));
     add(SkipReason::Empty, QStringLiteral("empty"));
     add(SkipReason::RecentlyChanged, QStringLiteral("changed just now"));
+    add(SkipReason::Hidden, QStringLiteral("hidden"));
+    add(SkipReason::SymbolicLink, QStringLiteral("symbolic link"));
+    add(SkipReason::InvalidName, QStringLiteral("name not valid UTF-8"));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -100,6 +104,14 @@ void MainWindow::start_monitoring() {
     if (const QString problem = database_->check_writable(); !problem.isEmpty()) {
         dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
         return;
+    }
+    // Without its rules the run would file everything by extension, as if the user had none; the
+    // file stays as it is so the user can mend it (or switch the rules off for this run).
+    if (settings.rules_engine) {
+        if (const std::optional<QString> failure = rules_engine_->load_failure()) {
+            dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(*failure));
+            return;
+        }
     }
 
     // The preview comes before the run is prepared: a cancelled preview leaves no folder,

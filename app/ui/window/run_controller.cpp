@@ -126,7 +126,8 @@ void RunController::start_continuous() {
         watch_timings_for(config_->quiet_seconds));
     monitor_->set_folder_gone_callback([worker](const QString& reason) { worker->report_folder_gone(reason); });
     monitor_->set_recursive(config_->recursive,
-                            {config_->organized_folder, config_->duplicate_folder, config_->backup_folder});
+                            {config_->organized_folder, config_->duplicate_folder, config_->backup_folder},
+                            config_->include_hidden);
     monitor_->start();
 }
 

@@ -95,6 +95,8 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     auto* advanced = new QGroupBox(QStringLiteral("🔧 Advanced Options"), content);
     auto* advanced_layout = group_layout<QVBoxLayout>(advanced);
     recursive_check_ = check_box(advanced, "recursive_check", QStringLiteral("Monitor subfolders recursively"), false);
+    hidden_check_ = check_box(advanced, "include_hidden_check", QStringLiteral("Include hidden files"), false);
+    hidden_check_->setToolTip(QStringLiteral("Also organize files and enter folders whose names start with \".\""));
     backup_check_ = check_box(advanced, "backup_check", QStringLiteral("Create backup before moving files"), false);
     log_detail_check_ = check_box(advanced, "log_detail_check", QStringLiteral("Enable detailed logging"), false);
     auto* backup_row = new QHBoxLayout;
@@ -108,6 +110,7 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     backup_browse->setMaximumWidth(100);
     backup_row->addWidget(backup_browse);
     advanced_layout->addWidget(recursive_check_);
+    advanced_layout->addWidget(hidden_check_);
     advanced_layout->addWidget(backup_check_);
     advanced_layout->addLayout(backup_row);
     advanced_layout->addWidget(log_detail_check_);
@@ -236,6 +239,7 @@ void SettingsTab::show_settings(const Settings& settings) {
     quiet_spin_->setValue(settings.quiet_seconds);
     filter_input_->setText(settings.file_type_filter);
     recursive_check_->setChecked(settings.recursive);
+    hidden_check_->setChecked(settings.include_hidden);
     backup_check_->setChecked(settings.backup_before_move);
     backup_folder_input_->setText(settings.backup_folder);
     log_detail_check_->setChecked(settings.detailed_logging);
@@ -251,6 +255,7 @@ void SettingsTab::read_settings(Settings& settings) const {
     settings.quiet_seconds = quiet_spin_->value();
     settings.file_type_filter = filter_input_->text();
     settings.recursive = recursive_check_->isChecked();
+    settings.include_hidden = hidden_check_->isChecked();
     settings.backup_before_move = backup_check_->isChecked();
     settings.backup_folder = backup_folder_input_->text();
     settings.detailed_logging = log_detail_check_->isChecked();

@@ -19,7 +19,8 @@ void cancel_analysis(const VovaDiverizuz& organizer) {
 } // namespace
 
 bool left_in_place(const OrganizeDetails& details) {
-    return details.reason == DecisionReason::filtered;
+    return details.reason == DecisionReason::filtered || details.reason == DecisionReason::symlink ||
+           details.reason == DecisionReason::invalid_name || details.reason == DecisionReason::hidden;
 }
 
 OrganizerThread::OrganizerThread(std::shared_ptr<VovaDiverizuz> organizer, std::shared_ptr<Planner> planner,

@@ -135,7 +135,9 @@ void TestOrganizerNames::names_that_do_not_round_trip_are_left() {
     const QString decoded = world.watch + QStringLiteral("/twin") + QChar(QChar::ReplacementCharacter) + ".txt";
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(decoded);
+    OrganizeDetails details;
+    const OrganizeResult result = organizer.organize_file(decoded, &details);
+    QVERIFY(details.reason == (invalid_present ? DecisionReason::invalid_name : DecisionReason::classifier));
 
     std::set<std::string> expected_names;
     if (invalid_present) {
@@ -146,10 +148,9 @@ void TestOrganizerNames::names_that_do_not_round_trip_are_left() {
             QCOMPARE(read_all(world.native(valid)), QByteArray("valid"));
             expected_names.insert(valid);
         }
-        const OperationRow row = world.last_operation();
-        QVERIFY(!row.success);
-        QCOMPARE(row.error_message.value_or(QString()), NOT_UTF8);
-        QCOMPARE(row.destination_path, QString());
+        // Left alone on purpose: nothing happened to it, so nothing is recorded (a row on every
+        // run would fill the history with failures that are none).
+        QCOMPARE(world.database->get_operation_history(10).size(), 0);
     } else {
         QCOMPARE(describe(result), describe(OrganizeResult{true, "Moved to Documents", "Documents", 5}));
         QCOMPARE(read_all(QFile::encodeName(world.watch).toStdString() + "/Organized/Documents/" + valid),
@@ -179,16 +180,18 @@ void TestOrganizerNames::symbolic_links_stay() {
     QVERIFY(QFile::link(pointing_to, link));
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(link);
+    OrganizeDetails details;
+    const OrganizeResult result = organizer.organize_file(link, &details);
 
     QCOMPARE(describe(result), describe(OrganizeResult{false, LINK_LEFT, QString(), 0}));
+    QVERIFY(details.reason == DecisionReason::symlink);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QString::fromStdString(fs::read_symlink(QFile::encodeName(link).toStdString()).native()), pointing_to);
     QVERIFY(!QFileInfo::exists(world.watch + QStringLiteral("/Organized")));
     QVERIFY(!QFileInfo::exists(world.watch + QStringLiteral("/Duplicates")));
     QCOMPARE(read_all(QFile::encodeName(beside).toStdString()), QByteArray("real"));
     QCOMPARE(read_all(QFile::encodeName(elsewhere).toStdString()), QByteArray("elsewhere"));
-    QCOMPARE(world.last_operation().error_message.value_or(QString()), LINK_LEFT);
+    QCOMPARE(world.database->get_operation_history(10).size(), 0);
     QCOMPARE(organizer.get_stats().errors, 0);
 }
 
