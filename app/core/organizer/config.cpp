@@ -75,7 +75,9 @@ AppConfig run_config(const Settings& settings) {
                       .recursive = settings.recursive,
                       .include_hidden = settings.include_hidden,
                       .rules_engine = settings.rules_engine,
-                      .content_analysis = settings.content_analysis});
+                      .content_analysis = settings.content_analysis,
+                      .duplicate_action = settings.duplicate_action,
+                      .keep_shortest_name = settings.keep_shortest_name});
 }
 
 std::optional<QString> output_folder_problem(const AppConfig& config) {

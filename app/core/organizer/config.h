@@ -50,6 +50,9 @@ struct AppConfigFields {
     // Off: no custom rule is consulted / the content analyzer is never called.
     bool rules_engine = true;
     bool content_analysis = true;
+    // Where a repeat of content seen before goes, and which of two copies is kept.
+    DuplicateAction duplicate_action = DuplicateAction::folder;
+    bool keep_shortest_name = false;
 };
 
 inline constexpr double MIN_QUIET_SECONDS = QUIET_SECONDS_RANGE.minimum;

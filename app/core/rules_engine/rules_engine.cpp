@@ -5,14 +5,18 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/json_depth.h"
 #include "app/core/common/logger.h"
+#include "app/core/platform/birth_time.h"
 #include "app/core/platform/native_path.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -126,69 +130,189 @@ qint64 file_age_days(const QString& file_path, const Clock& clock) {
     return age_in_days(std::chrono::time_point_cast<std::chrono::system_clock::duration>(modified), clock.now());
 }
 
-bool conditions_pass(const json& conditions, const QString& file_path, const AnalysisRecord* analysis,
-                     const Clock& clock) {
+qint64 birth_age_days(std::int64_t born_ns, const Clock& clock) {
+    const std::chrono::system_clock::time_point born{
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(born_ns))};
+    return age_in_days(born, clock.now());
+}
+
+QString text_condition(const json& value, const char* key) {
+    if (!value.is_string()) {
+        throw std::invalid_argument(fmt::format("condition '{}' needs a text, not {}", key, value.dump()));
+    }
+    return QString::fromStdString(value.get<std::string>());
+}
+
+bool contains_text(const json& value, const char* key, const AnalysisRecord* analysis) {
+    const QString needle = text_condition(value, key).toLower();
+    const QString haystack = analysis != nullptr ? analysis->content_text.toLower() : QString();
+    return needle.isEmpty() || haystack.contains(needle);
+}
+
+// "image/*" takes every type whose name, alias or parent type lies under image/; a full name
+// takes that type and the types that inherit it (text/plain takes a C source file).
+bool mime_type_fits(const QMimeType& type, const QString& wanted) {
+    const QString lowered = wanted.trimmed().toLower();
+    if (lowered == QLatin1String("*") || lowered == QLatin1String("*/*")) {
+        return true;
+    }
+    if (lowered.endsWith(QLatin1String("/*"))) {
+        const QString prefix = lowered.chopped(1);
+        QStringList names = type.aliases();
+        names.append(type.name());
+        names.append(type.allAncestors());
+        return std::any_of(names.begin(), names.end(),
+                           [&prefix](const QString& name) { return name.toLower().startsWith(prefix); });
+    }
+    return type.inherits(lowered);
+}
+
+bool mime_type_matches(const json& value, const QString& file_path) {
+    QStringList wanted;
+    if (value.is_string()) {
+        wanted.append(QString::fromStdString(value.get<std::string>()));
+    } else if (value.is_array()) {
+        for (const json& entry : value) {
+            if (entry.is_string()) {
+                wanted.append(QString::fromStdString(entry.get<std::string>()));
+            }
+        }
+    } else {
+        throw std::invalid_argument(fmt::format("condition 'mime_type' needs a text or a list, not {}", value.dump()));
+    }
+    // The name's type, and the content's where it tells another: a PNG named .txt is an image
+    // too (the database alone would trust the unique suffix).
+    const QMimeDatabase database;
+    QList<QMimeType> types{database.mimeTypeForFile(file_path, QMimeDatabase::MatchDefault)};
+    const QMimeType by_content = database.mimeTypeForFile(file_path, QMimeDatabase::MatchContent);
+    if (by_content.isValid() && !by_content.isDefault() && by_content != types.constFirst()) {
+        types.append(by_content);
+    }
+    return std::any_of(wanted.begin(), wanted.end(), [&types](const QString& entry) {
+        return std::any_of(types.begin(), types.end(),
+                           [&entry](const QMimeType& type) { return mime_type_fits(type, entry); });
+    });
+}
+
+// The keys matching interprets, in the order they are tried. "not" is handled apart: its
+// object holds further keys from this list, each negated.
+constexpr std::array<const char*, 11> CONDITION_KEYS{
+    "min_size_mb", "max_size_mb", "older_than_days",     "newer_than_days",    "extensions",       "contains_text",
+    "has_gps",     "mime_type",   "created_before_days", "created_after_days", "not_contains_text"};
+
+// One condition's answer; nothing when the file cannot say (no GPS entry, no birth time), which
+// fails the condition and its negation alike.
+std::optional<bool> condition_holds(std::string_view key, const json& value, const QString& file_path,
+                                    const AnalysisRecord* analysis, const Clock& clock) {
+    if (key == "min_size_mb") {
+        return size_in_megabytes(file_path) >= number_condition(value, "min_size_mb");
+    }
+    if (key == "max_size_mb") {
+        return size_in_megabytes(file_path) <= number_condition(value, "max_size_mb");
+    }
+    if (key == "older_than_days") {
+        const double bound = number_condition(value, "older_than_days");
+        return static_cast<double>(file_age_days(file_path, clock)) >= bound;
+    }
+    if (key == "newer_than_days") {
+        const double bound = number_condition(value, "newer_than_days");
+        return static_cast<double>(file_age_days(file_path, clock)) <= bound;
+    }
+    if (key == "extensions") {
+        if (!value.is_array()) {
+            throw std::invalid_argument(fmt::format("condition 'extensions' needs a list, not {}", value.dump()));
+        }
+        const std::string suffix = to_std(lower_suffix(file_path));
+        return std::any_of(value.begin(), value.end(), [&suffix](const json& entry) {
+            return entry.is_string() && entry.get_ref<const std::string&>() == suffix;
+        });
+    }
+    if (key == "contains_text") {
+        return contains_text(value, "contains_text", analysis);
+    }
+    if (key == "not_contains_text") {
+        return !contains_text(value, "not_contains_text", analysis);
+    }
+    if (key == "has_gps") {
+        // A record that does not say anything about GPS fails whatever value is asked for.
+        if (analysis == nullptr || !analysis->metadata.is_object()) {
+            return std::nullopt;
+        }
+        const auto entry = analysis->metadata.find("has_gps");
+        if (entry == analysis->metadata.end()) {
+            return std::nullopt;
+        }
+        return *entry == value;
+    }
+    if (key == "mime_type") {
+        return mime_type_matches(value, file_path);
+    }
+    if (key == "created_before_days" || key == "created_after_days") {
+        const bool before = key == "created_before_days";
+        const double bound = number_condition(value, before ? "created_before_days" : "created_after_days");
+        const std::optional<std::int64_t> born = platform::birth_time_ns(file_path);
+        if (!born) {
+            return std::nullopt;
+        }
+        const auto age = static_cast<double>(birth_age_days(*born, clock));
+        return before ? age >= bound : age <= bound;
+    }
+    return std::nullopt;
+}
+
+// Walks the interpreted keys of `conditions` in order and hands each answer to `take`, which
+// says whether to go on.
+template <typename Take>
+void each_condition(const json& conditions, const QString& file_path, const AnalysisRecord* analysis,
+                    const Clock& clock, bool negated, const Take& take) {
+    for (const char* key : CONDITION_KEYS) {
+        const auto it = conditions.find(key);
+        if (it == conditions.end()) {
+            continue;
+        }
+        const std::optional<bool> holds = condition_holds(key, *it, file_path, analysis, clock);
+        if (!take(holds ? *holds != negated : false)) {
+            return;
+        }
+    }
+}
+
+bool conditions_pass(const json& conditions, ConditionMatch match, const QString& file_path,
+                     const AnalysisRecord* analysis, const Clock& clock) {
     if (conditions.is_null() || conditions.empty()) {
         return true;
     }
     if (!conditions.is_object()) {
         throw std::invalid_argument(fmt::format("conditions must be an object, not {}", conditions.dump()));
     }
-    if (const auto it = conditions.find("min_size_mb"); it != conditions.end()) {
-        if (!(size_in_megabytes(file_path) >= number_condition(*it, "min_size_mb"))) {
-            return false;
+    const json* negated = nullptr;
+    if (const auto it = conditions.find("not"); it != conditions.end()) {
+        if (!it->is_object()) {
+            throw std::invalid_argument(fmt::format("condition 'not' needs an object, not {}", it->dump()));
         }
+        negated = &*it;
     }
-    if (const auto it = conditions.find("max_size_mb"); it != conditions.end()) {
-        if (!(size_in_megabytes(file_path) <= number_condition(*it, "max_size_mb"))) {
+    // With "all" the first failing condition decides, with "any" the first passing one; a rule
+    // whose conditions interpret nothing is decided by its pattern alone either way.
+    bool seen = false;
+    bool decided = false;
+    const bool wanted = match == ConditionMatch::any;
+    const auto take = [&](bool holds) {
+        seen = true;
+        if (holds == wanted) {
+            decided = true;
             return false;
         }
+        return true;
+    };
+    each_condition(conditions, file_path, analysis, clock, false, take);
+    if (!decided && negated != nullptr) {
+        each_condition(*negated, file_path, analysis, clock, true, take);
     }
-    if (const auto it = conditions.find("older_than_days"); it != conditions.end()) {
-        const double bound = number_condition(*it, "older_than_days");
-        if (!(static_cast<double>(file_age_days(file_path, clock)) >= bound)) {
-            return false;
-        }
+    if (decided) {
+        return wanted;
     }
-    if (const auto it = conditions.find("newer_than_days"); it != conditions.end()) {
-        const double bound = number_condition(*it, "newer_than_days");
-        if (!(static_cast<double>(file_age_days(file_path, clock)) <= bound)) {
-            return false;
-        }
-    }
-    if (const auto it = conditions.find("extensions"); it != conditions.end()) {
-        if (!it->is_array()) {
-            throw std::invalid_argument(fmt::format("condition 'extensions' needs a list, not {}", it->dump()));
-        }
-        const std::string suffix = to_std(lower_suffix(file_path));
-        const bool listed = std::any_of(it->begin(), it->end(), [&suffix](const json& entry) {
-            return entry.is_string() && entry.get_ref<const std::string&>() == suffix;
-        });
-        if (!listed) {
-            return false;
-        }
-    }
-    if (const auto it = conditions.find("contains_text"); it != conditions.end()) {
-        if (!it->is_string()) {
-            throw std::invalid_argument(fmt::format("condition 'contains_text' needs a text, not {}", it->dump()));
-        }
-        const QString needle = QString::fromStdString(it->get<std::string>()).toLower();
-        const QString haystack = analysis != nullptr ? analysis->content_text.toLower() : QString();
-        if (!needle.isEmpty() && !haystack.contains(needle)) {
-            return false;
-        }
-    }
-    if (const auto it = conditions.find("has_gps"); it != conditions.end()) {
-        // A record that does not say anything about GPS fails whatever value is asked for.
-        if (analysis == nullptr || !analysis->metadata.is_object()) {
-            return false;
-        }
-        const auto entry = analysis->metadata.find("has_gps");
-        if (entry == analysis->metadata.end() || *entry != *it) {
-            return false;
-        }
-    }
-    return true;
+    return !seen || !wanted;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,6 +495,16 @@ QString text_field(const json& value, const char* key) {
     return QString::fromStdString(value.get<std::string>());
 }
 
+template <typename Parse>
+auto choice_field(const json& value, const char* key, Parse parse, const QStringList& choices) {
+    const QString text = text_field(value, key);
+    if (const auto choice = parse(text)) {
+        return *choice;
+    }
+    throw std::invalid_argument(fmt::format("rule key '{}' needs one of {}, not {}", key,
+                                            to_std(choices.join(QStringLiteral(", "))), value.dump()));
+}
+
 void sort_by_priority(QList<Rule>& list) {
     std::stable_sort(list.begin(), list.end(), [](const Rule& a, const Rule& b) { return a.priority > b.priority; });
 }
@@ -399,7 +533,7 @@ std::int64_t local_wall_micros(std::chrono::system_clock::time_point when) {
 bool rule_matches(const Rule& rule, const CompiledPattern& pattern, const PatternSubject& subject,
                   const QString& file_path, const AnalysisRecord* analysis, const Clock& clock) {
     try {
-        return pattern.matches(subject) && conditions_pass(rule.conditions, file_path, analysis, clock);
+        return pattern.matches(subject) && conditions_pass(rule.conditions, rule.match, file_path, analysis, clock);
     } catch (const std::exception& error) {
         app_logger().error("Rule matching failed: {}", error.what());
     } catch (...) {
@@ -437,6 +571,18 @@ nlohmann::ordered_json Rule::to_dict() const {
     object["conditions"] = conditions.is_null() ? json::object() : conditions;
     object["priority"] = priority;
     object["enabled"] = enabled;
+    if (action != RuleAction::move) {
+        object["action"] = to_std(action_key(action));
+    }
+    if (!rename_to.isEmpty()) {
+        object["rename_to"] = to_std(rename_to);
+    }
+    if (on_conflict != ConflictPolicy::number) {
+        object["on_conflict"] = to_std(conflict_key(on_conflict));
+    }
+    if (match != ConditionMatch::all) {
+        object["match"] = to_std(match_key(match));
+    }
     return object;
 }
 
@@ -464,7 +610,31 @@ Rule Rule::from_dict(const nlohmann::ordered_json& data) {
         }
         rule.enabled = it->get<bool>();
     }
+    if (const auto it = data.find("action"); it != data.end()) {
+        rule.action = choice_field(*it, "action", action_from_key, action_keys());
+    }
+    if (const auto it = data.find("rename_to"); it != data.end()) {
+        rule.rename_to = text_field(*it, "rename_to");
+    }
+    if (const auto it = data.find("on_conflict"); it != data.end()) {
+        rule.on_conflict = choice_field(*it, "on_conflict", conflict_from_key, conflict_keys());
+    }
+    if (const auto it = data.find("match"); it != data.end()) {
+        rule.match =
+            choice_field(*it, "match", match_from_key, QStringList{QStringLiteral("all"), QStringLiteral("any")});
+    }
     return rule;
+}
+
+bool conditions_read_content(const nlohmann::ordered_json& conditions) {
+    if (!conditions.is_object()) {
+        return false;
+    }
+    const auto reads = [](const json& object) {
+        return object.contains("contains_text") || object.contains("not_contains_text") || object.contains("has_gps");
+    };
+    const auto negated = conditions.find("not");
+    return reads(conditions) || (negated != conditions.end() && negated->is_object() && reads(*negated));
 }
 
 bool pattern_matches(const QString& pattern, const QString& file_path) {

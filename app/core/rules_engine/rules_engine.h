@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #pragma once
 
-// User rules: a name pattern plus optional conditions that send a file to a target folder,
-// and the store that keeps them ordered by priority in the rules file.
+// User rules: a name pattern plus optional conditions that send a file to a target folder (or
+// copy, rename, trash or leave it), and the store that keeps them ordered by priority in the
+// rules file.
 
 #include "app/core/common/clock.h"
 #include "app/core/content_analyzer/analysis_record.h"
+#include "app/core/rules_engine/rule_options.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,6 +32,12 @@ struct Rule {
     nlohmann::ordered_json conditions = nlohmann::ordered_json::object();
     int priority = 0;
     bool enabled = true;
+    // Keys rules files gained later; each is written only when it differs from what a rule
+    // without it does, so older files keep their bytes.
+    RuleAction action = RuleAction::move;
+    QString rename_to; // a RenameTemplate; empty: the name stays
+    ConflictPolicy on_conflict = ConflictPolicy::number;
+    ConditionMatch match = ConditionMatch::all;
 
     Rule() = default;
     Rule(int id, QString name, QString pattern, QString target_folder,
@@ -41,13 +49,19 @@ struct Rule {
     // Same, with "now" for the age conditions taken from `clock`.
     bool matches(const QString& file_path, const AnalysisRecord* analysis, const Clock& clock) const;
 
-    // The object form: id, name, pattern, target_folder, conditions, priority, enabled.
+    // The object form: id, name, pattern, target_folder, conditions, priority, enabled, then
+    // action, rename_to, on_conflict and match where they are not the default.
     nlohmann::ordered_json to_dict() const;
-    // Throws std::invalid_argument when a required key is missing or a value has the wrong type.
+    // Throws std::invalid_argument when a required key is missing, a value has the wrong type or
+    // names no action, conflict policy or match.
     static Rule from_dict(const nlohmann::ordered_json& data);
 
     friend bool operator==(const Rule& a, const Rule& b) = default;
 };
+
+// Whether matching `conditions` reads the file's content analysis (contains_text, its negation,
+// has_gps, also inside "not").
+bool conditions_read_content(const nlohmann::ordered_json& conditions);
 
 // The name-pattern part of matching on its own (wildcard or regular expression).
 // Throws std::invalid_argument for an empty pattern or an invalid expression.

@@ -3,6 +3,27 @@
 
 namespace ordivane {
 
+const char* duplicate_action_key(DuplicateAction action) {
+    switch (action) {
+    case DuplicateAction::trash:
+        return "trash";
+    case DuplicateAction::leave:
+        return "leave";
+    case DuplicateAction::folder:
+        break;
+    }
+    return "folder";
+}
+
+std::optional<DuplicateAction> duplicate_action_from_key(std::string_view key) {
+    for (const DuplicateAction action : {DuplicateAction::folder, DuplicateAction::trash, DuplicateAction::leave}) {
+        if (key == duplicate_action_key(action)) {
+            return action;
+        }
+    }
+    return std::nullopt;
+}
+
 Settings clamped(Settings settings) {
     settings.max_file_size_mb = MAX_FILE_SIZE_MB_RANGE.clamp(settings.max_file_size_mb);
     settings.scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.clamp(settings.scan_interval_sec);

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <string_view>
+
 namespace ordivane {
 
 // An integer setting's allowed range and default.
@@ -44,6 +47,14 @@ inline constexpr bool DEFAULT_AI_CLASSIFICATION = false;
 
 enum class RunMode { continuous, batch };
 
+// Where a file whose content was seen before goes: the Duplicates folder, the desktop's trash,
+// or nowhere (it stays in the watch folder).
+enum class DuplicateAction { folder, trash, leave };
+
+// The file spelling: "folder", "trash", "leave"; and back (nothing for another text).
+const char* duplicate_action_key(DuplicateAction action);
+std::optional<DuplicateAction> duplicate_action_from_key(std::string_view key);
+
 struct Settings {
     // Dashboard: folders and mode.
     QString watch_folder;
@@ -77,6 +88,11 @@ struct Settings {
     // Settings tab: a batch shows its plan, to be ticked through, before anything moves.
     bool preview_before_batch = true;
     double quiet_seconds = QUIET_SECONDS_RANGE.fallback;
+
+    // Settings tab: duplicates. Which of two copies of the same content is kept: off, the first
+    // one seen; on, the one whose name looks original (invoice.pdf rather than invoice(1).pdf).
+    DuplicateAction duplicate_action = DuplicateAction::folder;
+    bool keep_shortest_name = false;
 
     bool batch() const { return mode == RunMode::batch; }
 

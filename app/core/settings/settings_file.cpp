@@ -86,6 +86,20 @@ RunMode mode_value(const nlohmann::json& object) {
     return batch ? RunMode::batch : RunMode::continuous;
 }
 
+DuplicateAction duplicate_action_value(const nlohmann::json& object, DuplicateAction fallback) {
+    const auto found = object.find("duplicate_action");
+    if (found == object.end()) {
+        return fallback;
+    }
+    if (!found->is_string()) {
+        wrong_type("duplicate_action", "a string", *found);
+    }
+    if (const auto action = duplicate_action_from_key(found->get_ref<const std::string&>())) {
+        return *action;
+    }
+    wrong_type("duplicate_action", "\"folder\", \"trash\" or \"leave\"", *found);
+}
+
 } // namespace
 
 nlohmann::ordered_json settings_to_json(const Settings& settings) {
@@ -110,6 +124,8 @@ nlohmann::ordered_json settings_to_json(const Settings& settings) {
     object["detailed_logging"] = settings.detailed_logging;
     object["preview_before_batch"] = settings.preview_before_batch;
     object["quiet_seconds"] = settings.quiet_seconds;
+    object["duplicate_action"] = duplicate_action_key(settings.duplicate_action);
+    object["keep_shortest_name"] = settings.keep_shortest_name;
     return object;
 }
 
@@ -133,6 +149,7 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.backup_before_move = flag_value(object, "backup_before_move", defaults.backup_before_move);
     settings.backup_folder = text_value(object, "backup_folder", defaults.backup_folder);
     settings.recursive = flag_value(object, "recursive", defaults.recursive);
+    settings.include_hidden = flag_value(object, "include_hidden", defaults.include_hidden);
     settings.rules_engine = flag_value(object, "rules_engine", defaults.rules_engine);
     settings.content_analysis = flag_value(object, "content_analysis", defaults.content_analysis);
     settings.auto_organize = flag_value(object, "auto_organize", defaults.auto_organize);
@@ -140,7 +157,8 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.detailed_logging = flag_value(object, "detailed_logging", defaults.detailed_logging);
     settings.preview_before_batch = flag_value(object, "preview_before_batch", defaults.preview_before_batch);
     settings.quiet_seconds = real_value(object, "quiet_seconds", QUIET_SECONDS_RANGE);
-    settings.include_hidden = flag_value(object, "include_hidden", defaults.include_hidden);
+    settings.duplicate_action = duplicate_action_value(object, defaults.duplicate_action);
+    settings.keep_shortest_name = flag_value(object, "keep_shortest_name", defaults.keep_shortest_name);
 }
 
 void reset_saved_values(Settings& settings) {

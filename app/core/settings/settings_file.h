@@ -3,8 +3,9 @@
 
 // The settings file "config.json": the seven values it has always held (folders, the two
 // detection options, the two limits, the mode), then the switches of the Dashboard and the
-// Settings tab that came later and whether a batch is previewed, as one JSON object; a file
-// written before those keys existed loads them with their defaults. The text is pure ASCII
+// Settings tab that came later, whether a batch is previewed and the duplicate policy, as one
+// JSON object; a file written before those keys existed loads them with their defaults. The
+// text is pure ASCII
 // (every other character as \u escapes, pairs beyond the BMP), indented by 4 spaces and without
 // a newline after the closing brace. Values the file does not hold keep their record value.
 

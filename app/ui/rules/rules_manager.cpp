@@ -239,7 +239,9 @@ void RuleEditor::save_rule() {
         dialogs_.warning(this, title, QStringLiteral("Please enter a target folder"));
         return;
     }
-    Rule result;
+    // Starting from the stored rule keeps what the editor does not show (its action, new name,
+    // conflict policy and how conditions combine).
+    Rule result = rule_.value_or(Rule{});
     result.id = rule_ ? rule_->id : rules_engine_.get_next_id();
     result.name = name_edit_->text();
     result.pattern = pattern_edit_->text();

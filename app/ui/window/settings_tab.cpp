@@ -6,6 +6,7 @@
 #include "app/version.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -116,6 +117,25 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     advanced_layout->addWidget(log_detail_check_);
     connect(backup_browse, &QPushButton::clicked, this, &SettingsTab::browse_backup_folder);
     layout->addWidget(advanced);
+
+    // Duplicates
+    auto* duplicates = new QGroupBox(QStringLiteral("♻️ Duplicates"), content);
+    auto* duplicates_layout = group_layout<QVBoxLayout>(duplicates);
+    auto* duplicate_row = new QHBoxLayout;
+    duplicate_row->addWidget(new QLabel(QStringLiteral("A file seen before:"), duplicates));
+    duplicate_action_combo_ = named(new QComboBox(duplicates), "duplicate_action_combo");
+    duplicate_action_combo_->addItem(QStringLiteral("Move to the Duplicates folder"), QStringLiteral("folder"));
+    duplicate_action_combo_->addItem(QStringLiteral("Move to the trash"), QStringLiteral("trash"));
+    duplicate_action_combo_->addItem(QStringLiteral("Leave it in place"), QStringLiteral("leave"));
+    duplicate_row->addWidget(duplicate_action_combo_);
+    duplicate_row->addStretch();
+    keep_shortest_check_ = check_box(duplicates, "keep_shortest_check",
+                                     QStringLiteral("Keep the copy with the original-looking name"), false,
+                                     QStringLiteral("invoice.pdf is kept and invoice(1).pdf is the duplicate, "
+                                                    "whichever came first"));
+    duplicates_layout->addLayout(duplicate_row);
+    duplicates_layout->addWidget(keep_shortest_check_);
+    layout->addWidget(duplicates);
 
     // Advanced features
     auto* features = new QGroupBox(QStringLiteral("🚀 Advanced Features"), content);
@@ -247,6 +267,9 @@ void SettingsTab::show_settings(const Settings& settings) {
     rules_engine_check_->setChecked(settings.rules_engine);
     visual_analytics_check_->setChecked(settings.visual_analytics);
     preview_check_->setChecked(settings.preview_before_batch);
+    duplicate_action_combo_->setCurrentIndex(
+        duplicate_action_combo_->findData(QString::fromLatin1(duplicate_action_key(settings.duplicate_action))));
+    keep_shortest_check_->setChecked(settings.keep_shortest_name);
 }
 
 void SettingsTab::read_settings(Settings& settings) const {
@@ -263,6 +286,10 @@ void SettingsTab::read_settings(Settings& settings) const {
     settings.rules_engine = rules_engine_check_->isChecked();
     settings.visual_analytics = visual_analytics_check_->isChecked();
     settings.preview_before_batch = preview_check_->isChecked();
+    settings.duplicate_action =
+        duplicate_action_from_key(duplicate_action_combo_->currentData().toString().toStdString())
+            .value_or(DuplicateAction::folder);
+    settings.keep_shortest_name = keep_shortest_check_->isChecked();
 }
 
 void SettingsTab::show_autostart(bool enabled) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QDoubleSpinBox;
@@ -62,6 +63,8 @@ private:
     QCheckBox* rules_engine_check_ = nullptr;
     QCheckBox* visual_analytics_check_ = nullptr;
     QCheckBox* preview_check_ = nullptr;
+    QComboBox* duplicate_action_combo_ = nullptr;
+    QCheckBox* keep_shortest_check_ = nullptr;
     QCheckBox* autostart_check_ = nullptr;
     QLabel* db_size_label_ = nullptr;
 };

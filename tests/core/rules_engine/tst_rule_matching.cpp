@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/platform/birth_time.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -71,6 +73,13 @@ private Q_SLOTS:
     void from_dict_fills_defaults();
     void from_dict_rejects_data();
     void from_dict_rejects();
+    void combined_conditions_data();
+    void combined_conditions();
+    void mime_type_data();
+    void mime_type();
+    void birth_time_conditions();
+    void later_keys_object_form_data();
+    void later_keys_object_form();
 };
 
 void TestRuleMatching::pattern_data() {
@@ -340,11 +349,210 @@ void TestRuleMatching::from_dict_rejects_data() {
         R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "conditions": []})");
     QTest::newRow("text enabled") << QByteArray(
         R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "enabled": "yes"})");
+    QTest::newRow("unknown action") << QByteArray(
+        R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "action": "delete"})");
+    QTest::newRow("action in capitals") << QByteArray(
+        R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "action": "Copy"})");
+    QTest::newRow("numeric action") << QByteArray(
+        R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "action": 2})");
+    QTest::newRow("unknown conflict policy")
+        << QByteArray(R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "on_conflict": "overwrite"})");
+    QTest::newRow("unknown match") << QByteArray(
+        R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "match": "none"})");
+    QTest::newRow("list template") << QByteArray(
+        R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "rename_to": ["{name}"]})");
 }
 
 void TestRuleMatching::from_dict_rejects() {
     QFETCH(QByteArray, object);
     QVERIFY_THROWS_EXCEPTION(std::exception, Rule::from_dict(json::parse(object)));
+}
+
+// Negation and "any" against one real file: big.PDF, 2 MB, 400 days old, whose text says "due".
+void TestRuleMatching::combined_conditions_data() {
+    QTest::addColumn<QByteArray>("conditions");
+    QTest::addColumn<QString>("match");
+    QTest::addColumn<bool>("with_record");
+    QTest::addColumn<Verdict>("verdict");
+    using V = Verdict;
+    const auto row = [](const char* tag, const char* conditions, const char* match, bool record, Verdict verdict) {
+        QTest::newRow(tag) << QByteArray(conditions) << QString::fromLatin1(match) << record << verdict;
+    };
+    row("not_contains_text absent text", R"({"not_contains_text": "refund"})", "all", true, V::Match);
+    row("not_contains_text present text", R"({"not_contains_text": "DUE"})", "all", true, V::NoMatch);
+    row("not_contains_text without record", R"({"not_contains_text": "due"})", "all", false, V::Match);
+    row("not_contains_text as a number", R"({"not_contains_text": 3})", "all", true, V::Failure);
+    row("not object, suffix listed", R"({"not": {"extensions": [".pdf"]}})", "all", false, V::NoMatch);
+    row("not object, suffix not listed", R"({"not": {"extensions": [".tmp"]}})", "all", false, V::Match);
+    row("not object, each key negated", R"({"not": {"extensions": [".tmp"], "min_size_mb": 1}})", "all", false,
+        V::NoMatch);
+    row("not object beside plain keys", R"({"min_size_mb": 1, "not": {"older_than_days": 500}})", "all", false,
+        V::Match);
+    row("not object, unknown keys only", R"({"not": {"colour": "red"}})", "all", false, V::Match);
+    row("not object, missing GPS entry fails both ways", R"({"not": {"has_gps": true}})", "all", true, V::NoMatch);
+    row("not as a list", R"({"not": ["extensions"]})", "all", false, V::Failure);
+    row("double negation", R"({"not": {"not_contains_text": "due"}})", "all", true, V::Match);
+    row("all: one failing", R"({"min_size_mb": 1, "extensions": [".doc"]})", "all", false, V::NoMatch);
+    row("any: one passing", R"({"min_size_mb": 1, "extensions": [".doc"]})", "any", false, V::Match);
+    row("any: the last one passing", R"({"extensions": [".doc"], "min_size_mb": 5, "older_than_days": 399})", "any",
+        false, V::Match);
+    row("any: none passing", R"({"extensions": [".doc"], "min_size_mb": 5})", "any", false, V::NoMatch);
+    row("any: a negation passing", R"({"extensions": [".doc"], "not": {"newer_than_days": 30}})", "any", false,
+        V::Match);
+    row("any: no interpreted key", R"({"colour": "red"})", "any", false, V::Match);
+    row("any: empty", "{}", "any", false, V::Match);
+    row("any: content text", R"({"min_size_mb": 5, "contains_text": "due"})", "any", true, V::Match);
+}
+
+void TestRuleMatching::combined_conditions() {
+    QFETCH(QByteArray, conditions);
+    QFETCH(QString, match);
+    QFETCH(bool, with_record);
+    QFETCH(Verdict, verdict);
+    test::TestSandbox sandbox;
+    const QDateTime now(QDate(2026, 6, 15), QTime(12, 0));
+    const QString path = make_file(sandbox, QStringLiteral("in/big.PDF"), 2 * 1048576, now.addDays(-400));
+    AnalysisRecord record;
+    record.content_text = QStringLiteral("Amount due: 5 EUR");
+    Rule rule(1, QStringLiteral("r"), QStringLiteral("*"), QStringLiteral("T"), json::parse(conditions));
+    rule.match = *match_from_key(match);
+    const FixedClock clock(time_point_of(now));
+    test::LogCapture capture;
+    QCOMPARE(rule.matches(path, with_record ? &record : nullptr, clock), verdict == Verdict::Match);
+    QCOMPARE(capture.messages_at(QStringLiteral("ERROR")).size(), verdict == Verdict::Failure ? 1 : 0);
+}
+
+// Types come from the content and the name together, so a picture with a text suffix is an image.
+void TestRuleMatching::mime_type_data() {
+    QTest::addColumn<QString>("fixture"); // empty: `content` is written instead
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("wanted");
+    QTest::addColumn<Verdict>("verdict");
+    using V = Verdict;
+    const QByteArray text("plain words\n");
+    const auto row = [](const char* tag, const char* fixture, const QByteArray& content, const char* name,
+                        const char* wanted, Verdict verdict) {
+        QTest::newRow(tag) << QString::fromLatin1(fixture) << content << QString::fromLatin1(name) << QByteArray(wanted)
+                           << verdict;
+    };
+    row("png by content and name", "rgb.png", {}, "picture.png", R"("image/png")", V::Match);
+    row("image wildcard", "rgb.png", {}, "picture.png", R"("image/*")", V::Match);
+    row("wildcard ignores case", "rgb.png", {}, "picture.png", R"("IMAGE/*")", V::Match);
+    row("png named as text", "rgb.png", {}, "picture.txt", R"("image/*")", V::Match);
+    row("jpeg is not png", "photo_sky.jpg", {}, "sky.jpg", R"("image/png")", V::NoMatch);
+    row("pdf without its suffix", "one_page.pdf", {}, "document", R"("application/pdf")", V::Match);
+    row("text is no image", "", text, "notes.txt", R"("image/*")", V::NoMatch);
+    row("text/plain", "", text, "notes.txt", R"("text/plain")", V::Match);
+    row("parent type takes a child", "", QByteArray("int main() { return 0; }\n"), "main.c", R"("text/plain")",
+        V::Match);
+    row("text wildcard takes a child", "", QByteArray("int main() { return 0; }\n"), "main.c", R"("text/*")", V::Match);
+    row("one of a list", "", text, "notes.txt", R"(["image/*", "text/plain"])", V::Match);
+    row("none of a list", "", text, "notes.txt", R"(["image/*", "audio/*"])", V::NoMatch);
+    row("every type", "", text, "notes.txt", R"("*/*")", V::Match);
+    row("number for the type", "", text, "notes.txt", "7", V::Failure);
+}
+
+void TestRuleMatching::mime_type() {
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, wanted);
+    QFETCH(Verdict, verdict);
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("in/") + name);
+    if (fixture.isEmpty()) {
+        sandbox.write_file(QStringLiteral("in/") + name, content);
+    } else {
+        QDir().mkpath(sandbox.path(QStringLiteral("in")));
+        QVERIFY(QFile::copy(test::fixture_path(fixture), path));
+    }
+    const Rule rule(1, QStringLiteral("r"), QStringLiteral("*"), QStringLiteral("T"),
+                    json{{"mime_type", json::parse(wanted)}});
+    test::LogCapture capture;
+    QCOMPARE(rule.matches(path), verdict == Verdict::Match);
+    QCOMPARE(capture.messages_at(QStringLiteral("ERROR")).size(), verdict == Verdict::Failure ? 1 : 0);
+    // Negated, the same answer turns round (a failure stays one).
+    const Rule negated(2, QStringLiteral("n"), QStringLiteral("*"), QStringLiteral("T"),
+                       json{{"not", {{"mime_type", json::parse(wanted)}}}});
+    QCOMPARE(negated.matches(path), verdict == Verdict::NoMatch);
+}
+
+// Birth time cannot be set back, so the clock goes forward instead. Where the file system keeps
+// no birth time, both conditions and their negations fail.
+void TestRuleMatching::birth_time_conditions() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.write_file(QStringLiteral("in/new.txt"), "x");
+    // An old modification time must not count: these conditions are about the birth.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addYears(-3), QFileDevice::FileModificationTime));
+    file.close();
+
+    const auto rule = [](const char* key, int days, bool negated) {
+        json condition{{key, days}};
+        return Rule(1, QStringLiteral("r"), QStringLiteral("*"), QStringLiteral("T"),
+                    negated ? json{{"not", condition}} : condition);
+    };
+    FixedClock clock(std::chrono::system_clock::now());
+    if (!platform::birth_time_ns(path)) {
+        for (const char* key : {"created_before_days", "created_after_days"}) {
+            QVERIFY(!rule(key, 0, false).matches(path, nullptr, clock));
+            QVERIFY(!rule(key, 0, true).matches(path, nullptr, clock));
+        }
+        QSKIP("This file system keeps no birth time; the conditions fail as they should there");
+    }
+    QVERIFY(!rule("created_before_days", 1, false).matches(path, nullptr, clock));
+    QVERIFY(rule("created_before_days", 1, true).matches(path, nullptr, clock));
+    QVERIFY(rule("created_after_days", 0, false).matches(path, nullptr, clock));
+    QVERIFY(rule("created_before_days", 0, false).matches(path, nullptr, clock));
+
+    clock.advance(std::chrono::hours(24 * 10 + 1));
+    QVERIFY(rule("created_before_days", 10, false).matches(path, nullptr, clock));
+    QVERIFY(!rule("created_before_days", 11, false).matches(path, nullptr, clock));
+    QVERIFY(rule("created_after_days", 10, false).matches(path, nullptr, clock));
+    QVERIFY(!rule("created_after_days", 9, false).matches(path, nullptr, clock));
+    QVERIFY(rule("created_after_days", 9, true).matches(path, nullptr, clock));
+}
+
+// The later keys come after the seven, only where they differ from a rule without them.
+void TestRuleMatching::later_keys_object_form_data() {
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<QString>("written"); // the tail after "enabled"
+    QTest::newRow("all defaults spelled out")
+        << QByteArray(R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", "action": "move",
+                          "rename_to": "", "on_conflict": "number", "match": "all"})")
+        << QString();
+    QTest::newRow("copy renamed, any")
+        << QByteArray(R"({"match": "any", "id": 1, "name": "n", "pattern": "*", "target_folder": "T",
+                          "rename_to": "{date:yyyy}-{name}{ext}", "action": "copy"})")
+        << QStringLiteral(R"(,"action":"copy","rename_to":"{date:yyyy}-{name}{ext}","match":"any")");
+    QTest::newRow("trash older") << QByteArray(R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T",
+                                                   "on_conflict": "trash_older"})")
+                                 << QStringLiteral(R"(,"on_conflict":"trash_older")");
+    const auto spelled = [](const QString& key, const QString& value, const QString& fallback) {
+        const QByteArray object = R"({"id": 1, "name": "n", "pattern": "*", "target_folder": "T", ")" + key.toLatin1() +
+                                  R"(": ")" + value.toLatin1() + R"("})";
+        const QString tail = value == fallback ? QString() : QStringLiteral(R"(,"%1":"%2")").arg(key, value);
+        QTest::newRow(qPrintable(key + QLatin1Char(' ') + value)) << object << tail;
+    };
+    for (const QString& action : action_keys()) {
+        spelled(QStringLiteral("action"), action, QStringLiteral("move"));
+    }
+    for (const QString& policy : conflict_keys()) {
+        spelled(QStringLiteral("on_conflict"), policy, QStringLiteral("number"));
+    }
+}
+
+void TestRuleMatching::later_keys_object_form() {
+    QFETCH(QByteArray, object);
+    QFETCH(QString, written);
+    const Rule rule = Rule::from_dict(json::parse(object));
+    QCOMPARE(QString::fromStdString(rule.to_dict().dump()),
+             QStringLiteral(R"({"id":1,"name":"n","pattern":"*","target_folder":"T","conditions":{},)"
+                            R"("priority":0,"enabled":true)") +
+                 written + QLatin1Char('}'));
+    QCOMPARE(Rule::from_dict(rule.to_dict()), rule);
 }
 
 QTEST_GUILESS_MAIN(TestRuleMatching)

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void empty_target_stops_the_walk();
     void apply_and_change_from_two_threads();
     void prepared_patterns_follow_every_change();
+    void default_file_keeps_its_bytes();
+    void later_keys_survive_a_save();
 };
 
 void TestRulesEngine::first_start_writes_the_defaults() {
@@ -582,6 +584,73 @@ void TestRulesEngine::prepared_patterns_follow_every_change() {
     engine.load_rules();
     QCOMPARE(engine.apply_rules(QStringLiteral("/d/reports/b.md")), std::optional(QStringLiteral("R")));
     QVERIFY(!engine.apply_rules(b_md).has_value());
+}
+
+// A rules file from before the later keys loads to rules that move, take "all" conditions and
+// number on a conflict, and a save writes it back byte for byte.
+void TestRulesEngine::default_file_keeps_its_bytes() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.write_file(QStringLiteral("work/") + RULES_FILE, platform_lines(DEFAULTS_TEXT));
+    RulesEngine engine;
+    QCOMPARE(engine.rules(), RulesEngine::default_rules());
+    for (const Rule& rule : engine.rules()) {
+        QCOMPARE(rule.action, RuleAction::move);
+        QCOMPARE(rule.on_conflict, ConflictPolicy::number);
+        QCOMPARE(rule.match, ConditionMatch::all);
+        QVERIFY(rule.rename_to.isEmpty());
+    }
+    engine.save_rules();
+    QCOMPARE(read_all(path), platform_lines(DEFAULTS_TEXT));
+    engine.toggle_rule(3);
+    engine.toggle_rule(3);
+    QCOMPARE(read_all(path), platform_lines(DEFAULTS_TEXT));
+}
+
+void TestRulesEngine::later_keys_survive_a_save() {
+    test::TestSandbox sandbox;
+    const QByteArray text = R"([
+  {
+    "id": 1,
+    "name": "Receipts",
+    "pattern": "*receipt*",
+    "target_folder": "Finance",
+    "conditions": {
+      "mime_type": "application/pdf",
+      "not": {
+        "extensions": [
+          ".tmp"
+        ]
+      }
+    },
+    "priority": 3,
+    "enabled": true,
+    "action": "copy",
+    "rename_to": "{date:yyyy-MM} {name}{ext}",
+    "on_conflict": "replace_if_identical",
+    "match": "any"
+  },
+  {
+    "id": 2,
+    "name": "Junk",
+    "pattern": "*.tmp",
+    "target_folder": "",
+    "conditions": {},
+    "priority": 1,
+    "enabled": true,
+    "action": "trash"
+  }
+])";
+    const QString path = sandbox.write_file(QStringLiteral("work/") + RULES_FILE, platform_lines(text));
+    RulesEngine engine;
+    QCOMPARE(engine.rules().size(), 2);
+    const Rule first = engine.rules().constFirst();
+    QCOMPARE(first.action, RuleAction::copy);
+    QCOMPARE(first.rename_to, QStringLiteral("{date:yyyy-MM} {name}{ext}"));
+    QCOMPARE(first.on_conflict, ConflictPolicy::replace_if_identical);
+    QCOMPARE(first.match, ConditionMatch::any);
+    QCOMPARE(engine.rules().constLast().action, RuleAction::trash);
+    engine.save_rules();
+    QCOMPARE(read_all(path), platform_lines(text));
 }
 
 QTEST_GUILESS_MAIN(TestRulesEngine)

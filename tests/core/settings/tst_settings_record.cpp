@@ -12,6 +12,7 @@
 using namespace ordivane;
 
 Q_DECLARE_METATYPE(ordivane::Settings)
+Q_DECLARE_METATYPE(ordivane::DuplicateAction)
 
 namespace {
 
@@ -37,6 +38,8 @@ Settings unusual() {
     s.rules_engine = false;
     s.visual_analytics = false;
     s.preview_before_batch = false;
+    s.duplicate_action = DuplicateAction::trash;
+    s.keep_shortest_name = true;
     return s;
 }
 
@@ -64,6 +67,8 @@ private Q_SLOTS:
     void preview_flag();
     void quiet_period_data();
     void quiet_period();
+    void duplicate_policy_data();
+    void duplicate_policy();
 };
 
 void TestSettingsRecord::defaults() {
@@ -106,7 +111,8 @@ void TestSettingsRecord::file_bytes_data() {
                "    \"backup_folder\": \"\",\n    \"recursive\": false,\n    \"include_hidden\": false,\n"
                "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
                "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n"
-               "    \"detailed_logging\": true,\n    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5\n}");
+               "    \"detailed_logging\": true,\n    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5,\n"
+               "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false\n}");
     // The original seven keys first, byte for byte as they always were, then the later ones;
     // the notifications box leaves no trace.
     Settings s = unusual();
@@ -123,7 +129,8 @@ void TestSettingsRecord::file_bytes_data() {
                "    \"backup_folder\": \"/srv/backup/\\u0141\\u00f3d\\u017a\",\n    \"recursive\": true,\n"
                "    \"include_hidden\": true,\n    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
                "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
-               "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5\n}");
+               "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5,\n"
+               "    \"duplicate_action\": \"trash\",\n    \"keep_shortest_name\": true\n}");
 }
 
 void TestSettingsRecord::file_bytes() {
@@ -360,7 +367,7 @@ void TestSettingsRecord::quiet_period_data() {
                                          << "quiet_seconds: expected a number, got string \"5\"";
 }
 
-// The wait before a file is taken is saved after every other key and read back within its range.
+// The wait before a file is taken is saved after the switches and read back within its range.
 void TestSettingsRecord::quiet_period() {
     QFETCH(QByteArray, json);
     QFETCH(double, seconds);
@@ -378,10 +385,58 @@ void TestSettingsRecord::quiet_period() {
 
     Settings saved;
     saved.quiet_seconds = 7.5;
-    QVERIFY(settings_file_text(saved).endsWith("    \"quiet_seconds\": 7.5\n}"));
+    QVERIFY(settings_file_text(saved).contains("    \"preview_before_batch\": true,\n    \"quiet_seconds\": 7.5,\n"));
     Settings loaded;
     settings_from_json(nlohmann::json::parse(settings_file_text(saved).toStdString()), loaded);
     QCOMPARE(loaded.quiet_seconds, 7.5);
+}
+
+void TestSettingsRecord::duplicate_policy_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<DuplicateAction>("action");
+    QTest::addColumn<bool>("shortest");
+    QTest::addColumn<QString>("error"); // empty: none
+    // The record starts at leave / on; a missing key gives the default, a bad one stops there.
+    QTest::newRow("missing: the folder, first seen")
+        << QByteArray(R"({"mode": "batch"})") << DuplicateAction::folder << false << "";
+    QTest::newRow("trash") << QByteArray(R"({"duplicate_action": "trash", "keep_shortest_name": true})")
+                           << DuplicateAction::trash << true << "";
+    QTest::newRow("leave") << QByteArray(R"({"duplicate_action": "leave", "keep_shortest_name": false})")
+                           << DuplicateAction::leave << false << "";
+    QTest::newRow("folder") << QByteArray(R"({"duplicate_action": "folder"})") << DuplicateAction::folder << false
+                            << "";
+    QTest::newRow("another spelling") << QByteArray(R"({"duplicate_action": "Trash", "keep_shortest_name": false})")
+                                      << DuplicateAction::leave << true
+                                      << "duplicate_action: expected \"folder\", \"trash\" or \"leave\", got "
+                                         "string \"Trash\"";
+    QTest::newRow("a flag for the action") << QByteArray(R"({"duplicate_action": true})") << DuplicateAction::leave
+                                           << true << "duplicate_action: expected a string, got boolean true";
+    QTest::newRow("a text for the flag") << QByteArray(R"({"keep_shortest_name": "yes"})") << DuplicateAction::folder
+                                         << true << "keep_shortest_name: expected true or false, got string \"yes\"";
+}
+
+void TestSettingsRecord::duplicate_policy() {
+    QFETCH(QByteArray, json);
+    QFETCH(DuplicateAction, action);
+    QFETCH(bool, shortest);
+    QFETCH(QString, error);
+    Settings s;
+    s.duplicate_action = DuplicateAction::leave;
+    s.keep_shortest_name = true;
+    QString thrown;
+    try {
+        settings_from_json(nlohmann::json::parse(json.toStdString()), s);
+    } catch (const SettingsValueError& e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(s.duplicate_action, action);
+    QCOMPARE(s.keep_shortest_name, shortest);
+    QCOMPARE(thrown, error);
+    if (error.isEmpty()) {
+        Settings again;
+        settings_from_json(nlohmann::json::parse(settings_file_text(s).toStdString()), again);
+        QVERIFY(again == s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsRecord)

@@ -328,6 +328,10 @@ void TestRulesManager::hand_edited_values_survive_unchanged_save() {
     Rule rule(4, QStringLiteral("odd"), QStringLiteral("*.bin"), QStringLiteral("Odd"),
               json({{"min_size_mb", 2.5}, {"max_size_mb", 20000}, {"older_than_days", -3}, {"contains_text", 42}}), 150,
               true);
+    rule.action = RuleAction::copy;
+    rule.rename_to = QStringLiteral("{date:yyyy} {name}{ext}");
+    rule.on_conflict = ConflictPolicy::trash_older;
+    rule.match = ConditionMatch::any;
     test::ScriptedDialogs dialogs;
     {
         RuleEditor editor(rule, *engine_, dialogs);
@@ -339,6 +343,7 @@ void TestRulesManager::hand_edited_values_survive_unchanged_save() {
         editor.save_button()->click();
         QCOMPARE(editor.result_rule()->conditions, rule.conditions);
         QCOMPARE(editor.result_rule()->priority, 150);
+        QCOMPARE(*editor.result_rule(), rule);
     }
     {
         RuleEditor editor(rule, *engine_, dialogs);

@@ -3,6 +3,7 @@
 #include "tests/ui/window/settings_fixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void save_writes_the_file_layout_data();
     void save_writes_the_file_layout();
     void save_change_load_round_trip();
+    void duplicate_policy_saved_and_loaded_data();
+    void duplicate_policy_saved_and_loaded();
     void save_failure_shows_the_error();
     void load_applies_in_order_data();
     void load_applies_in_order();
@@ -85,7 +88,8 @@ const QByteArray LATER_KEYS_AS_DEFAULTS =
     ",\n    \"file_types\": \"\",\n    \"backup_before_move\": false,\n    \"backup_folder\": \"\",\n"
     "    \"recursive\": false,\n    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
     "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n    \"detailed_logging\": true,\n"
-    "    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5";
+    "    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5,\n"
+    "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false";
 
 void TestSettings::save_writes_the_file_layout_data() {
     QTest::addColumn<QString>("watch");
@@ -160,6 +164,44 @@ void TestSettings::save_change_load_round_trip() {
     QCOMPARE(notifications->isChecked(), !notifications_before);
     QCOMPARE(s.feed().value(0), QStringLiteral("📂 Configuration loaded"));
     QCOMPARE(s.log().messages_at(QStringLiteral("WARNING")).filter(QStringLiteral("config")), QStringList{});
+}
+
+void TestSettings::duplicate_policy_saved_and_loaded_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("shortest");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("trash, original name kept") << 1 << true
+                                               << QByteArray("\"duplicate_action\": \"trash\",\n    "
+                                                             "\"keep_shortest_name\": true\n}");
+    QTest::newRow("left in place") << 2 << false
+                                   << QByteArray("\"duplicate_action\": \"leave\",\n    "
+                                                 "\"keep_shortest_name\": false\n}");
+    QTest::newRow("the folder") << 0 << true
+                                << QByteArray("\"duplicate_action\": \"folder\",\n    "
+                                              "\"keep_shortest_name\": true\n}");
+}
+
+// The window shows and keeps the duplicate policy, so a save from the window never drops it.
+void TestSettings::duplicate_policy_saved_and_loaded() {
+    QFETCH(int, index);
+    QFETCH(bool, shortest);
+    QFETCH(QByteArray, written);
+    SettingsFixture s;
+    auto* action = s.child<QComboBox>("duplicate_action_combo");
+    auto* keep = s.child<QCheckBox>("keep_shortest_check");
+    QCOMPARE(action->currentIndex(), 0);
+    QVERIFY(!keep->isChecked());
+    action->setCurrentIndex(index);
+    keep->setChecked(shortest);
+    s.window().save_config();
+    const QByteArray text = read_all(config_path());
+    QVERIFY2(text.endsWith(written), text.constData());
+
+    action->setCurrentIndex((index + 1) % 3);
+    keep->setChecked(!shortest);
+    s.window().load_config();
+    QCOMPARE(action->currentIndex(), index);
+    QCOMPARE(keep->isChecked(), shortest);
 }
 
 void TestSettings::save_failure_shows_the_error() {
