@@ -58,6 +58,10 @@ std::optional<DecisionReason> reason_to_leave(const QString& path, const QFileIn
 
 } // namespace
 
+bool is_hidden_name(const QString& name) {
+    return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 std::optional<DecisionReason> entry_left_alone(const QString& path, bool include_hidden) {
     return reason_to_leave(path, QFileInfo(path), include_hidden);
 }
@@ -74,48 +78,6 @@ QString left_alone_message(DecisionReason reason) {
         break;
     }
     return {};
-}
-
-QString reason_key(DecisionReason reason) {
-    switch (reason) {
-    case DecisionReason::rule:
-        return QStringLiteral("rule");
-    case DecisionReason::content:
-        return QStringLiteral("content");
-    case DecisionReason::classifier:
-        return QStringLiteral("classifier");
-    case DecisionReason::duplicate:
-        return QStringLiteral("duplicate");
-    case DecisionReason::too_large:
-        return QStringLiteral("too_large");
-    case DecisionReason::in_progress:
-        return QStringLiteral("in_progress");
-    case DecisionReason::empty:
-        return QStringLiteral("empty");
-    case DecisionReason::filtered:
-        return QStringLiteral("filtered");
-    case DecisionReason::symlink:
-        return QStringLiteral("symlink");
-    case DecisionReason::invalid_name:
-        return QStringLiteral("invalid_name");
-    case DecisionReason::hidden:
-        return QStringLiteral("hidden");
-    case DecisionReason::missing:
-        return QStringLiteral("missing");
-    case DecisionReason::error:
-        break;
-    }
-    return QStringLiteral("error");
-}
-
-bool left_alone_on_purpose(DecisionReason reason) {
-    return reason == DecisionReason::too_large || reason == DecisionReason::in_progress ||
-           reason == DecisionReason::empty || reason == DecisionReason::filtered || reason == DecisionReason::symlink ||
-           reason == DecisionReason::invalid_name || reason == DecisionReason::hidden;
-}
-
-bool is_hidden_name(const QString& name) {
-    return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 QString decided_name_of(const QString& path) {
@@ -170,7 +132,7 @@ QString filtered_message() {
 
 // A name the tables do not know (no extension, or an unknown one) says nothing; its content type
 // often does. A file the tables place keeps their category.
-void FileDecider::classify_by_content_type(const QString& file_path, FileDecision& decision) const {
+void FileDecider::classify_by_content_type(const QString& file_path, FileOutcome& decision) const {
     if (decision.category != FileClassifier::fallback_category()) {
         return;
     }
@@ -181,7 +143,7 @@ void FileDecider::classify_by_content_type(const QString& file_path, FileDecisio
 }
 
 void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
-                         FileDecision& decision) const {
+                         FileOutcome& decision, std::optional<QString>& digest) const {
     const std::string name_text = decided_name_of(file_path).toStdString();
 
     const QFileInfo info(file_path);
@@ -225,8 +187,8 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     }
 
     if (config_.enable_duplicates) {
-        decision.digest = DuplicateDetector().compute_hash(file_path);
-        if (const std::optional<QString> earlier = check_duplicate(*decision.digest, file_path, decision.size)) {
+        digest = DuplicateDetector().compute_hash(file_path);
+        if (const std::optional<QString> earlier = check_duplicate(*digest, file_path, decision.size)) {
             decision.reason = DecisionReason::duplicate;
             decision.category = QStringLiteral("Duplicates");
             decision.duplicate_of = *earlier;

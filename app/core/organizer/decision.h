@@ -7,6 +7,7 @@
 // check its caller hands in, so the organizer can register while a plan only looks.
 
 #include "app/core/organizer/config.h"
+#include "app/core/organizer/file_outcome.h"
 #include "app/core/organizer/file_type_filter.h"
 
 #include <QString>
@@ -22,28 +23,6 @@ class Database;
 class FileClassifier;
 class RulesEngine;
 
-// Why a file goes where it goes, or why it stays. in_progress, empty and filtered are files
-// left alone on purpose by the batch selection and the watch.
-enum class DecisionReason {
-    rule,
-    content,
-    classifier,
-    duplicate,
-    too_large,
-    in_progress,
-    empty,
-    filtered,
-    symlink,      // a symbolic link: moved, a relative one would dangle
-    invalid_name, // a name that is not valid UTF-8
-    hidden,       // a name starting with "." while hidden files are not included
-    missing,
-    error
-};
-
-// The JSON and command-line spelling: "rule", "too_large", ...
-QString reason_key(DecisionReason reason);
-// Whether a file with this reason is left where it is on purpose (not a failure).
-bool left_alone_on_purpose(DecisionReason reason);
 // Whether an entry of this name is hidden: it starts with "." (and is not "." or "..").
 bool is_hidden_name(const QString& name);
 // Why the entry at `path` stays where it is whatever else holds for it: a symbolic link (symlink),
@@ -53,22 +32,6 @@ std::optional<DecisionReason> entry_left_alone(const QString& path, bool include
 // "Symbolic link left in place", "File name is not valid UTF-8; left in place", "Hidden file left
 // in place" for those three reasons; empty for the others.
 QString left_alone_message(DecisionReason reason);
-
-// Which table of the classifier gave the category.
-enum class ClassifierStep { extension, keyword, content_type };
-
-// What the decider found out about one file, filled step by step so that a failure half-way
-// still tells what was read before it (size, digest).
-struct FileDecision {
-    DecisionReason reason = DecisionReason::error;
-    qint64 size = 0;
-    std::optional<QString> digest;
-    QString category;                                           // empty when the file stays
-    QString rule_name;                                          // with reason rule
-    ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
-    QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
-    QString message;      // with too_large and error: the reason in words
-};
 
 // The registry's answer for a digest: absent when the bytes are new, otherwise the place the
 // earlier file was recorded at (may be empty when the store does not know it).
@@ -81,15 +44,17 @@ public:
     FileDecider(const AppConfig& config, const FileClassifier& classifier, ContentAnalyzer* content_analyzer,
                 RulesEngine* rules_engine);
 
-    // Fills `decision` for the file at `file_path`. `check_duplicate` is only asked when
-    // detection is on. With `announce` the category steps write the organizer's log lines.
-    // Throws when reading the file fails (size, fingerprint); the failure is the caller's
-    // unexpected-failure path, with `decision` holding what was read until then.
-    void decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
-                FileDecision& decision) const;
+    // Fills the reason, category, rule, classifier step, duplicate_of, size and (for a file that
+    // stays) the message of `outcome` for the file at `file_path`, and `digest` when the content
+    // was fingerprinted. `check_duplicate` is only asked when detection is on. With `announce`
+    // the category steps write the organizer's log lines. Throws when reading the file fails
+    // (size, fingerprint); the failure is the caller's unexpected-failure path, with `outcome`
+    // and `digest` holding what was read until then.
+    void decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce, FileOutcome& outcome,
+                std::optional<QString>& digest) const;
 
 private:
-    void classify_by_content_type(const QString& file_path, FileDecision& decision) const;
+    void classify_by_content_type(const QString& file_path, FileOutcome& decision) const;
 
     const AppConfig& config_;
     const FileClassifier& classifier_;

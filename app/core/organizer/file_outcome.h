@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// What came of one file, or what would: the one record the decision path fills and every
+// front end shows as it is (the activity feed, the batch preview, the tray, the command line's
+// lines and JSON). A real run and a plan fill the same fields; a plan only never moves.
+
+#include <QMetaType>
+#include <QString>
+#include <QtGlobal>
+
+namespace ordivane {
+
+// Why a file goes where it goes, or why it stays. in_progress, empty and filtered are files
+// left alone on purpose by the batch selection and the watch.
+enum class DecisionReason {
+    rule,
+    content,
+    classifier,
+    duplicate,
+    too_large,
+    in_progress,
+    empty,
+    filtered,
+    symlink,      // a symbolic link: moved, a relative one would dangle
+    invalid_name, // a name that is not valid UTF-8
+    hidden,       // a name starting with "." while hidden files are not included
+    missing,
+    error
+};
+
+// The JSON and command-line spelling: "rule", "too_large", ...
+QString reason_key(DecisionReason reason);
+// Whether a file with this reason is left where it is on purpose (not a failure).
+bool left_alone_on_purpose(DecisionReason reason);
+
+// Which table of the classifier gave the category.
+enum class ClassifierStep { extension, keyword, content_type };
+
+struct FileOutcome {
+    QString source; // the file as it was handed in
+    DecisionReason reason = DecisionReason::error;
+    QString category;    // empty when the file stays
+    QString destination; // the full path it went (would go) to; empty when it stays
+    QString final_name;  // the name at the destination (a_2.txt after a collision)
+    QString rule_name;   // with reason rule
+    ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
+    QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
+    QString backup;       // the checked copy made before the move; empty without one
+    QString message;      // "Moved to Finance", "File not found", "File too large (1200.0MB)", ...
+    qint64 size = 0;
+    bool success = false; // moved (for a plan: would move)
+    bool dry_run = false; // planned only: nothing was moved or recorded
+
+    bool moves() const { return !destination.isEmpty(); }
+    // The folder of the destination; empty when the file stays.
+    QString destination_folder() const;
+    // The source's last path component.
+    QString file_name() const;
+};
+
+// The message as the activity feed shows it: the final name follows when the move had to rename
+// the file ("Moved to Documents as a_2.txt"), so two such lines never look alike.
+QString feed_message(const FileOutcome& outcome);
+
+// A plain sentence for why: rule "Invoices", content analysis, classifier (by extension), ...
+QString reason_text(const FileOutcome& outcome);
+
+} // namespace ordivane
+
+Q_DECLARE_METATYPE(ordivane::FileOutcome)
