@@ -97,8 +97,6 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(splitter);
     layout->addWidget(create_activity_group(), 1);
     scroll->setWidget(content);
-
-    show_settings(Settings{});
 }
 
 QWidget* DashboardTab::create_folder_group() {
@@ -112,7 +110,11 @@ QWidget* DashboardTab::create_folder_group() {
     folder_input_->setReadOnly(true);
     auto* browse_watch = named(new QPushButton(QStringLiteral("Browse"), group), "browse_folder_btn");
     browse_watch->setMaximumWidth(100);
-    layout->addWidget(new QLabel(QStringLiteral("Watch Folder:"), group), 0, 0);
+    // Each field is announced by its own label (not by the group's title) and reached with Alt.
+    auto* watch_label = new QLabel(tr("&Watch Folder:"), group);
+    watch_label->setBuddy(folder_input_);
+    browse_watch->setAccessibleName(tr("Browse for the watch folder"));
+    layout->addWidget(watch_label, 0, 0);
     layout->addWidget(folder_input_, 0, 1);
     layout->addWidget(browse_watch, 0, 2);
 
@@ -120,7 +122,10 @@ QWidget* DashboardTab::create_folder_group() {
     output_input_->setPlaceholderText(QStringLiteral("Auto: Watch Folder/Organized"));
     auto* browse_output = named(new QPushButton(QStringLiteral("Browse"), group), "browse_output_btn");
     browse_output->setMaximumWidth(100);
-    layout->addWidget(new QLabel(QStringLiteral("Output Folder:"), group), 1, 0);
+    auto* output_label = new QLabel(tr("O&utput Folder:"), group);
+    output_label->setBuddy(output_input_);
+    browse_output->setAccessibleName(tr("Browse for the output folder"));
+    layout->addWidget(output_label, 1, 0);
     layout->addWidget(output_input_, 1, 1);
     layout->addWidget(browse_output, 1, 2);
 
@@ -228,26 +233,6 @@ QWidget* DashboardTab::create_activity_group() {
 
     connect(clear, &QPushButton::clicked, activity_list_, &QListWidget::clear);
     return group;
-}
-
-void DashboardTab::show_settings(const Settings& settings) {
-    folder_input_->setText(settings.watch_folder);
-    output_input_->setText(settings.output_folder);
-    (settings.batch() ? batch_mode_ : continuous_mode_)->setChecked(true);
-    duplicate_check_->setChecked(settings.enable_duplicates);
-    ai_check_->setChecked(settings.ai_classification);
-    auto_organize_check_->setChecked(settings.auto_organize);
-    notification_check_->setChecked(settings.desktop_notifications);
-}
-
-void DashboardTab::read_settings(Settings& settings) const {
-    settings.watch_folder = folder_input_->text();
-    settings.output_folder = output_input_->text();
-    settings.mode = batch_mode_->isChecked() ? RunMode::batch : RunMode::continuous;
-    settings.enable_duplicates = duplicate_check_->isChecked();
-    settings.ai_classification = ai_check_->isChecked();
-    settings.auto_organize = auto_organize_check_->isChecked();
-    settings.desktop_notifications = notification_check_->isChecked();
 }
 
 QString DashboardTab::watch_folder() const {

@@ -19,9 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -79,6 +81,7 @@ class TestMainWindow final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void folder_fields_are_named_by_their_labels();
     void construction_creates_store_and_rules_file();
     void tabs_in_order_data();
     void tabs_in_order();
@@ -122,8 +125,16 @@ void TestMainWindow::construction_creates_store_and_rules_file() {
     QVERIFY(f.dialogs.requests().isEmpty());
     QVERIFY(f.feed().isEmpty());
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Ordivane"));
-    QCOMPARE(f.window->geometry(), QRect(100, 50, 1200, 800));
     QCOMPARE(f.window->minimumSize(), QSize(1000, 700));
+    // 1200 x 800 at (100, 50) where the screen has room for it; within its room (or at the
+    // minimum, where even that does not fit) where it has not.
+    const QRect room = f.window->screen()->availableGeometry();
+    if (room.contains(QRect(100, 50, 1200, 800))) {
+        QCOMPARE(f.window->geometry(), QRect(100, 50, 1200, 800));
+    } else {
+        QCOMPARE(f.window->size(), QSize(1200, 800).boundedTo(room.size()).expandedTo(f.window->minimumSize()));
+        QVERIFY(f.window->geometry().left() >= room.left() && f.window->geometry().top() >= room.top());
+    }
 }
 
 void TestMainWindow::tabs_in_order_data() {
@@ -625,6 +636,22 @@ void TestMainWindow::test_rules_cancelled() {
     QCOMPARE(f.dialogs.requests().size(), 1);
     QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::OpenFile);
     QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+void TestMainWindow::folder_fields_are_named_by_their_labels() {
+    test::WindowFixture f;
+    QMap<QString, QString> labels; // field name -> its label
+    for (QLabel* label : f.window->findChildren<QLabel*>()) {
+        if (label->buddy()) {
+            labels.insert(label->buddy()->objectName(), label->text());
+        }
+    }
+    QCOMPARE(labels.value(QStringLiteral("folder_input")), QStringLiteral("&Watch Folder:"));
+    QCOMPARE(labels.value(QStringLiteral("output_input")), QStringLiteral("O&utput Folder:"));
+    QCOMPARE(f.child<QPushButton>("browse_folder_btn")->accessibleName(),
+             QStringLiteral("Browse for the watch folder"));
+    QCOMPARE(f.child<QPushButton>("browse_output_btn")->accessibleName(),
+             QStringLiteral("Browse for the output folder"));
 }
 
 QTEST_MAIN(TestMainWindow)
