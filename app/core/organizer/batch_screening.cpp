@@ -18,15 +18,15 @@ namespace ordivane {
 
 QString skip_reason_text(SkipReason reason, double quiet_seconds) {
     switch (reason) {
-    case SkipReason::StillDownloading:
+    case SkipReason::still_downloading:
         return QStringLiteral("skipped: still downloading");
-    case SkipReason::Empty:
+    case SkipReason::empty:
         return QStringLiteral("skipped: empty file");
-    case SkipReason::RecentlyChanged:
+    case SkipReason::recently_changed:
         return QStringLiteral("skipped: changed within the last %1 s").arg(QString::number(quiet_seconds, 'g', 6));
-    case SkipReason::SymbolicLink:
-    case SkipReason::InvalidName:
-    case SkipReason::Hidden:
+    case SkipReason::symbolic_link:
+    case SkipReason::invalid_name:
+    case SkipReason::hidden:
         return left_alone_message(decision_reason_of(reason));
     }
     return {};
@@ -34,16 +34,16 @@ QString skip_reason_text(SkipReason reason, double quiet_seconds) {
 
 DecisionReason decision_reason_of(SkipReason reason) {
     switch (reason) {
-    case SkipReason::Empty:
+    case SkipReason::empty:
         return DecisionReason::empty;
-    case SkipReason::SymbolicLink:
+    case SkipReason::symbolic_link:
         return DecisionReason::symlink;
-    case SkipReason::InvalidName:
+    case SkipReason::invalid_name:
         return DecisionReason::invalid_name;
-    case SkipReason::Hidden:
+    case SkipReason::hidden:
         return DecisionReason::hidden;
-    case SkipReason::StillDownloading:
-    case SkipReason::RecentlyChanged:
+    case SkipReason::still_downloading:
+    case SkipReason::recently_changed:
         break;
     }
     return DecisionReason::in_progress;
@@ -63,13 +63,13 @@ BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig
     BatchSelection selection;
     for (const QString& path : candidates) {
         if (const std::optional<DecisionReason> left = entry_left_alone(path, config.include_hidden)) {
-            selection.skipped.append({path, *left == DecisionReason::symlink        ? SkipReason::SymbolicLink
-                                            : *left == DecisionReason::invalid_name ? SkipReason::InvalidName
-                                                                                    : SkipReason::Hidden});
+            selection.skipped.append({path, *left == DecisionReason::symlink        ? SkipReason::symbolic_link
+                                            : *left == DecisionReason::invalid_name ? SkipReason::invalid_name
+                                                                                    : SkipReason::hidden});
             continue;
         }
         if (is_still_downloading_at(path)) {
-            selection.skipped.append({path, SkipReason::StillDownloading});
+            selection.skipped.append({path, SkipReason::still_downloading});
             continue;
         }
         const QFileInfo info(path);
@@ -78,14 +78,14 @@ BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig
             continue;
         }
         if (info.size() == 0) {
-            selection.skipped.append({path, SkipReason::Empty});
+            selection.skipped.append({path, SkipReason::empty});
             continue;
         }
         const auto modified =
             std::chrono::system_clock::time_point(std::chrono::milliseconds(info.lastModified().toMSecsSinceEpoch()));
         const double age = std::chrono::duration<double>(now - modified).count();
         if (pass_over_recent && std::abs(age) < config.quiet_seconds) {
-            selection.skipped.append({path, SkipReason::RecentlyChanged});
+            selection.skipped.append({path, SkipReason::recently_changed});
             continue;
         }
         selection.files.append(path);
@@ -104,7 +104,7 @@ void settle_recent_files(BatchSelection& selection, const QStringList& candidate
     QHash<QString, Watched> waiting;
     const auto now = steady_clock::now();
     for (const SkippedFile& skipped : selection.skipped) {
-        if (skipped.reason == SkipReason::RecentlyChanged) {
+        if (skipped.reason == SkipReason::recently_changed) {
             const QFileInfo info(skipped.path);
             waiting.insert(skipped.path, {info.size(), info.lastModified(), now});
         }

@@ -21,12 +21,12 @@ namespace ordivane {
 struct AppConfig;
 
 enum class SkipReason {
-    StillDownloading,
-    Empty,
-    RecentlyChanged,
-    SymbolicLink,
-    InvalidName,
-    Hidden,
+    still_downloading,
+    empty,
+    recently_changed,
+    symbolic_link,
+    invalid_name,
+    hidden,
 };
 
 // The feed's words for a reason: "skipped: still downloading", "skipped: empty file",

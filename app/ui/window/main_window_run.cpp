@@ -40,12 +40,12 @@ QString skipped_summary(const BatchSelection& selection) {
             parts << QStringLiteral("%1 %2").arg(n).arg(words);
         }
     };
-    add(SkipReason::StillDownloading, QStringLiteral("still downloading"));
-    add(SkipReason::Empty, QStringLiteral("empty"));
-    add(SkipReason::RecentlyChanged, QStringLiteral("changed just now"));
-    add(SkipReason::Hidden, QStringLiteral("hidden"));
-    add(SkipReason::SymbolicLink, QStringLiteral("symbolic link"));
-    add(SkipReason::InvalidName, QStringLiteral("name not valid UTF-8"));
+    add(SkipReason::still_downloading, QStringLiteral("still downloading"));
+    add(SkipReason::empty, QStringLiteral("empty"));
+    add(SkipReason::recently_changed, QStringLiteral("changed just now"));
+    add(SkipReason::hidden, QStringLiteral("hidden"));
+    add(SkipReason::symbolic_link, QStringLiteral("symbolic link"));
+    add(SkipReason::invalid_name, QStringLiteral("name not valid UTF-8"));
     return parts.join(QStringLiteral(", "));
 }
 
