@@ -4,6 +4,7 @@
 // The rules manager dialog (table of all rules with edit / toggle / delete) and the rule
 // editor dialog. Every change goes through the RulesEngine, which saves the rules file.
 
+#include "app/core/rules_engine/rename_template.h"
 #include "app/core/rules_engine/rules_engine.h"
 
 #include <QDialog>
@@ -12,10 +13,13 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace ordivane::ui {
 
@@ -48,6 +52,11 @@ public:
     QSpinBox* older_spin() const { return older_spin_; }
     QSpinBox* newer_spin() const { return newer_spin_; }
     QLineEdit* text_edit() const { return text_edit_; }
+    QComboBox* action_combo() const { return action_combo_; }
+    QLineEdit* rename_edit() const { return rename_edit_; }
+    QLabel* rename_result_label() const { return rename_result_label_; }
+    QComboBox* conflict_combo() const { return conflict_combo_; }
+    QComboBox* match_combo() const { return match_combo_; }
     QPushButton* save_button() const { return save_button_; }
     QPushButton* cancel_button() const { return cancel_button_; }
 
@@ -65,8 +74,12 @@ private:
     };
 
     void init_ui();
+    void init_action_ui(QVBoxLayout* layout);
     void load_rule(const Rule& rule);
     nlohmann::ordered_json build_conditions() const;
+    // The sample the new-name template is shown with: example.txt in this rule's target folder.
+    RenameInputs rename_sample() const;
+    void show_rename_result();
 
     std::optional<Rule> rule_;
     RulesEngine& rules_engine_;
@@ -84,6 +97,11 @@ private:
     QSpinBox* older_spin_ = nullptr;
     QSpinBox* newer_spin_ = nullptr;
     QLineEdit* text_edit_ = nullptr;
+    QComboBox* action_combo_ = nullptr;
+    QLineEdit* rename_edit_ = nullptr;
+    QLabel* rename_result_label_ = nullptr;
+    QComboBox* conflict_combo_ = nullptr;
+    QComboBox* match_combo_ = nullptr;
     QPushButton* save_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
 
@@ -135,5 +153,9 @@ private:
 
 // "{n} condition(s)" or "None".
 QString conditions_cell_text(const nlohmann::ordered_json& conditions);
+
+// What a rule does, as the rules list shows it: "Move", "Copy as 2024-12 example.txt",
+// "Rename to ...", "Trash", "Leave", then the conflict policy where it is not numbering.
+QString action_cell_text(const Rule& rule);
 
 } // namespace ordivane::ui
