@@ -8,9 +8,9 @@ namespace ordivane::cli {
 namespace {
 
 constexpr DecisionReason ALL_REASONS[] = {
-    DecisionReason::rule,      DecisionReason::content,     DecisionReason::classifier, DecisionReason::duplicate,
-    DecisionReason::too_large, DecisionReason::in_progress, DecisionReason::empty,      DecisionReason::filtered,
-    DecisionReason::missing,   DecisionReason::error,
+    DecisionReason::rule,         DecisionReason::content,     DecisionReason::classifier, DecisionReason::duplicate,
+    DecisionReason::too_large,    DecisionReason::in_progress, DecisionReason::empty,      DecisionReason::filtered,
+    DecisionReason::left_by_rule, DecisionReason::missing,     DecisionReason::error,
 };
 
 std::mutex& output_mutex() {

@@ -23,7 +23,8 @@ class FileClassifier;
 class RulesEngine;
 
 // Why a file goes where it goes, or why it stays. in_progress, empty and filtered are files
-// left alone on purpose by the batch selection and the watch.
+// left alone on purpose by the batch selection and the watch; left_by_rule by a rule that says
+// to leave the file, or asks for what this build does not carry out.
 enum class DecisionReason {
     rule,
     content,
@@ -33,6 +34,7 @@ enum class DecisionReason {
     in_progress,
     empty,
     filtered,
+    left_by_rule,
     missing,
     error
 };
@@ -51,8 +53,9 @@ struct FileDecision {
     DecisionReason reason = DecisionReason::error;
     qint64 size = 0;
     std::optional<QString> digest;
-    QString category;                                           // empty when the file stays
-    QString rule_name;                                          // with reason rule
+    QString category;   // empty when the file stays
+    QString rule_name;  // with reason rule or left_by_rule
+    QString final_name; // with reason rule: the name the rule's template gives; empty: the file's own
     ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
     QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
     QString message;      // with too_large and error: the reason in words

@@ -86,13 +86,13 @@ void VovaDiverizuz::halt(const QString& reason) {
 }
 
 QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source, const QString& folder,
-                                     const QString& name, const QString& category, qint64 size,
-                                     const std::optional<QString>& digest, qint64* operation_id) {
+                                     const QString& name, const QString& target_name, const QString& category,
+                                     qint64 size, const std::optional<QString>& digest, qint64* operation_id) {
     MoveIntent intent;
     intent.kind = kind;
     intent.filename = name;
     intent.source = source;
-    intent.destination = unique_path(folder, name);
+    intent.destination = unique_path(folder, target_name);
     intent.category = category;
     intent.file_size = size;
     intent.file_hash = digest;
@@ -116,7 +116,7 @@ QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source,
                 throw;
             }
             // Taken since the probe: the next free name, recorded before the next try.
-            intent.destination = unique_path(folder, name);
+            intent.destination = unique_path(folder, target_name);
             if (!database_->retarget_move(intent_id, intent.destination)) {
                 database_->abandon_move(intent_id);
                 halt(QStringLiteral("the move's new destination could not be written"));
@@ -236,7 +236,7 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
                 make_folders(config_.duplicate_folder);
                 back_up();
                 qint64 operation_id = -1;
-                const QString moved = move_recorded(DUPLICATE, source, config_.duplicate_folder, name,
+                const QString moved = move_recorded(DUPLICATE, source, config_.duplicate_folder, name, name,
                                                     DUPLICATES_CATEGORY, size, digest, &operation_id);
                 moved_to = moved;
                 stats_.duplicates.fetch_add(1);
@@ -254,8 +254,9 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         make_folders(destination_folder);
         back_up();
         qint64 operation_id = -1;
-        const QString moved =
-            move_recorded(ORGANIZE, source, destination_folder, name, *category, size, digest, &operation_id);
+        const QString moved = move_recorded(ORGANIZE, source, destination_folder, name,
+                                            decision.final_name.isEmpty() ? name : decision.final_name, *category, size,
+                                            digest, &operation_id);
         moved_to = moved;
 
         stats_.processed.fetch_add(1);

@@ -90,6 +90,7 @@ FilePlan Planner::plan_file(const QString& file_path) {
         case DecisionReason::in_progress:
         case DecisionReason::empty:
         case DecisionReason::filtered:
+        case DecisionReason::left_by_rule:
         case DecisionReason::error:
             plan.message = decision.message;
             plan.category.clear();
@@ -105,7 +106,8 @@ FilePlan Planner::plan_file(const QString& file_path) {
             plan.message = QStringLiteral("Moved to ") + decision.category;
             break;
         }
-        plan.destination = planned_unique_path(plan.destination_folder, name);
+        plan.destination =
+            planned_unique_path(plan.destination_folder, decision.final_name.isEmpty() ? name : decision.final_name);
         if (decision.digest && decision.reason != DecisionReason::duplicate) {
             planned_digests_[*decision.digest] = plan.destination;
         }
@@ -165,6 +167,8 @@ QString plan_reason_text(const FilePlan& plan) {
         return QStringLiteral("empty");
     case DecisionReason::filtered:
         return QStringLiteral("filtered out");
+    case DecisionReason::left_by_rule:
+        return plan.message;
     case DecisionReason::missing:
         return QStringLiteral("missing: ") + plan.message;
     case DecisionReason::error:

@@ -75,6 +75,7 @@ void MainWindow::test_rules() {
     case DecisionReason::in_progress:
     case DecisionReason::empty:
     case DecisionReason::filtered:
+    case DecisionReason::left_by_rule:
     case DecisionReason::missing:
     case DecisionReason::error:
         break;
