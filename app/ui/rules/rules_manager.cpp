@@ -3,6 +3,7 @@
 
 #include "app/core/common/logger.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/rules/rule_preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -238,6 +239,30 @@ void RuleEditor::init_ui() {
               {"newer_than_days", newer_spin_, std::nullopt, 0}};
 }
 
+void RuleEditor::set_preview(const AppConfig& config) {
+    if (preview_ != nullptr) {
+        return;
+    }
+    auto* group = new QGroupBox(QStringLiteral("Files It Would Take"));
+    auto* group_layout = new QVBoxLayout(group);
+    preview_ = new RulePreview(config, group);
+    group_layout->addWidget(preview_);
+    // Above the Save and Cancel buttons, the last row of the dialog.
+    auto* dialog_layout = qobject_cast<QVBoxLayout*>(layout());
+    dialog_layout->insertWidget(dialog_layout->count() - 1, group);
+    const auto refresh = [this] { preview_->show_rule(edited_rule()); };
+    for (QLineEdit* edit : {name_edit_, pattern_edit_, target_edit_, rename_edit_, text_edit_}) {
+        connect(edit, &QLineEdit::textChanged, preview_, refresh);
+    }
+    for (QComboBox* combo : {action_combo_, conflict_combo_, match_combo_}) {
+        connect(combo, &QComboBox::currentIndexChanged, preview_, refresh);
+    }
+    for (QSpinBox* spin : {min_size_spin_, max_size_spin_, older_spin_, newer_spin_}) {
+        connect(spin, &QSpinBox::valueChanged, preview_, refresh);
+    }
+    refresh();
+}
+
 void RuleEditor::init_action_ui(QVBoxLayout* layout) {
     auto* group = new QGroupBox(QStringLiteral("What To Do"));
     auto* form = new QFormLayout(group);
@@ -390,6 +415,11 @@ void RuleEditor::save_rule() {
             return;
         }
     }
+    result_ = edited_rule();
+    accept();
+}
+
+Rule RuleEditor::edited_rule() const {
     // Starting from the stored rule keeps what the editor does not show (its action, new name,
     // conflict policy and how conditions combine).
     Rule result = rule_.value_or(Rule{});
@@ -402,12 +432,11 @@ void RuleEditor::save_rule() {
     result.priority = rule_ && priority_spin_->value() == loaded_priority_ ? rule_->priority : priority_spin_->value();
     result.enabled = enabled_check_->isChecked();
     result.conditions = build_conditions();
-    result.action = action;
+    result.action = action_from_key(action_combo_->currentData().toString()).value_or(RuleAction::move);
     result.rename_to = rename_edit_->text();
     result.on_conflict = conflict_from_key(conflict_combo_->currentData().toString()).value_or(ConflictPolicy::number);
     result.match = match_from_key(match_combo_->currentData().toString()).value_or(ConditionMatch::all);
-    result_ = std::move(result);
-    accept();
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -417,6 +446,9 @@ RulesManager::RulesManager(RulesEngine& rules_engine, DialogService& dialogs, QW
     : QDialog(parent), rules_engine_(rules_engine), dialogs_(dialogs) {
     run_editor_ = [this](QWidget* editor_parent, const std::optional<Rule>& rule) -> std::optional<Rule> {
         RuleEditor editor(rule, rules_engine_, dialogs_, editor_parent, content_analysis_);
+        if (preview_config_) {
+            editor.set_preview(*preview_config_);
+        }
         if (editor.exec() != QDialog::Accepted) {
             return std::nullopt;
         }

@@ -4,6 +4,7 @@
 // The rules manager dialog (table of all rules with edit / toggle / delete) and the rule
 // editor dialog. Every change goes through the RulesEngine, which saves the rules file.
 
+#include "app/core/organizer/config.h"
 #include "app/core/rules_engine/rename_template.h"
 #include "app/core/rules_engine/rules_engine.h"
 
@@ -24,6 +25,7 @@ class QVBoxLayout;
 namespace ordivane::ui {
 
 class DialogService;
+class RulePreview;
 
 class RuleEditor final : public QDialog {
     Q_OBJECT
@@ -61,6 +63,14 @@ public:
     QPushButton* cancel_button() const { return cancel_button_; }
 
     void save_rule();
+
+    // Shows, as the user types, the files of `config`'s watch folder that the rule would take
+    // and what a run would do with each.
+    void set_preview(const AppConfig& config);
+    RulePreview* preview() const { return preview_; }
+
+    // The rule as the controls now describe it, unchecked.
+    Rule edited_rule() const;
 
 private:
     // A condition the editor shows, with the stored value it was loaded from: when the user
@@ -102,6 +112,7 @@ private:
     QLabel* rename_result_label_ = nullptr;
     QComboBox* conflict_combo_ = nullptr;
     QComboBox* match_combo_ = nullptr;
+    RulePreview* preview_ = nullptr;
     QPushButton* save_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
 
@@ -126,6 +137,9 @@ public:
     // Whether the next runs analyse content; the default editor shows it beside the content
     // conditions.
     void set_content_analysis(bool on) { content_analysis_ = on; }
+    // The run configuration whose watch folder the default editor previews a rule against;
+    // nothing: no preview.
+    void set_preview_config(std::optional<AppConfig> config) { preview_config_ = std::move(config); }
 
     QTableWidget* rules_table() const { return rules_table_; }
     QPushButton* add_button() const { return add_button_; }
@@ -146,6 +160,7 @@ private:
     RulesEngine& rules_engine_;
     DialogService& dialogs_;
     bool content_analysis_ = true;
+    std::optional<AppConfig> preview_config_;
     EditorRunner run_editor_;
     QTableWidget* rules_table_ = nullptr;
     QPushButton* add_button_ = nullptr;
