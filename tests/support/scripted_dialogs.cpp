@@ -61,7 +61,7 @@ bool ScriptedDialogs::open_url(const QUrl& url) {
     r.text = url.toString();
     requests_.append(r);
     urls_.append(url);
-    return true;
+    return browser_available_;
 }
 
 int ScriptedDialogs::exec_dialog(QDialog& dialog) {

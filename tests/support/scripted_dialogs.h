@@ -47,6 +47,8 @@ public:
     void dismiss_busy_boxes();
     // Addresses handed to the browser.
     const QList<QUrl>& opened_urls() const { return urls_; }
+    // Whether open_url finds a browser to start (it does unless told otherwise).
+    void set_browser_available(bool available) { browser_available_ = available; }
     QList<DialogRequest> messages() const;
     const DialogRequest& last() const { return requests_.constLast(); }
     void clear() { requests_.clear(); }
@@ -72,6 +74,7 @@ private:
     QQueue<std::function<int(QDialog&)>> dialogs_;
     QList<DialogRequest> requests_;
     QList<QUrl> urls_;
+    bool browser_available_ = true;
     std::shared_ptr<int> open_busy_ = std::make_shared<int>(0);
     std::shared_ptr<QList<ui::BusyBox*>> live_busy_ = std::make_shared<QList<ui::BusyBox*>>();
 };

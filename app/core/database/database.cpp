@@ -801,25 +801,30 @@ QList<OperationRow> Database::get_operation_history(int limit, int offset) const
         read_operation);
 }
 
-QList<OperationRow> Database::get_undoable_operations(int limit) const {
+QList<OperationRow> Database::get_undoable_operations(int limit, int offset) const {
     return query_rows<OperationRow>(
         db_path_, "Failed to get undoable operations: {}",
         fmt::format("SELECT {} FROM file_operations WHERE can_undo = 1 AND success = 1 "
-                    "ORDER BY timestamp DESC LIMIT ?",
+                    "ORDER BY timestamp DESC LIMIT ? OFFSET ?",
                     OPERATION_COLUMNS),
-        [&](SQLite::Statement& s) { s.bind(1, limit); }, read_operation);
+        [&](SQLite::Statement& s) {
+            s.bind(1, limit);
+            s.bind(2, offset);
+        },
+        read_operation);
 }
 
-QList<OperationRow> Database::search_operations(const QString& search_term, int limit) const {
+QList<OperationRow> Database::search_operations(const QString& search_term, int limit, int offset) const {
     return query_rows<OperationRow>(
         db_path_, "Failed to search operations: {}",
-        fmt::format("SELECT {} FROM file_operations WHERE filename LIKE ? ORDER BY timestamp DESC LIMIT ?",
+        fmt::format("SELECT {} FROM file_operations WHERE filename LIKE ? ORDER BY timestamp DESC LIMIT ? OFFSET ?",
                     OPERATION_COLUMNS),
         [&](SQLite::Statement& s) {
             std::string pattern(1, '%');
             pattern.append(utf8(search_term)).push_back('%');
             s.bind(1, pattern);
             s.bind(2, limit);
+            s.bind(3, offset);
         },
         read_operation);
 }
@@ -847,6 +852,22 @@ QList<CategorySummaryRow> Database::get_category_summary() const {
             summary.total_duplicates = row.getColumn("total_duplicates").getInt64();
             return summary;
         });
+}
+
+FirstActivity Database::get_first_activity() const {
+    // Both minimums are read from the ends of their indexes.
+    const QList<FirstActivity> rows = query_rows<FirstActivity>(
+        db_path_, "Failed to get first activity: {}",
+        "SELECT (SELECT MIN(timestamp) FROM file_operations) AS first_operation, "
+        "(SELECT MIN(date) FROM statistics) AS first_date",
+        [](SQLite::Statement&) {},
+        [](const SQLite::Statement& row) {
+            FirstActivity first;
+            first.first_operation = text_of(row.getColumn("first_operation"));
+            first.first_statistics_date = text_of(row.getColumn("first_date"));
+            return first;
+        });
+    return rows.value(0);
 }
 
 QList<SessionRow> Database::get_recent_sessions(int limit) const {

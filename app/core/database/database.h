@@ -73,6 +73,15 @@ struct CategorySummaryRow {
     friend bool operator==(const CategorySummaryRow&, const CategorySummaryRow&) = default;
 };
 
+// Where the recorded history begins: the oldest operation's timestamp and the oldest
+// statistics date, each empty when there is none.
+struct FirstActivity {
+    QString first_operation;
+    QString first_statistics_date;
+
+    friend bool operator==(const FirstActivity&, const FirstActivity&) = default;
+};
+
 // One row of sessions: a run from Start to Stop.
 struct SessionRow {
     qint64 id = 0;
@@ -267,15 +276,17 @@ public:
 
     // All operation rows, newest timestamp first.
     QList<OperationRow> get_operation_history(int limit = 100, int offset = 0) const;
-    // Rows still undoable and successful, newest first.
-    QList<OperationRow> get_undoable_operations(int limit = 50) const;
+    // Rows still undoable and successful, newest first; `offset` rows are passed over.
+    QList<OperationRow> get_undoable_operations(int limit = 50, int offset = 0) const;
     // Rows whose filename contains the term, newest first. The term goes to SQLite's LIKE as a
     // bound parameter: ASCII letters match in either case, "%" and "_" act as wildcards.
-    QList<OperationRow> search_operations(const QString& search_term, int limit = 100) const;
+    QList<OperationRow> search_operations(const QString& search_term, int limit = 100, int offset = 0) const;
     // Rows dated on or after the UTC date `days` days ago, newest date first, then category.
     QList<StatisticsRow> get_statistics(int days = 30) const;
     // Per category over all dates, highest total_files first.
     QList<CategorySummaryRow> get_category_summary() const;
+    // Where the history begins; both fields empty on failure.
+    FirstActivity get_first_activity() const;
     // Session rows, newest start_time first.
     QList<SessionRow> get_recent_sessions(int limit = 10) const;
     // The operation with this id, found through the primary key; absent when there is none or

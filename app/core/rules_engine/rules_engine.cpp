@@ -648,6 +648,10 @@ PatternSubject::PatternSubject(const QString& file_path) : file_name(file_name_o
     parts = std::move(split.parts);
 }
 
+bool pattern_is_expression(const QString& pattern) {
+    return is_expression(pattern);
+}
+
 CompiledPattern::CompiledPattern(const QString& pattern) : is_expression_(is_expression(pattern)) {
     if (is_expression_) {
         expression_ = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |

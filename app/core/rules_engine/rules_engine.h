@@ -63,6 +63,10 @@ struct Rule {
 // has_gps, also inside "not").
 bool conditions_read_content(const nlohmann::ordered_json& conditions);
 
+// How a name pattern is read: as a regular expression when it holds one of [ ] ( ) ^ $ +,
+// otherwise as a wildcard (* any text, ? one character).
+bool pattern_is_expression(const QString& pattern);
+
 // The name-pattern part of matching on its own (wildcard or regular expression).
 // Throws std::invalid_argument for an empty pattern or an invalid expression.
 bool pattern_matches(const QString& pattern, const QString& file_path);

@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QTime>
 #include <QTimer>
 
@@ -299,6 +300,60 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
+InstallerKind native_installer_kind() {
+    // Asked at run time, so one build of this module serves every system.
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("winnt")) {
+        return InstallerKind::windows_setup;
+    }
+    if (kernel == QLatin1String("linux")) {
+        return InstallerKind::debian_package;
+    }
+    return InstallerKind::none;
+}
+
+QString debian_architecture() {
+    const QString cpu = QSysInfo::currentCpuArchitecture();
+    if (cpu == QLatin1String("x86_64")) {
+        return QStringLiteral("amd64");
+    }
+    if (cpu == QLatin1String("i386")) {
+        return QStringLiteral("i386");
+    }
+    return cpu; // arm64, riscv64, ... as Debian names them
+}
+
+QString choose_installer_asset(const QStringList& names, InstallerKind kind, const QString& architecture) {
+    if (kind == InstallerKind::windows_setup) {
+        for (const QString& name : names) {
+            const QString lower = name.toLower();
+            if (lower.endsWith(QStringLiteral(".exe")) && lower.contains(QStringLiteral("setup"))) {
+                return name;
+            }
+        }
+        return {};
+    }
+    if (kind == InstallerKind::debian_package) {
+        QString any;
+        for (const QString& name : names) {
+            const QString lower = name.toLower();
+            if (!lower.endsWith(QStringLiteral(".deb"))) {
+                continue;
+            }
+            // Debian names a package name_version_architecture.deb; "all" fits every machine.
+            const QString arch = lower.chopped(4).section(QLatin1Char('_'), -1);
+            if (arch == architecture.toLower() || arch == QLatin1String("all")) {
+                return name;
+            }
+            if (any.isEmpty() && !lower.contains(QLatin1Char('_'))) {
+                any = name;
+            }
+        }
+        return any;
+    }
+    return {};
+}
+
 UpdateChecker::UpdateChecker()
     : UpdateChecker(QUrl(QString::fromLatin1(version::UPDATE_CHECK_URL)), QStringLiteral("update_cache.json")) {}
 
@@ -369,17 +424,18 @@ void UpdateChecker::read_release(const json& release) {
         }
         assets = *it;
     }
+    QStringList names;
     for (const json& asset : assets) {
         if (!asset.is_object()) {
             throw UnexpectedShape("an asset is not a JSON object");
         }
-        const QString name = required_text(asset, "name");
-        const QString lower = name.toLower();
-        if (lower.endsWith(QStringLiteral(".exe")) && lower.contains(QStringLiteral("setup"))) {
-            download_url_ = required_text(asset, "browser_download_url");
-            app_logger().debug("Found installer: {}", to_std(name));
-            break;
-        }
+        names << required_text(asset, "name");
+    }
+    const QString chosen = choose_installer_asset(names, installer_kind_, debian_architecture());
+    if (!chosen.isEmpty()) {
+        const qsizetype index = names.indexOf(chosen);
+        download_url_ = required_text(assets.at(static_cast<std::size_t>(index)), "browser_download_url");
+        app_logger().debug("Found installer: {}", to_std(chosen));
     }
     if (!download_url_) {
         download_url_ = release_url_;

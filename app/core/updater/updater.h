@@ -13,6 +13,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,18 @@ struct UpdateInfo {
 };
 
 enum class UpdateOutcome { Newer, NotNewer, Failed };
+
+// Which release asset installs the application here: a "*setup*.exe" on Windows, a ".deb"
+// package on Linux (one built for this machine's architecture first). Elsewhere, or without
+// such an asset, the update flow offers the release page.
+enum class InstallerKind { windows_setup, debian_package, none };
+// The kind for the running system.
+InstallerKind native_installer_kind();
+// The name of the asset to offer among `names` (in release order) for `kind`, or "" for none.
+// `architecture` is the Debian name of the machine's architecture ("amd64", "arm64").
+QString choose_installer_asset(const QStringList& names, InstallerKind kind, const QString& architecture);
+// The Debian architecture name of this machine ("amd64" on x86_64).
+QString debian_architecture();
 
 struct UpdateCheckResult {
     UpdateOutcome outcome = UpdateOutcome::Failed;
@@ -81,6 +94,8 @@ public:
     const std::optional<QString>& release_url() const { return release_url_; }
     const QString& update_cache_file() const { return update_cache_file_; }
     const QUrl& check_url() const { return check_url_; }
+    // Which asset the check picks as the download; the running system's kind unless set.
+    void set_installer_kind(InstallerKind kind) { installer_kind_ = kind; }
 
 private:
     void read_release(const nlohmann::json& release);
@@ -96,6 +111,7 @@ private:
     QUrl check_url_;
     const Clock* clock_;
     std::chrono::milliseconds check_deadline_;
+    InstallerKind installer_kind_ = native_installer_kind();
 };
 
 } // namespace ordivane

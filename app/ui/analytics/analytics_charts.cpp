@@ -13,6 +13,8 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
@@ -169,20 +171,13 @@ QChart* build_category_chart(const QList<PieWedge>& wedges) {
     }
     shares->setHoleSize(pie_size * 0.2);
     const QFont label_font = chart_font(12, true);
-    constexpr double thin_wedge_percent = 7.0;
-    int thin_run = 0;
     for (qsizetype i = 0; i < wedges.size(); ++i) {
         const PieWedge& wedge = wedges.at(i);
         QPieSlice* slice = pie->append(wedge.label, static_cast<qreal>(wedge.files));
         slice->setBrush(QColor(palette_color(i)));
         slice->setPen(QPen(background_color, 2));
         slice->setLabelPosition(QPieSlice::LabelOutside);
-        // Wedges come largest first, so the thin ones crowd together just right of 12 o'clock.
-        // Each further thin wedge gets a longer label arm, lifting its name above the previous.
-        const bool thin = wedge.share < thin_wedge_percent;
-        slice->setLabelArmLengthFactor(thin ? 0.08 + 0.1 * (thin_run++ % 3) : 0.08);
-        if (!thin)
-            thin_run = 0;
+        slice->setLabelArmLengthFactor(0.08);
         slice->setLabelColor(Qt::white);
         slice->setLabelFont(label_font);
 
@@ -190,13 +185,11 @@ QChart* build_category_chart(const QList<PieWedge>& wedges) {
         // A transparent colour rather than NoBrush/NoPen, which the theme would repaint.
         share->setBrush(QColor(Qt::transparent));
         share->setPen(QPen(QColor(Qt::transparent), 0));
-        // A wedge without files has no area to label; its labels would only cover a neighbour's.
-        slice->setLabelVisible(wedge.files > 0);
-        // A thin wedge cannot hold its share: it moves to the end of the name outside the rim.
-        const bool share_inside = wedge.share >= thin_wedge_percent;
-        if (!share_inside)
-            slice->setLabel(wedge.label + QStringLiteral("  ") + wedge.share_label);
-        share->setLabelVisible(wedge.files > 0 && share_inside);
+        // Thin wedges crowd together and their labels would cover each other: only the wider
+        // ones are labelled on the pie, the legend beside it names them all.
+        const bool labelled = wedge.files > 0 && wedge.share > pie_label_min_percent;
+        slice->setLabelVisible(labelled);
+        share->setLabelVisible(labelled);
         share->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         share->setLabelColor(Qt::white);
         share->setLabelFont(label_font);
@@ -206,6 +199,13 @@ QChart* build_category_chart(const QList<PieWedge>& wedges) {
                              [tooltip = wedge.tooltip](bool entered) { show_tooltip(entered, tooltip); });
         }
     }
+    QLegend* legend = chart->legend();
+    legend->setAlignment(Qt::AlignRight);
+    legend->setLabelColor(Qt::white);
+    legend->setFont(chart_font(10, false));
+    legend->show();
+    for (QLegendMarker* marker : legend->markers(shares))
+        marker->setVisible(false);
     return chart;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/core/common/human_size.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <fmt/format.h>
@@ -66,7 +67,44 @@ QString group_thousands(qint64 value) {
     return english.toString(value);
 }
 
-KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary) {
+QList<StatisticsRow> rows_in_range(const QList<StatisticsRow>& rows, int days, const QDate& today) {
+    const QDate first = today.addDays(1 - std::max(days, 1));
+    QList<StatisticsRow> kept;
+    for (const StatisticsRow& row : rows) {
+        const QDate date = QDate::fromString(row.date, Qt::ISODate);
+        if (date.isValid() && date >= first && date <= today)
+            kept.append(row);
+    }
+    return kept;
+}
+
+QList<CategorySummaryRow> summarize(const QList<StatisticsRow>& rows) {
+    std::map<QString, CategorySummaryRow> per_category;
+    for (const StatisticsRow& row : rows) {
+        CategorySummaryRow& sum = per_category[row.category];
+        sum.category = row.category;
+        sum.total_files += row.files_processed;
+        sum.total_size += row.total_size;
+        sum.total_duplicates += row.duplicates_found;
+    }
+    QList<CategorySummaryRow> summary;
+    for (const auto& [name, row] : per_category)
+        summary.append(row);
+    // The map gave name order; a stable sort keeps it among equal counts.
+    std::stable_sort(summary.begin(), summary.end(), [](const CategorySummaryRow& a, const CategorySummaryRow& b) {
+        return a.total_files > b.total_files;
+    });
+    return summary;
+}
+
+int covered_days(int days, const QDate& first_day, const QDate& today) {
+    const int range = std::max(days, 1);
+    if (!first_day.isValid() || first_day > today)
+        return range;
+    return static_cast<int>(std::min<qint64>(range, first_day.daysTo(today) + 1));
+}
+
+KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary, int days) {
     KpiFigures figures;
     for (const CategorySummaryRow& row : summary) {
         figures.total_files += row.total_files;
@@ -74,13 +112,27 @@ KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary) {
     }
     figures.categories = summary.size();
     figures.total_mb = to_megabytes(figures.total_bytes);
-    figures.speed_per_day = figures.total_files > 0 ? static_cast<double>(figures.total_files) / 30.0 : 0.0;
+    figures.speed_per_day = figures.total_files > 0
+                                ? static_cast<double>(figures.total_files) / static_cast<double>(std::max(days, 1))
+                                : 0.0;
     return figures;
 }
 
+QString categories_text(qsizetype count) {
+    if (count == 1)
+        return QCoreApplication::translate("VisualAnalytics", "1 category");
+    return QCoreApplication::translate("VisualAnalytics", "%1 categories").arg(count);
+}
+
+QString no_files_text() {
+    return QCoreApplication::translate("VisualAnalytics", "No files organized yet");
+}
+
 QString summary_text(const KpiFigures& figures) {
-    return QStringLiteral("📊 %1 files  •  💾 %2 MB  •  📁 %3 categories")
-        .arg(group_thousands(figures.total_files), one_decimal(figures.total_mb), QString::number(figures.categories));
+    if (figures.total_files == 0 && figures.total_bytes == 0 && figures.categories == 0)
+        return no_files_text();
+    return QCoreApplication::translate("VisualAnalytics", "📊 %1 files  •  💾 %2 MB  •  📁 %3")
+        .arg(group_thousands(figures.total_files), one_decimal(figures.total_mb), categories_text(figures.categories));
 }
 
 QStringList card_texts(const KpiFigures& figures) {
@@ -212,6 +264,30 @@ QList<StorageBar> storage_bars(const QList<CategorySummaryRow>& summary) {
 
 QList<TimelinePoint> timeline_points(const QList<StatisticsRow>& rows) {
     std::map<QString, qint64> per_date; // QString orders by UTF-16 code units, as text
+    for (const StatisticsRow& row : rows)
+        per_date[row.date] += row.files_processed;
+    QList<TimelinePoint> points;
+    for (const auto& [date, files] : per_date)
+        points.append({date, files});
+    return points;
+}
+
+QList<TimelinePoint> timeline_points(const QList<StatisticsRow>& rows, int days, const QDate& first_day,
+                                     const QDate& today) {
+    QDate earliest = first_day;
+    for (const StatisticsRow& row : rows) {
+        const QDate date = QDate::fromString(row.date, Qt::ISODate);
+        if (date.isValid() && (!earliest.isValid() || date < earliest))
+            earliest = date;
+    }
+    QDate start = today.addDays(1 - std::max(days, 1));
+    if (!earliest.isValid())
+        start = today;
+    else if (earliest > start)
+        start = std::min(earliest, today);
+    std::map<QString, qint64> per_date;
+    for (QDate day = start; day <= today; day = day.addDays(1))
+        per_date[day.toString(Qt::ISODate)] = 0;
     for (const StatisticsRow& row : rows)
         per_date[row.date] += row.files_processed;
     QList<TimelinePoint> points;

@@ -7,6 +7,7 @@
 
 #include "app/core/database/database.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,17 +30,30 @@ QString palette_color(qsizetype index);
 // 1234567 -> "1,234,567"; negative values keep their sign in front.
 QString group_thousands(qint64 value);
 
-// The four KPI figures, always from the all-time category summary.
+// The statistics rows of the `days` local days that end with `today` (today counts as one).
+QList<StatisticsRow> rows_in_range(const QList<StatisticsRow>& rows, int days, const QDate& today);
+// The rows summed per category, most files first; equal counts by name.
+QList<CategorySummaryRow> summarize(const QList<StatisticsRow>& rows);
+// The days a range really covers: its own length, but never more days than have passed since
+// the first recorded activity (`first_day`, invalid when nothing was ever recorded), so "All
+// Time" does not spread a week's files over 10000 days.
+int covered_days(int days, const QDate& first_day, const QDate& today);
+
+// The four KPI figures of one time range.
 struct KpiFigures {
     qint64 total_files = 0;
     qint64 total_bytes = 0;
     qsizetype categories = 0;
     double total_mb = 0.0;
-    double speed_per_day = 0.0; // total files over a fixed 30 days
+    double speed_per_day = 0.0; // total files over the days the range covers
 };
-KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary);
+KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary, int days = 1);
 
-// "📊 1,234 files  •  💾 1.5 MB  •  📁 3 categories"
+// "1 category", "3 categories"
+QString categories_text(qsizetype count);
+// What the figures say when nothing was organized in the range.
+QString no_files_text();
+// "📊 1,234 files  •  💾 1.5 MB  •  📁 3 categories", or no_files_text() for an empty range.
 QString summary_text(const KpiFigures& figures);
 // The card texts in card order: files, storage, categories, speed.
 QStringList card_texts(const KpiFigures& figures);
@@ -47,6 +61,10 @@ QStringList card_texts(const KpiFigures& figures);
 // Whether the pie and the bars have something to draw.
 bool has_category_data(const QList<CategorySummaryRow>& summary);
 bool has_storage_data(const QList<CategorySummaryRow>& summary);
+
+// A pie wedge below this share of all files carries no label on the pie: the legend beside
+// it names every wedge.
+inline constexpr double pie_label_min_percent = 5.0;
 
 // A chart gives at most this many categories a wedge or bar of their own; when there are more
 // than one beyond, the rest share one "Other (n)" element at the end.
@@ -85,6 +103,11 @@ struct TimelinePoint {
     qint64 files = 0;
 };
 QList<TimelinePoint> timeline_points(const QList<StatisticsRow>& rows);
+// The same with every day from the range's first day (or, for a range longer than the
+// recorded history, the first recorded day: `first_day` or the oldest row) to `today`, days
+// without files as zero.
+QList<TimelinePoint> timeline_points(const QList<StatisticsRow>& rows, int days, const QDate& first_day,
+                                     const QDate& today);
 bool has_timeline_data(const QList<TimelinePoint>& points);
 
 // Every step-th date gets a tick: step = max(1, floor(n / 10)); ticks at 0, step, ... below n.

@@ -61,6 +61,20 @@ QDateTime local_time(std::chrono::system_clock::time_point when) {
     return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
+} // namespace
+
+QDate first_recorded_day(const FirstActivity& first) {
+    const QDate operation = parse_iso_timestamp(first.first_operation).date();
+    const QDate statistics = QDate::fromString(first.first_statistics_date, Qt::ISODate);
+    if (!operation.isValid())
+        return statistics;
+    if (!statistics.isValid())
+        return operation;
+    return std::min(operation, statistics);
+}
+
+namespace {
+
 const QString group_box_style = QStringLiteral(
     "QGroupBox { background-color: #2d2d2d; border: 1px solid #3d3d3d; border-radius: 10px;"
     " padding: 20px; margin-top: 15px; color: white; font-weight: bold; font-size: 13px; }"
@@ -328,11 +342,16 @@ int VisualAnalytics::selected_days() const {
 
 void VisualAnalytics::update_charts() {
     try {
-        const QList<StatisticsRow> statistics = database_.get_statistics(selected_days());
-        const QList<CategorySummaryRow> summary = database_.get_category_summary();
-        update_kpi_cards(summary);
+        const int days = selected_days();
+        const QDate today = local_time(clock_.now()).date();
+        const QDate first_day = first_recorded_day(database_.get_first_activity());
+        // One day more than the range: the store counts its days back from the UTC date, the
+        // range from the local one.
+        const QList<StatisticsRow> statistics = rows_in_range(database_.get_statistics(days + 1), days, today);
+        const QList<CategorySummaryRow> summary = summarize(statistics);
+        update_kpi_cards(summary, covered_days(days, first_day, today));
         if constexpr (charts_available())
-            draw_charts(summary, statistics);
+            draw_charts(summary, timeline_points(statistics, days, first_day, today));
         else
             stats_text_->setPlainText(_render_text_stats(summary));
     } catch (const std::exception& error) {
@@ -340,9 +359,9 @@ void VisualAnalytics::update_charts() {
     }
 }
 
-void VisualAnalytics::update_kpi_cards(const QList<CategorySummaryRow>& summary) {
+void VisualAnalytics::update_kpi_cards(const QList<CategorySummaryRow>& summary, int days) {
     // Every text is made before any is shown, so a failure leaves the old figures whole.
-    const KpiFigures figures = compute_kpis(summary);
+    const KpiFigures figures = compute_kpis(summary, days);
     const QString summary_line = summary_text(figures);
     const QStringList cards = card_texts(figures);
     summary_label_->setText(summary_line);
@@ -353,14 +372,13 @@ void VisualAnalytics::update_kpi_cards(const QList<CategorySummaryRow>& summary)
 }
 
 void VisualAnalytics::draw_charts([[maybe_unused]] const QList<CategorySummaryRow>& summary,
-                                  [[maybe_unused]] const QList<StatisticsRow>& statistics) {
+                                  [[maybe_unused]] const QList<TimelinePoint>& points) {
 #ifdef ORDIVANE_WITH_CHARTS
     try {
         category_chart_->show_chart(has_category_data(summary) ? build_category_chart(pie_wedges(summary))
                                                                : build_empty_chart(category_empty_text()));
         storage_chart_->show_chart(has_storage_data(summary) ? build_storage_chart(storage_bars(summary))
                                                              : build_empty_chart(storage_empty_text()));
-        const QList<TimelinePoint> points = timeline_points(statistics);
         timeline_chart_->show_chart(has_timeline_data(points) ? build_timeline_chart(points)
                                                               : build_empty_chart(timeline_empty_text()));
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "app/core/common/clock.h"
 #include "app/core/database/database.h"
 
+#include <QDate>
 #include <QFrame>
 #include <QList>
 #include <QWidget>
@@ -21,6 +22,12 @@ class QTimer;
 class QVBoxLayout;
 
 namespace ordivane::ui {
+
+struct TimelinePoint;
+
+// The first day of the recorded history (the older of the first operation and the first
+// statistics row); invalid for an empty store.
+QDate first_recorded_day(const FirstActivity& first);
 
 class DialogService;
 class ChartPanel;
@@ -56,7 +63,8 @@ public:
     ~VisualAnalytics() override;
 
     void update_charts();
-    void update_kpi_cards(const QList<CategorySummaryRow>& summary);
+    // `days`: what the speed divides by, the days the selected range covers.
+    void update_kpi_cards(const QList<CategorySummaryRow>& summary, int days);
     void export_data();
 
     static constexpr bool charts_available() {
@@ -105,7 +113,7 @@ private:
     QWidget* create_charts_section();
     QWidget* create_text_fallback();
     int selected_days() const;
-    void draw_charts(const QList<CategorySummaryRow>& summary, const QList<StatisticsRow>& statistics);
+    void draw_charts(const QList<CategorySummaryRow>& summary, const QList<TimelinePoint>& points);
 
     Database& database_;
     DialogService& dialogs_;

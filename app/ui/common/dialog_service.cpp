@@ -52,7 +52,9 @@ class MessageBusyBox final : public BusyBox {
 public:
     MessageBusyBox(QWidget* parent, const QString& title, const QString& text)
         : box_(new ClosableMessageBox(title, text, parent, [this] { user_closed(); })) {
-        box_->setStandardButtons(QMessageBox::NoButton);
+        // Cancel gives the wait up, as Escape and the close button do.
+        box_->setStandardButtons(QMessageBox::Cancel);
+        QObject::connect(box_, &QMessageBox::buttonClicked, box_, [this] { user_closed(); });
         box_->setWindowModality(Qt::ApplicationModal);
         box_->show();
         QApplication::processEvents(); // paint it before the caller goes on

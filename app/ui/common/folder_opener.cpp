@@ -5,8 +5,10 @@
 #include "app/ui/common/dialog_service.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWidget>
 
 #ifdef Q_OS_WIN
 #include <QDesktopServices>
@@ -23,11 +25,15 @@ bool FolderOpener::open(const QString& folder_path) {
     }
     const QString error = start_opener(folder_path);
     if (!error.isEmpty()) {
-        app_logger().error("Failed to open folder: {}", error.toStdString());
-        dialogs_.warning(parent_, QStringLiteral("Error"), QStringLiteral("Failed to open folder:\n%1").arg(error));
+        report_failure(dialogs_, parent_, error);
         return false;
     }
     return true;
+}
+
+void FolderOpener::report_failure(DialogService& dialogs, QWidget* parent, const QString& error) {
+    app_logger().error("Failed to open folder: {}", error.toStdString());
+    dialogs.warning(parent, QStringLiteral("Error"), QStringLiteral("Failed to open folder:\n%1").arg(error));
 }
 
 QString FolderOpener::opener_program() {
@@ -59,16 +65,48 @@ QString FolderOpener::start_opener(const QString& folder_path) {
             .arg(program);
 #endif
     }
-    // The path is one argument of its own: no shell ever sees it. Detached, because an opener
-    // may stay in the foreground as the file manager itself; waiting for it would freeze the
-    // window, and it must outlive the application.
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({folder_path});
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
-        return QStringLiteral("could not start \"%1\": %2").arg(program, process.errorString());
+    // The path is one argument of its own: no shell ever sees it. The opener is watched until
+    // it ends, so an opener that finds no file manager and says so through its exit status is
+    // reported rather than taken for success. It has no parent and is never waited for: an
+    // opener that stays in the foreground as the file manager itself must neither freeze the
+    // window nor end with it.
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments({folder_path});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start();
+    if (!process->waitForStarted()) {
+        const QString reason = process->errorString();
+        delete process;
+        return QStringLiteral("could not start \"%1\": %2").arg(program, reason);
     }
+    // The box is shown for the window it was asked from; without one (or once it is gone) the
+    // failure is only logged.
+    const QPointer<QWidget> parent = parent_;
+    DialogService* dialogs = parent_ ? &dialogs_ : nullptr;
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, program, parent, dialogs](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (status == QProcess::NormalExit && code == 0) {
+                return;
+            }
+            const QByteArray said = process->readAllStandardError().trimmed();
+            QString error =
+                status == QProcess::NormalExit
+                    ? QStringLiteral("\"%1\" could not open the folder (exit status %2)").arg(program).arg(code)
+                    : QStringLiteral("\"%1\" ended abnormally").arg(program);
+            if (!said.isEmpty()) {
+                error += QStringLiteral(": ") + QString::fromLocal8Bit(said.left(500));
+            }
+            if (parent && dialogs) {
+                report_failure(*dialogs, parent, error);
+            } else {
+                app_logger().error("Failed to open folder: {}", error.toStdString());
+            }
+        });
     return {};
 #endif
 }

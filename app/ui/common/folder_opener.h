@@ -16,7 +16,8 @@ class FolderOpener {
 public:
     FolderOpener(DialogService& dialogs, QWidget* parent) : dialogs_(dialogs), parent_(parent) {}
 
-    // Answers whether the file manager was asked to show the folder.
+    // Answers whether the file manager was asked to show the folder. An opener that ends with a
+    // failure later is reported then (to `parent`, when there is one).
     bool open(const QString& folder_path);
 
     // The program that opens folders on this system ("xdg-open", "open"); empty where the shell
@@ -25,7 +26,8 @@ public:
 
 private:
     // Empty on success, else what went wrong, said so that the user can act on it.
-    static QString start_opener(const QString& folder_path);
+    QString start_opener(const QString& folder_path);
+    static void report_failure(DialogService& dialogs, QWidget* parent, const QString& error);
 
     DialogService& dialogs_;
     QWidget* parent_;

@@ -187,6 +187,27 @@ QCheckBox::indicator {
 QCheckBox::indicator:checked {
     background-color: #0078d7;
     border: 1px solid #0078d7;
+    image: url(:/theme/check.png);
+}
+QCheckBox::indicator:disabled {
+    background-color: #252525;
+    border: 1px solid #333333;
+}
+QCheckBox::indicator:checked:disabled {
+    background-color: #3a5a78;
+    image: url(:/theme/check.png);
+}
+QAbstractItemView::indicator {
+    width: 16px;
+    height: 16px;
+    border-radius: 3px;
+    border: 1px solid #5a5a5a;
+    background-color: #2d2d2d;
+}
+QAbstractItemView::indicator:checked {
+    background-color: #0078d7;
+    border: 1px solid #0078d7;
+    image: url(:/theme/check.png);
 }
 QProgressBar {
     border: 1px solid #3a3a3a;

@@ -12,13 +12,16 @@ void HistoryLoader::load(const HistoryRequest& request) {
     Q_EMIT load_started();
     HistoryAnswer answer;
     answer.generation = request.generation;
+    answer.offset = request.offset;
+    answer.search = request.operations.value_or(QString());
     // The store answers its own failures with an empty list; what is caught here is allocation,
     // which must not escape into the thread's event loop. A part that failed still answers (empty),
     // so the dialog never waits for it.
     if (request.operations) {
         try {
-            answer.operations = request.operations->isEmpty() ? database_.get_undoable_operations()
-                                                              : database_.search_operations(*request.operations);
+            answer.operations = request.operations->isEmpty()
+                                    ? database_.get_undoable_operations(HISTORY_PAGE, request.offset)
+                                    : database_.search_operations(*request.operations, HISTORY_PAGE, request.offset);
         } catch (const std::exception& e) {
             log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
             answer.operations.emplace();

@@ -22,6 +22,8 @@ struct HistoryRequest {
     std::uint64_t generation = 0;
     // The search text for the operations table ("" for the undoable list).
     std::optional<QString> operations;
+    // How many of those rows the table already shows: the page read starts after them.
+    int offset = 0;
     bool statistics = false;
     bool sessions = false;
 };
@@ -29,10 +31,16 @@ struct HistoryRequest {
 // The rows one load read, each part present exactly when it was asked for.
 struct HistoryAnswer {
     std::uint64_t generation = 0;
+    int offset = 0; // the request's: above 0 the rows continue the table
+    QString search; // the request's search text
     std::optional<QList<OperationRow>> operations;
     std::optional<QList<CategorySummaryRow>> statistics;
     std::optional<QList<SessionRow>> sessions;
 };
+
+// The operations table reads this many rows at a time, the next page when the user scrolls
+// to its end.
+inline constexpr int HISTORY_PAGE = 100;
 
 // The dialog asks for at most 50 sessions.
 inline constexpr int RECENT_SESSIONS = 50;

@@ -5,6 +5,7 @@
 #include "app/core/common/logger.h"
 #include "app/ui/common/dialog_service.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -15,19 +16,30 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace ordivane::ui {
 
 namespace history_cells {
 
-QString time_text(const QString& timestamp) {
+QString time_text(const QString& timestamp, const QDate& today) {
     const qsizetype t = timestamp.indexOf(QLatin1Char('T'));
-    return t < 0 ? timestamp : timestamp.mid(t + 1, 8);
+    if (t < 0) {
+        return timestamp;
+    }
+    const QString time = timestamp.mid(t + 1, 8);
+    const QString date = timestamp.left(t);
+    if (QDate::fromString(date, Qt::ISODate) == today) {
+        return time;
+    }
+    return date + QLatin1Char(' ') + time;
 }
 
 QString folder_name(const QString& path) {
@@ -43,7 +55,18 @@ QString folder_name(const QString& path) {
 }
 
 QString size_text(qint64 bytes) {
-    return megabytes_text(bytes);
+    if (bytes >= 1048576) {
+        return megabytes_text(bytes);
+    }
+    return QStringLiteral("%1 KB").arg(static_cast<double>(std::max<qint64>(bytes, 0)) / 1024.0, 0, 'f', 2);
+}
+
+QString failure_text(const std::optional<QString>& error_message) {
+    const QString reason = error_message.value_or(QString()).trimmed();
+    if (reason.isEmpty()) {
+        return QCoreApplication::translate("HistoryViewer", "Failed");
+    }
+    return QCoreApplication::translate("HistoryViewer", "Failed: %1").arg(reason);
 }
 
 QString file_text(const QString& filename, const QString& destination_path) {
@@ -67,11 +90,10 @@ QString occupied_text(PathEntry entry, const OperationRow& op) {
         .arg(what, op.original_path, op.destination_path);
 }
 
-// The dialog lists and finds only what its history covers: the newest thousand operations.
-constexpr int HISTORY_WINDOW = 1000;
-
+// An undo record is not offered an undo of its own: taking the undo back is organizing the
+// file again, which the organizer does with today's rules.
 bool undoable(const OperationRow& op) {
-    return op.success && op.can_undo && !op.destination_path.isEmpty();
+    return op.success && op.can_undo && !op.destination_path.isEmpty() && op.operation_type != QLatin1String("undo");
 }
 
 QTableWidget* make_table(const QStringList& headers, const char* object_name) {
@@ -153,10 +175,12 @@ HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget
     layout->addLayout(buttons);
 
     // All three tables in one trip to the worker.
-    request_load(HistoryRequest{0, QString(), true, true});
+    request_load(HistoryRequest{0, QString(), 0, true, true});
 }
 
 HistoryViewer::~HistoryViewer() {
+    // Hiding the table on the way out moves its scroll bar, which must not ask for more rows.
+    disconnect(history_table_->verticalScrollBar(), nullptr, this, nullptr);
     // The loader reads the store through a reference, so it must be done before the dialog (and
     // possibly the store behind it) goes away: this waits for the one query under way at most.
     // A request still queued is never run, and the answer posted to this object is dropped.
@@ -169,9 +193,17 @@ QWidget* HistoryViewer::create_operations_tab() {
     auto* layout = new QVBoxLayout(tab);
 
     auto* search_row = new QHBoxLayout;
-    search_row->addWidget(new QLabel(QStringLiteral("Search:")));
+    auto* search_label = new QLabel(tr("&Search:"));
+    search_row->addWidget(search_label);
     search_box_ = new QLineEdit;
     search_box_->setObjectName(QStringLiteral("search_box"));
+    search_label->setBuddy(search_box_);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        tabs_->setCurrentIndex(0);
+        search_box_->setFocus(Qt::ShortcutFocusReason);
+        search_box_->selectAll();
+    });
     search_box_->setPlaceholderText(QStringLiteral("Enter filename to search..."));
     connect(search_box_, &QLineEdit::textChanged, this, &HistoryViewer::search_history);
     search_row->addWidget(search_box_);
@@ -182,6 +214,7 @@ QWidget* HistoryViewer::create_operations_tab() {
                     QStringLiteral("Category"), QStringLiteral("Size"), QStringLiteral("Actions")},
                    "history_table");
     history_table_->setAlternatingRowColors(true);
+    connect(history_table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &HistoryViewer::on_history_scrolled);
     layout->addWidget(history_table_);
 
     info_label_ = new QLabel(QStringLiteral("Select an operation to undo"));
@@ -216,7 +249,22 @@ QWidget* HistoryViewer::create_sessions_tab() {
 }
 
 void HistoryViewer::load_history(const std::optional<QString>& search_text) {
-    request_load(HistoryRequest{0, search_text.value_or(QString()), false, false});
+    request_load(HistoryRequest{0, search_text.value_or(QString()), 0, false, false});
+}
+
+void HistoryViewer::load_more() {
+    if (loading() || !has_more_) {
+        return;
+    }
+    // The same list, so the same generation: a new search or a reload still overtakes it.
+    load_running_ = true;
+    start_load(HistoryRequest{generation_, shown_search_, shown_rows_, false, false});
+}
+
+void HistoryViewer::on_history_scrolled(int value) {
+    if (value >= history_table_->verticalScrollBar()->maximum()) {
+        load_more();
+    }
 }
 
 void HistoryViewer::search_history(const QString& text) {
@@ -224,11 +272,11 @@ void HistoryViewer::search_history(const QString& text) {
 }
 
 void HistoryViewer::load_statistics() {
-    request_load(HistoryRequest{0, std::nullopt, true, false});
+    request_load(HistoryRequest{0, std::nullopt, 0, true, false});
 }
 
 void HistoryViewer::load_sessions() {
-    request_load(HistoryRequest{0, std::nullopt, false, true});
+    request_load(HistoryRequest{0, std::nullopt, 0, false, true});
 }
 
 void HistoryViewer::request_load(HistoryRequest request) {
@@ -288,26 +336,36 @@ void HistoryViewer::on_load_answered(const HistoryAnswer& answer) {
     }
     // A later request for the operations table has taken a newer generation; this answer is older.
     if (answer.operations && answer.generation == generation_) {
-        fill_history_table(*answer.operations);
+        if (answer.offset == 0) {
+            shown_search_ = answer.search;
+        }
+        fill_history_table(*answer.operations, answer.offset > 0);
     }
     if (!loading()) {
         Q_EMIT loaded();
     }
 }
 
-void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
+void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, bool append) {
     try {
         // Dropping every row first discards all cells and Undo buttons of the previous content.
-        history_table_->setRowCount(0);
-        history_table_->setRowCount(static_cast<int>(rows.size()));
+        if (!append) {
+            history_table_->setRowCount(0);
+            shown_rows_ = 0;
+        }
+        const int first = history_table_->rowCount();
+        history_table_->setRowCount(first + static_cast<int>(rows.size()));
         QList<qint64> ids;
         for (const OperationRow& op : rows) {
             ids.append(op.id);
         }
         const QHash<qint64, QString> backups = database_.get_backup_paths(ids);
-        for (int row = 0; row < rows.size(); ++row) {
-            const OperationRow& op = rows.at(row);
-            set_text(history_table_, row, 0, history_cells::time_text(op.timestamp));
+        const QDate today = QDate::currentDate();
+        for (int index = 0; index < rows.size(); ++index) {
+            const int row = first + index;
+            const OperationRow& op = rows.at(index);
+            set_text(history_table_, row, 0, history_cells::time_text(op.timestamp, today));
+            history_table_->item(row, 0)->setToolTip(op.timestamp);
             set_text(history_table_, row, 1, history_cells::file_text(op.filename, op.destination_path));
             set_text(history_table_, row, 2, history_cells::folder_name(op.original_path));
             set_text(history_table_, row, 3, history_cells::folder_name(op.destination_path));
@@ -318,8 +376,14 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
             }
             set_text(history_table_, row, 4, op.category);
             set_text(history_table_, row, 5, history_cells::size_text(op.file_size));
-            if (undoable(op)) {
+            if (!op.success) {
+                const QString reason = history_cells::failure_text(op.error_message);
+                set_text(history_table_, row, 6, reason);
+                history_table_->item(row, 6)->setToolTip(reason);
+            } else if (undoable(op)) {
                 auto* undo = new QPushButton(QStringLiteral("↩️ Undo"));
+                undo->setAccessibleName(tr("Undo %1").arg(op.filename));
+                undo->setToolTip(tr("Move %1 back to %2").arg(op.filename, op.original_path));
                 const qint64 id = op.id;
                 // Queued: the undo reloads the table, which deletes this button, and its modal
                 // boxes run nested event loops; neither may happen inside the button's own click.
@@ -328,8 +392,11 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows) {
                 history_table_->setCellWidget(row, 6, undo);
             }
         }
+        shown_rows_ += static_cast<int>(rows.size());
+        // A full page may have more behind it; a short one is the end of the list.
+        has_more_ = rows.size() >= HISTORY_PAGE;
         fit_columns(history_table_);
-        info_label_->setText(QStringLiteral("Showing %1 operations").arg(rows.size()));
+        info_label_->setText(QStringLiteral("Showing %1 operations").arg(shown_rows_));
     } catch (const std::exception& e) {
         log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
         dialogs_.critical(this, QStringLiteral("Error"),
@@ -345,7 +412,7 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
     const QScopedValueRollback running(undo_running_, true);
 
     const std::optional<OperationRow> found = undo_service_.find_operation(operation_id);
-    if (!found || !database_.is_among_newest(*found, HISTORY_WINDOW)) {
+    if (!found) {
         dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Operation not found"));
         return;
     }

@@ -15,6 +15,7 @@
 #include "app/core/organizer/undo_service.h"
 #include "app/ui/history/history_loader.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QString>
 #include <QThread>
@@ -35,12 +36,15 @@ class DialogService;
 
 // Pure cell texts of the operations table, shared with the tests.
 namespace history_cells {
-// The time of a "2025-01-31T14:05:09.123456" timestamp as "14:05:09"; other texts unchanged.
-QString time_text(const QString& timestamp);
+// A "2025-01-31T14:05:09.123456" timestamp as "14:05:09" when it is from `today`, else as
+// "2025-01-31 14:05:09"; other texts unchanged.
+QString time_text(const QString& timestamp, const QDate& today);
 // The innermost folder that holds `path` ("" for a file in a root folder or an empty path).
 QString folder_name(const QString& path);
-// "{size_mb:.2f} MB".
+// "{size_mb:.2f} MB" from 1 MB on, "{size_kb:.2f} KB" below.
 QString size_text(qint64 bytes);
+// What the Actions cell of a failed attempt says: its recorded reason.
+QString failure_text(const std::optional<QString>& error_message);
 // The file's name, followed by the name it was given when a collision renamed it on the move
 // ("a.txt → a_2.txt").
 QString file_text(const QString& filename, const QString& destination_path);
@@ -59,6 +63,11 @@ public:
     void load_history(const std::optional<QString>& search_text = std::nullopt);
     // What a change of the search box does: the same as load_history.
     void search_history(const QString& text);
+    // Reads the next page of the list on show and appends it; what scrolling to the table's
+    // end does. Nothing while a load runs or when the list has no more rows.
+    void load_more();
+    // Whether the list shown has rows beyond those in the table.
+    bool has_more() const { return has_more_; }
     void undo_operation(qint64 operation_id);
     // Refill the Statistics and the Sessions tab, also off the GUI thread.
     void load_statistics();
@@ -95,7 +104,8 @@ private:
     void request_load(HistoryRequest request);
     void start_load(const HistoryRequest& request);
     void on_load_answered(const HistoryAnswer& answer);
-    void fill_history_table(const QList<OperationRow>& rows);
+    void fill_history_table(const QList<OperationRow>& rows, bool append);
+    void on_history_scrolled(int value);
     void fill_statistics(const QList<CategorySummaryRow>& rows);
     void fill_sessions(const QList<SessionRow>& rows);
 
@@ -118,6 +128,11 @@ private:
     bool load_running_ = false;
     std::optional<HistoryRequest> queued_load_;
     bool undo_running_ = false;
+    // The list in the operations table: its search text ("" for the undoable list), how many of
+    // its rows are shown and whether the store may hold more.
+    QString shown_search_;
+    int shown_rows_ = 0;
+    bool has_more_ = false;
     // The destructor stops the thread before either member goes.
     std::unique_ptr<HistoryLoader> loader_;
     QThread load_thread_;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/preview/batch_preview_dialog.h"
 
-#include "app/core/common/file_suffix.h"
-#include "app/core/common/human_size.h"
+#include "app/ui/preview/plan_table_model.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,23 +9,14 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QScreen>
+#include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ordivane::ui {
-
-namespace {
-
-enum Column { FILE_COLUMN, SIZE_COLUMN, DESTINATION_COLUMN, REASON_COLUMN };
-
-QTableWidgetItem* read_only_item(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
-} // namespace
 
 void PlanWorker::plan() {
     Planner planner(inputs_.config, inputs_.database, inputs_.content_analyzer, inputs_.rules_engine);
@@ -35,11 +25,11 @@ void PlanWorker::plan() {
     Q_EMIT planned(cancel_.load());
 }
 
-BatchPreviewDialog::BatchPreviewDialog(PlanInputs inputs, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Batch Preview"));
-    resize(900, 600);
+BatchPreviewDialog::BatchPreviewDialog(PlanInputs inputs, QWidget* parent)
+    : QDialog(parent), output_folder_(inputs.config.organized_folder) {
+    setWindowTitle(tr("Batch Preview"));
     auto* layout = new QVBoxLayout(this);
-    counts_label_ = new QLabel(QStringLiteral("Planning %1 files...").arg(inputs.files.size()), this);
+    counts_label_ = new QLabel(tr("Planning %1 files...").arg(inputs.files.size()), this);
     counts_label_->setObjectName(QStringLiteral("counts_label"));
     counts_label_->setWordWrap(true);
     layout->addWidget(counts_label_);
@@ -48,30 +38,44 @@ BatchPreviewDialog::BatchPreviewDialog(PlanInputs inputs, QWidget* parent) : QDi
     progress_->setRange(0, static_cast<int>(inputs.files.size()));
     progress_->setValue(0);
     layout->addWidget(progress_);
-    table_ = new QTableWidget(0, 4, this);
+    model_ = new PlanTableModel(this);
+    table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("plan_table"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Destination"), QStringLiteral("Reason")});
+    table_->setAccessibleName(tr("Batch plan"));
+    table_->setModel(model_);
     table_->horizontalHeader()->setStretchLastSection(true);
+    // Column widths from the first rows only: measuring thousands of rows would hold the GUI.
+    table_->horizontalHeader()->setResizeContentsPrecision(200);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
+    table_->verticalHeader()->hide();
     table_->setAlternatingRowColors(true);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setWordWrap(false);
     layout->addWidget(table_);
     auto* buttons = new QHBoxLayout;
+    select_all_button_ = new QPushButton(tr("Select &all"), this);
+    select_all_button_->setObjectName(QStringLiteral("select_all_button"));
+    select_none_button_ = new QPushButton(tr("Select &none"), this);
+    select_none_button_->setObjectName(QStringLiteral("select_none_button"));
+    select_all_button_->setEnabled(false);
+    select_none_button_->setEnabled(false);
+    buttons->addWidget(select_all_button_);
+    buttons->addWidget(select_none_button_);
     buttons->addStretch();
-    organize_button_ = new QPushButton(QStringLiteral("Organize 0 files"), this);
+    organize_button_ = new QPushButton(tr("Organize 0 files"), this);
     organize_button_->setObjectName(QStringLiteral("organize_button"));
     organize_button_->setEnabled(false);
-    cancel_button_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_button_ = new QPushButton(tr("Cancel"), this);
     cancel_button_->setObjectName(QStringLiteral("cancel_button"));
     buttons->addWidget(organize_button_);
     buttons->addWidget(cancel_button_);
     layout->addLayout(buttons);
     connect(organize_button_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_button_, &QPushButton::clicked, this, &BatchPreviewDialog::reject);
-    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->column() == FILE_COLUMN) {
-            update_organize_button();
-        }
-    });
+    connect(select_all_button_, &QPushButton::clicked, model_, [this] { model_->set_all_ticked(true); });
+    connect(select_none_button_, &QPushButton::clicked, model_, [this] { model_->set_all_ticked(false); });
+    connect(model_, &PlanTableModel::ticks_changed, this, &BatchPreviewDialog::update_organize_button);
+    fit_to_columns();
 
     thread_ = new QThread(this);
     worker_ = new PlanWorker(std::move(inputs));
@@ -118,46 +122,45 @@ void BatchPreviewDialog::on_planned(bool cancelled) {
 }
 
 void BatchPreviewDialog::fill_table() {
-    const QSignalBlocker blocker(table_);
-    table_->setRowCount(static_cast<int>(plans_.size()));
+    model_->set_plans(plans_, output_folder_);
     QMap<QString, int> counts;
-    for (int row = 0; row < plans_.size(); ++row) {
-        const FilePlan& plan = plans_.at(row);
-        auto* file = read_only_item(file_name_of(plan.source));
-        file->setFlags(file->flags() | Qt::ItemIsUserCheckable);
-        file->setCheckState(Qt::Checked);
-        file->setToolTip(plan.source);
-        table_->setItem(row, FILE_COLUMN, file);
-        table_->setItem(row, SIZE_COLUMN, read_only_item(human_size(plan.size_bytes)));
-        table_->setItem(row, DESTINATION_COLUMN,
-                        read_only_item(plan.moves() ? plan.destination : QStringLiteral("stays in place")));
-        table_->setItem(row, REASON_COLUMN, read_only_item(plan_reason_text(plan)));
-        counts[plan.moves() ? plan.category : QStringLiteral("stays (%1)").arg(reason_key(plan.reason))] += 1;
+    for (const FilePlan& plan : plans_) {
+        counts[plan.moves() ? plan.category : tr("stays (%1)").arg(reason_key(plan.reason))] += 1;
     }
     QStringList parts;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         parts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
     }
-    counts_label_->setText(parts.isEmpty() ? QStringLiteral("No files to organize")
-                                           : parts.join(QStringLiteral("  ·  ")));
+    counts_label_->setText(parts.isEmpty() ? tr("No files to organize") : parts.join(QStringLiteral("  ·  ")));
     table_->resizeColumnsToContents();
+    select_all_button_->setEnabled(true);
+    select_none_button_->setEnabled(true);
+    fit_to_columns();
     update_organize_button();
 }
 
-QStringList BatchPreviewDialog::ticked_files() const {
-    QStringList files;
-    for (int row = 0; row < table_->rowCount(); ++row) {
-        if (table_->item(row, FILE_COLUMN)->checkState() == Qt::Checked) {
-            files << plans_.at(row).source;
-        }
+// Wide enough for every column, the reason included, and tall enough for a good number of
+// rows, within the screen it opens on.
+void BatchPreviewDialog::fit_to_columns() {
+    int columns = 0;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        columns += std::max(table_->horizontalHeader()->sectionSize(column), 120);
     }
-    return files;
+    QSize wanted(std::max(columns + 80, 1000), 680);
+    if (const QScreen* shown_on = parentWidget() ? parentWidget()->screen() : screen()) {
+        const QSize room = shown_on->availableGeometry().size() * 0.9;
+        wanted = wanted.boundedTo(room);
+    }
+    resize(wanted.expandedTo(size()));
+}
+
+QStringList BatchPreviewDialog::ticked_files() const {
+    return model_->ticked_files();
 }
 
 void BatchPreviewDialog::update_organize_button() {
-    const qsizetype ticked = ticked_files().size();
-    organize_button_->setText(ticked == 1 ? QStringLiteral("Organize 1 file")
-                                          : QStringLiteral("Organize %1 files").arg(ticked));
+    const int ticked = model_->ticked_count();
+    organize_button_->setText(ticked == 1 ? tr("Organize 1 file") : tr("Organize %1 files").arg(ticked));
     organize_button_->setEnabled(ready_ && ticked > 0);
 }
 

@@ -2,8 +2,9 @@
 #pragma once
 
 // The plan of a batch, shown before anything moves: one row per file with its size,
-// destination and reason, the counts per category on top, a check box per row. The plan is
-// made by the engine's planner on a worker thread, with a progress bar, and can be cancelled.
+// destination and reason, the counts per category on top, a tick on each file that moves
+// ("Select all" / "Select none" for all of them). The plan is made by the engine's planner on a
+// worker thread, with a progress bar, and can be cancelled.
 
 #include "app/core/organizer/config.h"
 #include "app/core/organizer/planner.h"
@@ -19,7 +20,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QThread;
 
 namespace ordivane {
@@ -63,6 +64,8 @@ private:
     QList<FilePlan> plans_;
 };
 
+class PlanTableModel;
+
 class BatchPreviewDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BatchPreviewDialog)
@@ -73,12 +76,14 @@ public:
     ~BatchPreviewDialog() override;
 
     // Shows the dialog modally. Answers the ticked files, in batch order, when the user chose
-    // "Organize N files"; nothing when the user cancelled (also while the plan was being made).
+    // "Organize N files" (only files that move can be ticked); nothing when the user cancelled
+    // (also while the plan was being made).
     static std::optional<QStringList> run(PlanInputs inputs, QWidget* parent = nullptr);
 
     QStringList ticked_files() const;
     bool plan_ready() const { return ready_; }
     const QList<FilePlan>& plans() const { return plans_; }
+    PlanTableModel* model() const { return model_; }
 
 Q_SIGNALS:
     void plan_finished();
@@ -89,17 +94,22 @@ protected:
 private:
     void on_planned(bool cancelled);
     void fill_table();
+    void fit_to_columns();
     void update_organize_button();
     void stop_worker();
 
     QLabel* counts_label_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    QTableWidget* table_ = nullptr;
+    QTableView* table_ = nullptr;
+    PlanTableModel* model_ = nullptr;
+    QPushButton* select_all_button_ = nullptr;
+    QPushButton* select_none_button_ = nullptr;
     QPushButton* organize_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     QThread* thread_ = nullptr;
     PlanWorker* worker_ = nullptr;
     QList<FilePlan> plans_;
+    QString output_folder_;
     bool ready_ = false;
 };
 

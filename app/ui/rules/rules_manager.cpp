@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -21,6 +24,90 @@
 #include <cmath>
 
 namespace ordivane::ui {
+
+namespace rule_checks {
+
+namespace {
+
+// The options matching compiles a pattern with: an error here is an error there.
+QRegularExpression compiled(const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
+}
+
+} // namespace
+
+QString pattern_error(const QString& pattern) {
+    if (!pattern_is_expression(pattern)) {
+        return {};
+    }
+    const QRegularExpression expression = compiled(pattern);
+    if (expression.isValid()) {
+        return {};
+    }
+    return QCoreApplication::translate("RuleEditor", "%1 at position %2")
+        .arg(expression.errorString())
+        .arg(expression.patternErrorOffset());
+}
+
+bool matches_every_name(const QString& pattern) {
+    if (!pattern_is_expression(pattern)) {
+        return false;
+    }
+    const QRegularExpression expression = compiled(pattern);
+    if (!expression.isValid()) {
+        return false;
+    }
+    // Names with nothing in common; an expression that takes them all and the empty name takes
+    // any name.
+    for (const QString& name : {QString(), QStringLiteral("a"), QStringLiteral("Z9.bin"), QStringLiteral("~ é.x-1")}) {
+        if (!expression.match(name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                 .hasMatch()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString pattern_note(const QString& pattern) {
+    if (pattern.isEmpty()) {
+        return QCoreApplication::translate("RuleEditor", "Use * for wildcards or regex patterns");
+    }
+    if (!pattern_is_expression(pattern)) {
+        return QCoreApplication::translate("RuleEditor",
+                                           "Read as a wildcard: * stands for any text, ? for one character");
+    }
+    if (const QString error = pattern_error(pattern); !error.isEmpty()) {
+        return QCoreApplication::translate("RuleEditor", "Invalid regular expression: %1").arg(error);
+    }
+    if (matches_every_name(pattern)) {
+        return QCoreApplication::translate("RuleEditor",
+                                           "Read as a regular expression. Warning: it matches every file name");
+    }
+    return QCoreApplication::translate("RuleEditor", "Read as a regular expression (matched from the name's start)");
+}
+
+QString target_folder_error(const QString& target) {
+    const QString trimmed = target.trimmed();
+    const bool drive = trimmed.size() >= 2 && trimmed.at(1) == QLatin1Char(':') && trimmed.at(0).isLetter();
+    if (trimmed.startsWith(QLatin1Char('/')) || trimmed.startsWith(QLatin1Char('\\')) || drive ||
+        QDir::isAbsolutePath(trimmed)) {
+        return QCoreApplication::translate("RuleEditor",
+                                           "The target folder must be a folder inside the output folder, not an "
+                                           "absolute path:\n%1")
+            .arg(target);
+    }
+    const QStringList steps = trimmed.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    if (steps.contains(QStringLiteral(".."))) {
+        return QCoreApplication::translate("RuleEditor",
+                                           "The target folder must stay inside the output folder; \"..\" leads "
+                                           "out of it:\n%1")
+            .arg(target);
+    }
+    return {};
+}
+
+} // namespace rule_checks
 
 namespace {
 
@@ -156,26 +243,34 @@ void RuleEditor::init_ui() {
 
     name_edit_ = new QLineEdit;
     name_edit_->setPlaceholderText(QStringLiteral("e.g., Screenshots"));
-    form->addRow(QStringLiteral("Rule Name:"), name_edit_);
+    form->addRow(tr("Rule &Name:"), name_edit_);
 
     pattern_edit_ = new QLineEdit;
     pattern_edit_->setPlaceholderText(QStringLiteral("e.g., *screenshot*.png or invoice_.*\\.pdf"));
-    form->addRow(QStringLiteral("File Pattern:"), pattern_edit_);
+    form->addRow(tr("File &Pattern:"), pattern_edit_);
 
-    auto* pattern_help = new QLabel(QStringLiteral("Use * for wildcards or regex patterns"));
-    pattern_help->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
-    form->addRow(QString(), pattern_help);
+    pattern_note_ = new QLabel(rule_checks::pattern_note(QString()));
+    pattern_note_->setObjectName(QStringLiteral("pattern_note"));
+    pattern_note_->setWordWrap(true);
+    pattern_note_->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
+    form->addRow(QString(), pattern_note_);
+    connect(pattern_edit_, &QLineEdit::textChanged, pattern_note_, [this](const QString& pattern) {
+        pattern_note_->setText(rule_checks::pattern_note(pattern));
+        const bool warn = !rule_checks::pattern_error(pattern).isEmpty() || rule_checks::matches_every_name(pattern);
+        pattern_note_->setStyleSheet(warn ? QStringLiteral("color: #e0a040; font-size: 10px;")
+                                          : QStringLiteral("color: #888888; font-size: 10px;"));
+    });
 
     target_edit_ = new QLineEdit;
     target_edit_->setPlaceholderText(QStringLiteral("e.g., Screenshots or Finance/Invoices"));
-    form->addRow(QStringLiteral("Target Folder:"), target_edit_);
+    form->addRow(tr("&Target Folder:"), target_edit_);
 
     priority_spin_ = new QSpinBox;
     priority_spin_->setRange(0, 100);
     priority_spin_->setValue(5);
-    form->addRow(QStringLiteral("Priority:"), priority_spin_);
+    form->addRow(tr("P&riority:"), priority_spin_);
 
-    enabled_check_ = new QCheckBox(QStringLiteral("Enabled"));
+    enabled_check_ = new QCheckBox(tr("&Enabled"));
     enabled_check_->setChecked(true);
     form->addRow(QString(), enabled_check_);
     layout->addLayout(form);
@@ -225,7 +320,9 @@ void RuleEditor::init_ui() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     save_button_ = new QPushButton(QStringLiteral("💾 Save Rule"));
-    cancel_button_ = new QPushButton(QStringLiteral("Cancel"));
+    save_button_->setAccessibleName(tr("Save Rule"));
+    save_button_->setDefault(true);
+    cancel_button_ = new QPushButton(tr("Cancel"));
     buttons->addWidget(save_button_);
     buttons->addWidget(cancel_button_);
     layout->addLayout(buttons);
@@ -405,6 +502,24 @@ void RuleEditor::save_rule() {
         dialogs_.warning(this, title, QStringLiteral("Please enter a target folder"));
         return;
     }
+    if (const QString error = rule_checks::pattern_error(pattern_edit_->text()); !error.isEmpty()) {
+        dialogs_.warning(this, title, tr("The file pattern is not a valid regular expression:\n%1").arg(error));
+        pattern_edit_->setFocus();
+        return;
+    }
+    if (const QString error = rule_checks::target_folder_error(target_edit_->text()); !error.isEmpty()) {
+        dialogs_.warning(this, title, error);
+        target_edit_->setFocus();
+        return;
+    }
+    if (rule_checks::matches_every_name(pattern_edit_->text()) &&
+        !dialogs_.ask_yes_no(this, tr("Pattern Matches Every File"),
+                             tr("The regular expression %1 matches every file name, so this rule would take "
+                                "every file.\n\nSave it anyway?")
+                                 .arg(pattern_edit_->text()),
+                             QMessageBox::No)) {
+        return;
+    }
     if (action == RuleAction::rename && rename_edit_->text().isEmpty()) {
         dialogs_.warning(this, title, QStringLiteral("Please enter the new name for the rename"));
         return;
@@ -484,7 +599,8 @@ void RulesManager::init_ui() {
 
     auto* buttons = new QHBoxLayout;
     add_button_ = new QPushButton(QStringLiteral("➕ Add Rule"));
-    auto* close_button = new QPushButton(QStringLiteral("Close"));
+    add_button_->setAccessibleName(tr("Add Rule"));
+    auto* close_button = new QPushButton(tr("Close"));
     buttons->addWidget(add_button_);
     buttons->addStretch();
     buttons->addWidget(close_button);
@@ -508,6 +624,14 @@ QWidget* RulesManager::make_actions_cell(const Rule& rule) {
     QPushButton* edit = make_button(QStringLiteral("✏️"));
     QPushButton* toggle = make_button(rule.enabled ? QStringLiteral("👁️") : QStringLiteral("🚫"));
     QPushButton* remove = make_button(QStringLiteral("🗑️"));
+    // The buttons show only an emoji; a screen reader and the tooltip say what each does.
+    const auto describe = [](QPushButton* button, const QString& text) {
+        button->setAccessibleName(text);
+        button->setToolTip(text);
+    };
+    describe(edit, tr("Edit rule %1").arg(rule.name));
+    describe(toggle, rule.enabled ? tr("Disable rule %1").arg(rule.name) : tr("Enable rule %1").arg(rule.name));
+    describe(remove, tr("Delete rule %1").arg(rule.name));
 
     // Each button carries its own copy of the row's rule: the table is rebuilt after every change.
     connect(edit, &QPushButton::clicked, this, [this, rule] { edit_rule(rule); });

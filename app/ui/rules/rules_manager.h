@@ -27,6 +27,20 @@ namespace ordivane::ui {
 class DialogService;
 class RulePreview;
 
+// What the editor checks in a pattern and a target folder before it saves, free of widgets.
+namespace rule_checks {
+// The invalid regular expression's error with its position; "" for a valid one or a wildcard.
+QString pattern_error(const QString& pattern);
+// Whether a pattern read as a regular expression matches every file name ("[draft]*" does:
+// anchored at the name's start, zero characters of the set are a match).
+bool matches_every_name(const QString& pattern);
+// What the editor says under the pattern: how it is read, or what is wrong with it.
+QString pattern_note(const QString& pattern);
+// Why a target folder would lead out of the output folder ("" when it stays inside): an
+// absolute path, or a ".." step.
+QString target_folder_error(const QString& target);
+} // namespace rule_checks
+
 class RuleEditor final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RuleEditor)
@@ -61,6 +75,8 @@ public:
     QComboBox* match_combo() const { return match_combo_; }
     QPushButton* save_button() const { return save_button_; }
     QPushButton* cancel_button() const { return cancel_button_; }
+    // How the pattern is read, updated as it is typed.
+    QLabel* pattern_note_label() const { return pattern_note_; }
 
     void save_rule();
 
@@ -99,6 +115,7 @@ private:
 
     QLineEdit* name_edit_ = nullptr;
     QLineEdit* pattern_edit_ = nullptr;
+    QLabel* pattern_note_ = nullptr;
     QLineEdit* target_edit_ = nullptr;
     QSpinBox* priority_spin_ = nullptr;
     QCheckBox* enabled_check_ = nullptr;

@@ -53,8 +53,10 @@ class LogsTab;
 class RulesTab;
 class RunController;
 class SettingsTab;
+class StatisticsTables;
 class SystemTrayManager;
 class TrayPlatform;
+class VisualAnalytics;
 
 // What the window takes from its surroundings. Tests replace the parts that reach the desktop
 // or the network; the application passes the defaults.
@@ -66,6 +68,8 @@ struct WindowEnvironment {
 
 // The release notes as the update dialog shows them: at most 300 characters, then "...".
 QString shortened_release_notes(const QString& notes);
+// Markdown release notes as the rich text the update dialog shows; HTML in them stays text.
+QString release_notes_html(const QString& markdown);
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -236,10 +240,9 @@ private:
     RulesTab* rules_tab_ = nullptr;
     LogsTab* logs_tab_ = nullptr;
     QLabel* quick_stats_ = nullptr;
-    QTableWidget* stats_table_ = nullptr;
-    QTableWidget* category_table_ = nullptr;
+    StatisticsTables* statistics_tables_ = nullptr;
     QTabWidget* analytics_tabs_ = nullptr;
-    QPointer<QWidget> visual_charts_;
+    QPointer<VisualAnalytics> visual_charts_;
     QLabel* status_message_ = nullptr;
 };
 

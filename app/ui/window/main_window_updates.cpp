@@ -7,9 +7,11 @@
 #include "app/ui/common/dialog_service.h"
 #include "app/version.h"
 
-#include <QFileInfo>
+#include <QApplication>
+#include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -20,7 +22,7 @@ namespace {
 constexpr int NOTES_LIMIT = 300;
 constexpr int RESULT_DELAY_MS = 50;
 
-// Release notes and versions come from the network: show them as text, never as markup.
+// Versions come from the network: show them as text, never as markup.
 QString as_rich_text(const QString& plain) {
     QString escaped = plain.toHtmlEscaped();
     escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -29,6 +31,25 @@ QString as_rich_text(const QString& plain) {
 }
 
 } // namespace
+
+// Release notes are written in Markdown: rendered here, with any HTML inside them taken as
+// text (the notes come from the network, so they never reach the box as markup of their own).
+QString release_notes_html(const QString& markdown) {
+    QTextDocument document;
+    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                                   QTextDocument::MarkdownNoHTML));
+    const QString html = document.toHtml();
+    // Only the body's content: the box's own text holds the rest of the page.
+    const qsizetype body = html.indexOf(QStringLiteral("<body"));
+    const qsizetype start = body < 0 ? -1 : html.indexOf(QLatin1Char('>'), body);
+    const qsizetype end = html.lastIndexOf(QStringLiteral("</body>"));
+    if (start < 0 || end < start) {
+        return as_rich_text(markdown);
+    }
+    return html.mid(start + 1, end - start - 1).trimmed();
+}
+
+namespace {} // namespace
 
 QString shortened_release_notes(const QString& notes) {
     // Counted in characters, not UTF-16 units, so a pair is never cut in half.
@@ -137,10 +158,10 @@ void MainWindow::on_update_found(const UpdateInfo& info) {
                                   "<tr><td><b>Latest Version:</b></td><td>%2</td></tr>"
                                   "</table>"
                                   "<h4>What's New:</h4>"
-                                  "<p>%3</p>"
+                                  "%3"
                                   "<p>Would you like to download the update?</p>")
                        .arg(as_rich_text(info.current_version), as_rich_text(info.latest_version),
-                            as_rich_text(shortened_release_notes(info.release_notes)));
+                            release_notes_html(shortened_release_notes(info.release_notes)));
     request.buttons = QMessageBox::NoButton;
     request.custom_buttons = {{QStringLiteral("Download Update"), QMessageBox::AcceptRole},
                               {QStringLiteral("Later"), QMessageBox::RejectRole}};
@@ -157,7 +178,14 @@ void MainWindow::on_update_found(const UpdateInfo& info) {
                              .arg(info.download_url));
         return;
     }
-    dialogs_.open_url(url);
+    if (!dialogs_.open_url(url)) {
+        app_logger().warn("Could not open the download address: {}", info.download_url.toStdString());
+        dialogs_.warning(this, tr("Download Not Opened"),
+                         tr("The web browser could not be started to open the download:\n%1\n\n"
+                            "Open this address in a browser yourself.")
+                             .arg(info.download_url));
+        return;
+    }
     dialogs_.information(this, QStringLiteral("Download Started"),
                          QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
                                         "1. Close this application\n2. Run the installer\n"
@@ -192,12 +220,11 @@ void MainWindow::show_about() {
             .arg(QString::fromUtf8(version::APP_NAME), QString::fromUtf8(version::APP_VERSION),
                  QString::fromUtf8(version::APP_AUTHOR).toHtmlEscaped(),
                  QString::fromUtf8(version::APP_COPYRIGHT).toHtmlEscaped(), features, QString::fromLatin1(qVersion()));
-    const QString icon_path = QStringLiteral("app/resources/icon.png");
-    if (QFileInfo::exists(icon_path)) {
-        const QPixmap picture(icon_path);
-        if (!picture.isNull()) {
-            request.icon_pixmap = picture.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
+    // The installed icon from the desktop's icon theme, else the one the application found at
+    // start-up; never a file looked up from the working directory.
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("com.quorvel.ordivane"), QApplication::windowIcon());
+    if (!icon.isNull()) {
+        request.icon_pixmap = icon.pixmap(64, 64);
     }
     request.buttons = QMessageBox::NoButton;
     request.custom_buttons = {{QStringLiteral("Check for Updates"), QMessageBox::ActionRole},

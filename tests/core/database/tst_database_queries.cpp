@@ -77,6 +77,7 @@ private Q_SLOTS:
     void statistics_window_starts_at_utc_cutoff_data();
     void statistics_window_starts_at_utc_cutoff();
     void category_summary_orders_by_files();
+    void first_activity_is_the_oldest_record();
     void recent_sessions_newest_first();
     void clear_old_data_keeps_the_cutoff_day();
     void export_document_layout();
@@ -119,6 +120,23 @@ void TestDatabaseQueries::history_pages_newest_first() {
     QCOMPARE(rest.at(13), expected);
 }
 
+void TestDatabaseQueries::first_activity_is_the_oldest_record() {
+    test::TestSandbox sandbox;
+    FixedClock clock(fixed_start());
+    Database db(sandbox.path(QStringLiteral("store.db")), clock);
+    QCOMPARE(db.get_first_activity(), FirstActivity{});
+    organize(db, QStringLiteral("a.txt"));
+    const QString first = iso_timestamp(clock.now());
+    clock.advance(3 * 24h);
+    organize(db, QStringLiteral("b.txt"));
+    db.update_statistics(QStringLiteral("Images"), 1);
+    clock.advance(-10 * 24h);
+    db.update_statistics(QStringLiteral("Music"), 1);
+    const FirstActivity activity = db.get_first_activity();
+    QCOMPARE(activity.first_operation, first);
+    QCOMPARE(activity.first_statistics_date, iso_date(clock.now()));
+}
+
 void TestDatabaseQueries::undo_marks_leave_history_alone() {
     test::TestSandbox sandbox;
     test::LogCapture log;
@@ -138,6 +156,10 @@ void TestDatabaseQueries::undo_marks_leave_history_alone() {
     db.mark_operation_undone(12345);
     QCOMPARE(ids(db.get_undoable_operations()), (QList<qint64>{repeat, moved}));
     QCOMPARE(ids(db.get_undoable_operations(1)), QList<qint64>{repeat});
+    // Pages: the rows after the first `offset`, in the same order.
+    QCOMPARE(ids(db.get_undoable_operations(1, 1)), QList<qint64>{moved});
+    QCOMPARE(ids(db.get_undoable_operations(5, 2)), QList<qint64>{});
+    QCOMPARE(ids(db.search_operations(QStringLiteral(".txt"), 2, 1)), (QList<qint64>{repeat, failed}));
 
     const QList<OperationRow> history = db.get_operation_history();
     QCOMPARE(ids(history), (QList<qint64>{undone, repeat, failed, moved}));
@@ -430,6 +452,8 @@ void TestDatabaseQueries::broken_file_gives_neutral_answers_data() {
                                     << F([](Database& db) { return db.get_statistics().isEmpty(); });
     QTest::newRow("get_category_summary")
         << "Failed to get category summary" << F([](Database& db) { return db.get_category_summary().isEmpty(); });
+    QTest::newRow("get_first_activity") << "Failed to get first activity"
+                                        << F([](Database& db) { return db.get_first_activity() == FirstActivity{}; });
     QTest::newRow("get_recent_sessions") << "Failed to get recent sessions"
                                          << F([](Database& db) { return db.get_recent_sessions().isEmpty(); });
     QTest::newRow("vacuum_database") << "Failed to vacuum database"

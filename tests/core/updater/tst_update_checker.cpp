@@ -61,6 +61,7 @@ const double answer_timeout = 10.0;
 } // namespace
 
 Q_DECLARE_METATYPE(UpdateOutcome)
+Q_DECLARE_METATYPE(InstallerKind)
 
 class TestUpdateChecker final : public QObject {
     Q_OBJECT
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void answered_check_writes_the_cache();
     void release_fields_and_installer_data();
     void release_fields_and_installer();
+    void installer_asset_choice_data();
+    void installer_asset_choice();
     void failures_write_no_cache_data();
     void failures_write_no_cache();
     void certificates_are_verified();
@@ -152,7 +155,24 @@ void TestUpdateChecker::release_fields_and_installer_data() {
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("release_url");
     QTest::addColumn<QString>("debug_line");
+    QTest::addColumn<InstallerKind>("kind");
     const QString page = QStringLiteral("https://example.org/r");
+    const QByteArray both = R"({"tag_name": "v1.0.3", "html_url": "https://example.org/r", "body": "Notes",
+             "assets": [
+             {"name": "ordivane-1.0.3-setup.exe", "browser_download_url": "https://example.org/s.exe"},
+             {"name": "ordivane_1.0.3_arm64.deb", "browser_download_url": "https://example.org/arm.deb"},
+             {"name": "ordivane_1.0.3_)" +
+                            debian_architecture().toUtf8() + R"(.deb",
+              "browser_download_url": "https://example.org/here.deb"}]})";
+    QTest::newRow("Linux offers the package for this machine")
+        << both << "https://example.org/here.deb"
+        << "Notes"
+        << "" << page << QStringLiteral("Found installer: ordivane_1.0.3_%1.deb").arg(debian_architecture())
+        << InstallerKind::debian_package;
+    QTest::newRow("Windows offers the setup program from the same release")
+        << both << "https://example.org/s.exe"
+        << "Notes"
+        << "" << page << "Found installer: ordivane-1.0.3-setup.exe" << InstallerKind::windows_setup;
     QTest::newRow("installer is the first setup .exe")
         << QByteArray(R"({"tag_name": "v1.0.3", "html_url": "https://example.org/r", "body": "Notes",
              "published_at": "2025-02-01T10:00:00Z", "assets": [
@@ -162,24 +182,25 @@ void TestUpdateChecker::release_fields_and_installer_data() {
              {"name": "other-setup.exe", "browser_download_url": "https://example.org/other-setup.exe"}]})")
         << "https://example.org/App-Setup-1.0.3.EXE"
         << "Notes"
-        << "2025-02-01T10:00:00Z" << page << "Found installer: App-Setup-1.0.3.EXE";
+        << "2025-02-01T10:00:00Z" << page << "Found installer: App-Setup-1.0.3.EXE" << InstallerKind::windows_setup;
     QTest::newRow("no installer: release page; unused asset needs no address")
         << QByteArray(R"({"tag_name": "1.0.3", "html_url": "https://example.org/r", "body": null,
              "assets": [{"name": "notes.txt"}]})")
         << page << "No release notes available"
-        << "" << page << "No installer asset found, using release page URL";
+        << "" << page << "No installer asset found, using release page URL" << InstallerKind::debian_package;
     QTest::newRow("fields absent") << QByteArray(R"({"tag_name": "1.0.3"})") << ""
                                    << "No release notes available"
                                    << ""
                                    << ""
-                                   << "No installer asset found, using release page URL";
+                                   << "No installer asset found, using release page URL"
+                                   << InstallerKind::windows_setup;
     QTest::newRow("empty body stays empty; non-ASCII kept")
         << QByteArray(R"({"tag_name": "1.0.3", "body": "", "html_url": "https://example.org/r/\u00e9"})")
         << "https://example.org/r/\u00e9"
         << ""
         << ""
         << "https://example.org/r/\u00e9"
-        << "No installer asset found, using release page URL";
+        << "No installer asset found, using release page URL" << InstallerKind::debian_package;
 }
 
 void TestUpdateChecker::release_fields_and_installer() {
@@ -189,11 +210,13 @@ void TestUpdateChecker::release_fields_and_installer() {
     QFETCH(QString, date);
     QFETCH(QString, release_url);
     QFETCH(QString, debug_line);
+    QFETCH(InstallerKind, kind);
     test::TestSandbox sandbox;
     ReleaseServer server;
     server.route("/latest", json_route(body));
     test::LogCapture log;
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("c.json")));
+    checker.set_installer_kind(kind);
     QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
 
     const UpdateInfo info = checker.get_update_info();
@@ -329,6 +352,7 @@ void TestUpdateChecker::failures_write_no_cache() {
     const QString cache = sandbox.path(QStringLiteral("update_cache.json"));
     test::LogCapture log;
     UpdateChecker checker(url, cache);
+    checker.set_installer_kind(InstallerKind::windows_setup); // the asset rows name setup programs
     const bool silent_server = path == QStringLiteral("/silent") || path == QStringLiteral("/stall");
     const UpdateCheckResult result = checker.check_for_updates(silent_server ? fast_timeout : answer_timeout);
 
@@ -648,6 +672,7 @@ void TestUpdateChecker::download_update() {
                                           "browser_download_url": ")" +
                                        asset_url + "\"}]}"));
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("c.json")));
+    checker.set_installer_kind(InstallerKind::windows_setup);
     QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
     QCOMPARE(checker.get_update_info().download_url, QString::fromUtf8(asset_url));
 
@@ -660,6 +685,30 @@ void TestUpdateChecker::download_update() {
         QVERIFY(!QFile::exists(target));
         QCOMPARE(log.messages_at(QStringLiteral("ERROR")).size(), 1);
     }
+}
+
+void TestUpdateChecker::installer_asset_choice_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<InstallerKind>("kind");
+    QTest::addColumn<QString>("chosen");
+    const QStringList release{"notes.txt", "app_1.0_arm64.deb", "app-1.0-Setup.exe", "app_1.0_amd64.deb"};
+    QTest::newRow("deb for the machine") << release << InstallerKind::debian_package << "app_1.0_amd64.deb";
+    QTest::newRow("setup on Windows") << release << InstallerKind::windows_setup << "app-1.0-Setup.exe";
+    QTest::newRow("an architecture-free package")
+        << QStringList{"app_1.0_arm64.deb", "app_1.0_all.deb"} << InstallerKind::debian_package << "app_1.0_all.deb";
+    QTest::newRow("only another machine's package")
+        << QStringList{"app_1.0_arm64.deb", "app-setup.exe"} << InstallerKind::debian_package << "";
+    QTest::newRow("a package without an architecture in its name")
+        << QStringList{"app.deb"} << InstallerKind::debian_package << "app.deb";
+    QTest::newRow("no deb on Linux") << QStringList{"app-setup.exe"} << InstallerKind::debian_package << "";
+    QTest::newRow("other systems take the release page") << release << InstallerKind::none << "";
+}
+
+void TestUpdateChecker::installer_asset_choice() {
+    QFETCH(QStringList, names);
+    QFETCH(InstallerKind, kind);
+    QFETCH(QString, chosen);
+    QCOMPARE(choose_installer_asset(names, kind, QStringLiteral("amd64")), chosen);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateChecker)

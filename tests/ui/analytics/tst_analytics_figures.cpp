@@ -48,11 +48,15 @@ private Q_SLOTS:
     void thousands_grouping();
     void kpi_texts_data();
     void kpi_texts();
+    void range_selects_and_sums_rows();
+    void covered_days_data();
+    void covered_days();
     void pie_wedges_keep_summary_order_with_shares();
     void storage_bars_sort_by_size_keeping_ties();
     void many_categories_stay_readable_data();
     void many_categories_stay_readable();
     void timeline_sums_per_date_ascending();
+    void timeline_fills_days_without_files();
     void tick_rule_data();
     void tick_rule();
     void text_rendering_data();
@@ -96,27 +100,86 @@ void TestAnalyticsFigures::thousands_grouping() {
 
 void TestAnalyticsFigures::kpi_texts_data() {
     QTest::addColumn<Summary>("summary");
+    QTest::addColumn<int>("days");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("cards");
-    QTest::newRow("empty store") << Summary{} << "📊 0 files  •  💾 0.0 MB  •  📁 0 categories"
+    QTest::newRow("empty store") << Summary{} << 30 << "No files organized yet"
                                  << QStringList{"0", "0.0 MB", "0", "0.0/day"};
-    QTest::newRow("1234 files") << Summary{{"Images", 1000, 3 * MiB / 2, 0}, {"Documents", 234, MiB / 2, 0}}
-                                << "📊 1,234 files  •  💾 2.0 MB  •  📁 2 categories"
-                                << QStringList{"1,234", "2.0 MB", "2", "41.1/day"};
+    QTest::newRow("1234 files over 30 days")
+        << Summary{{"Images", 1000, 3 * MiB / 2, 0}, {"Documents", 234, MiB / 2, 0}} << 30
+        << "📊 1,234 files  •  💾 2.0 MB  •  📁 2 categories" << QStringList{"1,234", "2.0 MB", "2", "41.1/day"};
+    QTest::newRow("the same files in one day")
+        << Summary{{"Images", 1000, 3 * MiB / 2, 0}, {"Documents", 234, 0, 0}} << 1
+        << "📊 1,234 files  •  💾 1.5 MB  •  📁 2 categories" << QStringList{"1,234", "1.5 MB", "2", "1234.0/day"};
     QTest::newRow("45 files, duplicates and errors counted as categories")
-        << Summary{{"Images", 40, 10 * MiB, 0}, {"Duplicates", 5, MiB, 5}, {"Errors", 0, 0, 0}}
+        << Summary{{"Images", 40, 10 * MiB, 0}, {"Duplicates", 5, MiB, 5}, {"Errors", 0, 0, 0}} << 30
         << "📊 45 files  •  💾 11.0 MB  •  📁 3 categories" << QStringList{"45", "11.0 MB", "3", "1.5/day"};
-    QTest::newRow("only errors") << Summary{{"Errors", 0, 0, 0}} << "📊 0 files  •  💾 0.0 MB  •  📁 1 categories"
+    QTest::newRow("one category") << Summary{{"Images", 7, MiB, 0}} << 7 << "📊 7 files  •  💾 1.0 MB  •  📁 1 category"
+                                  << QStringList{"7", "1.0 MB", "1", "1.0/day"};
+    QTest::newRow("only errors") << Summary{{"Errors", 0, 0, 0}} << 30 << "📊 0 files  •  💾 0.0 MB  •  📁 1 category"
                                  << QStringList{"0", "0.0 MB", "1", "0.0/day"};
 }
 
 void TestAnalyticsFigures::kpi_texts() {
     QFETCH(Summary, summary);
+    QFETCH(int, days);
     QFETCH(QString, line);
     QFETCH(QStringList, cards);
-    const KpiFigures figures = compute_kpis(summary);
+    const KpiFigures figures = compute_kpis(summary, days);
     QCOMPARE(summary_text(figures), line);
     QCOMPARE(card_texts(figures), cards);
+}
+
+void TestAnalyticsFigures::range_selects_and_sums_rows() {
+    const QDate today(2026, 3, 10);
+    const QList<StatisticsRow> rows{
+        {1, "2026-03-10", "Images", 3, 30, 0, 0},  {2, "2026-03-10", "Music", 1, 10, 0, 0},
+        {3, "2026-03-09", "Images", 2, 20, 1, 0},  {4, "2026-03-04", "Documents", 4, 40, 0, 0},
+        {5, "2026-03-03", "Music", 9, 90, 0, 0},   {6, "2026-03-11", "Images", 100, 0, 0, 0},
+        {7, "not a date", "Images", 100, 0, 0, 0}, {8, "2026-03-10", "Errors", 0, 0, 0, 2},
+    };
+    const auto names = [](const QList<StatisticsRow>& kept) {
+        QList<qint64> ids;
+        for (const StatisticsRow& row : kept)
+            ids << row.id;
+        return ids;
+    };
+    // One day is today only; seven days reach back to the 4th, not the 3rd; no future rows.
+    QCOMPARE(names(rows_in_range(rows, 1, today)), (QList<qint64>{1, 2, 8}));
+    QCOMPARE(names(rows_in_range(rows, 2, today)), (QList<qint64>{1, 2, 3, 8}));
+    QCOMPARE(names(rows_in_range(rows, 7, today)), (QList<qint64>{1, 2, 3, 4, 8}));
+    QCOMPARE(names(rows_in_range(rows, 8, today)), (QList<qint64>{1, 2, 3, 4, 5, 8}));
+
+    const QList<CategorySummaryRow> summary = summarize(rows_in_range(rows, 8, today));
+    QStringList lines;
+    for (const CategorySummaryRow& row : summary)
+        lines << QStringLiteral("%1 %2 %3 %4")
+                     .arg(row.category)
+                     .arg(row.total_files)
+                     .arg(row.total_size)
+                     .arg(row.total_duplicates);
+    // Most files first; equal counts by name.
+    QCOMPARE(lines, (QStringList{"Music 10 100 0", "Images 5 50 1", "Documents 4 40 0", "Errors 0 0 0"}));
+}
+
+void TestAnalyticsFigures::covered_days_data() {
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<int>("covered");
+    const QDate today(2026, 3, 10);
+    QTest::newRow("history longer than the range") << 30 << today.addDays(-100) << 30;
+    QTest::newRow("history began within the range") << 30 << today.addDays(-4) << 5;
+    QTest::newRow("all time over a week") << 10000 << today.addDays(-6) << 7;
+    QTest::newRow("first day today") << 7 << today << 1;
+    QTest::newRow("nothing recorded") << 30 << QDate() << 30;
+    QTest::newRow("a clock set back") << 30 << today.addDays(3) << 30;
+}
+
+void TestAnalyticsFigures::covered_days() {
+    QFETCH(int, days);
+    QFETCH(QDate, first);
+    QFETCH(int, covered);
+    QCOMPARE(ui::covered_days(days, first, QDate(2026, 3, 10)), covered);
 }
 
 void TestAnalyticsFigures::pie_wedges_keep_summary_order_with_shares() {
@@ -264,6 +327,29 @@ void TestAnalyticsFigures::timeline_sums_per_date_ascending() {
     QVERIFY(has_timeline_data(timeline_points(rows)));
     QVERIFY(!has_timeline_data(timeline_points({{4, "2026-01-02", "Errors", 0, 0, 0, 3}})));
     QVERIFY(!has_timeline_data({}));
+}
+
+void TestAnalyticsFigures::timeline_fills_days_without_files() {
+    const QDate today(2026, 3, 10);
+    const QList<StatisticsRow> rows{{1, "2026-03-10", "Images", 2, 0, 0, 0}, {2, "2026-03-07", "Music", 5, 0, 0, 0}};
+    const auto line = [](const QList<TimelinePoint>& points) {
+        QStringList out;
+        for (const TimelinePoint& point : points)
+            out << QStringLiteral("%1=%2").arg(point.date).arg(point.files);
+        return out;
+    };
+    // A week: every day of it, zero where nothing was organized.
+    QCOMPARE(line(timeline_points(rows, 7, today.addDays(-30), today)),
+             (QStringList{"2026-03-04=0", "2026-03-05=0", "2026-03-06=0", "2026-03-07=5", "2026-03-08=0",
+                          "2026-03-09=0", "2026-03-10=2"}));
+    // A range longer than the history starts at its first day...
+    QCOMPARE(line(timeline_points(rows, 10000, today.addDays(-4), today)),
+             (QStringList{"2026-03-06=0", "2026-03-07=5", "2026-03-08=0", "2026-03-09=0", "2026-03-10=2"}));
+    // ... or at the oldest row, when that is older.
+    QCOMPARE(line(timeline_points(rows, 10000, today, today)).first(), QStringLiteral("2026-03-07=5"));
+    // An empty store gives one empty day, nothing to draw.
+    QCOMPARE(line(timeline_points({}, 10000, QDate(), today)), QStringList{"2026-03-10=0"});
+    QVERIFY(!has_timeline_data(timeline_points({}, 30, QDate(), today)));
 }
 
 void TestAnalyticsFigures::tick_rule_data() {

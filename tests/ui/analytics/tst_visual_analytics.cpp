@@ -27,6 +27,8 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
@@ -119,11 +121,6 @@ QStringList bars(ui::ChartPanel* panel) {
     return out;
 }
 
-// The share a thin wedge writes after its name.
-QString pie_share(const QPieSlice* slice) {
-    return QString::number(slice->percentage() * 100.0, 'f', 1) + QLatin1Char('%');
-}
-
 QList<QPointF> timeline(ui::ChartPanel* panel) {
     for (QAbstractSeries* series : panel->chart()->series())
         if (auto* markers = qobject_cast<QScatterSeries*>(series))
@@ -141,8 +138,8 @@ private Q_SLOTS:
     void initTestCase();
     void kpis_and_states_data();
     void kpis_and_states();
-    void range_changes_only_the_timeline_data();
-    void range_changes_only_the_timeline();
+    void range_filters_every_figure_data();
+    void range_filters_every_figure();
     void refresh_button_and_timer_reread_the_store();
     void failed_refresh_keeps_what_was_shown();
     void failing_store_shows_zeros_and_empty_states();
@@ -176,22 +173,24 @@ void TestVisualAnalytics::kpis_and_states_data() {
     const QString no_storage = QStringLiteral("💾\n\nNo storage data yet\nOrganize files to track usage");
     const QString no_activity = QStringLiteral("📈\n\nNo activity yet\nStart organizing to track progress");
 
-    QTest::newRow("empty store") << Records{} << "📊 0 files  •  💾 0.0 MB  •  📁 0 categories"
-                                 << QStringList{"0", "0.0 MB", "0", "0.0/day"}
+    QTest::newRow("empty store") << Records{} << "No files organized yet" << QStringList{"0", "0.0 MB", "0", "0.0/day"}
                                  << QStringList{no_files, no_storage, no_activity} << "│  No data available";
+    // The history began 400 days back: the speed divides by the range's 30 days, and the old
+    // row is outside the range.
     QTest::newRow("1234 files") << Records{{0, "Images", 1000, 3 * MiB / 2},
-                                           {400, "Documents", 200, MiB / 4},
-                                           {2, "Documents", 34, MiB / 4}}
+                                           {20, "Documents", 200, MiB / 4},
+                                           {2, "Documents", 34, MiB / 4},
+                                           {400, "Documents", 900, MiB}}
                                 << "📊 1,234 files  •  💾 2.0 MB  •  📁 2 categories"
                                 << QStringList{"1,234", "2.0 MB", "2", "41.1/day"} << QStringList{"", "", ""}
                                 << "│  Documents            │" + QString(9, QChar(0x2588)) +
                                        QString(31, QChar(0x2591)) + "│    234 files       0.5 MB";
-    QTest::newRow("45 files, range ignored by the speed")
-        << Records{{500, "Images", 40, 10 * MiB}, {1, "Duplicates", 5, MiB, 5}}
-        << "📊 45 files  •  💾 11.0 MB  •  📁 2 categories" << QStringList{"45", "11.0 MB", "2", "1.5/day"}
+    QTest::newRow("45 files over the 26 days recorded")
+        << Records{{25, "Images", 40, 10 * MiB}, {1, "Duplicates", 5, MiB, 5}}
+        << "📊 45 files  •  💾 11.0 MB  •  📁 2 categories" << QStringList{"45", "11.0 MB", "2", "1.7/day"}
         << QStringList{"", "", ""}
         << "│  Images               │" + QString(40, QChar(0x2588)) + "│     40 files      10.0 MB";
-    QTest::newRow("only errors") << Records{{0, "Errors", 0, 0, 0, 1}} << "📊 0 files  •  💾 0.0 MB  •  📁 1 categories"
+    QTest::newRow("only errors") << Records{{0, "Errors", 0, 0, 0, 1}} << "📊 0 files  •  💾 0.0 MB  •  📁 1 category"
                                  << QStringList{"0", "0.0 MB", "1", "0.0/day"}
                                  << QStringList{no_files, no_storage, no_activity}
                                  << "│  Errors               │" + QString(40, QChar(0x2591)) +
@@ -231,24 +230,35 @@ void TestVisualAnalytics::kpis_and_states() {
 #endif
 }
 
-void TestVisualAnalytics::range_changes_only_the_timeline_data() {
+void TestVisualAnalytics::range_filters_every_figure_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("cards");
     QTest::addColumn<int>("dates");
     QTest::addColumn<qint64>("files");
-    QTest::newRow("24 hours") << 0 << "Last 24 Hours" << 1 << qint64(4);
-    QTest::newRow("7 days") << 1 << "Last 7 Days" << 3 << qint64(10);
-    QTest::newRow("30 days") << 2 << "Last 30 Days" << 4 << qint64(11);
-    QTest::newRow("90 days") << 3 << "Last 90 Days" << 5 << qint64(13);
-    QTest::newRow("year") << 4 << "Last Year" << 6 << qint64(14);
-    QTest::newRow("all time asks for 10000 days") << 5 << "All Time" << 7 << qint64(21);
+    QTest::addColumn<QStringList>("wedges");
+    QTest::newRow("24 hours") << 0 << "Last 24 Hours" << QStringList{"4", "4.0 MB", "2", "4.0/day"} << 1 << qint64(4)
+                              << QStringList{"Images=3", "Music=1"};
+    QTest::newRow("7 days") << 1 << "Last 7 Days" << QStringList{"10", "7.0 MB", "3", "1.4/day"} << 7 << qint64(10)
+                            << QStringList{"Images=5", "Documents=4", "Music=1"};
+    QTest::newRow("30 days") << 2 << "Last 30 Days" << QStringList{"11", "8.0 MB", "3", "0.4/day"} << 30 << qint64(11)
+                             << QStringList{"Images=6", "Documents=4", "Music=1"};
+    QTest::newRow("90 days") << 3 << "Last 90 Days" << QStringList{"13", "9.0 MB", "3", "0.1/day"} << 90 << qint64(13)
+                             << QStringList{"Images=6", "Documents=4", "Music=3"};
+    QTest::newRow("year") << 4 << "Last Year" << QStringList{"14", "14.0 MB", "4", "0.0/day"} << 365 << qint64(14)
+                          << QStringList{"Images=6", "Documents=4", "Music=3", "Video=1"};
+    // All Time starts its time line at the first recorded day, 5000 days back.
+    QTest::newRow("all time") << 5 << "All Time" << QStringList{"21", "15.0 MB", "4", "0.0/day"} << 5001 << qint64(21)
+                              << QStringList{"Images=13", "Documents=4", "Music=3", "Video=1"};
 }
 
-void TestVisualAnalytics::range_changes_only_the_timeline() {
+void TestVisualAnalytics::range_filters_every_figure() {
     QFETCH(int, index);
     QFETCH(QString, label);
+    QFETCH(QStringList, cards);
     QFETCH(int, dates);
     QFETCH(qint64, files);
+    QFETCH(QStringList, wedges);
     Fixture f;
     ui::VisualAnalytics& view = f.open({{0, "Images", 3, 3 * MiB},
                                         {0, "Music", 1, MiB},
@@ -259,37 +269,33 @@ void TestVisualAnalytics::range_changes_only_the_timeline() {
                                         {200, "Video", 1, 5 * MiB},
                                         {5000, "Images", 7, MiB}});
     QCOMPARE(view.time_range()->currentText(), QStringLiteral("Last 30 Days"));
-    const QStringList cards_before = card_values(view);
-    const QString summary_before = view.summary_label()->text();
-#ifdef ORDIVANE_WITH_CHARTS
-    const QStringList pie_before = slices(view.category_chart());
-    const QStringList bars_before = bars(view.storage_chart());
-    QCOMPARE(timeline(view.timeline_chart()).size(), 4);
-#else
-    const QString text_before = view.stats_text()->toPlainText();
-#endif
-
     view.time_range()->setCurrentIndex(index);
     QCOMPARE(view.time_range()->currentText(), label);
 
-    QCOMPARE(card_values(view), cards_before);
-    QCOMPARE(view.summary_label()->text(), summary_before);
-    QCOMPARE(cards_before, (QStringList{"21", "15.0 MB", "4", "0.7/day"}));
+    QCOMPARE(card_values(view), cards);
+    QCOMPARE(view.summary_label()->text(),
+             QStringLiteral("📊 %1 files  •  💾 %2  •  📁 %3 %4")
+                 .arg(cards.at(0), cards.at(1), cards.at(2), cards.at(2) == u"1" ? "category" : "categories"));
 #ifdef ORDIVANE_WITH_CHARTS
-    QCOMPARE(slices(view.category_chart()), pie_before);
-    QCOMPARE(bars(view.storage_chart()), bars_before);
+    QCOMPARE(slices(view.category_chart()), wedges);
+    QCOMPARE(bars(view.storage_chart()).size(), wedges.size());
     const QList<QPointF> points = timeline(view.timeline_chart());
     QCOMPARE(points.size(), dates);
     qreal sum = 0;
+    int zero_days = 0;
     for (qsizetype i = 0; i < points.size(); ++i) {
         QCOMPARE(points.at(i).x(), qreal(i));
         sum += points.at(i).y();
+        zero_days += points.at(i).y() == 0 ? 1 : 0;
     }
     QCOMPARE(sum, qreal(files));
+    // Every day of the range is a point; the days without files are zero.
+    QCOMPARE(zero_days, dates - (1 + (dates >= 7 ? 2 : 0) + (dates >= 30 ? 1 : 0) + (dates >= 90 ? 1 : 0) +
+                                 (dates >= 365 ? 1 : 0) + (dates > 365 ? 1 : 0)));
     // Dates ascend, so today's 4 files are the last point whatever the range.
     QCOMPARE(points.constLast().y(), qreal(4));
 #else
-    QCOMPARE(view.stats_text()->toPlainText(), text_before);
+    QVERIFY(view.stats_text()->toPlainText().contains(wedges.first().section(u'=', 0, 0)));
     Q_UNUSED(dates);
     Q_UNUSED(files);
 #endif
@@ -313,7 +319,7 @@ void TestVisualAnalytics::refresh_button_and_timer_reread_the_store() {
     f.record({{0, "Images", 500, MiB}});
     QVERIFY(QMetaObject::invokeMethod(view.timer(), "timeout"));
     QCOMPARE(card_values(view).first(), QStringLiteral("2,000"));
-    QCOMPARE(view.summary_label()->text(), QStringLiteral("📊 2,000 files  •  💾 2.0 MB  •  📁 1 categories"));
+    QCOMPARE(view.summary_label()->text(), QStringLiteral("📊 2,000 files  •  💾 2.0 MB  •  📁 1 category"));
 #ifdef ORDIVANE_WITH_CHARTS
     QCOMPARE(slices(view.category_chart()), QStringList{"Images=2000"});
 #else
@@ -340,7 +346,7 @@ void TestVisualAnalytics::failed_refresh_keeps_what_was_shown() {
     QVERIFY(!errors.isEmpty());
     QVERIFY2(errors.first().startsWith(QStringLiteral("Chart update failed: ")), qPrintable(errors.first()));
     QVERIFY2(errors.first().contains(QLatin1Char('\n')), "the error line is followed by its trace");
-    QCOMPARE(card_values(view), (QStringList{"12", "1.0 MB", "1", "0.4/day"}));
+    QCOMPARE(card_values(view), (QStringList{"12", "1.0 MB", "1", "12.0/day"}));
     QCOMPARE(view.summary_label()->text(), summary);
 #ifdef ORDIVANE_WITH_CHARTS
     QCOMPARE(slices(view.category_chart()), pie);
@@ -360,9 +366,9 @@ void TestVisualAnalytics::failing_store_shows_zeros_and_empty_states() {
     }
     test::LogCapture log;
     view.update_charts();
-    QVERIFY(log.contains(QStringLiteral("Failed to get category summary")));
+    QVERIFY(log.contains(QStringLiteral("Failed to get statistics")));
     QCOMPARE(card_values(view), (QStringList{"0", "0.0 MB", "0", "0.0/day"}));
-    QCOMPARE(view.summary_label()->text(), QStringLiteral("📊 0 files  •  💾 0.0 MB  •  📁 0 categories"));
+    QCOMPARE(view.summary_label()->text(), QStringLiteral("No files organized yet"));
 #ifdef ORDIVANE_WITH_CHARTS
     QCOMPARE(view.category_chart()->empty_text(),
              QStringLiteral("📁\n\nNo files organized yet\nStart monitoring to see data"));
@@ -466,7 +472,7 @@ void TestVisualAnalytics::pie_wedges_follow_the_summary() {
         f.open({{0, "Images", 4, MiB}, {1, "Music", 2, MiB}, {2, "Video", 1, MiB}, {0, "Errors", 0, 0, 0, 2}});
     ui::ChartPanel* panel = view.category_chart();
     QCOMPARE(panel->empty_text(), QString());
-    QCOMPARE(slices(panel, 0), (QStringList{"Images=4", "Music=2", "Video=1", "Errors  0.0%=0"}));
+    QCOMPARE(slices(panel, 0), (QStringList{"Images=4", "Music=2", "Video=1", "Errors=0"}));
     QCOMPARE(slices(panel, 1), (QStringList{"57.1%=4", "28.6%=2", "14.3%=1", "0.0%=0"}));
     auto* pie = series_of<QPieSeries>(panel, 0);
     // From 12 o'clock, counter-clockwise.
@@ -488,12 +494,24 @@ void TestVisualAnalytics::pie_wedges_follow_the_summary() {
     }
     QCOMPARE(series_of<QPieSeries>(panel, 1)->holeSize(), pie->pieSize() * 0.2);
 
-    // A wedge too thin to hold its share shows it after its name outside the rim.
+    // Wedges of 5 % or less carry no label on the pie; the legend beside it names every wedge.
     f.record({{0, "Images", 96, MiB}, {0, "Tiny", 3, MiB}});
     view.update_charts();
-    QCOMPARE(slices(view.category_chart(), 0),
-             (QStringList{"Images=100", "Tiny  2.8%=3", "Music  1.9%=2", "Video  0.9%=1", "Errors  0.0%=0"}));
-    QCOMPARE(series_of<QPieSeries>(view.category_chart(), 1)->slices().at(1)->isLabelVisible(), false);
+    panel = view.category_chart();
+    QCOMPARE(slices(panel, 0), (QStringList{"Images=100", "Tiny=3", "Music=2", "Video=1", "Errors=0"}));
+    QList<bool> labelled;
+    for (QPieSlice* slice : series_of<QPieSeries>(panel, 0)->slices())
+        labelled << slice->isLabelVisible();
+    QCOMPARE(labelled, (QList<bool>{true, false, false, false, false}));
+    QCOMPARE(series_of<QPieSeries>(panel, 1)->slices().at(1)->isLabelVisible(), false);
+    QLegend* legend = panel->chart()->legend();
+    QVERIFY(legend->isVisible());
+    QCOMPARE(legend->alignment(), Qt::AlignRight);
+    QStringList named;
+    for (QLegendMarker* marker : legend->markers())
+        if (marker->isVisible())
+            named << marker->label();
+    QCOMPARE(named, (QStringList{"Images", "Tiny", "Music", "Video", "Errors"}));
 }
 
 void TestVisualAnalytics::bars_sort_by_storage_keeping_ties() {
@@ -533,9 +551,16 @@ void TestVisualAnalytics::many_categories_merge_with_tooltips() {
     auto* pie = series_of<QPieSeries>(view.category_chart(), 0);
     QVERIFY(pie);
     QCOMPARE(pie->count(), 9);
-    // Every wedge is thin here, so each carries its share after its name.
-    QCOMPARE(pie->slices().first()->label(), QStringLiteral("Category number 0…  ") + pie_share(pie->slices().first()));
-    QCOMPARE(pie->slices().last()->label(), QStringLiteral("Other (9)")); // half the files: room inside
+    // Above 5 % a wedge is labelled on the pie; the legend beside it holds every name.
+    QCOMPARE(pie->slices().first()->label(), QStringLiteral("Category number 0…"));
+    // The eight largest hold 6.4 % down to 5.9 % of the files, the rest half of them.
+    for (QPieSlice* slice : pie->slices())
+        QVERIFY2(slice->isLabelVisible(), qPrintable(slice->label()));
+    QCOMPARE(pie->slices().last()->label(), QStringLiteral("Other (9)"));
+    int legend_entries = 0;
+    for (QLegendMarker* marker : view.category_chart()->chart()->legend()->markers())
+        legend_entries += marker->isVisible() ? 1 : 0;
+    QCOMPARE(legend_entries, 9);
     QBarCategoryAxis* names = nullptr;
     for (QAbstractAxis* axis : view.storage_chart()->chart()->axes(Qt::Vertical))
         names = qobject_cast<QBarCategoryAxis*>(axis);
@@ -572,6 +597,8 @@ void TestVisualAnalytics::timeline_ticks() {
     for (int day = 0; day < dates; ++day)
         records.append({day, "Images", day + 1, MiB});
     ui::VisualAnalytics& view = f.open(records);
+    // All Time: the time line runs from the first recorded day, so it holds exactly those dates.
+    view.time_range()->setCurrentIndex(5);
     ui::ChartPanel* panel = view.timeline_chart();
     const QList<QPointF> points = timeline(panel);
     QCOMPARE(points.size(), dates);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-// The application's own busy box, a real button-less QMessageBox: the user can close it with
-// Escape or a close request, and its owner hears of that; the owner's own close tells nothing.
+// The application's own busy box, a real QMessageBox with only Cancel: the user can close it
+// with Cancel, Escape or a close request, and its owner hears of that; the owner's own close
+// tells nothing.
 #include "app/ui/common/dialog_service.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QtTest>
@@ -33,13 +35,14 @@ private Q_SLOTS:
 };
 
 void TestDialogService::busy_box_closed_by_the_user_data() {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("Escape") << true;
-    QTest::newRow("close request") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("close request") << "close";
 }
 
 void TestDialogService::busy_box_closed_by_the_user() {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
     QWidget parent;
     parent.show();
     ui::QtDialogService dialogs;
@@ -49,8 +52,11 @@ void TestDialogService::busy_box_closed_by_the_user() {
     busy->on_dismissed([&dismissed] { ++dismissed; });
     QMessageBox* box = shown_box(QStringLiteral("Checking for Updates"));
     QVERIFY(box != nullptr);
-    QVERIFY(box->buttons().isEmpty());
-    if (escape) {
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(box->standardButton(box->buttons().first()), QMessageBox::Cancel);
+    if (how == u"cancel") {
+        box->buttons().first()->click();
+    } else if (how == u"escape") {
         QTest::keyClick(box, Qt::Key_Escape);
     } else {
         QVERIFY(box->close());

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <QtTest>
 
 using namespace ordivane;
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void folder_is_one_argument();
     void opener_not_installed();
     void opener_cannot_start();
+    void opener_failing_later_is_reported();
 };
 
 void TestFolderOpener::missing_folder() {
@@ -134,6 +136,25 @@ void TestFolderOpener::opener_cannot_start() {
     QCOMPARE(dialogs.messages().size(), 1);
     QCOMPARE(dialogs.last().text, QStringLiteral("Failed to open folder:\n") +
                                       errors.first().mid(QStringLiteral("Failed to open folder: ").size()));
+}
+
+void TestFolderOpener::opener_failing_later_is_reported() {
+    test::TestSandbox sandbox;
+    test::ScriptedDialogs dialogs;
+    test::LogCapture log;
+    QWidget window;
+    // Starts, then finds nothing to open the folder with and says so through its status.
+    const QString bin = write_opener(sandbox, "#!/bin/sh\necho 'no method available for opening' >&2\nexit 3\n");
+    {
+        const PathOverride path(bin);
+        QVERIFY(FolderOpener(dialogs, &window).open(sandbox.work_dir()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().size(), 1, TRY_MS);
+    const QString error = QStringLiteral("\"xdg-open\" could not open the folder (exit status 3): "
+                                         "no method available for opening");
+    QCOMPARE(dialogs.last().title, QStringLiteral("Error"));
+    QCOMPARE(dialogs.last().text, QStringLiteral("Failed to open folder:\n") + error);
+    QCOMPARE(log.messages_at(QStringLiteral("ERROR")), QStringList{QStringLiteral("Failed to open folder: ") + error});
 }
 
 QTEST_MAIN(TestFolderOpener)

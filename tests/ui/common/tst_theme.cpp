@@ -3,12 +3,14 @@
 #include "tests/support/test_sandbox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <QLabel>
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void popups_are_readable_data();
     void popups_are_readable();
     void balloon_text_readable_over_its_own_palette();
+    void checked_boxes_show_a_tick_data();
+    void checked_boxes_show_a_tick();
     void disabled_run_buttons_look_disabled_data();
     void disabled_run_buttons_look_disabled();
     void icon_candidates_in_order();
@@ -147,6 +151,10 @@ void TestTheme::style_sheet_rules_in_order() {
         "QCheckBox",
         "QCheckBox::indicator",
         "QCheckBox::indicator:checked",
+        "QCheckBox::indicator:disabled",
+        "QCheckBox::indicator:checked:disabled",
+        "QAbstractItemView::indicator",
+        "QAbstractItemView::indicator:checked",
         "QProgressBar",
         "QProgressBar::chunk",
         "QTabWidget::pane",
@@ -308,6 +316,48 @@ void TestTheme::balloon_text_readable_over_its_own_palette() {
                                                                             .arg(contrast(text, background))));
         }
     }
+    app->setStyleSheet(QString());
+}
+
+void TestTheme::checked_boxes_show_a_tick_data() {
+    QTest::addColumn<bool>("in_a_table");
+    QTest::newRow("check box") << false;
+    QTest::newRow("table cell") << true;
+}
+
+// Painted through the real style sheet: a checked box holds light tick pixels on its blue
+// face, an unchecked one none, so "checked" is not told by colour alone.
+void TestTheme::checked_boxes_show_a_tick() {
+    QFETCH(bool, in_a_table);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ui::apply_dark_theme(*app);
+    const auto light_pixels = [in_a_table](bool checked) {
+        QImage image;
+        if (in_a_table) {
+            QTableWidget table(1, 1);
+            auto* item = new QTableWidgetItem(QStringLiteral("x"));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+            table.setItem(0, 0, item);
+            table.resize(200, 80);
+            table.show();
+            image = table.grab().toImage();
+        } else {
+            QCheckBox box(QString(), nullptr);
+            box.setChecked(checked);
+            box.resize(40, 40);
+            box.show();
+            image = box.grab().toImage();
+        }
+        int light = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                light += image.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+        return light;
+    };
+    const int unchecked = light_pixels(false);
+    const int checked = light_pixels(true);
+    QVERIFY2(checked >= unchecked + 10, qPrintable(QStringLiteral("%1 against %2").arg(checked).arg(unchecked)));
     app->setStyleSheet(QString());
 }
 

@@ -112,9 +112,9 @@ private Q_SLOTS:
     void undo_restores_the_file();
     void refused_undo_changes_nothing_data();
     void refused_undo_changes_nothing();
-    void undo_of_an_undo_record();
+    void an_undo_record_offers_no_undo();
     void failed_move_is_reported();
-    void operation_outside_the_newest_thousand();
+    void an_operation_behind_a_thousand_newer_ones();
 };
 
 void TestHistoryUndo::undo_restores_the_file_data() {
@@ -199,7 +199,8 @@ void TestHistoryUndo::undo_restores_the_file() {
     QCOMPARE(table->item(0, 4)->text(), QStringLiteral("Undo"));
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Documents"));
     QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Inbox"));
-    QVERIFY(qobject_cast<QPushButton*>(table->cellWidget(0, 6)));
+    // An undo record is not offered an undo of its own.
+    QCOMPARE(table->cellWidget(0, 6), nullptr);
     QCOMPARE(viewer.search_box()->text(), from_search ? QStringLiteral("port") : QString());
     QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing 1 operations"));
 }
@@ -289,7 +290,7 @@ void TestHistoryUndo::refused_undo_changes_nothing() {
     QVERIFY(undo_button(viewer, QStringLiteral("report.pdf")));
 }
 
-void TestHistoryUndo::undo_of_an_undo_record() {
+void TestHistoryUndo::an_undo_record_offers_no_undo() {
     Organized f;
     HistoryViewer viewer(f.db, f.dialogs);
     QVERIFY(loaded(viewer));
@@ -297,28 +298,19 @@ void TestHistoryUndo::undo_of_an_undo_record() {
     f.dialogs.answer_message(QMessageBox::Yes);
     QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
     QCOMPARE(read_all(f.original), CONTENT);
-    const qint64 first_record = f.db.get_operation_history(1).first().id;
+    QCOMPARE(restored.size(), 1);
 
-    // Taking the undo back returns the file to where the organizer had put it.
-    QVERIFY(loaded(viewer));
-    f.clock.advance(std::chrono::seconds(1));
-    f.dialogs.clear();
-    f.dialogs.answer_message(QMessageBox::Yes);
-    QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
-    QCOMPARE(f.dialogs.messages().first().text, confirm_text(QStringLiteral("report.pdf"), f.original, f.destination));
-    QCOMPARE(read_all(f.destination), CONTENT);
-    QVERIFY(!QFile::exists(f.original));
-    QCOMPARE(restored.size(), 2);
-
-    QVERIFY(!f.row(first_record)->can_undo);
-    const OperationRow second_record = f.db.get_operation_history(1).first();
-    QVERIFY(second_record.id != first_record);
-    QCOMPARE(second_record.original_path, f.original);
-    QCOMPARE(second_record.destination_path, f.destination);
-    QCOMPARE(second_record.category, QStringLiteral("Undo"));
+    // The record of the undo heads the list, without a button; searching finds it the same way.
     QVERIFY(loaded(viewer));
     QCOMPARE(viewer.history_table()->rowCount(), 1);
-    QVERIFY(undo_button(viewer, QStringLiteral("report.pdf")));
+    QVERIFY(!click_undo(viewer, QStringLiteral("report.pdf")));
+    viewer.search_box()->setText(QStringLiteral("report"));
+    QVERIFY(loaded(viewer));
+    QCOMPARE(viewer.history_table()->rowCount(), 2);
+    QVERIFY(!click_undo(viewer, QStringLiteral("report.pdf")));
+    QCOMPARE(restored.size(), 1);
+    QCOMPARE(read_all(f.original), CONTENT);
+    QVERIFY(!QFile::exists(f.destination));
 }
 
 void TestHistoryUndo::failed_move_is_reported() {
@@ -349,10 +341,10 @@ void TestHistoryUndo::failed_move_is_reported() {
     QCOMPARE(restored.size(), 0);
 }
 
-void TestHistoryUndo::operation_outside_the_newest_thousand() {
+void TestHistoryUndo::an_operation_behind_a_thousand_newer_ones() {
     Organized f;
-    // A thousand later failed attempts push the move out of the newest 1000 while it stays
-    // in the undoable list, which holds successes only.
+    // A thousand later failed attempts put the move far down the history; it stays in the
+    // undoable list, which holds successes only, and its undo works as any other.
     {
         SQLite::Database raw(f.db.db_path().toStdString(), SQLite::OPEN_READWRITE);
         SQLite::Transaction transaction(raw);
@@ -370,15 +362,15 @@ void TestHistoryUndo::operation_outside_the_newest_thousand() {
     }
     HistoryViewer viewer(f.db, f.dialogs);
     QVERIFY(loaded(viewer));
+    f.dialogs.answer_message(QMessageBox::Yes);
     QVERIFY(click_undo(viewer, QStringLiteral("report.pdf")));
 
     const QList<test::DialogRequest> boxes = f.dialogs.messages();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(boxes[0].title, QStringLiteral("Error"));
-    QCOMPARE(boxes[0].text, QStringLiteral("Operation not found"));
-    QCOMPARE(read_all(f.destination), CONTENT);
-    QVERIFY(f.undoable(f.id));
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].title, QStringLiteral("Confirm Undo"));
+    QCOMPARE(boxes[1].title, QStringLiteral("Success"));
+    QCOMPARE(read_all(f.original), CONTENT);
+    QVERIFY(!f.undoable(f.id));
 }
 
 QTEST_MAIN(TestHistoryUndo)

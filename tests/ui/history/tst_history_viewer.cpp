@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -162,8 +163,8 @@ private Q_SLOTS:
     void file_cell_names_a_renamed_file();
     void renamed_rows_tell_apart();
     void search_versus_undoable_list();
-    void lists_hold_the_newest_rows_only_data();
-    void lists_hold_the_newest_rows_only();
+    void lists_load_older_rows_on_scroll_data();
+    void lists_load_older_rows_on_scroll();
     void failed_attempt_found_by_search();
     void undone_rows_lose_their_button();
     void only_the_newest_request_is_shown_data();
@@ -184,10 +185,15 @@ void TestHistoryViewer::cell_texts_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("time with fraction") << "time"
-                                        << "2025-01-31T14:05:09.123456" << qint64(0) << "14:05:09";
-    QTest::newRow("time without fraction") << "time"
-                                           << "2025-01-31T14:05:09" << qint64(0) << "14:05:09";
+    // The time rows are read on 2025-01-31.
+    QTest::newRow("today's time with fraction") << "time"
+                                                << "2025-01-31T14:05:09.123456" << qint64(0) << "14:05:09";
+    QTest::newRow("today's time without fraction") << "time"
+                                                   << "2025-01-31T14:05:09" << qint64(0) << "14:05:09";
+    QTest::newRow("an earlier day shows its date") << "time"
+                                                   << "2025-01-30T23:59:59.5" << qint64(0) << "2025-01-30 23:59:59";
+    QTest::newRow("another year shows its date") << "time"
+                                                 << "2024-01-31T08:00:00" << qint64(0) << "2024-01-31 08:00:00";
     QTest::newRow("time without T is kept whole") << "time"
                                                   << "2025-01-31 14:05:09" << qint64(0) << "2025-01-31 14:05:09";
     QTest::newRow("folder of a watched file") << "folder"
@@ -199,11 +205,21 @@ void TestHistoryViewer::cell_texts_data() {
     QTest::newRow("no destination") << "folder"
                                     << "" << qint64(0) << "";
     QTest::newRow("size zero") << "size"
-                               << "" << qint64(0) << "0.00 MB";
+                               << "" << qint64(0) << "0.00 KB";
+    QTest::newRow("a small file in KB") << "size"
+                                        << "" << qint64(1536) << "1.50 KB";
+    QTest::newRow("just below one MB stays in KB") << "size"
+                                                   << "" << qint64(1048575) << "1024.00 KB";
+    QTest::newRow("one MB") << "size"
+                            << "" << qint64(1048576) << "1.00 MB";
     QTest::newRow("size one and a half MB") << "size"
                                             << "" << qint64(1572864) << "1.50 MB";
     QTest::newRow("size rounds to two decimals") << "size"
                                                  << "" << qint64(10 * 1048576 + 1048576 / 3) << "10.33 MB";
+    QTest::newRow("failure with its reason") << "failure"
+                                             << "Error: disk full" << qint64(0) << "Failed: Error: disk full";
+    QTest::newRow("failure without a recorded reason") << "failure"
+                                                       << "" << qint64(0) << "Failed";
 }
 
 void TestHistoryViewer::cell_texts() {
@@ -211,9 +227,12 @@ void TestHistoryViewer::cell_texts() {
     QFETCH(QString, input);
     QFETCH(qint64, bytes);
     QFETCH(QString, expected);
-    const QString actual = kind == u"time"     ? ui::history_cells::time_text(input)
-                           : kind == u"folder" ? ui::history_cells::folder_name(input)
-                                               : ui::history_cells::size_text(bytes);
+    const QString actual =
+        kind == u"time"     ? ui::history_cells::time_text(input, QDate(2025, 1, 31))
+        : kind == u"folder" ? ui::history_cells::folder_name(input)
+        : kind == u"failure"
+            ? ui::history_cells::failure_text(input.isEmpty() ? std::nullopt : std::optional<QString>(input))
+            : ui::history_cells::size_text(bytes);
     QCOMPARE(actual, expected);
 }
 
@@ -231,8 +250,19 @@ void TestHistoryViewer::layout_and_texts() {
     QCOMPARE((*title)->font().family(), QStringLiteral("Segoe UI"));
     QCOMPARE((*title)->font().pointSize(), 16);
     QVERIFY((*title)->font().bold());
-    QVERIFY(
-        std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("Search:"); }));
+    // "Search:" with Alt+S, the search box as its buddy; Ctrl+F goes there from anywhere.
+    const auto search =
+        std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("&Search:"); });
+    QVERIFY(search != labels.end());
+    QCOMPARE((*search)->buddy(), viewer.search_box());
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    viewer.tabs()->setCurrentIndex(2);
+    viewer.search_box()->setText(QStringLiteral("abc"));
+    QTest::keyClick(&viewer, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(viewer.tabs()->currentIndex(), 0);
+    QTRY_VERIFY(viewer.search_box()->hasFocus());
+    QCOMPARE(viewer.search_box()->selectedText(), QStringLiteral("abc"));
 
     QTabWidget* tabs = viewer.tabs();
     QCOMPARE(tabs->count(), 3);
@@ -285,8 +315,12 @@ void TestHistoryViewer::row_cells_of_an_organized_file() {
     QCOMPARE(table->rowCount(), 1);
     const QStringList cells{cell(table, 0, 0), cell(table, 0, 1), cell(table, 0, 2),
                             cell(table, 0, 3), cell(table, 0, 4), cell(table, 0, 5)};
-    QCOMPARE(cells, (QStringList{"14:05:09", "invoice.pdf", "Inbox", "Invoices", "Finance/Invoices", "1.50 MB"}));
+    // Recorded on 2025-01-31, which is not today: the date is shown with the time.
+    QCOMPARE(cells,
+             (QStringList{"2025-01-31 14:05:09", "invoice.pdf", "Inbox", "Invoices", "Finance/Invoices", "1.50 MB"}));
     QCOMPARE(rows_with_button(table), QStringList{"invoice.pdf"});
+    // A screen reader names the button by what it undoes, without the emoji.
+    QCOMPARE(table->cellWidget(0, 6)->accessibleName(), QStringLiteral("Undo invoice.pdf"));
     // No text is cut short by its column.
     for (int col = 0; col < cells.size(); ++col) {
         QVERIFY2(table->columnWidth(col) > table->fontMetrics().horizontalAdvance(cells.at(col)),
@@ -363,16 +397,15 @@ void TestHistoryViewer::search_versus_undoable_list() {
     QCOMPARE(rows_with_button(table), column(table, 1));
 }
 
-void TestHistoryViewer::lists_hold_the_newest_rows_only_data() {
+void TestHistoryViewer::lists_load_older_rows_on_scroll_data() {
     QTest::addColumn<QString>("search");
-    QTest::addColumn<int>("rows");
-    QTest::newRow("undoable list") << "" << 50;
-    QTest::newRow("search results") << "rep" << 100;
+    QTest::newRow("undoable list") << "";
+    QTest::newRow("search results") << "rep";
 }
 
-void TestHistoryViewer::lists_hold_the_newest_rows_only() {
+void TestHistoryViewer::lists_load_older_rows_on_scroll() {
     QFETCH(QString, search);
-    QFETCH(int, rows);
+    constexpr int total = 250;
     Store store;
     {
         // Many rows at once, written straight into the file so the test stays quick.
@@ -381,9 +414,11 @@ void TestHistoryViewer::lists_hold_the_newest_rows_only() {
         SQLite::Statement insert(raw, "INSERT INTO file_operations (timestamp, filename, original_path, "
                                       "destination_path, category, operation_type, file_size, success) "
                                       "VALUES (?1, ?2, '/w/Inbox/' || ?2, '/o/Text/' || ?2, 'Text', 'organize', 1, 1)");
-        for (int i = 0; i < 150; ++i) {
-            insert.bind(1, QStringLiteral("2025-02-01T10:%1:00").arg(i / 3, 2, 10, QLatin1Char('0')).toStdString() +
-                               (i % 3 == 0 ? "" : ".00000" + std::to_string(i % 3)));
+        for (int i = 0; i < total; ++i) {
+            insert.bind(1, QStringLiteral("2025-02-01T10:%1:%2")
+                               .arg(i / 60, 2, 10, QLatin1Char('0'))
+                               .arg(i % 60, 2, 10, QLatin1Char('0'))
+                               .toStdString());
             insert.bind(2, QStringLiteral("report_%1.txt").arg(i, 3, 10, QLatin1Char('0')).toStdString());
             insert.exec();
             insert.reset();
@@ -391,14 +426,32 @@ void TestHistoryViewer::lists_hold_the_newest_rows_only() {
         transaction.commit();
     }
     HistoryViewer viewer(store.db, store.dialogs);
+    viewer.show();
     viewer.search_box()->setText(search);
-    QTRY_VERIFY(!viewer.search_pending());
+    QVERIFY(loaded(viewer));
+    QCOMPARE(viewer.history_table()->rowCount(), ui::HISTORY_PAGE);
+    QVERIFY(viewer.has_more());
+
+    // Scrolling to the end reads the next page behind the rows shown, until the list ends.
+    QScrollBar* bar = viewer.history_table()->verticalScrollBar();
+    while (viewer.has_more()) {
+        const int before = viewer.history_table()->rowCount();
+        bar->setValue(bar->maximum());
+        QVERIFY(loaded(viewer));
+        QVERIFY(viewer.history_table()->rowCount() > before);
+    }
     QStringList expected;
-    for (int i = 149; i > 149 - rows; --i) {
+    for (int i = total - 1; i >= 0; --i) {
         expected << QStringLiteral("report_%1.txt").arg(i, 3, 10, QLatin1Char('0'));
     }
     QCOMPARE(column(viewer.history_table(), 1), expected);
-    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing %1 operations").arg(rows));
+    QCOMPARE(rows_with_button(viewer.history_table()).size(), total);
+    QCOMPARE(viewer.info_label()->text(), QStringLiteral("Showing %1 operations").arg(total));
+    // A new search starts over from the newest rows.
+    viewer.search_box()->setText(QStringLiteral("report_2"));
+    QVERIFY(loaded(viewer));
+    QCOMPARE(viewer.history_table()->rowCount(), 50);
+    QVERIFY(!viewer.has_more());
 }
 
 void TestHistoryViewer::failed_attempt_found_by_search() {
@@ -415,12 +468,10 @@ void TestHistoryViewer::failed_attempt_found_by_search() {
     QCOMPARE(table->rowCount(), 1);
     const QStringList cells{cell(table, 0, 0), cell(table, 0, 1), cell(table, 0, 2),
                             cell(table, 0, 3), cell(table, 0, 4), cell(table, 0, 5)};
-    QCOMPARE(cells, (QStringList{"14:05:09", "locked.pdf", "Inbox", "", "", "0.50 MB"}));
+    QCOMPARE(cells, (QStringList{"2025-01-31 14:05:09", "locked.pdf", "Inbox", "", "", "512.00 KB"}));
     QVERIFY(table->cellWidget(0, 6) == nullptr);
-    // The error text stays out of the dialog.
-    for (const QTableWidgetItem* item : table->findItems(QStringLiteral("disk full"), Qt::MatchContains)) {
-        QFAIL(qPrintable(item->text()));
-    }
+    // The failed row says why, in place of the Undo button.
+    QCOMPARE(cell(table, 0, 6), QStringLiteral("Failed: Error: disk full"));
 }
 
 void TestHistoryViewer::undone_rows_lose_their_button() {
@@ -509,7 +560,7 @@ void TestHistoryViewer::statistics_tab() {
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(column(table, 0), (QStringList{"Images", "Duplicates", "Errors"}));
     QCOMPARE(column(table, 1), (QStringList{"4", "2", "0"}));
-    QCOMPARE(column(table, 2), (QStringList{"1.00 MB", "3.00 MB", "0.00 MB"}));
+    QCOMPARE(column(table, 2), (QStringList{"1.00 MB", "3.00 MB", "0.00 KB"}));
     QCOMPARE(column(table, 3), (QStringList{"0", "2", "0"}));
     QCOMPARE(column(table, 4), (QStringList{"0", "0", "0"}));
 }

@@ -4,12 +4,14 @@
 #include "app/ui/preview/batch_preview_dialog.h"
 #include "tests/support/test_sandbox.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,32 +69,50 @@ void TestBatchPreview::shows_the_plan_and_answers_the_ticked_files() {
     QTRY_VERIFY_WITH_TIMEOUT(dialog.plan_ready(), 30000);
     QCOMPARE(batch.listing(), before); // planning moved nothing
 
-    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("plan_table"));
-    QCOMPARE(table->rowCount(), 4);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Screenshot_3.png"));
-    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("6 B"));
-    QCOMPARE(table->item(0, 2)->text(), batch.watch + QStringLiteral("/Organized/Screenshots/Screenshot_3.png"));
-    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("rule \"Screenshots\""));
-    QCOMPARE(table->item(3, 2)->text(), QStringLiteral("stays in place"));
-    QCOMPARE(table->item(3, 3)->text(), QStringLiteral("too large: File too large (1.0MB)"));
-    for (int row = 0; row < 4; ++row) {
-        QCOMPARE(table->item(row, 0)->checkState(), Qt::Checked);
+    auto* view = dialog.findChild<QTableView*>(QStringLiteral("plan_table"));
+    QAbstractItemModel* model = view->model();
+    const auto text = [model](int row, int column) { return model->index(row, column).data().toString(); };
+    const auto tick = [model](int row, Qt::CheckState state) {
+        return model->setData(model->index(row, 0), state, Qt::CheckStateRole);
+    };
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(text(0, 0), QStringLiteral("Screenshot_3.png"));
+    QCOMPARE(text(0, 1), QStringLiteral("6 B"));
+    // Relative to the output folder on screen, the whole path in the tooltip.
+    QCOMPARE(text(0, 2), QStringLiteral("Screenshots/Screenshot_3.png"));
+    QCOMPARE(model->index(0, 2).data(Qt::ToolTipRole).toString(),
+             QDir::toNativeSeparators(batch.watch + QStringLiteral("/Organized/Screenshots/Screenshot_3.png")));
+    QCOMPARE(text(0, 3), QStringLiteral("rule \"Screenshots\""));
+    QCOMPARE(text(3, 2), QStringLiteral("stays in place"));
+    QCOMPARE(text(3, 3), QStringLiteral("too large: File too large (1.0MB)"));
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(model->index(row, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     }
+    // A file that stays has no tick to give and does not count.
+    QVERIFY(!model->index(3, 0).data(Qt::CheckStateRole).isValid());
+    QVERIFY(!(model->flags(model->index(3, 0)) & Qt::ItemIsUserCheckable));
+    QVERIFY(!tick(3, Qt::Checked));
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("counts_label"))->text(),
              QStringLiteral("Documents: 2  ·  Screenshots: 1  ·  stays (too_large): 1"));
     QCOMPARE(dialog.findChild<QProgressBar*>(QStringLiteral("plan_progress"))->value(), 4);
-    QCOMPARE(organize->text(), QStringLiteral("Organize 4 files"));
-    QVERIFY(organize->isEnabled());
-
-    table->item(1, 0)->setCheckState(Qt::Unchecked);
     QCOMPARE(organize->text(), QStringLiteral("Organize 3 files"));
-    for (const int row : {0, 2, 3}) {
-        table->item(row, 0)->setCheckState(Qt::Unchecked);
+    QVERIFY(organize->isEnabled());
+    // Every column, the reason included, fits in the dialog's width.
+    int columns = 0;
+    for (int column = 0; column < model->columnCount() - 1; ++column) {
+        columns += view->horizontalHeader()->sectionSize(column);
     }
+    QVERIFY(columns + view->fontMetrics().horizontalAdvance(text(3, 3)) <= view->viewport()->width());
+
+    QVERIFY(tick(1, Qt::Unchecked));
+    QCOMPARE(organize->text(), QStringLiteral("Organize 2 files"));
+    dialog.findChild<QPushButton*>(QStringLiteral("select_none_button"))->click();
     QCOMPARE(organize->text(), QStringLiteral("Organize 0 files"));
     QVERIFY(!organize->isEnabled());
-    table->item(2, 0)->setCheckState(Qt::Checked);
-    table->item(0, 0)->setCheckState(Qt::Checked);
+    dialog.findChild<QPushButton*>(QStringLiteral("select_all_button"))->click();
+    QCOMPARE(organize->text(), QStringLiteral("Organize 3 files"));
+    QVERIFY(!model->index(3, 0).data(Qt::CheckStateRole).isValid());
+    QVERIFY(tick(1, Qt::Unchecked));
     QCOMPARE(organize->text(), QStringLiteral("Organize 2 files"));
 
     organize->click();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -80,6 +81,11 @@ private Q_SLOTS:
     void delete_asks_first();
     void validation_warnings_in_order_data();
     void validation_warnings_in_order();
+    void pattern_note_says_how_it_is_read_data();
+    void pattern_note_says_how_it_is_read();
+    void a_pattern_matching_every_name_asks_before_saving_data();
+    void a_pattern_matching_every_name_asks_before_saving();
+    void controls_are_named_for_the_keyboard_and_screen_readers();
     void editor_layout_and_defaults();
     void hand_edited_values_survive_unchanged_save();
     void action_and_new_name_data();
@@ -279,10 +285,40 @@ void TestRulesManager::validation_warnings_in_order_data() {
                                  << " "
                                  << " "
                                  << "";
-    QTest::newRow("invalid expression passes") << "n"
-                                               << "(["
-                                               << "t"
-                                               << "";
+    QTest::newRow("invalid expression is refused, naming the error")
+        << "n"
+        << "(["
+        << "t"
+        << "The file pattern is not a valid regular expression:\nmissing terminating ] for character class at "
+           "position 2";
+    QTest::newRow("a wildcard is not read as an expression") << "n"
+                                                             << "*.tar.gz"
+                                                             << "Archives/Tar"
+                                                             << "";
+    QTest::newRow("target with a step out of the output folder")
+        << "n"
+        << "*.x"
+        << "Docs/../../outside"
+        << "The target folder must stay inside the output folder; \"..\" leads out of it:\nDocs/../../outside";
+    QTest::newRow("target with a backslash step out") << "n"
+                                                      << "*.x"
+                                                      << "..\\up"
+                                                      << "The target folder must stay inside the output folder; "
+                                                         "\"..\" leads out of it:\n..\\up";
+    QTest::newRow("absolute target") << "n"
+                                     << "*.x"
+                                     << "/etc/cron.d"
+                                     << "The target folder must be a folder inside the output folder, not an "
+                                        "absolute path:\n/etc/cron.d";
+    QTest::newRow("drive letter target") << "n"
+                                         << "*.x"
+                                         << "C:\\Windows"
+                                         << "The target folder must be a folder inside the output folder, not an "
+                                            "absolute path:\nC:\\Windows";
+    QTest::newRow("dots inside a name stay inside") << "n"
+                                                    << "*.x"
+                                                    << "Notes..old/a"
+                                                    << "";
 }
 
 void TestRulesManager::validation_warnings_in_order() {
@@ -307,6 +343,97 @@ void TestRulesManager::validation_warnings_in_order() {
         QCOMPARE(dialogs.last().text, warning);
         QVERIFY(!editor.result_rule());
         QCOMPARE(editor.result(), int(QDialog::Rejected));
+    }
+}
+
+void TestRulesManager::pattern_note_says_how_it_is_read_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("every_name");
+    QTest::newRow("empty") << ""
+                           << "Use * for wildcards or regex patterns" << false;
+    QTest::newRow("wildcard") << "*screenshot*.png"
+                              << "Read as a wildcard: * stands for any text, ? for one character" << false;
+    QTest::newRow("dot-star without a selector is a wildcard")
+        << "invoice_.*\\.pdf"
+        << "Read as a wildcard: * stands for any text, ? for one character" << false;
+    QTest::newRow("expression with a group") << "(invoice|bill)_.*"
+                                             << "Read as a regular expression (matched from the name's start)" << false;
+    QTest::newRow("a set with a star matches every name")
+        << "[draft]*"
+        << "Read as a regular expression. Warning: it matches every file name" << true;
+    QTest::newRow("an optional group matches every name")
+        << "(tmp)?"
+        << "Read as a regular expression. Warning: it matches every file name" << true;
+    QTest::newRow("anchored end does not") << "^$"
+                                           << "Read as a regular expression (matched from the name's start)" << false;
+    QTest::newRow("invalid") << "a(b"
+                             << "Invalid regular expression: missing closing parenthesis at position 3" << false;
+}
+
+void TestRulesManager::pattern_note_says_how_it_is_read() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, note);
+    QFETCH(bool, every_name);
+    QCOMPARE(ui::rule_checks::pattern_note(pattern), note);
+    QCOMPARE(ui::rule_checks::matches_every_name(pattern), every_name);
+    // The editor shows it as the pattern is typed.
+    test::ScriptedDialogs dialogs;
+    RuleEditor editor(std::nullopt, *engine_, dialogs);
+    editor.pattern_edit()->setText(pattern);
+    QCOMPARE(editor.pattern_note_label()->text(), note);
+}
+
+void TestRulesManager::a_pattern_matching_every_name_asks_before_saving_data() {
+    QTest::addColumn<bool>("save_anyway");
+    QTest::newRow("No keeps the editor open") << false;
+    QTest::newRow("Yes saves") << true;
+}
+
+void TestRulesManager::a_pattern_matching_every_name_asks_before_saving() {
+    QFETCH(bool, save_anyway);
+    test::ScriptedDialogs dialogs;
+    RuleEditor editor(std::nullopt, *engine_, dialogs);
+    editor.name_edit()->setText(QStringLiteral("drafts"));
+    editor.pattern_edit()->setText(QStringLiteral("[draft]*"));
+    editor.target_edit()->setText(QStringLiteral("Drafts"));
+    dialogs.answer_message(save_anyway ? QMessageBox::Yes : QMessageBox::No);
+    editor.save_button()->click();
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.last().title, QStringLiteral("Pattern Matches Every File"));
+    QCOMPARE(dialogs.last().text, QStringLiteral("The regular expression [draft]* matches every file name, so this "
+                                                 "rule would take every file.\n\nSave it anyway?"));
+    QCOMPARE(editor.result(), save_anyway ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(editor.result_rule().has_value(), save_anyway);
+}
+
+void TestRulesManager::controls_are_named_for_the_keyboard_and_screen_readers() {
+    test::ScriptedDialogs dialogs;
+    RuleEditor editor(std::nullopt, *engine_, dialogs);
+    // Every field of the form has its label as buddy, with a mnemonic.
+    QMap<QWidget*, QString> labels;
+    for (QLabel* label : editor.findChildren<QLabel*>())
+        if (label->buddy())
+            labels.insert(label->buddy(), label->text());
+    QCOMPARE(labels.value(editor.name_edit()), QStringLiteral("Rule &Name:"));
+    QCOMPARE(labels.value(editor.pattern_edit()), QStringLiteral("File &Pattern:"));
+    QCOMPARE(labels.value(editor.target_edit()), QStringLiteral("&Target Folder:"));
+    QCOMPARE(labels.value(editor.priority_spin()), QStringLiteral("P&riority:"));
+    QCOMPARE(editor.save_button()->accessibleName(), QStringLiteral("Save Rule"));
+
+    // The emoji buttons of each rule row say what they do to which rule.
+    RulesManager manager(*engine_, dialogs);
+    const QTableWidget* table = manager.findChild<QTableWidget*>();
+    const int row = row_of(table, QStringLiteral("Screenshots"));
+    QStringList names;
+    for (QPushButton* button : action_buttons(table, row))
+        names << button->accessibleName();
+    QCOMPARE(names, (QStringList{"Edit rule Screenshots", "Disable rule Screenshots", "Delete rule Screenshots"}));
+    // No accessible name of the dialog carries an emoji.
+    for (QPushButton* button : manager.findChildren<QPushButton*>()) {
+        const QString name = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+        for (const uint code : name.toUcs4())
+            QVERIFY2(code < 0x2190, qPrintable(name));
     }
 }
 

@@ -6,7 +6,8 @@
 #include "app/ui/preview/batch_preview_dialog.h"
 #include "tests/ui/window/run_helpers.h"
 
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QtTest>
 
 using namespace ordivane;
@@ -45,14 +46,14 @@ struct SeenPreview {
 SeenPreview look_at(ui::BatchPreviewDialog& preview) {
     SeenPreview seen;
     seen.ready = QTest::qWaitFor([&] { return preview.plan_ready(); }, TRY_MS);
-    auto* table = preview.findChild<QTableWidget*>(QStringLiteral("plan_table"));
-    for (int row = 0; row < table->rowCount(); ++row) {
+    const QAbstractItemModel* model = preview.findChild<QTableView*>(QStringLiteral("plan_table"))->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column < table->columnCount(); ++column) {
-            cells << table->item(row, column)->text();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            cells << model->index(row, column).data().toString();
         }
-        cells << (table->item(row, 0)->checkState() == Qt::Checked ? QStringLiteral("ticked")
-                                                                   : QStringLiteral("unticked"));
+        cells << (model->index(row, 0).data(Qt::CheckStateRole) == Qt::Checked ? QStringLiteral("ticked")
+                                                                               : QStringLiteral("unticked"));
         seen.rows << cells.join(QStringLiteral(" | "));
     }
     seen.counts = preview.findChild<QLabel*>(QStringLiteral("counts_label"))->text();
@@ -60,10 +61,10 @@ SeenPreview look_at(ui::BatchPreviewDialog& preview) {
 }
 
 void untick(ui::BatchPreviewDialog& preview, const QString& name) {
-    auto* table = preview.findChild<QTableWidget*>(QStringLiteral("plan_table"));
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0)->text() == name) {
-            table->item(row, 0)->setCheckState(Qt::Unchecked);
+    QAbstractItemModel* model = preview.findChild<QTableView*>(QStringLiteral("plan_table"))->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == name) {
+            model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
         }
     }
 }
@@ -112,11 +113,11 @@ void TestBatchPreviewStart::only_ticked_files_are_organized() {
 
     QVERIFY(seen.ready);
     const QString organized = QDir(watch).filePath(QStringLiteral("Organized"));
+    // Destinations are shown relative to the output folder.
     QStringList expected{
-        QStringLiteral("alpha.txt | 2.00 KB | %1/Documents/alpha.txt | classifier, by extension | ticked")
-            .arg(organized),
-        QStringLiteral("bravo.txt | 100 B | %1/Documents/bravo.txt | classifier, by extension | ticked").arg(organized),
-        QStringLiteral("photo.jpg | 300 B | %1/Images/photo.jpg | classifier, by extension | ticked").arg(organized)};
+        QStringLiteral("alpha.txt | 2.00 KB | Documents/alpha.txt | classifier, by extension | ticked"),
+        QStringLiteral("bravo.txt | 100 B | Documents/bravo.txt | classifier, by extension | ticked"),
+        QStringLiteral("photo.jpg | 300 B | Images/photo.jpg | classifier, by extension | ticked")};
     QStringList rows = seen.rows;
     rows.sort();
     QCOMPARE(rows, expected);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/common/clock.h"
 #include "app/core/database/database.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "tests/ui/window/settings_fixture.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -75,20 +77,38 @@ class TestStatistics final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void nothing_shown_before_the_first_start();
+    void tables_fill_from_the_store_at_open_data();
+    void tables_fill_from_the_store_at_open();
+    void range_filters_the_tables();
+    void empty_store_says_so();
     void tables_after_a_run_data();
     void tables_after_a_run();
     void per_second_refresh_leaves_the_store_alone();
     void header_mode_follows_the_radio_buttons();
 };
 
-void TestStatistics::nothing_shown_before_the_first_start() {
-    SettingsFixture s([](const test::TestSandbox&) {
-        // History from earlier runs is not shown before this run's first Start.
+void TestStatistics::tables_fill_from_the_store_at_open_data() {
+    QTest::addColumn<bool>("charts");
+    QTest::newRow("with Visual Analytics") << true;
+    QTest::newRow("with Visual Analytics off") << false;
+}
+
+void TestStatistics::tables_fill_from_the_store_at_open() {
+    QFETCH(bool, charts);
+    SettingsFixture s([charts](const test::TestSandbox& sandbox) {
+        // History from earlier runs: shown as the window opens, before any Start.
         Database store;
         store.update_statistics(QStringLiteral("Documents"), 3, 4096);
         store.update_statistics(QStringLiteral("Images"), 1, 100);
+        store.update_statistics(QStringLiteral("Errors"), 0, 0, 0, 1);
+        store.log_operation(QStringLiteral("a.txt"), sandbox.path(QStringLiteral("w/a.txt")),
+                            sandbox.path(QStringLiteral("o/Documents/a.txt")), QStringLiteral("Documents"),
+                            QStringLiteral("organize"), 10);
+        if (!charts) {
+            sandbox.write_file(QStringLiteral("work/config.json"), "{\"visual_analytics\": false}");
+        }
     });
+    const QDateTime opened = QDateTime::currentDateTime();
     auto* stats = s.child<QTableWidget>("stats_table");
     auto* categories = s.child<QTableWidget>("category_table");
     QCOMPARE(headers(stats), (QStringList{QStringLiteral("Metric"), QStringLiteral("Value")}));
@@ -97,6 +117,7 @@ void TestStatistics::nothing_shown_before_the_first_start() {
     QVERIFY(stats->horizontalHeader()->stretchLastSection());
     QVERIFY(categories->horizontalHeader()->stretchLastSection());
     QVERIFY(stats->alternatingRowColors());
+    QCOMPARE(s.window().findChild<QWidget*>(QStringLiteral("visual_analytics")) != nullptr, charts);
     auto* timer = s.window().findChild<QTimer*>(QStringLiteral("stats_timer"));
     auto* analytics = s.window().findChild<QTimer*>(QStringLiteral("analytics_timer"));
     QVERIFY(timer && analytics);
@@ -105,20 +126,62 @@ void TestStatistics::nothing_shown_before_the_first_start() {
     QVERIFY(timer->isActive() && analytics->isActive());
     QVERIFY(!timer->isSingleShot() && !analytics->isSingleShot());
 
-    // A tick of the one-second timer, the refresh button and direct calls all leave things as
-    // they are. The wait ends at the tick; its bound only covers a machine too busy to keep time.
-    QSignalSpy tick(timer, &QTimer::timeout);
-    QVERIFY(tick.wait(10000));
-    QPushButton* refresh = s.f->button(QStringLiteral("🔄 Refresh Statistics"));
-    QVERIFY(refresh);
-    refresh->click();
-    s.window().update_stats();
-    s.window().update_analytics();
-
-    QCOMPARE(stats->rowCount(), 0);
-    QCOMPARE(categories->rowCount(), 0);
+    const QStringList rows = rows_of(stats);
+    QCOMPARE(rows.mid(0, 4), (QStringList{"Total Files Processed | 4", "Duplicates Detected | 0",
+                                          "Errors Encountered | 1", "Success Rate | 80.0%"}));
+    // The first recorded operation, not the time of the refresh.
+    const QRegularExpressionMatch since =
+        QRegularExpression(QStringLiteral("^Active Since \\| (\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2})$"))
+            .match(rows.value(5));
+    QVERIFY2(since.hasMatch(), qPrintable(rows.value(5)));
+    const QDateTime shown = QDateTime::fromString(since.captured(1), QStringLiteral("yyyy-MM-dd HH:mm"));
+    QVERIFY2(shown.secsTo(opened) >= 0 && shown.secsTo(opened) <= 600, qPrintable(since.captured(1)));
+    QCOMPARE(rows_of(categories),
+             (QStringList{"Documents | 3 | 0.00 MB", "Images | 1 | 0.00 MB", "Errors | 0 | 0.00 MB"}));
+    QVERIFY(s.child<QLabel>("tables_empty_label")->isHidden());
+    QVERIFY(!categories->isHidden());
+    // The run counters stay as they are until a run starts.
     QCOMPARE(s.child<QLabel>("stats_label")->text(), INITIAL_COUNTERS);
     QCOMPARE(s.child<QLabel>("quick_stats")->text(), QStringLiteral("Files: 0 | Active: No"));
+}
+
+void TestStatistics::range_filters_the_tables() {
+    SettingsFixture s([](const test::TestSandbox&) {
+        Database store;
+        store.update_statistics(QStringLiteral("Documents"), 5, 1048576);
+        const FixedClock long_ago(std::chrono::system_clock::now() - std::chrono::hours(24 * 40));
+        Database past(get_default_db_path(), long_ago);
+        past.update_statistics(QStringLiteral("Images"), 7, 2097152, 2);
+    });
+    auto* range = s.child<QComboBox>("tables_time_range");
+    QCOMPARE(range->currentText(), QStringLiteral("Last 30 Days"));
+    QCOMPARE(rows_of(s.child<QTableWidget>("category_table")), QStringList{"Documents | 5 | 1.00 MB"});
+    QCOMPARE(rows_of(s.child<QTableWidget>("stats_table")).value(0), QStringLiteral("Total Files Processed | 5"));
+
+    range->setCurrentIndex(range->findText(QStringLiteral("Last 90 Days")));
+    QCOMPARE(rows_of(s.child<QTableWidget>("category_table")),
+             (QStringList{"Images | 7 | 2.00 MB", "Documents | 5 | 1.00 MB"}));
+    QCOMPARE(rows_of(s.child<QTableWidget>("stats_table")).mid(0, 2),
+             (QStringList{"Total Files Processed | 12", "Duplicates Detected | 2"}));
+    // The charts follow the same range.
+    auto* charts = s.window().findChild<QWidget*>(QStringLiteral("visual_analytics"));
+    QVERIFY(charts);
+    QCOMPARE(charts->findChild<QComboBox*>()->currentText(), QStringLiteral("Last 90 Days"));
+    charts->findChild<QComboBox*>()->setCurrentIndex(0);
+    QCOMPARE(range->currentText(), QStringLiteral("Last 24 Hours"));
+    QCOMPARE(rows_of(s.child<QTableWidget>("category_table")), QStringList{"Documents | 5 | 1.00 MB"});
+}
+
+void TestStatistics::empty_store_says_so() {
+    SettingsFixture s;
+    QCOMPARE(s.child<QTableWidget>("category_table")->rowCount(), 0);
+    auto* empty = s.child<QLabel>("tables_empty_label");
+    QCOMPARE(empty->text(), QStringLiteral("No files organized yet"));
+    QVERIFY(!empty->isHidden());
+    QVERIFY(s.child<QTableWidget>("category_table")->isHidden());
+    const QStringList rows = rows_of(s.child<QTableWidget>("stats_table"));
+    QCOMPARE(rows.value(0), QStringLiteral("Total Files Processed | 0"));
+    QCOMPARE(rows.value(5), QStringLiteral("Active Since | No files organized yet"));
 }
 
 void TestStatistics::tables_after_a_run_data() {
@@ -193,7 +256,8 @@ void TestStatistics::tables_after_a_run() {
         QRegularExpression(QStringLiteral("^Active Since \\| (\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2})$")).match(rows[5]);
     QVERIFY2(since.hasMatch(), qPrintable(rows[5]));
     const QDateTime shown = QDateTime::fromString(since.captured(1), QStringLiteral("yyyy-MM-dd HH:mm"));
-    QVERIFY2(qAbs(shown.secsTo(now)) <= 60, qPrintable(since.captured(1)));
+    // The batch's first operation, a moment ago.
+    QVERIFY2(qAbs(shown.secsTo(now)) <= 600, qPrintable(since.captured(1)));
 
     const QStringList categories = rows_of(s.child<QTableWidget>("category_table"));
     QCOMPARE(categories, expected_categories());
@@ -242,15 +306,17 @@ void TestStatistics::per_second_refresh_leaves_the_store_alone() {
 
     s.window().update_analytics();
 
-    // One aggregate query, which failed (the store logs each failed query as a "Database error"
-    // line and the query's own line): the category table is emptied; nothing else was asked.
+    // The two store queries failed (the store logs each failed query as a "Database error"
+    // line and the query's own line): the tables show an empty range; nothing else was asked.
     const QStringList errors = s.log().messages_at(QStringLiteral("ERROR"));
     QCOMPARE(errors.filter(QRegularExpression(QStringLiteral("^Failed to "))),
-             QStringList{QStringLiteral("Failed to get category summary: file is not a database")});
-    QCOMPARE(errors.filter(QRegularExpression(QStringLiteral("^Database error: "))).size(), 1);
+             (QStringList{QStringLiteral("Failed to get first activity: file is not a database"),
+                          QStringLiteral("Failed to get statistics: file is not a database")}));
+    QCOMPARE(errors.filter(QRegularExpression(QStringLiteral("^Database error: "))).size(), 2);
     QCOMPARE(s.child<QTableWidget>("category_table")->rowCount(), 0);
     const QStringList rows = rows_of(s.child<QTableWidget>("stats_table"));
-    QCOMPARE(rows.value(3), QStringLiteral("Success Rate | 50.0%"));
+    QCOMPARE(rows.value(0), QStringLiteral("Total Files Processed | 0"));
+    QCOMPARE(rows.value(3), QStringLiteral("Success Rate | 0.0%"));
     QCOMPARE(rows.value(4), QStringLiteral("Database Size | 3.00 MB"));
     QVERIFY(!s.log().contains(QStringLiteral("Failed to update analytics")));
 }

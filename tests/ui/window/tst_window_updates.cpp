@@ -68,8 +68,8 @@ private Q_SLOTS:
     void manual_check_outcomes();
     void manual_check_while_one_runs();
     void background_check_is_throttled_and_silent();
-    void release_notes_shown_as_text_data();
-    void release_notes_shown_as_text();
+    void release_notes_rendered_data();
+    void release_notes_rendered();
     void download_address_data();
     void download_address();
     void about_box();
@@ -174,23 +174,32 @@ void TestWindowUpdates::background_check_is_throttled_and_silent() {
     QVERIFY(u.f->dialogs.opened_urls().isEmpty()); // "Later" opens nothing
 }
 
-void TestWindowUpdates::release_notes_shown_as_text_data() {
+void TestWindowUpdates::release_notes_rendered_data() {
     QTest::addColumn<QString>("notes");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("shown");     // fragments of the box's text
+    QTest::addColumn<QStringList>("not_shown"); // fragments it must not hold
     const QString n300(300, QLatin1Char('a'));
-    QTest::newRow("300 characters whole") << n300 << n300;
-    QTest::newRow("301 characters cut") << (n300 + QStringLiteral("b")) << (n300 + QStringLiteral("..."));
-    QTest::newRow("markup literal, breaks kept")
-        << QStringLiteral("<b>bold</b> & <script>x</script>\nline 2")
-        << QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; &lt;script&gt;x&lt;/script&gt;<br>line 2");
+    QTest::newRow("300 characters whole") << n300 << QStringList{n300} << QStringList{n300 + QStringLiteral("...")};
+    QTest::newRow("301 characters cut") << (n300 + QStringLiteral("b")) << QStringList{n300 + QStringLiteral("...")}
+                                        << QStringList{QStringLiteral("ab")};
+    QTest::newRow("Markdown rendered") << QStringLiteral("## Fixes\n\n- **faster** undo\n- `--workdir` kept\n")
+                                       << QStringList{QStringLiteral("Fixes</span></h2>"), QStringLiteral("<li"),
+                                                      QStringLiteral("faster</span>"), QStringLiteral("--workdir")}
+                                       << QStringList{QStringLiteral("**"), QStringLiteral("## "), QStringLiteral("`")};
+    QTest::newRow("HTML in the notes stays text")
+        << QStringLiteral("<b>bold</b> & <script>x</script>")
+        << QStringList{QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"), QStringLiteral("&lt;script&gt;")}
+        << QStringList{QStringLiteral("<b>bold"), QStringLiteral("<script>")};
     const QString emoji = QStringLiteral("😀");
     QTest::newRow("cut counts characters, not halves of pairs")
-        << QString(emoji).repeated(301) << (QString(emoji).repeated(300) + QStringLiteral("..."));
+        << QString(emoji).repeated(301) << QStringList{QString(emoji).repeated(300) + QStringLiteral("...")}
+        << QStringList{QString(emoji).repeated(301)};
 }
 
-void TestWindowUpdates::release_notes_shown_as_text() {
+void TestWindowUpdates::release_notes_rendered() {
     QFETCH(QString, notes);
-    QFETCH(QString, shown);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, not_shown);
     test::WindowFixture f;
     f.dialogs.answer_custom(QStringLiteral("Later"));
     f.window->on_update_found(newer_release(QStringLiteral("1.1<i>"), QStringLiteral("https://example.org/d"), notes));
@@ -198,9 +207,14 @@ void TestWindowUpdates::release_notes_shown_as_text() {
     QCOMPARE(box.title, QStringLiteral("Update Available"));
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.custom_buttons, (QStringList{QStringLiteral("Download Update"), QStringLiteral("Later")}));
-    QVERIFY2(box.text.contains(QStringLiteral("<p>%1</p>").arg(shown)), qPrintable(box.text));
+    const QString notes_part = box.text.section(QStringLiteral("<h4>What's New:</h4>"), 1);
+    for (const QString& fragment : shown) {
+        QVERIFY2(notes_part.contains(fragment), qPrintable(fragment + QStringLiteral("  in  ") + notes_part));
+    }
+    for (const QString& fragment : not_shown) {
+        QVERIFY2(!notes_part.contains(fragment), qPrintable(fragment + QStringLiteral("  in  ") + notes_part));
+    }
     QVERIFY(box.text.contains(QStringLiteral("<b>Latest Version:</b></td><td>1.1&lt;i&gt;</td>")));
-    QVERIFY(box.text.contains(QStringLiteral("<h4>What's New:</h4>")));
     QVERIFY(box.text.endsWith(QStringLiteral("<p>Would you like to download the update?</p>")));
 }
 
@@ -212,12 +226,15 @@ void TestWindowUpdates::download_address_data() {
     QTest::newRow("file address") << "file:///etc/passwd" << false;
     QTest::newRow("script address") << "javascript:alert(1)" << false;
     QTest::newRow("no address") << "" << false;
+    QTest::newRow("no browser to start") << "https://example.org/ordivane_1.1_amd64.deb" << false;
 }
 
 void TestWindowUpdates::download_address() {
     QFETCH(QString, address);
     QFETCH(bool, opened);
     test::WindowFixture f;
+    const bool no_browser = QString::fromLatin1(QTest::currentDataTag()) == u"no browser to start";
+    f.dialogs.set_browser_available(!no_browser);
     f.dialogs.answer_custom(QStringLiteral("Download Update"));
     f.window->on_update_found(newer_release(QStringLiteral("1.1"), address));
     const QList<DialogRequest> boxes = f.dialogs.messages();
@@ -229,6 +246,14 @@ void TestWindowUpdates::download_address() {
                  QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
                                 "1. Close this application\n2. Run the installer\n"
                                 "3. Your settings will be preserved"));
+    } else if (no_browser) {
+        // Asked, but the browser could not be started: said so, not "Download Started".
+        QCOMPARE(f.dialogs.opened_urls(), QList<QUrl>{QUrl(address)});
+        QCOMPARE(boxes[1].icon, QMessageBox::Warning);
+        QCOMPARE(boxes[1].title, QStringLiteral("Download Not Opened"));
+        QCOMPARE(boxes[1].text, QStringLiteral("The web browser could not be started to open the download:\n%1\n\n"
+                                               "Open this address in a browser yourself.")
+                                    .arg(address));
     } else {
         QVERIFY(f.dialogs.opened_urls().isEmpty());
         QCOMPARE(boxes[1].icon, QMessageBox::Warning);
@@ -251,24 +276,35 @@ void TestWindowUpdates::about_box() {
     QVERIFY(about.text.contains(QStringLiteral("<h3>Features:</h3>")));
     QVERIFY(about.text.contains(QStringLiteral("<small>Built with Qt ")));
     QCOMPARE(about.custom_buttons, (QStringList{QStringLiteral("Check for Updates"), QStringLiteral("Close")}));
-    QVERIFY(!about.has_icon_pixmap);
     QVERIFY(u.f->dialogs.requests().size() == 1); // "Close": nothing follows
 
+    // An icon file in the working directory is not what the box shows...
     QImage wide(128, 32, QImage::Format_ARGB32);
     wide.fill(Qt::blue);
     u.f->sandbox.make_dir(QStringLiteral("work/app/resources"));
     QVERIFY(wide.save(QStringLiteral("app/resources/icon.png")));
+    const QIcon before = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon());
+    u.f->dialogs.clear();
+    u.f->window->show_about();
+    QVERIFY(!u.f->dialogs.last().has_icon_pixmap);
+    // ... the application's installed icon is (the theme's, else the one found at start-up).
+    QImage square(256, 256, QImage::Format_ARGB32);
+    square.fill(Qt::darkGreen);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(square)));
+    u.f->dialogs.clear();
     u.f->dialogs.answer_custom(QStringLiteral("Check for Updates"));
     u.f->window->show_about();
+    QApplication::setWindowIcon(before);
     about = u.f->dialogs.last();
     QVERIFY(about.has_icon_pixmap);
-    QCOMPARE(about.icon_pixmap_size, QSize(64, 64)); // exactly, aspect ratio not kept
+    QCOMPARE(about.icon_pixmap_size, QSize(64, 64));
     // The check starts only after the About box has closed.
-    QCOMPARE(u.f->dialogs.requests().size(), 2);
-    QTRY_VERIFY(u.f->dialogs.requests().size() >= 3);
-    QCOMPARE(u.f->dialogs.requests()[2].kind, DialogRequest::Kind::Busy);
-    QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 3, 15000);
-    QCOMPARE(u.boxes()[2].title, QStringLiteral("No Updates Available"));
+    QCOMPARE(u.f->dialogs.requests().size(), 1);
+    QTRY_VERIFY(u.f->dialogs.requests().size() >= 2);
+    QCOMPARE(u.f->dialogs.requests()[1].kind, DialogRequest::Kind::Busy);
+    QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 2, 15000);
+    QCOMPARE(u.boxes()[1].title, QStringLiteral("No Updates Available"));
     QTRY_VERIFY(!u.check_running());
 }
 
