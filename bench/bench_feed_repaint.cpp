@@ -89,8 +89,13 @@ void BM_organized_file_with_dashboard_shown(benchmark::State& state) {
         const double start = thread_cpu_seconds();
         const QString name = QStringLiteral("report_%1.pdf").arg(n++);
         if (emoji) {
-            window.on_file_processed(name, true, QStringLiteral("Moved to Documents"), QStringLiteral("Documents"),
-                                     123456);
+            ordivane::FileOutcome outcome;
+            outcome.source = name;
+            outcome.success = true;
+            outcome.message = QStringLiteral("Moved to Documents");
+            outcome.category = QStringLiteral("Documents");
+            outcome.size = 123456;
+            window.on_file_processed(outcome);
         } else {
             window.log_activity(QStringLiteral("OK %1 (120.56 KB) → Moved to Documents").arg(name));
         }

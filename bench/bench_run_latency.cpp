@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Continuous run, end to end: from a small non-image file's arrival in the watch folder to the
-// worker's file_processed result (the monitor's half-second pause, then a real organize over a
+// run's report of its outcome (the monitor's half-second pause, then a real organize over a
 // real store; target: the pause plus at most 30 ms), and how long an idle run takes to stop:
-// the monitor's stop plus the worker's stop and wait (target: within 150 ms).
+// the watch's stop (target: within 150 ms).
 #include "app/core/database/database.h"
 #include "app/core/organizer/config.h"
-#include "app/core/organizer/organizer.h"
-#include "app/core/watcher/watcher.h"
-#include "app/ui/workers/workers.h"
+#include "app/core/run/run_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,11 +19,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 using namespace ordivane;
-using ordivane::ui::OrganizerThread;
 using Steady = std::chrono::steady_clock;
 
 namespace {
@@ -34,7 +32,7 @@ struct RunSetup {
     QTemporaryDir root;
     QString watch;
     std::unique_ptr<Database> database;
-    std::shared_ptr<VovaDiverizuz> organizer;
+    std::optional<AppConfig> config;
 
     RunSetup() {
         watch = root.filePath(QStringLiteral("watch"));
@@ -44,7 +42,7 @@ struct RunSetup {
         fields.organized_folder = root.filePath(QStringLiteral("organized"));
         fields.duplicate_folder = root.filePath(QStringLiteral("duplicates"));
         database = std::make_unique<Database>(root.filePath(QStringLiteral("data/ordivane.db")));
-        organizer = std::make_shared<VovaDiverizuz>(AppConfig(fields), database.get());
+        config.emplace(fields);
     }
 };
 
@@ -57,31 +55,30 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
-void arrival_to_file_processed(benchmark::State& state) {
-    RunSetup setup;
-    OrganizerThread worker(setup.organizer);
-
+// Notes the last outcome as the run reports it, on the watch's thread: the figure is when the
+// run reports, not when some event loop gets round to a queued delivery.
+struct LastOutcome final : RunObserver {
+    void file_done(const FileOutcome& outcome) override {
+        std::lock_guard lock(mutex);
+        name = outcome.file_name();
+        success = outcome.success;
+        at = Steady::now();
+        processed.notify_all();
+    }
     std::mutex mutex;
     std::condition_variable processed;
-    QString last_name;
-    bool last_success = false;
-    Steady::time_point processed_at;
-    // Direct connection: the figure is when the worker emits, not when some event loop
-    // gets round to the queued delivery.
-    QObject::connect(
-        &worker, &OrganizerThread::file_processed, &worker,
-        [&](const QString& filename, bool success, const QString&, const QString&, qint64) {
-            std::lock_guard lock(mutex);
-            last_name = filename;
-            last_success = success;
-            processed_at = Steady::now();
-            processed.notify_all();
-        },
-        Qt::DirectConnection);
+    QString name;
+    bool success = false;
+    Steady::time_point at;
+};
 
-    FolderMonitor monitor(setup.watch, [&worker](const QString& path) { worker.process_file(path); });
-    worker.start();
-    monitor.start();
+void arrival_to_file_processed(benchmark::State& state) {
+    RunSetup setup;
+    LastOutcome last;
+    RunSession session(*setup.config, RunOptions{.mode = RunMode::continuous}, RunParts{setup.database.get()}, last);
+    session.prepare();
+    session.start_watch();
+    std::mutex& mutex = last.mutex;
 
     int n = 0;
     std::vector<double> samples_ms;
@@ -98,21 +95,21 @@ void arrival_to_file_processed(benchmark::State& state) {
             file.write("quarterly report, a few lines of plain text\n");
         }
         std::unique_lock lock(mutex);
-        if (!processed.wait_for(lock, std::chrono::seconds(5), [&] { return last_name == name; })) {
+        if (!last.processed.wait_for(lock, std::chrono::seconds(5), [&] { return last.name == name; })) {
             state.SkipWithError("no file_processed within 5 s");
             break;
         }
-        if (!last_success) {
+        if (!last.success) {
             state.SkipWithError("the file was not organized");
             break;
         }
-        const double seconds = std::chrono::duration<double>(processed_at - arrived).count();
+        const double seconds = std::chrono::duration<double>(last.at - arrived).count();
         state.SetIterationTime(seconds);
         samples_ms.push_back(seconds * 1000.0);
     }
-    monitor.stop();
-    worker.stop();
-    worker.wait();
+    session.stop_watch();
+    session.request_stop();
+    session.end();
 
     double total = 0;
     for (double v : samples_ms) {
@@ -132,16 +129,16 @@ void stop_idle_run(benchmark::State& state) {
     RunSetup setup;
     std::vector<double> samples_ms;
     for (auto _ : state) {
-        OrganizerThread worker(setup.organizer);
-        FolderMonitor monitor(setup.watch, [&worker](const QString& path) { worker.process_file(path); });
-        worker.start();
-        monitor.start();
-        // Let the worker settle into its idle loop, as a run would between files.
+        LastOutcome last;
+        RunSession session(*setup.config, RunOptions{.mode = RunMode::continuous}, RunParts{setup.database.get()},
+                           last);
+        session.prepare();
+        session.start_watch();
+        // Let the watch settle into waiting, as a run would between files.
         std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * (samples_ms.size() % 6)));
         const Steady::time_point before = Steady::now();
-        monitor.stop();
-        worker.stop();
-        worker.wait();
+        session.stop_watch();
+        session.request_stop();
         const double seconds = std::chrono::duration<double>(Steady::now() - before).count();
         state.SetIterationTime(seconds);
         samples_ms.push_back(seconds * 1000.0);

@@ -7,12 +7,9 @@
 #include "app/core/common/workdir.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
-#include "app/core/organizer/batch_screening.h"
-#include "app/core/organizer/batch_selection.h"
-#include "app/core/organizer/organizer.h"
 #include "app/core/organizer/planner.h"
 #include "app/core/rules_engine/rules_engine.h"
-#include "app/core/watcher/watcher.h"
+#include "app/core/run/run_session.h"
 #include "cli/cli_defaults.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
@@ -104,45 +101,11 @@ QString shown_name(const AppConfig& config, const QString& source) {
     return relative.startsWith(QLatin1String("..")) ? source : relative;
 }
 
-FileReport report_of(const FilePlan& plan, const AppConfig& config) {
-    FileReport report;
-    report.source = plan.source;
-    report.shown_name = shown_name(config, plan.source);
-    report.destination = plan.destination;
-    report.category = plan.category;
-    report.reason = plan.reason;
-    report.rule = plan.rule_name;
-    report.reason_text = plan_reason_text(plan);
-    report.duplicate_of = plan.duplicate_of;
-    report.message = plan.message;
-    report.size_bytes = plan.size_bytes;
-    report.dry_run = true;
-    return report;
-}
-
-FileReport report_of(const QString& source, const OrganizeResult& result, const OrganizeDetails& details,
-                     const AppConfig& config) {
-    FilePlan as_plan;
-    as_plan.source = source;
-    as_plan.reason = details.reason;
-    as_plan.category = result.category;
-    as_plan.destination = details.destination;
-    as_plan.rule_name = details.rule_name;
-    as_plan.classifier_step = details.classifier_step;
-    as_plan.duplicate_of = details.duplicate_of;
-    as_plan.message = result.message;
-    as_plan.size_bytes = result.file_size;
-    FileReport report = report_of(as_plan, config);
-    report.backup = details.backup;
-    report.dry_run = false;
-    return report;
-}
-
-void print_report(const FileReport& report, bool json) {
+void print_outcome(const FileOutcome& outcome, const AppConfig& config, bool json) {
     if (json) {
-        print_json(file_json(report));
+        print_json(file_json(outcome));
     } else {
-        print_line(file_line(report));
+        print_line(file_line(outcome, shown_name(config, outcome.source)));
     }
 }
 
@@ -157,50 +120,55 @@ void print_summary(const Summary& summary, const CliOptions& options) {
     }
 }
 
+// Prints each file's outcome as it comes and counts it; the watch calls it on its own thread.
+class PrintingObserver final : public RunObserver {
+public:
+    PrintingObserver(const CliOptions& options, const AppConfig& config) : options_(options), config_(config) {}
+
+    void file_done(const FileOutcome& outcome) override {
+        const std::lock_guard lock(mutex_);
+        summary_.add(outcome.reason);
+        print_outcome(outcome, config_, options_.json);
+    }
+    void batch_progress(int done, int) override {
+        if (progress_ && done > 0 && done <= files_.size()) {
+            progress_->update(done, shown_name(config_, files_[done - 1]));
+        }
+    }
+    void batch_finished(const BatchSummary&) override {
+        if (progress_) {
+            progress_->finish();
+        }
+    }
+
+    // The batch's files, for the progress line's names.
+    void set_files(const QStringList& files) {
+        files_ = files;
+        progress_.emplace(static_cast<int>(files.size()));
+    }
+    const Summary& summary() const { return summary_; }
+
+private:
+    const CliOptions& options_;
+    const AppConfig& config_;
+    std::mutex mutex_;
+    Summary summary_;
+    QStringList files_;
+    std::optional<ProgressLine> progress_;
+};
+
 // Everything one organize or watch run works with.
 struct Run {
     std::optional<AppConfig> config;
     std::unique_ptr<Database> database;
     std::unique_ptr<ContentAnalyzer> analyzer;
     std::unique_ptr<RulesEngine> rules;
-    std::unique_ptr<VovaDiverizuz> organizer; // real runs
-    std::unique_ptr<Planner> planner;         // dry runs
-    std::optional<qint64> session_id;
-    Summary summary;
-    std::mutex mutex;
-
-    // Plans or organizes one file and prints what came of it.
-    void take(const QString& path, bool json) {
-        const std::lock_guard lock(mutex);
-        FileReport report;
-        if (planner) {
-            report = report_of(planner->plan_file(path), *config);
-        } else {
-            OrganizeDetails details;
-            const OrganizeResult result = organizer->organize_file(path, &details);
-            report = report_of(path, result, details, *config);
-        }
-        summary.add(report.reason);
-        print_report(report, json);
-    }
-
-    // Reports a file the batch's screening left where it is.
-    void leave(const SkippedFile& skipped, const CliOptions& options) {
-        const std::lock_guard lock(mutex);
-        FilePlan plan;
-        plan.source = skipped.path;
-        plan.reason = skipped.reason == SkipReason::Empty ? DecisionReason::empty : DecisionReason::in_progress;
-        plan.message = skip_reason_text(skipped.reason, config->quiet_seconds);
-        plan.size_bytes = QFileInfo(skipped.path).size();
-        FileReport report = report_of(plan, *config);
-        report.dry_run = options.dry_run;
-        summary.add(report.reason);
-        print_report(report, options.json);
-    }
+    std::unique_ptr<PrintingObserver> observer;
+    std::unique_ptr<RunSession> session;
 };
 
-// Builds the run, or prints why it cannot and answers the exit status.
-std::optional<int> prepare(const CliOptions& options, Run& run, const QString& mode) {
+// Builds and prepares the run, or prints why it cannot and answers the exit status.
+std::optional<int> prepare(const CliOptions& options, Run& run, RunMode mode) {
     const QFileInfo folder(options.target);
     if (!folder.isDir()) {
         print_error(QStringLiteral("ordivane-cli: %1: folder not found: %2")
@@ -213,7 +181,7 @@ std::optional<int> prepare(const CliOptions& options, Run& run, const QString& m
         print_error(QStringLiteral("ordivane-cli: settings ignored: %1").arg(*problem));
     }
     // Auto-organize switched off in the window holds for a watch too: files are reported, not moved.
-    const bool plan_only = options.dry_run || (options.command == Command::watch && !defaults.auto_organize);
+    const bool plan_only = options.dry_run || (mode == RunMode::continuous && !defaults.auto_organize);
     if (plan_only && !options.dry_run) {
         print_error(QStringLiteral("ordivane-cli: auto_organize is off in %1: new files are reported, not moved")
                         .arg(SETTINGS_FILE));
@@ -230,12 +198,7 @@ std::optional<int> prepare(const CliOptions& options, Run& run, const QString& m
             run.rules = std::make_unique<RulesEngine>(QString::fromLatin1(RulesEngine::DEFAULT_RULES_FILE),
                                                       SystemClock::instance(), RulesEngine::FileAccess::read_only);
         } else {
-            run.database = std::make_unique<Database>();
-            // Moves that cannot be recorded would be moves nobody can undo: refuse them up front.
-            if (const QString problem = run.database->check_writable(); !problem.isEmpty()) {
-                print_error(QStringLiteral("ordivane-cli: %1").arg(problem));
-                return EXIT_FAILED;
-            }
+            run.database = std::make_unique<Database>(database_path());
             run.rules = std::make_unique<RulesEngine>();
         }
     } catch (const std::exception& error) {
@@ -243,87 +206,67 @@ std::optional<int> prepare(const CliOptions& options, Run& run, const QString& m
         return EXIT_FAILED;
     }
     run.analyzer = std::make_unique<ContentAnalyzer>();
-    if (plan_only) {
-        run.planner = std::make_unique<Planner>(*run.config, run.database.get(), run.analyzer.get(), run.rules.get());
-        return std::nullopt;
+    run.observer = std::make_unique<PrintingObserver>(options, *run.config);
+    RunOptions run_options;
+    run_options.mode = mode;
+    run_options.dry_run = plan_only;
+    run.session = std::make_unique<RunSession>(
+        *run.config, run_options, RunParts{run.database.get(), run.analyzer.get(), run.rules.get()}, *run.observer);
+    if (const QString refusal = run.session->refusal(); !refusal.isEmpty()) {
+        print_error(QStringLiteral("ordivane-cli: %1").arg(refusal));
+        return EXIT_FAILED;
     }
-    // As Start does in the window: the folders, the configuration snapshot and a session row.
-    QDir().mkpath(run.config->organized_folder);
-    QDir().mkpath(run.config->duplicate_folder);
-    run.database->save_config(config_snapshot(*run.config), QStringLiteral("Session started"));
-    const qint64 id = run.database->start_session(mode, run.config->watch_folder);
-    if (id >= 0) {
-        run.session_id = id;
+    try {
+        run.session->prepare();
+    } catch (const std::exception& error) {
+        print_error(QStringLiteral("ordivane-cli: %1").arg(QString::fromUtf8(error.what())));
+        run.session->end();
+        return EXIT_FAILED;
     }
-    run.organizer =
-        std::make_unique<VovaDiverizuz>(*run.config, run.database.get(), run.analyzer.get(), run.rules.get());
+    run.session->recover();
     return std::nullopt;
-}
-
-void end_session(Run& run) {
-    if (run.session_id && run.organizer) {
-        run.database->end_session(*run.session_id, run.organizer->get_stats().processed);
-    }
 }
 
 int organize(const CliOptions& options) {
     Run run;
-    if (const std::optional<int> status = prepare(options, run, QStringLiteral("batch"))) {
+    if (const std::optional<int> status = prepare(options, run, RunMode::batch)) {
         return *status;
     }
-    QStringList files;
     BatchSelection selection;
     try {
-        // The same screening as the window's batch: files still being written, downloaded or
-        // changed within the quiet period stay where they are.
-        const QStringList candidates = batch_candidates(*run.config);
-        selection = screen_batch_files(candidates, *run.config);
-        // Nobody is there to start the command again: a file that only just arrived is waited
-        // for, one still being written after a few quiet periods is left.
-        settle_recent_files(selection, candidates, *run.config,
-                            std::chrono::milliseconds(static_cast<qint64>(run.config->quiet_seconds * 4000)) +
-                                std::chrono::seconds(1));
-        files = selection.files;
+        // The same screening as the window's batch: files still being written or downloaded
+        // stay where they are; one that only just arrived is waited for as the batch reaches it.
+        selection = run.session->select_batch();
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot list %1: %2")
                         .arg(run.config->watch_folder, QString::fromUtf8(error.what())));
-        end_session(run);
+        run.session->end();
         return EXIT_FAILED;
     }
     for (const SkippedFile& skipped : selection.skipped) {
-        run.leave(skipped, options);
+        run.observer->file_done(run.session->skipped_outcome(skipped));
     }
-    ProgressLine progress(static_cast<int>(files.size()));
-    int done = 0;
-    for (const QString& file : files) {
-        run.take(file, options.json);
-        progress.update(++done, shown_name(*run.config, file));
-    }
-    progress.finish();
-    end_session(run);
-    print_summary(run.summary, options);
-    return run.summary.any_failed() ? EXIT_FAILED : EXIT_OK;
+    run.observer->set_files(selection.files);
+    run.session->run_batch(selection.files);
+    run.session->end();
+    print_summary(run.observer->summary(), options);
+    return run.observer->summary().any_failed() ? EXIT_FAILED : EXIT_OK;
 }
 
 int watch(const CliOptions& options) {
     Run run;
-    if (const std::optional<int> status = prepare(options, run, QStringLiteral("continuous"))) {
+    if (const std::optional<int> status = prepare(options, run, RunMode::continuous)) {
         return *status;
     }
-    FolderMonitor monitor(
-        run.config->watch_folder, [&run, &options](const QString& path) { run.take(path, options.json); },
-        watch_timings_for(run.config->quiet_seconds));
-    monitor.set_recursive(run.config->recursive,
-                          {run.config->organized_folder, run.config->duplicate_folder, run.config->backup_folder});
     stop_requested.store(false);
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
     try {
-        monitor.start();
+        run.session->start_watch();
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot watch %1: %2")
                         .arg(run.config->watch_folder, QString::fromUtf8(error.what())));
-        end_session(run);
+        run.session->end();
         return EXIT_FAILED;
     }
     if (!options.json) {
@@ -331,19 +274,20 @@ int watch(const CliOptions& options) {
     }
     // The handler only sets the flag; the stop itself runs here, where waiting is allowed.
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&monitor] {
+    QObject::connect(&poll, &QTimer::timeout, [&run] {
         if (stop_requested.load()) {
-            monitor.stop(); // finishes the file in hand
+            run.session->stop_watch(); // finishes the file in hand
             QCoreApplication::quit();
         }
     });
     poll.start(50);
     QCoreApplication::exec();
-    monitor.stop();
+    run.session->stop_watch();
+    run.session->request_stop();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    end_session(run);
-    print_summary(run.summary, options);
+    run.session->end();
+    print_summary(run.observer->summary(), options);
     return EXIT_OK;
 }
 
@@ -389,7 +333,7 @@ int undo(const CliOptions& options) {
     }
     std::unique_ptr<Database> database;
     try {
-        database = std::make_unique<Database>();
+        database = std::make_unique<Database>(database_path());
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_FAILED;
@@ -488,8 +432,8 @@ int rules_test(const CliOptions& options) {
                       RulesEngine::FileAccess::read_only);
     ContentAnalyzer analyzer;
     Planner planner(config, database.get(), &analyzer, &rules);
-    const FilePlan plan = planner.plan_file(file.absoluteFilePath());
-    print_report(report_of(plan, config), options.json);
+    const FileOutcome plan = planner.plan_file(file.absoluteFilePath());
+    print_outcome(plan, config, options.json);
     return plan.reason == DecisionReason::error ? EXIT_FAILED : EXIT_OK;
 }
 

@@ -31,38 +31,37 @@ std::string utf8(const QString& text) {
 
 } // namespace
 
-nlohmann::ordered_json file_json(const FileReport& report) {
+nlohmann::ordered_json file_json(const FileOutcome& outcome) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object["source"] = utf8(report.source);
-    if (!report.destination.isEmpty()) {
-        object["destination"] = utf8(report.destination);
+    object["source"] = utf8(outcome.source);
+    if (!outcome.destination.isEmpty()) {
+        object["destination"] = utf8(outcome.destination);
     }
-    object["category"] = utf8(report.category);
-    object["reason"] = utf8(reason_key(report.reason));
-    if (report.reason == DecisionReason::rule) {
-        object["rule"] = utf8(report.rule);
+    object["category"] = utf8(outcome.category);
+    object["reason"] = utf8(reason_key(outcome.reason));
+    if (outcome.reason == DecisionReason::rule) {
+        object["rule"] = utf8(outcome.rule_name);
     }
-    object["message"] = utf8(report.message);
-    object["size_bytes"] = report.size_bytes;
-    object["dry_run"] = report.dry_run;
-    if (report.reason == DecisionReason::duplicate && !report.duplicate_of.isEmpty()) {
-        object["duplicate_of"] = utf8(report.duplicate_of);
+    object["message"] = utf8(outcome.message);
+    object["size_bytes"] = outcome.size;
+    object["dry_run"] = outcome.dry_run;
+    if (outcome.reason == DecisionReason::duplicate && !outcome.duplicate_of.isEmpty()) {
+        object["duplicate_of"] = utf8(outcome.duplicate_of);
     }
-    if (!report.backup.isEmpty()) {
-        object["backup"] = utf8(report.backup);
+    if (!outcome.backup.isEmpty()) {
+        object["backup"] = utf8(outcome.backup);
     }
     return object;
 }
 
-QString file_line(const FileReport& report) {
-    if (!report.destination.isEmpty()) {
-        const QString line =
-            QStringLiteral("%1 -> %2 (%3)").arg(report.shown_name, report.destination, report.reason_text);
-        return report.backup.isEmpty() ? line : line + QStringLiteral(" [backup %1]").arg(report.backup);
+QString file_line(const FileOutcome& outcome, const QString& shown_name) {
+    if (!outcome.destination.isEmpty()) {
+        const QString line = QStringLiteral("%1 -> %2 (%3)").arg(shown_name, outcome.destination, reason_text(outcome));
+        return outcome.backup.isEmpty() ? line : line + QStringLiteral(" [backup %1]").arg(outcome.backup);
     }
-    const bool failed = report.reason == DecisionReason::error || report.reason == DecisionReason::missing;
+    const bool failed = outcome.reason == DecisionReason::error || outcome.reason == DecisionReason::missing;
     return QStringLiteral("%1 %2 (%3)")
-        .arg(report.shown_name, failed ? QStringLiteral("failed") : QStringLiteral("stays"), report.reason_text);
+        .arg(shown_name, failed ? QStringLiteral("failed") : QStringLiteral("stays"), reason_text(outcome));
 }
 
 int Summary::total() const {

@@ -4,7 +4,7 @@
 // What ordivane-cli prints about each file: a line for a person, or one JSON object per line,
 // and the summary of counts per reason at the end.
 
-#include "app/core/organizer/decision.h"
+#include "app/core/organizer/file_outcome.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -18,30 +18,14 @@
 
 namespace ordivane::cli {
 
-// One file's outcome, from a plan or from a real run.
-struct FileReport {
-    QString source;      // absolute
-    QString shown_name;  // the source relative to the folder organized
-    QString destination; // absolute; empty when the file stays
-    QString category;
-    DecisionReason reason = DecisionReason::error;
-    QString rule;        // with reason rule
-    QString reason_text; // "rule \"Invoices\"", "classifier, by extension", ...
-    QString duplicate_of;
-    QString message;
-    qint64 size_bytes = 0;
-    bool dry_run = false;
-    QString backup; // the checked copy made before the move; empty without one
-};
-
 // source, destination (only when the file moves), category, reason, rule (only with reason
 // rule), message, size_bytes, dry_run; duplicate_of when a repeat's earlier place is known,
 // backup when a copy was made before the move.
-nlohmann::ordered_json file_json(const FileReport& report);
+nlohmann::ordered_json file_json(const FileOutcome& outcome);
 
 // "report.pdf -> /w/Organized/Finance/report.pdf (rule \"Invoices\")", or
-// "big.iso stays (too large: File too large (1200.0MB))".
-QString file_line(const FileReport& report);
+// "big.iso stays (too large: File too large (1200.0MB))"; `shown_name` names the file.
+QString file_line(const FileOutcome& outcome, const QString& shown_name);
 
 // Counts per reason.
 class Summary {

@@ -55,40 +55,6 @@ std::optional<QString> reason_to_leave(const QString& path, const QFileInfo& inf
 
 } // namespace
 
-QString reason_key(DecisionReason reason) {
-    switch (reason) {
-    case DecisionReason::rule:
-        return QStringLiteral("rule");
-    case DecisionReason::content:
-        return QStringLiteral("content");
-    case DecisionReason::classifier:
-        return QStringLiteral("classifier");
-    case DecisionReason::duplicate:
-        return QStringLiteral("duplicate");
-    case DecisionReason::too_large:
-        return QStringLiteral("too_large");
-    case DecisionReason::in_progress:
-        return QStringLiteral("in_progress");
-    case DecisionReason::empty:
-        return QStringLiteral("empty");
-    case DecisionReason::filtered:
-        return QStringLiteral("filtered");
-    case DecisionReason::left_by_rule:
-        return QStringLiteral("left_by_rule");
-    case DecisionReason::missing:
-        return QStringLiteral("missing");
-    case DecisionReason::error:
-        break;
-    }
-    return QStringLiteral("error");
-}
-
-bool left_alone_on_purpose(DecisionReason reason) {
-    return reason == DecisionReason::too_large || reason == DecisionReason::in_progress ||
-           reason == DecisionReason::empty || reason == DecisionReason::filtered ||
-           reason == DecisionReason::left_by_rule;
-}
-
 QString decided_name_of(const QString& path) {
     QString trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) {
@@ -140,7 +106,7 @@ QString filtered_message() {
 }
 
 void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
-                         FileDecision& decision) const {
+                         FileOutcome& decision, std::optional<QString>& digest) const {
     const std::string name_text = decided_name_of(file_path).toStdString();
 
     const QFileInfo info(file_path);
@@ -184,8 +150,8 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     }
 
     if (config_.enable_duplicates) {
-        decision.digest = DuplicateDetector().compute_hash(file_path);
-        if (const std::optional<QString> earlier = check_duplicate(*decision.digest, file_path, decision.size)) {
+        digest = DuplicateDetector().compute_hash(file_path);
+        if (const std::optional<QString> earlier = check_duplicate(*digest, file_path, decision.size)) {
             decision.reason = DecisionReason::duplicate;
             decision.category = QStringLiteral("Duplicates");
             decision.duplicate_of = *earlier;

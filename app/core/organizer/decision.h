@@ -7,6 +7,7 @@
 // check its caller hands in, so the organizer can register while a plan only looks.
 
 #include "app/core/organizer/config.h"
+#include "app/core/organizer/file_outcome.h"
 #include "app/core/organizer/file_type_filter.h"
 
 #include <QString>
@@ -22,45 +23,6 @@ class Database;
 class FileClassifier;
 class RulesEngine;
 
-// Why a file goes where it goes, or why it stays. in_progress, empty and filtered are files
-// left alone on purpose by the batch selection and the watch; left_by_rule by a rule that says
-// to leave the file, or asks for what this build does not carry out.
-enum class DecisionReason {
-    rule,
-    content,
-    classifier,
-    duplicate,
-    too_large,
-    in_progress,
-    empty,
-    filtered,
-    left_by_rule,
-    missing,
-    error
-};
-
-// The JSON and command-line spelling: "rule", "too_large", ...
-QString reason_key(DecisionReason reason);
-// Whether a file with this reason is left where it is on purpose (not a failure).
-bool left_alone_on_purpose(DecisionReason reason);
-
-// Which table of the classifier gave the category.
-enum class ClassifierStep { extension, keyword };
-
-// What the decider found out about one file, filled step by step so that a failure half-way
-// still tells what was read before it (size, digest).
-struct FileDecision {
-    DecisionReason reason = DecisionReason::error;
-    qint64 size = 0;
-    std::optional<QString> digest;
-    QString category;   // empty when the file stays
-    QString rule_name;  // with reason rule or left_by_rule
-    QString final_name; // with reason rule: the name the rule's template gives; empty: the file's own
-    ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
-    QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
-    QString message;      // with too_large and error: the reason in words
-};
-
 // The registry's answer for a digest: absent when the bytes are new, otherwise the place the
 // earlier file was recorded at (may be empty when the store does not know it).
 using DuplicateCheck = std::function<std::optional<QString>(const QString& digest, const QString& source, qint64 size)>;
@@ -72,12 +34,14 @@ public:
     FileDecider(const AppConfig& config, const FileClassifier& classifier, ContentAnalyzer* content_analyzer,
                 RulesEngine* rules_engine);
 
-    // Fills `decision` for the file at `file_path`. `check_duplicate` is only asked when
-    // detection is on. With `announce` the category steps write the organizer's log lines.
-    // Throws when reading the file fails (size, fingerprint); the failure is the caller's
-    // unexpected-failure path, with `decision` holding what was read until then.
-    void decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
-                FileDecision& decision) const;
+    // Fills the reason, category, rule, classifier step, duplicate_of, size and (for a file that
+    // stays) the message of `outcome` for the file at `file_path`, and `digest` when the content
+    // was fingerprinted. `check_duplicate` is only asked when detection is on. With `announce`
+    // the category steps write the organizer's log lines. Throws when reading the file fails
+    // (size, fingerprint); the failure is the caller's unexpected-failure path, with `outcome`
+    // and `digest` holding what was read until then.
+    void decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce, FileOutcome& outcome,
+                std::optional<QString>& digest) const;
 
 private:
     const AppConfig& config_;

@@ -11,11 +11,9 @@
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/backup.h"
-#include "app/core/organizer/move_recovery.h"
 #include "app/core/rules_engine/rules_engine.h"
 
 #include "app/core/platform/native_path.h"
-#include <QScopeGuard>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,10 +66,8 @@ VovaDiverizuz::VovaDiverizuz(AppConfig config, Database* database, ContentAnalyz
       content_analyzer_(content_analyzer), rules_engine_(rules_engine),
       decider_(config_, *classifier_, content_analyzer_, rules_engine_) {
     if (database_ == nullptr) {
-        owned_database_ = std::make_unique<Database>();
-        database_ = owned_database_.get();
+        throw std::invalid_argument("the organizer needs a store to record its moves");
     }
-    recover_interrupted_moves(*database_, {config_.organized_folder, config_.duplicate_folder});
 }
 
 void VovaDiverizuz::halt(const QString& reason) {
@@ -145,29 +141,39 @@ OrganizerStats VovaDiverizuz::get_stats() const {
     return {stats_.processed.load(), stats_.duplicates.load(), stats_.errors.load()};
 }
 
-OrganizeResult VovaDiverizuz::organize_file(const QString& file_path) {
-    return organize_file(file_path, nullptr);
-}
-
-OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDetails* details) {
+FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
     const QString& source = file_path;
     const QString name = decided_name_of(file_path);
     const std::string name_text = name.toStdString();
-    FileDecision decision;
-    qint64& size = decision.size;
-    std::optional<QString>& digest = decision.digest;
-    QString moved_to;
+    FileOutcome outcome;
+    outcome.source = file_path;
+    qint64& size = outcome.size;
+    std::optional<QString> digest;
     std::optional<QString> backup;
-    const auto report_details = qScopeGuard([&] {
-        if (details != nullptr) {
-            *details = {decision.reason,       moved_to,
-                        decision.rule_name,    decision.classifier_step,
-                        decision.duplicate_of, backup.value_or(QString())};
-        }
-    });
+
+    // A failure keeps what was read before it (size, the rule that named a bad target) and
+    // nothing of a destination.
+    const auto failed = [&](const QString& message) {
+        outcome.success = false;
+        outcome.message = message;
+        outcome.category.clear();
+        outcome.destination.clear();
+        outcome.final_name.clear();
+        outcome.backup.clear();
+        return outcome;
+    };
+    const auto moved = [&](const QString& destination, const QString& message) {
+        outcome.success = true;
+        outcome.destination = destination;
+        outcome.final_name = file_name_of(destination);
+        outcome.backup = backup.value_or(QString());
+        outcome.message = message;
+        return outcome;
+    };
 
     if (halted_.load()) {
-        return {false, QStringLiteral("Error: ") + halt_message_, QString(), 0, QString(), true};
+        outcome.reason = DecisionReason::error;
+        return failed(QStringLiteral("Error: ") + halt_message_);
     }
     const auto recorded = [&](qint64 id) {
         if (id < 0) {
@@ -175,13 +181,13 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
         }
     };
     const auto unexpected_failure = [&](const QString& error) {
-        decision.reason = DecisionReason::error;
+        outcome.reason = DecisionReason::error;
         if (!halted_.load()) {
             recorded(
                 database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, digest, false, error));
             database_->update_statistics(ERRORS_CATEGORY, 0, 0, 0, 1);
         }
-        return OrganizeResult{false, QStringLiteral("Error: ") + error, QString(), size, QString(), halted_.load()};
+        return failed(QStringLiteral("Error: ") + error);
     };
 
     // A repeat only when a recorded move filed this content and that copy is still there.
@@ -202,72 +208,70 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
     };
 
     try {
-        decider_.decide(file_path, find_repeat, true, decision);
-        if (decision.reason == DecisionReason::error) {
-            app_logger().warn("{}: {}", name_text, decision.message.toStdString());
+        decider_.decide(file_path, find_repeat, true, outcome, digest);
+        if (outcome.reason == DecisionReason::error) {
+            app_logger().warn("{}: {}", name_text, outcome.message.toStdString());
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
-                                              decision.message));
-            return {false, decision.message, QString(), 0, QString(), halted_.load()};
+                                              outcome.message));
+            size = 0;
+            return failed(outcome.message);
         }
-        if (decision.reason == DecisionReason::missing) {
+        if (outcome.reason == DecisionReason::missing) {
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
                                               FILE_NOT_FOUND));
-            return {false, FILE_NOT_FOUND, QString(), 0, QString(), halted_.load()};
+            size = 0;
+            return failed(FILE_NOT_FOUND);
         }
 
-        if (decision.reason == DecisionReason::too_large) {
-            const QString message = decision.message;
+        if (outcome.reason == DecisionReason::too_large) {
+            const QString message = outcome.message;
             app_logger().warn("{}: {}", name_text, message.toStdString());
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, size, std::nullopt, false,
                                               message));
-            return {false, message, QString(), size, QString(), halted_.load()};
+            return failed(message);
         }
 
-        if (left_alone_on_purpose(decision.reason)) {
+        if (left_alone_on_purpose(outcome.reason)) {
             // Left where it is, unrecorded: nothing happened to it, and a later run takes it once
             // the download is done or the placeholder is filled.
-            app_logger().info("Leaving {} in place: {}", name_text, decision.message.toStdString());
-            return {false, decision.message, QString(), size, QString(), halted_.load()};
+            app_logger().info("Leaving {} in place: {}", name_text, outcome.message.toStdString());
+            return failed(outcome.message);
         }
 
-        if (decision.reason == DecisionReason::duplicate) {
-            {
-                // The digest is registered together with the move that files it, never before.
-                make_folders(config_.duplicate_folder);
-                back_up();
-                qint64 operation_id = -1;
-                const QString moved = move_recorded(DUPLICATE, source, config_.duplicate_folder, name, name,
-                                                    DUPLICATES_CATEGORY, size, digest, &operation_id);
-                moved_to = moved;
-                stats_.duplicates.fetch_add(1);
-                stats_.processed.fetch_add(1);
-                record_backup(operation_id);
-                return {
-                    true,          QStringLiteral("Duplicate detected"), DUPLICATES_CATEGORY, size, file_name_of(moved),
-                    halted_.load()};
-            }
+        if (outcome.reason == DecisionReason::duplicate) {
+            // The digest is registered together with the move that files it, never before.
+            make_folders(config_.duplicate_folder);
+            back_up();
+            qint64 operation_id = -1;
+            const QString destination = move_recorded(DUPLICATE, source, config_.duplicate_folder, name, name,
+                                                      DUPLICATES_CATEGORY, size, digest, &operation_id);
+            stats_.duplicates.fetch_add(1);
+            stats_.processed.fetch_add(1);
+            record_backup(operation_id);
+            outcome.category = DUPLICATES_CATEGORY;
+            return moved(destination, QStringLiteral("Duplicate detected"));
         }
 
-        const std::optional<QString> category = decision.category;
-
-        const QString destination_folder = category_folder(config_.organized_folder, *category);
+        const QString category = outcome.category;
+        const QString destination_folder = category_folder(config_.organized_folder, category);
         make_folders(destination_folder);
         back_up();
         qint64 operation_id = -1;
-        const QString moved = move_recorded(ORGANIZE, source, destination_folder, name,
-                                            decision.final_name.isEmpty() ? name : decision.final_name, *category, size,
-                                            digest, &operation_id);
-        moved_to = moved;
+        // The decision names the file's new name when a rule renames it.
+        const QString target_name = outcome.final_name.isEmpty() ? name : outcome.final_name;
+        const QString destination = move_recorded(ORGANIZE, source, destination_folder, name, target_name, category,
+                                                  size, digest, &operation_id);
 
         stats_.processed.fetch_add(1);
         record_backup(operation_id);
-        app_logger().info("Organized {} to {}", name_text, category->toStdString());
-        return {true, QStringLiteral("Moved to ") + *category, *category, size, file_name_of(moved), halted_.load()};
+        app_logger().info("Organized {} to {}", name_text, category.toStdString());
+        return moved(destination, QStringLiteral("Moved to ") + category);
     } catch (const RecordingFailed& error) {
         // Nothing moved and nothing can be recorded: the file stays, counted as an error.
         stats_.errors.fetch_add(1);
         app_logger().error("Error organizing {}: {}", file_path.toStdString(), error.what());
-        return {false, QStringLiteral("Error: ") + halt_message_, QString(), size, QString(), true};
+        outcome.reason = DecisionReason::error;
+        return failed(QStringLiteral("Error: ") + halt_message_);
     } catch (const std::exception& error) {
         stats_.errors.fetch_add(1);
         log_error_with_trace(fmt::format("Error organizing {}: {}", file_path.toStdString(), error.what()), error);
@@ -279,13 +283,6 @@ OrganizeResult VovaDiverizuz::organize_file(const QString& file_path, OrganizeDe
                              std::current_exception());
         return unexpected_failure(text);
     }
-}
-
-QString feed_message(const OrganizeResult& result, const QString& original_name) {
-    if (!result.success || result.final_name.isEmpty() || result.final_name == original_name) {
-        return result.message;
-    }
-    return result.message + QStringLiteral(" as ") + result.final_name;
 }
 
 } // namespace ordivane

@@ -7,6 +7,7 @@
 #include "app/core/organizer/config.h"
 #include "app/core/organizer/decision.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/organizer/file_outcome.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -24,32 +25,6 @@ class FileClassifier;
 class ContentAnalyzer;
 class RulesEngine;
 
-// What one organize_file call came to. category is empty on failure.
-struct OrganizeResult {
-    bool success = false;
-    QString message;
-    QString category;
-    qint64 file_size = 0;
-    QString final_name; // the file's name where it was moved (a_2.txt after a collision); empty on failure
-    // The store stopped recording: this file and every later one are left where they are, and
-    // the run should end (message says why).
-    bool halted = false;
-};
-
-// How one organize_file call decided, for front ends that say why a file went where it went.
-struct OrganizeDetails {
-    DecisionReason reason = DecisionReason::error;
-    QString destination; // where the file ended up; empty when it stayed
-    QString rule_name;   // with reason rule
-    ClassifierStep classifier_step = ClassifierStep::extension;
-    QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
-    QString backup;       // the checked copy made before the move; empty without one
-};
-
-// The result's message as the activity feed shows it: the final name follows when the move had
-// to rename the file ("Moved to Documents as a_2.txt"), so two such lines never look alike.
-QString feed_message(const OrganizeResult& result, const QString& original_name);
-
 // A copy of the organizer's counters.
 struct OrganizerStats {
     qint64 processed = 0;  // files moved, repeats included
@@ -59,24 +34,21 @@ struct OrganizerStats {
 
 class VovaDiverizuz {
 public:
-    // The store, analyzer and rules engine are borrowed and must outlive the organizer; any
-    // of them may be null. Without a store the organizer opens its own at the default
-    // location. Construction first resolves the moves a stopped process left open in the store
-    // and removes stale partial copies in the organized and duplicates folders
-    // (recover_interrupted_moves), so a run starts from a history that matches the disk.
-    explicit VovaDiverizuz(AppConfig config, Database* database = nullptr, ContentAnalyzer* content_analyzer = nullptr,
-                           RulesEngine* rules_engine = nullptr);
+    // The store, analyzer and rules engine are borrowed and must outlive the organizer; the
+    // analyzer and the rules engine may be null, the store may not (std::invalid_argument).
+    // Moves a stopped process left open are not this class's business: a run resolves them
+    // first (recover_interrupted_moves), so it starts from a history that matches the disk.
+    VovaDiverizuz(AppConfig config, Database* database, ContentAnalyzer* content_analyzer = nullptr,
+                  RulesEngine* rules_engine = nullptr);
     ~VovaDiverizuz();
     VovaDiverizuz(const VovaDiverizuz&) = delete;
     VovaDiverizuz& operator=(const VovaDiverizuz&) = delete;
 
-    // Never throws: every failure ends in a result with success false. Each move is recorded as
-    // an intent before the file moves and completed after; when the intent cannot be recorded
-    // the file is not moved. Once the store fails to record, the organizer halts: every later
-    // call leaves its file alone and answers halted.
-    OrganizeResult organize_file(const QString& file_path);
-    // Same, also telling how it decided when `details` is not null.
-    OrganizeResult organize_file(const QString& file_path, OrganizeDetails* details);
+    // Never throws: every failure ends in an outcome with success false (category empty). Each
+    // move is recorded as an intent before the file moves and completed after; when the intent
+    // cannot be recorded the file is not moved. Once the store fails to record, the organizer
+    // halts (halted()): every later call leaves its file alone.
+    FileOutcome organize_file(const QString& file_path);
 
     // Steps of a move, named for observers: "intent_recorded" (before the file moves),
     // "copied" (across file systems: the hidden copy is complete, not yet in place) and
@@ -117,7 +89,6 @@ private:
     const AppConfig config_;
     std::unique_ptr<FileClassifier> classifier_;
     DuplicateDetector duplicate_detector_;
-    std::unique_ptr<Database> owned_database_;
     Database* database_;
     ContentAnalyzer* content_analyzer_;
     RulesEngine* rules_engine_;

@@ -61,30 +61,37 @@ QString Planner::planned_unique_path(const QString& folder, const QString& name)
     return chosen;
 }
 
-FilePlan Planner::plan_file(const QString& file_path) {
-    FilePlan plan;
+FileOutcome Planner::plan_file(const QString& file_path) {
+    FileOutcome plan;
     plan.source = file_path;
-    FileDecision decision;
+    plan.dry_run = true;
+    std::optional<QString> digest;
     const auto look_up = [this](const QString& digest, const QString& source, qint64) -> std::optional<QString> {
         if (const auto earlier = planned_digests_.constFind(digest); earlier != planned_digests_.constEnd()) {
             return *earlier;
         }
         return database_ != nullptr ? filed_copy_of(*database_, digest, source) : std::nullopt;
     };
+    // A failure keeps the size read and the rule that named an unusable target, nothing else.
+    const auto failed = [&](const QString& message) {
+        FileOutcome failure;
+        failure.source = file_path;
+        failure.dry_run = true;
+        failure.reason = DecisionReason::error;
+        failure.size = plan.size;
+        failure.rule_name = plan.rule_name;
+        failure.message = message;
+        return failure;
+    };
     try {
-        decider_.decide(file_path, look_up, false, decision);
-        plan.reason = decision.reason;
-        plan.size_bytes = decision.size;
-        plan.category = decision.category;
-        plan.rule_name = decision.rule_name;
-        plan.classifier_step = decision.classifier_step;
-        plan.duplicate_of = decision.duplicate_of;
+        decider_.decide(file_path, look_up, false, plan, digest);
         const QString name = decided_name_of(file_path);
         // Registered before the destination is worked out, as the organizer registers it.
-        if (decision.digest && decision.reason != DecisionReason::duplicate) {
-            planned_digests_.insert(*decision.digest, QString());
+        if (digest && plan.reason != DecisionReason::duplicate) {
+            planned_digests_.insert(*digest, QString());
         }
-        switch (decision.reason) {
+        QString folder;
+        switch (plan.reason) {
         case DecisionReason::missing:
         case DecisionReason::too_large:
         case DecisionReason::in_progress:
@@ -92,47 +99,40 @@ FilePlan Planner::plan_file(const QString& file_path) {
         case DecisionReason::filtered:
         case DecisionReason::left_by_rule:
         case DecisionReason::error:
-            plan.message = decision.message;
             plan.category.clear();
             return plan;
         case DecisionReason::duplicate:
-            plan.destination_folder = config_.duplicate_folder;
+            folder = config_.duplicate_folder;
             plan.message = QStringLiteral("Duplicate detected");
             break;
         case DecisionReason::rule:
         case DecisionReason::content:
         case DecisionReason::classifier:
-            plan.destination_folder = category_folder(config_.organized_folder, decision.category);
-            plan.message = QStringLiteral("Moved to ") + decision.category;
+            folder = category_folder(config_.organized_folder, plan.category);
+            plan.message = QStringLiteral("Moved to ") + plan.category;
             break;
         }
-        plan.destination =
-            planned_unique_path(plan.destination_folder, decision.final_name.isEmpty() ? name : decision.final_name);
-        if (decision.digest && decision.reason != DecisionReason::duplicate) {
-            planned_digests_[*decision.digest] = plan.destination;
+        plan.destination = planned_unique_path(folder, plan.final_name.isEmpty() ? name : plan.final_name);
+        plan.final_name = file_name_of(plan.destination);
+        plan.success = true;
+        if (digest && plan.reason != DecisionReason::duplicate) {
+            planned_digests_[*digest] = plan.destination;
         }
     } catch (const std::exception& error) {
         app_logger().error("Planning failed for {}: {}", file_path.toStdString(), error.what());
-        plan = FilePlan{};
-        plan.source = file_path;
-        plan.reason = DecisionReason::error;
-        plan.size_bytes = decision.size;
-        plan.rule_name = decision.rule_name; // a rule whose target cannot be used still names itself
-        plan.message = QStringLiteral("Error: ") + QString::fromStdString(error.what());
+        return failed(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
     } catch (...) {
         app_logger().error("Planning failed for {}: unknown error", file_path.toStdString());
-        plan = FilePlan{};
-        plan.source = file_path;
-        plan.reason = DecisionReason::error;
-        plan.size_bytes = decision.size;
-        plan.message = QStringLiteral("Error: unknown error");
+        FileOutcome failure = failed(QStringLiteral("Error: unknown error"));
+        failure.rule_name.clear();
+        return failure;
     }
     return plan;
 }
 
-QList<FilePlan> Planner::plan_batch(const QStringList& files, const PlanProgress& progress,
-                                    const std::atomic<bool>* cancel) {
-    QList<FilePlan> plans;
+QList<FileOutcome> Planner::plan_batch(const QStringList& files, const PlanProgress& progress,
+                                       const std::atomic<bool>* cancel) {
+    QList<FileOutcome> plans;
     plans.reserve(files.size());
     const int total = static_cast<int>(files.size());
     for (const QString& file : files) {
@@ -145,36 +145,6 @@ QList<FilePlan> Planner::plan_batch(const QStringList& files, const PlanProgress
         }
     }
     return plans;
-}
-
-QString plan_reason_text(const FilePlan& plan) {
-    switch (plan.reason) {
-    case DecisionReason::rule:
-        return QStringLiteral("rule \"%1\"").arg(plan.rule_name);
-    case DecisionReason::content:
-        return QStringLiteral("content analysis");
-    case DecisionReason::classifier:
-        return plan.classifier_step == ClassifierStep::keyword ? QStringLiteral("classifier, by keyword")
-                                                               : QStringLiteral("classifier, by extension");
-    case DecisionReason::duplicate:
-        return plan.duplicate_of.isEmpty() ? QStringLiteral("duplicate")
-                                           : QStringLiteral("duplicate of %1").arg(plan.duplicate_of);
-    case DecisionReason::too_large:
-        return QStringLiteral("too large: ") + plan.message;
-    case DecisionReason::in_progress:
-        return QStringLiteral("still downloading");
-    case DecisionReason::empty:
-        return QStringLiteral("empty");
-    case DecisionReason::filtered:
-        return QStringLiteral("filtered out");
-    case DecisionReason::left_by_rule:
-        return plan.message;
-    case DecisionReason::missing:
-        return QStringLiteral("missing: ") + plan.message;
-    case DecisionReason::error:
-        break;
-    }
-    return plan.message;
 }
 
 } // namespace ordivane

@@ -27,22 +27,6 @@ class Database;
 class FileClassifier;
 class RulesEngine;
 
-// The plan for one file.
-struct FilePlan {
-    QString source;
-    DecisionReason reason = DecisionReason::error;
-    QString category;           // empty when the file stays
-    QString destination_folder; // empty when the file stays
-    QString destination;        // the full path with the final name; empty when the file stays
-    QString rule_name;          // with reason rule
-    ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
-    QString duplicate_of; // with reason duplicate: the earlier file's recorded destination
-    QString message;      // what the organizer would report ("Moved to Finance", ...)
-    qint64 size_bytes = 0;
-
-    bool moves() const { return !destination.isEmpty(); }
-};
-
 // Called after each planned file with (files planned so far, total).
 using PlanProgress = std::function<void(int done, int total)>;
 
@@ -59,12 +43,13 @@ public:
     // The plan for one file. Successive calls plan one batch: a file with the bytes of a file
     // planned earlier is its repeat, and a name planned earlier in a folder counts as taken.
     // Never throws.
-    FilePlan plan_file(const QString& file_path);
+    // The outcome has dry_run set and success telling whether the file would move.
+    FileOutcome plan_file(const QString& file_path);
 
     // Plans `files` in order. Stops early when `cancel` becomes true (the plans made so far
     // are returned).
-    QList<FilePlan> plan_batch(const QStringList& files, const PlanProgress& progress = {},
-                               const std::atomic<bool>* cancel = nullptr);
+    QList<FileOutcome> plan_batch(const QStringList& files, const PlanProgress& progress = {},
+                                  const std::atomic<bool>* cancel = nullptr);
 
     // Forgets the digests and names of the files planned so far.
     void reset();
@@ -81,8 +66,5 @@ private:
     QHash<QString, QString> planned_digests_; // digest -> planned destination
     QSet<QString> planned_paths_;
 };
-
-// A plain sentence for why: rule "Invoices", content analysis, classifier (by extension), ...
-QString plan_reason_text(const FilePlan& plan);
 
 } // namespace ordivane

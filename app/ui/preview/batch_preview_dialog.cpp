@@ -124,7 +124,7 @@ void BatchPreviewDialog::on_planned(bool cancelled) {
 void BatchPreviewDialog::fill_table() {
     model_->set_plans(plans_, output_folder_);
     QMap<QString, int> counts;
-    for (const FilePlan& plan : plans_) {
+    for (const FileOutcome& plan : plans_) {
         counts[plan.moves() ? plan.category : tr("stays (%1)").arg(reason_key(plan.reason))] += 1;
     }
     QStringList parts;

@@ -52,7 +52,7 @@ public:
     void plan();
     void cancel() { cancel_.store(true); }
     // Valid once `planned` has been received.
-    const QList<FilePlan>& plans() const { return plans_; }
+    const QList<FileOutcome>& plans() const { return plans_; }
 
 Q_SIGNALS:
     void progress(int done, int total);
@@ -61,7 +61,7 @@ Q_SIGNALS:
 private:
     PlanInputs inputs_;
     std::atomic<bool> cancel_{false};
-    QList<FilePlan> plans_;
+    QList<FileOutcome> plans_;
 };
 
 class PlanTableModel;
@@ -82,7 +82,7 @@ public:
 
     QStringList ticked_files() const;
     bool plan_ready() const { return ready_; }
-    const QList<FilePlan>& plans() const { return plans_; }
+    const QList<FileOutcome>& plans() const { return plans_; }
     PlanTableModel* model() const { return model_; }
 
 Q_SIGNALS:
@@ -108,7 +108,7 @@ private:
     QPushButton* cancel_button_ = nullptr;
     QThread* thread_ = nullptr;
     PlanWorker* worker_ = nullptr;
-    QList<FilePlan> plans_;
+    QList<FileOutcome> plans_;
     QString output_folder_;
     bool ready_ = false;
 };

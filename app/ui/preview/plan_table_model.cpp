@@ -8,14 +8,14 @@
 
 namespace ordivane::ui {
 
-void PlanTableModel::set_plans(const QList<FilePlan>& plans, const QString& output_folder) {
+void PlanTableModel::set_plans(const QList<FileOutcome>& plans, const QString& output_folder) {
     beginResetModel();
     plans_ = plans;
     output_folder_ = QDir::cleanPath(output_folder);
     ticked_.clear();
     ticked_.reserve(plans_.size());
     ticked_count_ = 0;
-    for (const FilePlan& plan : plans_) {
+    for (const FileOutcome& plan : plans_) {
         ticked_.append(plan.moves());
         ticked_count_ += plan.moves() ? 1 : 0;
     }
@@ -54,7 +54,7 @@ int PlanTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : COLUMN_COUNT;
 }
 
-QString PlanTableModel::destination_text(const FilePlan& plan) const {
+QString PlanTableModel::destination_text(const FileOutcome& plan) const {
     if (!plan.moves()) {
         return tr("stays in place");
     }
@@ -71,7 +71,7 @@ QVariant PlanTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= plans_.size()) {
         return {};
     }
-    const FilePlan& plan = plans_.at(index.row());
+    const FileOutcome& plan = plans_.at(index.row());
     if (role == Qt::CheckStateRole) {
         if (index.column() == FILE_COLUMN && plan.moves()) {
             return ticked_.at(index.row()) ? Qt::Checked : Qt::Unchecked;
@@ -83,11 +83,11 @@ QVariant PlanTableModel::data(const QModelIndex& index, int role) const {
         case FILE_COLUMN:
             return file_name_of(plan.source);
         case SIZE_COLUMN:
-            return human_size(plan.size_bytes);
+            return human_size(plan.size);
         case DESTINATION_COLUMN:
             return destination_text(plan);
         case REASON_COLUMN:
-            return plan_reason_text(plan);
+            return reason_text(plan);
         default:
             return {};
         }
@@ -99,7 +99,7 @@ QVariant PlanTableModel::data(const QModelIndex& index, int role) const {
         case DESTINATION_COLUMN:
             return plan.moves() ? QDir::toNativeSeparators(plan.destination) : QVariant();
         case REASON_COLUMN:
-            return plan_reason_text(plan);
+            return reason_text(plan);
         default:
             return {};
         }

@@ -22,8 +22,8 @@ public:
     explicit PlanTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     // Every file that moves starts ticked; a file that stays has no tick to give.
-    void set_plans(const QList<FilePlan>& plans, const QString& output_folder);
-    const QList<FilePlan>& plans() const { return plans_; }
+    void set_plans(const QList<FileOutcome>& plans, const QString& output_folder);
+    const QList<FileOutcome>& plans() const { return plans_; }
 
     // Ticks (or clears) every file that moves.
     void set_all_ticked(bool ticked);
@@ -42,9 +42,9 @@ Q_SIGNALS:
     void ticks_changed(int ticked);
 
 private:
-    QString destination_text(const FilePlan& plan) const;
+    QString destination_text(const FileOutcome& plan) const;
 
-    QList<FilePlan> plans_;
+    QList<FileOutcome> plans_;
     QList<bool> ticked_;
     int ticked_count_ = 0;
     QString output_folder_;

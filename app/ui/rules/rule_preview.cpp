@@ -18,7 +18,7 @@ namespace {
 // Long enough that a word typed at once is planned once.
 constexpr int TYPING_PAUSE_MS = 250;
 
-QString outcome_of(const FilePlan& plan, const QString& watch_folder) {
+QString outcome_of(const FileOutcome& plan, const QString& watch_folder) {
     if (plan.moves()) {
         const QString where = QDir(watch_folder).relativeFilePath(plan.destination);
         return QStringLiteral("→ ") + where;
@@ -26,7 +26,7 @@ QString outcome_of(const FilePlan& plan, const QString& watch_folder) {
     if (plan.reason == DecisionReason::error) {
         return plan.message;
     }
-    return QStringLiteral("stays: ") + plan_reason_text(plan);
+    return QStringLiteral("stays: ") + reason_text(plan);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ QList<RulePreviewRow> preview_rows(const AppConfig& config, const Rule& rule, in
             break;
         }
         ++seen;
-        const FilePlan plan = planner.plan_file(path);
+        const FileOutcome plan = planner.plan_file(path);
         if (plan.rule_name != shown.name) {
             continue; // taken by the rule, but not by the run (filtered, too large, ...)
         }

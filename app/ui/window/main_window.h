@@ -16,6 +16,7 @@
 //   main_window_tray.cpp     the tray integration
 // The tabs' own widgets live in dashboard_tab, settings_tab, rules_tab and logs_tab.
 
+#include "app/core/organizer/file_outcome.h"
 #include "app/ui/window/thread_keeper.h"
 #include "app/ui/workers/update_check_thread.h"
 
@@ -109,18 +110,17 @@ public:
     void start_continuous_mode();
     void start_batch_mode();
     void stop_monitoring();
-    void on_file_processed(const QString& filename, bool success, const QString& message, const QString& category,
-                           qint64 size);
+    void on_file_processed(const FileOutcome& outcome);
     void on_batch_progress(int current, int total);
     // `skipped`: the files the batch left in place, as the summary's extra line; empty: none.
     void on_batch_complete(int total, int success, int failed, const QString& skipped = QString());
     // The watch folder went away during a continuous run: the run ends, with word in the feed
     // and the tray.
     void on_watch_folder_lost(const QString& reason);
-    // A file the file types filter left where it is.
-    void on_file_skipped(const QString& filename, const QString& message);
-    // Auto-organize off: where a new file would go (`category` empty: it would stay) and why.
-    void on_file_previewed(const QString& filename, const QString& category, const QString& reason);
+    // A file the file types filter left where it is, or a batch file a writer kept changing.
+    void on_file_skipped(const FileOutcome& outcome);
+    // Auto-organize off: where a new file would go and why.
+    void on_file_previewed(const FileOutcome& outcome);
 
     // Settings file and maintenance commands.
     void save_config();
@@ -193,7 +193,7 @@ private:
     // The batch's plan for the user to tick through: the files chosen, or nothing when the user
     // cancelled or there was nothing to plan. Touches no file, folder or row.
     void report_skipped(const BatchSelection& selection, double quiet_seconds);
-    std::optional<QStringList> preview_batch(const Settings& settings);
+    std::optional<QStringList> preview_batch();
     // Starts the prepared batch on `files` and shows it running.
     void begin_batch(const QStringList& files);
     // Registers or removes the login start and shows the state it ended in.

@@ -57,7 +57,7 @@ void MainWindow::test_rules() {
         settings.watch_folder = QFileInfo(path).absolutePath();
     }
     Planner planner(run_config(settings), database_.get(), content_analyzer_.get(), rules_engine_.get());
-    const FilePlan plan = planner.plan_file(path);
+    const FileOutcome plan = planner.plan_file(path);
     switch (plan.reason) {
     case DecisionReason::rule:
         dialogs_.information(this, QStringLiteral("Rule Match Found"),
@@ -72,12 +72,12 @@ void MainWindow::test_rules() {
                 .arg(filename,
                      plan.reason == DecisionReason::content ? QStringLiteral("Would use the content analysis.")
                                                             : QStringLiteral("Would use standard classification."),
-                     plan.category, plan_reason_text(plan)));
+                     plan.category, reason_text(plan)));
         return;
     case DecisionReason::duplicate:
         dialogs_.information(this, QStringLiteral("Duplicate"),
                              QStringLiteral("File: %1\n\nSame content as an earlier file:\n%2\n\nWould go to:\n%3")
-                                 .arg(filename, plan.duplicate_of, plan.destination_folder));
+                                 .arg(filename, plan.duplicate_of, plan.destination_folder()));
         return;
     case DecisionReason::too_large:
     case DecisionReason::in_progress:
@@ -88,9 +88,8 @@ void MainWindow::test_rules() {
     case DecisionReason::error:
         break;
     }
-    dialogs_.information(
-        this, QStringLiteral("Not Organized"),
-        QStringLiteral("File: %1\n\nWould stay where it is:\n%2").arg(filename, plan_reason_text(plan)));
+    dialogs_.information(this, QStringLiteral("Not Organized"),
+                         QStringLiteral("File: %1\n\nWould stay where it is:\n%2").arg(filename, reason_text(plan)));
 }
 
 } // namespace ordivane::ui

@@ -96,8 +96,16 @@ void MainWindow::start_monitoring() {
     }
     const QScopedValueRollback asking(run_question_open_, true);
 
+    try {
+        run_->configure(settings);
+    } catch (const std::exception& e) {
+        dialogs_.critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        log_error_with_trace(std::string("Error starting: ") + e.what(), e);
+        return;
+    }
     // A run whose moves cannot be recorded would move files blind: refuse it up front.
-    if (const QString problem = database_->check_writable(); !problem.isEmpty()) {
+    if (const QString problem = run_->refusal(); !problem.isEmpty()) {
         dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
         return;
     }
@@ -106,7 +114,7 @@ void MainWindow::start_monitoring() {
     // snapshot or session behind.
     std::optional<QStringList> previewed;
     if (settings.batch() && settings.preview_before_batch) {
-        previewed = preview_batch(settings);
+        previewed = preview_batch();
         if (!previewed || closing_) {
             return;
         }
@@ -180,12 +188,11 @@ void MainWindow::report_skipped(const BatchSelection& selection, double quiet_se
     batch_skipped_ = skipped_summary(selection);
 }
 
-std::optional<QStringList> MainWindow::preview_batch(const Settings& settings) {
-    PlanInputs inputs{run_config(settings), {}, database_.get(), content_analyzer_.get(), rules_engine_.get()};
+std::optional<QStringList> MainWindow::preview_batch() {
+    PlanInputs inputs{*run_->config(), {}, database_.get(), content_analyzer_.get(), rules_engine_.get()};
     if (QFileInfo(inputs.config.watch_folder).isDir()) {
         try {
-            const BatchSelection selection =
-                screen_batch_files(batch_candidates(inputs.config), inputs.config, SystemClock::instance(), false);
+            const BatchSelection selection = run_->batch_files();
             report_skipped(selection, inputs.config.quiet_seconds);
             inputs.files = selection.files;
         } catch (const std::exception& e) {
@@ -295,25 +302,30 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
     update_header(HeaderLine::batch_done);
 }
 
-void MainWindow::on_file_processed(const QString& filename, bool success, const QString& message,
-                                   const QString& category, qint64 size) {
-    const QString icon = success ? QStringLiteral("✅") : QStringLiteral("❌");
-    const QString line = size > 0 ? QStringLiteral("%1 %2 (%3) → %4").arg(icon, filename, human_size(size), message)
-                                  : QStringLiteral("%1 %2 → %3").arg(icon, filename, message);
+void MainWindow::on_file_processed(const FileOutcome& outcome) {
+    const QString icon = outcome.success ? QStringLiteral("✅") : QStringLiteral("❌");
+    const QString filename = outcome.file_name();
+    const QString message = feed_message(outcome);
+    const QString line = outcome.size > 0
+                             ? QStringLiteral("%1 %2 (%3) → %4").arg(icon, filename, human_size(outcome.size), message)
+                             : QStringLiteral("%1 %2 → %3").arg(icon, filename, message);
     log_activity(line);
 
     if (dashboard_->continuous_selected() && dashboard_->notifications_enabled() && tray_manager_) {
-        tray_manager_->show_file_processed(filename, success, category);
+        tray_manager_->show_file_processed(filename, outcome.success, outcome.category);
     }
 }
 
-void MainWindow::on_file_skipped(const QString& filename, const QString& message) {
-    log_activity(QStringLiteral("⏭️ %1 → Left in place: %2").arg(filename, message));
+void MainWindow::on_file_skipped(const FileOutcome& outcome) {
+    log_activity(QStringLiteral("⏭️ %1 → Left in place: %2").arg(outcome.file_name(), outcome.message));
 }
 
-void MainWindow::on_file_previewed(const QString& filename, const QString& category, const QString& reason) {
-    log_activity(category.isEmpty() ? QStringLiteral("📥 %1 → would stay where it is (%2)").arg(filename, reason)
-                                    : QStringLiteral("📥 %1 → would go to %2 (%3)").arg(filename, category, reason));
+void MainWindow::on_file_previewed(const FileOutcome& outcome) {
+    const QString filename = outcome.file_name();
+    log_activity(
+        outcome.moves()
+            ? QStringLiteral("📥 %1 → would go to %2 (%3)").arg(filename, outcome.category, reason_text(outcome))
+            : QStringLiteral("📥 %1 → would stay where it is (%2)").arg(filename, reason_text(outcome)));
 }
 
 void MainWindow::on_watch_folder_lost(const QString& reason) {

@@ -2,29 +2,24 @@
 #include "app/ui/window/run_controller.h"
 
 #include "app/core/common/logger.h"
-#include "app/core/database/database.h"
-#include "app/core/organizer/batch_selection.h"
-#include "app/core/organizer/planner.h"
+#include "app/core/run/run_session.h"
 #include "app/core/settings/settings.h"
-#include "app/core/watcher/watcher.h"
-#include "app/ui/workers/workers.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <filesystem>
 
 namespace ordivane::ui {
 namespace {
-
-void create_folder(const QString& path) {
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()));
-}
 
 template <typename T> T* take(QPointer<T>& member) {
     T* value = member.data();
     member.clear();
     return value;
+}
+
+// The relay is a QObject of the window's thread: whichever thread lets go of it last, it is
+// deleted there.
+std::shared_ptr<RunRelay> make_relay() {
+    return std::shared_ptr<RunRelay>(new RunRelay, [](RunRelay* relay) { relay->deleteLater(); });
 }
 
 } // namespace
@@ -37,46 +32,95 @@ RunController::RunController(Database& database, ContentAnalyzer& content_analyz
 RunController::~RunController() = default;
 
 bool RunController::run_active() const {
-    return stopping_ || (monitor_ && monitor_->is_running()) || (batch_thread_ && batch_thread_->isRunning());
+    return stopping_ || (watching_ && session_ && session_->watching()) ||
+           (batch_thread_ && batch_thread_->isRunning());
+}
+
+const AppConfig* RunController::config() const {
+    return session_ ? &session_->config() : nullptr;
 }
 
 std::optional<OrganizerStats> RunController::stats() const {
-    if (!organizer_) {
-        return std::nullopt;
-    }
-    return organizer_->get_stats();
+    return session_ ? session_->stats() : std::nullopt;
+}
+
+void RunController::configure(const Settings& settings) {
+    auto_organize_ = settings.auto_organize;
+    RunOptions options;
+    options.mode = settings.mode;
+    options.auto_organize = settings.auto_organize;
+    auto relay = make_relay();
+    auto session = std::make_shared<RunSession>(run_config(settings), std::move(options),
+                                                RunParts{&database_, &content_analyzer_, &rules_engine_}, *relay);
+    // The session goes before its relay: a watch it still stops may report to it until then.
+    relay_ = std::move(relay);
+    session_ = std::move(session);
+    watching_ = false;
+
+    RunRelay* source = relay_.get();
+    // The relay is the context, so that a stop can deliver what it already sent, and nothing else.
+    connect(
+        source, &RunRelay::done, source,
+        [this](const FileOutcome& outcome) {
+            if (outcome.dry_run) {
+                Q_EMIT file_previewed(outcome);
+            } else if (outcome.reason == DecisionReason::filtered) {
+                Q_EMIT file_skipped(outcome);
+            } else {
+                Q_EMIT file_processed(outcome);
+            }
+        },
+        Qt::QueuedConnection);
+    connect(
+        source, &RunRelay::still_changing, source, [this](const FileOutcome& outcome) { Q_EMIT file_skipped(outcome); },
+        Qt::QueuedConnection);
+    connect(
+        source, &RunRelay::halted, source, [this](const QString& message) { Q_EMIT run_halted(message); },
+        Qt::QueuedConnection);
+    connect(
+        source, &RunRelay::folder_lost, source, [this](const QString& reason) { Q_EMIT watch_folder_lost(reason); },
+        Qt::QueuedConnection);
+    // Progress and the summary belong to the batch in hand only: after a stop they are dropped.
+    connect(
+        source, &RunRelay::progress, source,
+        [this, source](int current, int total) {
+            if (batch_thread_ && relay_.get() == source) {
+                Q_EMIT batch_progress(current, total);
+            }
+        },
+        Qt::QueuedConnection);
+    connect(
+        source, &RunRelay::finished, source,
+        [this, source](int total, int succeeded, int failed, int left_in_place) {
+            if (batch_thread_ && relay_.get() == source) {
+                // A finished batch is a finished session: its end and count are written now.
+                end_session();
+                Q_EMIT batch_complete(total, succeeded, failed, left_in_place);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QString RunController::refusal() const {
+    return session_ ? session_->refusal() : QString();
 }
 
 void RunController::prepare(const Settings& settings) {
     start_opened_session_ = false;
-    auto_organize_ = settings.auto_organize;
-    config_ = run_config(settings);
-
-    create_folder(config_->watch_folder);
-    create_folder(config_->organized_folder);
-    create_folder(config_->duplicate_folder);
-
-    database_.save_config(config_snapshot(*config_), QStringLiteral("Session started"));
-
-    organizer_ = std::make_shared<VovaDiverizuz>(*config_, &database_, &content_analyzer_, &rules_engine_);
-
-    const qint64 session_id = database_.start_session(
-        settings.batch() ? QStringLiteral("batch") : QStringLiteral("continuous"), settings.watch_folder);
-    // The store answers -1 when it could not open the session; the run goes on without one.
-    session_id_ = session_id >= 0 ? std::optional<qint64>(session_id) : std::nullopt;
-    start_opened_session_ = session_id_.has_value();
+    configure(settings);
+    session_->prepare();
+    start_opened_session_ = true;
+    session_->recover();
 }
 
 void RunController::release_failed_start() {
-    if (monitor_) {
-        // A watch that failed to start has no event thread to wait for.
-        monitor_->stop();
-        monitor_.reset();
+    if (session_) {
+        // A watch that failed to start has no file in hand to wait for.
+        session_->stop_watch();
+        session_->request_stop();
     }
-    if (OrganizerThread* worker = take(organizer_thread_)) {
-        finish_thread(
-            worker, [worker] { worker->stop(); }, waits_.stop_ms, 0, nullptr);
-    }
+    watching_ = false;
+    watch_run_ = false;
     if (start_opened_session_) {
         end_session();
     }
@@ -85,109 +129,45 @@ void RunController::release_failed_start() {
 
 void RunController::set_auto_organize(bool on) {
     auto_organize_ = on;
-    if (organizer_thread_) {
-        organizer_thread_->set_auto_organize(on);
+    if (session_) {
+        session_->set_auto_organize(on);
     }
 }
 
 void RunController::start_continuous() {
-    // Reads the store and the rules as the organizer would, and changes nothing.
-    auto planner = std::make_shared<Planner>(*config_, &database_, &content_analyzer_, &rules_engine_);
-    auto* worker = new OrganizerThread(organizer_, std::move(planner), auto_organize_, this);
-    workers_.keep(worker, [worker] { worker->stop(); });
-    organizer_thread_ = worker;
-    // The worker is the receiver so that a stop can deliver what it already sent, and nothing else.
-    connect(
-        worker, &OrganizerThread::file_processed, worker,
-        [this](const QString& filename, bool success, const QString& message, const QString& category, qint64 size) {
-            Q_EMIT file_processed(filename, success, message, category, size);
-        },
-        Qt::QueuedConnection);
-    connect(
-        worker, &OrganizerThread::file_skipped, worker,
-        [this](const QString& filename, const QString& message) { Q_EMIT file_skipped(filename, message); },
-        Qt::QueuedConnection);
-    connect(
-        worker, &OrganizerThread::file_previewed, worker,
-        [this](const QString& filename, const QString& category, const QString& reason) {
-            Q_EMIT file_previewed(filename, category, reason);
-        },
-        Qt::QueuedConnection);
-    connect(
-        worker, &OrganizerThread::run_halted, worker, [this](const QString& message) { Q_EMIT run_halted(message); },
-        Qt::QueuedConnection);
-    connect(
-        worker, &OrganizerThread::watch_folder_lost, worker,
-        [this](const QString& reason) { Q_EMIT watch_folder_lost(reason); }, Qt::QueuedConnection);
-    worker->start();
-
-    monitor_ = std::make_shared<FolderMonitor>(
-        config_->watch_folder, [worker](const QString& path) { worker->process_file(path); },
-        watch_timings_for(config_->quiet_seconds));
-    monitor_->set_folder_gone_callback([worker](const QString& reason) { worker->report_folder_gone(reason); });
-    monitor_->set_recursive(config_->recursive,
-                            {config_->organized_folder, config_->duplicate_folder, config_->backup_folder});
-    monitor_->start();
+    session_->set_auto_organize(auto_organize_);
+    watching_ = true;
+    watch_run_ = true;
+    session_->start_watch();
 }
 
 BatchSelection RunController::batch_files() const {
-    return config_ ? screen_batch_files(batch_candidates(*config_), *config_, SystemClock::instance(), false)
-                   : BatchSelection{};
+    return session_ ? session_->select_batch() : BatchSelection{};
 }
 
 void RunController::leave_alone(const QString& path) {
-    if (monitor_) {
-        monitor_->leave_alone(path);
+    if (session_) {
+        session_->leave_alone(path);
     }
 }
 
 void RunController::start_batch(const QStringList& files) {
-    // The previous batch has completed; its worker has ended.
-    if (BatchOrganizerThread* previous = take(batch_thread_)) {
+    // The previous batch has completed; its thread has ended.
+    if (QThread* previous = take(batch_thread_)) {
         if (previous->isRunning()) {
-            workers_.retire(previous);
+            threads_.retire(previous);
         } else {
-            workers_.release(previous);
+            threads_.release(previous);
         }
     }
-
-    auto* worker = new BatchOrganizerThread(organizer_, files, this);
-    workers_.keep(worker, [worker] { worker->stop(); });
-    batch_thread_ = worker;
-    connect(
-        worker, &BatchOrganizerThread::file_processed, worker,
-        [this](const QString& filename, bool success, const QString& message, const QString& category, qint64 size) {
-            Q_EMIT file_processed(filename, success, message, category, size);
-        },
-        Qt::QueuedConnection);
-    connect(
-        worker, &BatchOrganizerThread::file_skipped, worker,
-        [this](const QString& filename, const QString& message) { Q_EMIT file_skipped(filename, message); },
-        Qt::QueuedConnection);
-    // Progress and the summary belong to the current batch only: after a stop they are dropped.
-    connect(
-        worker, &BatchOrganizerThread::progress_update, worker,
-        [this, worker](int current, int total) {
-            if (batch_thread_ == worker) {
-                Q_EMIT batch_progress(current, total);
-            }
-        },
-        Qt::QueuedConnection);
-    connect(
-        worker, &BatchOrganizerThread::run_halted, worker,
-        [this](const QString& message) { Q_EMIT run_halted(message); }, Qt::QueuedConnection);
-    connect(
-        worker, &BatchOrganizerThread::batch_complete, worker,
-        [this, worker](int total, int success, int failed) {
-            if (batch_thread_ == worker) {
-                // A finished batch is a finished session: its end and count are written now.
-                end_session();
-                // The worker counted its last file before it sent this.
-                Q_EMIT batch_complete(total, success, failed, worker->left_in_place_count());
-            }
-        },
-        Qt::QueuedConnection);
-    worker->start();
+    std::shared_ptr<RunSession> session = session_;
+    std::shared_ptr<RunRelay> relay = relay_;
+    QThread* thread = QThread::create([session, relay, files] { session->run_batch(files); });
+    thread->setObjectName(QStringLiteral("batch_run"));
+    thread->setParent(this);
+    threads_.keep(thread, [session] { session->request_stop(); });
+    batch_thread_ = thread;
+    thread->start();
 }
 
 void RunController::stop() {
@@ -197,14 +177,8 @@ void RunController::stop() {
     stopping_ = true;
     Q_EMIT stop_started();
     stop_watch(waits_.stop_ms, 0, "Folder monitor didn't stop gracefully");
-    if (OrganizerThread* worker = take(organizer_thread_)) {
-        finish_thread(
-            worker, [worker] { worker->stop(); }, waits_.stop_ms, 0, "Organizer thread didn't stop gracefully");
-    }
-    if (BatchOrganizerThread* worker = take(batch_thread_)) {
-        finish_thread(
-            worker, [worker] { worker->stop(); }, waits_.stop_ms, 0, "Batch thread didn't stop gracefully");
-    }
+    watch_run_ = false;
+    finish_batch(waits_.stop_ms, 0, "Batch thread didn't stop gracefully");
     end_session();
     stopping_ = false;
 }
@@ -212,45 +186,50 @@ void RunController::stop() {
 void RunController::stop_for_close() {
     const bool nested = stopping_; // a Stop under way has taken its threads already
     stopping_ = true;
-    if (monitor_) {
+    if (watching_) {
         app_logger().info("Stopping folder monitor...");
         stop_watch(waits_.close_ms, waits_.close_extra_ms, "Folder monitor didn't stop, leaving it to finish...");
     }
-    if (OrganizerThread* worker = take(organizer_thread_)) {
+    if (watch_run_) {
+        // The watch has let go of the run: the analysis in hand, if any, is cancelled now.
         app_logger().info("Stopping organizer thread...");
-        finish_thread(
-            worker, [worker] { worker->stop(); }, waits_.close_ms, waits_.close_extra_ms,
-            "Organizer thread didn't stop, terminating...");
+        session_->request_stop();
+        watch_run_ = false;
     }
-    if (BatchOrganizerThread* worker = take(batch_thread_)) {
+    if (batch_thread_) {
         app_logger().info("Stopping batch thread...");
-        finish_thread(
-            worker, [worker] { worker->stop(); }, waits_.close_ms, waits_.close_extra_ms,
-            "Batch thread didn't stop, terminating...");
+        finish_batch(waits_.close_ms, waits_.close_extra_ms, "Batch thread didn't stop, terminating...");
     }
     stopping_ = nested;
 }
 
 void RunController::end_session_for_close() {
-    if (session_id_ && organizer_) {
+    if (session_ && session_->session_open()) {
         app_logger().info("Ending database session...");
         try {
-            database_.end_session(*session_id_, organizer_->get_stats().processed);
+            session_->end();
         } catch (const std::exception& e) {
             app_logger().error("Failed to end session: {}", e.what());
         }
     }
-    session_id_.reset();
 }
 
 void RunController::stop_watch(int wait_ms, int extra_ms, const char* warning) {
-    if (!monitor_) {
+    if (!watching_ || !session_) {
         return;
     }
-    // Ending the watch waits for its event thread, which finishes the file in hand first.
-    std::shared_ptr<FolderMonitor> monitor = std::move(monitor_);
-    QThread* stopper = QThread::create([monitor] { monitor->stop(); });
-    workers_.keep(stopper, {});
+    watching_ = false;
+    // Ending the watch waits for its organizing thread, which finishes the file in hand first;
+    // only then is the run told to stop, as the watch hands files to it until it has ended.
+    std::shared_ptr<RunSession> session = session_;
+    std::shared_ptr<RunRelay> relay = relay_;
+    QThread* stopper = QThread::create([session, relay] {
+        session->stop_watch();
+        session->request_stop();
+    });
+    stopper->setObjectName(QStringLiteral("watch_stop"));
+    stopper->setParent(this);
+    threads_.keep(stopper, {});
     stopper->start();
 
     bool ended = wait_for_end(stopper, wait_ms);
@@ -261,23 +240,21 @@ void RunController::stop_watch(int wait_ms, int extra_ms, const char* warning) {
         }
     }
     if (ended) {
-        workers_.release(stopper);
-        return;
+        // What the watch sent before it ended is delivered before the stop goes on.
+        QCoreApplication::sendPostedEvents(relay.get(), QEvent::MetaCall);
+        threads_.release(stopper);
+    } else {
+        threads_.retire(stopper);
     }
-    // The continuous worker stays until the watch has let go of it.
-    if (OrganizerThread* worker = take(organizer_thread_)) {
-        connect(stopper, &QThread::finished, worker, [worker] { worker->stop(); });
-        if (stopper->isFinished()) {
-            worker->stop();
-        }
-        workers_.retire(worker);
-    }
-    workers_.retire(stopper);
 }
 
-void RunController::finish_thread(QThread* thread, const std::function<void()>& ask_stop, int wait_ms, int extra_ms,
-                                  const char* warning) {
-    ask_stop();
+void RunController::finish_batch(int wait_ms, int extra_ms, const char* warning) {
+    QThread* thread = take(batch_thread_);
+    if (thread == nullptr) {
+        return;
+    }
+    std::shared_ptr<RunRelay> relay = relay_;
+    session_->request_stop();
     bool ended = wait_for_end(thread, wait_ms);
     if (!ended) {
         if (warning != nullptr) {
@@ -289,17 +266,16 @@ void RunController::finish_thread(QThread* thread, const std::function<void()>& 
     }
     if (ended) {
         // What it sent before it ended is delivered before the stop goes on.
-        QCoreApplication::sendPostedEvents(thread, QEvent::MetaCall);
-        workers_.release(thread);
+        QCoreApplication::sendPostedEvents(relay.get(), QEvent::MetaCall);
+        threads_.release(thread);
     } else {
-        workers_.retire(thread);
+        threads_.retire(thread);
     }
 }
 
 void RunController::end_session() {
-    if (session_id_ && organizer_) {
-        database_.end_session(*session_id_, organizer_->get_stats().processed);
-        session_id_.reset();
+    if (session_) {
+        session_->end();
     }
 }
 

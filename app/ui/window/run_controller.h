@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #pragma once
 
-// The run lifecycle, without widgets: a run prepared from the settings record (its folders,
-// configuration snapshot, organizer and session), started in continuous or batch mode, its
-// workers' results passed on as signals, and its stop at Stop, at close and after a failed
-// start.
+// The window's side of a run, without widgets: the engine's run session (app/core/run) made from
+// the settings record, its batch run on a thread of its own or its watch started, what it
+// reports passed on as queued signals, and its stop at Stop, at close and after a failed start.
 //
 // No stop blocks the event loop: the watch is ended on a helper thread and every wait for a
 // thread runs the event loop, so the window repaints and answers while the file in hand is
@@ -13,7 +12,9 @@
 
 #include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/config.h"
+#include "app/core/organizer/file_outcome.h"
 #include "app/core/organizer/organizer.h"
+#include "app/core/run/run_observer.h"
 #include "app/ui/window/thread_keeper.h"
 
 #include <QObject>
@@ -27,15 +28,39 @@
 namespace ordivane {
 class ContentAnalyzer;
 class Database;
-class FolderMonitor;
 class RulesEngine;
+class RunSession;
 struct Settings;
 } // namespace ordivane
 
 namespace ordivane::ui {
 
-class BatchOrganizerThread;
-class OrganizerThread;
+// Passes a run's reports on as signals, emitted on the run's threads; the controller receives
+// them queued, with the relay as the context so that a stop can deliver exactly what one run sent.
+class RunRelay final : public QObject, public RunObserver {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RunRelay)
+
+public:
+    RunRelay() = default;
+
+    void file_done(const FileOutcome& outcome) override { Q_EMIT done(outcome); }
+    void file_still_changing(const FileOutcome& outcome) override { Q_EMIT still_changing(outcome); }
+    void batch_progress(int done, int total) override { Q_EMIT progress(done, total); }
+    void batch_finished(const BatchSummary& summary) override {
+        Q_EMIT finished(summary.total, summary.succeeded, summary.failed, summary.left_in_place);
+    }
+    void watch_folder_lost(const QString& reason) override { Q_EMIT folder_lost(reason); }
+    void run_halted(const QString& message) override { Q_EMIT halted(message); }
+
+Q_SIGNALS:
+    void done(const ordivane::FileOutcome& outcome);
+    void still_changing(const ordivane::FileOutcome& outcome);
+    void progress(int done, int total);
+    void finished(int total, int succeeded, int failed, int left_in_place);
+    void folder_lost(const QString& reason);
+    void halted(const QString& message);
+};
 
 // How long each stop waits for a thread before leaving it to finish on its own.
 struct StopWaits {
@@ -58,15 +83,21 @@ public:
     bool run_active() const;
     bool stopping() const { return stopping_; }
 
-    // The run configuration of `settings`, its three folders created, the snapshot stored, a new
-    // organizer and session. Throws on failure; release_failed_start() then lets go of what it took.
+    // A run of `settings` made ready, with nothing done on disk yet: its configuration, the files
+    // its batch would take. Throws ConfigValidationError.
+    void configure(const Settings& settings);
+    // Why the store cannot record the configured run's moves; empty when it can.
+    QString refusal() const;
+    // configure(), then the run's folders, snapshot, organizer and session row, and the moves a
+    // stopped process left open resolved. Throws on failure; release_failed_start() then lets go
+    // of what it took.
     void prepare(const Settings& settings);
     // What a Start that failed part-way leaves behind: the folders and the snapshot stay, the
     // worker and the watch are dropped and a session that Start opened is ended.
     void release_failed_start();
 
-    // The prepared run's configuration and counters; absent before the first prepare.
-    const AppConfig* config() const { return config_ ? &*config_ : nullptr; }
+    // The configured run's configuration and counters; absent before the first configure.
+    const AppConfig* config() const;
     std::optional<OrganizerStats> stats() const;
 
     // Starts watching the prepared run's folder. Throws when the watch cannot start.
@@ -74,30 +105,31 @@ public:
     // Auto-organize on file creation: off, a continuous run reports where each new file would
     // go and leaves it in place. Takes effect at once, also during a run; batches always move.
     void set_auto_organize(bool on);
-    // The files a batch of the prepared run would take, and those it leaves in place.
+    // The files a batch of the configured run would take, and those it leaves in place. Throws
+    // when the watch folder cannot be listed.
     BatchSelection batch_files() const;
     // A file an undo put back into the watch folder stays there until it changes.
     void leave_alone(const QString& path);
-    // Starts organizing `files` one after another.
+    // Starts organizing `files` one after another on the run's own thread.
     void start_batch(const QStringList& files);
 
-    // Stops the run and ends its session; returns once stopped. Emits stop_started() first. A worker
+    // Stops the run and ends its session; returns once stopped. Emits stop_started() first. A run
     // still busy after the wait is left to finish its file; its result is still passed on, its
     // progress and summary are not.
     void stop();
 
     // The close-time stop in two steps, so the window can end its own threads in between: the
-    // watch and the workers, then the session.
+    // watch and the batch, then the session.
     void stop_for_close();
     void end_session_for_close();
 
 Q_SIGNALS:
-    void file_processed(const QString& filename, bool success, const QString& message, const QString& category,
-                        qint64 size);
-    // A file the file types filter left where it is, in either mode.
-    void file_skipped(const QString& filename, const QString& message);
-    // With auto-organize off: where a new file would go (`category` empty: it would stay) and why.
-    void file_previewed(const QString& filename, const QString& category, const QString& reason);
+    void file_processed(const ordivane::FileOutcome& outcome);
+    // A file the file types filter left where it is, in either mode, or a batch file a writer
+    // kept changing.
+    void file_skipped(const ordivane::FileOutcome& outcome);
+    // With auto-organize off: where a new file would go and why; it stays where it is.
+    void file_previewed(const ordivane::FileOutcome& outcome);
     void batch_progress(int current, int total);
     // `left_in_place` files are counted in neither `success` nor `failed`.
     void batch_complete(int total, int success, int failed, int left_in_place);
@@ -108,12 +140,10 @@ Q_SIGNALS:
     void run_halted(const QString& message);
 
 private:
-    // Ends the watch on a helper thread; the continuous worker is told to stop only after the
-    // watch has ended, as the watch calls into it until then.
+    // Ends the watch on a helper thread and waits for it with the event loop running.
     void stop_watch(int wait_ms, int extra_ms, const char* warning);
-    // Asks `worker` to stop and waits; releases it when it ended, else retires it.
-    void finish_thread(QThread* thread, const std::function<void()>& ask_stop, int wait_ms, int extra_ms,
-                       const char* warning);
+    // Asks the batch to stop and waits; releases its thread when it ended, else retires it.
+    void finish_batch(int wait_ms, int extra_ms, const char* warning);
     void end_session();
 
     Database& database_;
@@ -121,15 +151,15 @@ private:
     RulesEngine& rules_engine_;
     const StopWaits waits_;
 
-    std::optional<AppConfig> config_;
-    std::shared_ptr<VovaDiverizuz> organizer_;
-    // Declared before `monitor_` so that it goes after it: the monitor's callback calls into the
-    // continuous worker until the watch has stopped.
-    ThreadKeeper workers_;
-    std::shared_ptr<FolderMonitor> monitor_;
-    QPointer<OrganizerThread> organizer_thread_;
-    QPointer<BatchOrganizerThread> batch_thread_;
-    std::optional<qint64> session_id_;
+    // The run in hand, and the relay its reports pass through (one per run, so a stop can
+    // deliver what this run already sent and tell a retired run's reports apart).
+    std::shared_ptr<RunSession> session_;
+    std::shared_ptr<RunRelay> relay_;
+    ThreadKeeper threads_;
+    QPointer<QThread> batch_thread_;
+    bool watching_ = false;
+    // A watch was started and its run not yet told to stop.
+    bool watch_run_ = false;
     bool start_opened_session_ = false;
     bool stopping_ = false;
     bool auto_organize_ = true;

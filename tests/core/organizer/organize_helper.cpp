@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
             ::_exit(3);
         }
     });
-    const ordivane::OrganizeResult result = organizer.organize_file(args[4]);
+    const ordivane::FileOutcome result = organizer.organize_file(args[4]);
     std::printf("%s\n", result.message.toStdString().c_str());
     return result.success ? 0 : 1;
 }

@@ -275,13 +275,12 @@ void TestControls::batch_follows_the_controls() {
     batch.sort();
 
     Planner planner(config, &database, &analyzer, &rules);
-    const QList<FilePlan> plans = planner.plan_batch(batch);
+    const QList<FileOutcome> plans = planner.plan_batch(batch);
     VovaDiverizuz organizer(config, &database, &analyzer, &rules);
     for (qsizetype i = 0; i < batch.size(); ++i) {
-        OrganizeDetails details;
-        const OrganizeResult result = organizer.organize_file(batch[i], &details);
-        QCOMPARE(details.reason, plans[i].reason);
-        QCOMPARE(details.destination, plans[i].destination);
+        const FileOutcome result = organizer.organize_file(batch[i]);
+        QCOMPARE(result.reason, plans[i].reason);
+        QCOMPARE(result.destination, plans[i].destination);
         QCOMPARE(result.success, plans[i].moves());
     }
 
@@ -316,7 +315,7 @@ void TestControls::backup_that_fails_stops_the_move() {
     }
     Database database(sandbox.path(QStringLiteral("store/test.db")));
     VovaDiverizuz organizer(run_config(settings), &database);
-    const OrganizeResult result = organizer.organize_file(source);
+    const FileOutcome result = organizer.organize_file(source);
 
     QVERIFY(!result.success);
     QVERIFY2(result.message.startsWith(QStringLiteral("Error: Backup of a.txt failed: cannot create the folder")),

@@ -151,6 +151,7 @@ void TestMoveJournal::kill_at_a_step() {
     // The next start.
     Database store(place.db_path);
     test::LogCapture log;
+    recover_interrupted_moves(store, {place.config().organized_folder, place.config().duplicate_folder});
     VovaDiverizuz organizer(place.config(), &store);
 
     QCOMPARE(store.get_open_moves().size(), 0);
@@ -176,7 +177,7 @@ void TestMoveJournal::kill_at_a_step() {
         QCOMPARE(rows.size(), 0);
         QCOMPARE(files_below(place.organized).filter(QStringLiteral(".ordivane-move-")), QStringList{});
         // Not registered: organizing it now files it, it is no repeat of itself.
-        const OrganizeResult result = organizer.organize_file(place.file);
+        const FileOutcome result = organizer.organize_file(place.file);
         QCOMPARE(result.message, QStringLiteral("Moved to Documents"));
         QCOMPARE(read_all(place.filed()), CONTENT);
     }

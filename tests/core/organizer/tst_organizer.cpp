@@ -49,10 +49,15 @@ QStringList describe(const QList<StatisticsRow>& rows) {
     return lines;
 }
 
-QString describe(const OrganizeResult& result) {
+// The facts a caller acts on: success, message, category, size.
+QString expected(bool success, const QString& message, const QString& category, qint64 size) {
     return QStringLiteral("(%1, \"%2\", \"%3\", %4)")
-        .arg(result.success ? QStringLiteral("true") : QStringLiteral("false"), result.message, result.category)
-        .arg(result.file_size);
+        .arg(success ? QStringLiteral("true") : QStringLiteral("false"), message, category)
+        .arg(size);
+}
+
+QString describe(const FileOutcome& result) {
+    return expected(result.success, result.message, result.category, result.size);
 }
 
 QString describe(const OrganizerStats& stats) {
@@ -164,7 +169,7 @@ private Q_SLOTS:
     void unexpected_failures_leave_the_file();
     void moves_across_volumes_data();
     void moves_across_volumes();
-    void without_a_store_the_default_one_is_used();
+    void without_a_store_nothing_is_organized();
     void files_still_being_written_stay_data();
     void files_still_being_written_stay();
 };
@@ -199,9 +204,9 @@ void TestOrganizer::rejected_files_change_no_statistics() {
     test::LogCapture capture;
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(path);
+    const FileOutcome result = organizer.organize_file(path);
 
-    QCOMPARE(describe(result), describe(OrganizeResult{false, message, QString(), size}));
+    QCOMPARE(describe(result), expected(false, message, QString(), size));
     const QList<OperationRow> rows = world.operations();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(describe(rows[0]), describe(expected_row(QStringLiteral("item.txt"), path, QString(), QString(),
@@ -241,10 +246,10 @@ void TestOrganizer::size_limit_is_inclusive() {
     file.close();
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(path);
+    const FileOutcome result = organizer.organize_file(path);
 
     QCOMPARE(result.message, message);
-    QCOMPARE(result.file_size, size);
+    QCOMPARE(result.size, size);
     const bool organized = message.startsWith(QLatin1String("Moved"));
     QCOMPARE(result.success, organized);
     QCOMPARE(QFileInfo::exists(path), !organized);
@@ -272,21 +277,21 @@ void TestOrganizer::new_file_then_repeats() {
     test::LogCapture capture;
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult r1 = organizer.organize_file(first);
-    const OrganizeResult r2 = organizer.organize_file(second);
+    const FileOutcome r1 = organizer.organize_file(first);
+    const FileOutcome r2 = organizer.organize_file(second);
     // The same name again, after the first "b.txt" took its place in either folder.
     const QString third = world.put(QStringLiteral("b.txt"), content);
-    const OrganizeResult r3 = organizer.organize_file(third);
+    const FileOutcome r3 = organizer.organize_file(third);
 
-    QCOMPARE(describe(r1), describe(OrganizeResult{true, "Moved to Documents", "Documents", size}));
+    QCOMPARE(describe(r1), expected(true, "Moved to Documents", "Documents", size));
     const QList<OperationRow> rows = world.operations();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(describe(rows[0]), describe(expected_row("a.txt", first, world.organized("Documents/a.txt"), "Documents",
                                                       "organize", size, hash, true)));
     if (detection) {
-        const OrganizeResult repeat{true, "Duplicate detected", "Duplicates", size};
-        QCOMPARE(describe(r2), describe(repeat));
-        QCOMPARE(describe(r3), describe(repeat));
+        const QString repeat = expected(true, "Duplicate detected", "Duplicates", size);
+        QCOMPARE(describe(r2), repeat);
+        QCOMPARE(describe(r3), repeat);
         QCOMPARE(describe(rows[1]), describe(expected_row("b.txt", second, world.duplicates("b.txt"), "Duplicates",
                                                           "duplicate", size, hash, true)));
         QCOMPARE(describe(rows[2]), describe(expected_row("b.txt", third, world.duplicates("b_1.txt"), "Duplicates",
@@ -298,7 +303,7 @@ void TestOrganizer::new_file_then_repeats() {
         QCOMPARE(files_below(world.watch),
                  (QStringList{"Duplicates/b.txt", "Duplicates/b_1.txt", "Organized/Documents/a.txt"}));
     } else {
-        QCOMPARE(describe(r2), describe(OrganizeResult{true, "Moved to Documents", "Documents", size}));
+        QCOMPARE(describe(r2), expected(true, "Moved to Documents", "Documents", size));
         QCOMPARE(describe(rows[2]), describe(expected_row("b.txt", third, world.organized("Documents/b_1.txt"),
                                                           "Documents", "organize", size, std::nullopt, true)));
         QCOMPARE(world.statistics(),
@@ -327,10 +332,10 @@ void TestOrganizer::final_name_after_a_collision() {
     QStringList feed;
     for (int i = 0; i < 3; ++i) {
         const QString path = world.put(QStringLiteral("a.txt"), detection ? QByteArray("same") : QByteArray::number(i));
-        const OrganizeResult result = organizer.organize_file(path);
+        const FileOutcome result = organizer.organize_file(path);
         QVERIFY(result.success);
         finals << result.final_name;
-        feed << feed_message(result, QStringLiteral("a.txt"));
+        feed << feed_message(result);
     }
     const QString base = detection ? QStringLiteral("Duplicate detected") : QStringLiteral("Moved to Documents");
     if (detection) {
@@ -341,9 +346,9 @@ void TestOrganizer::final_name_after_a_collision() {
         QCOMPARE(finals, (QStringList{"a.txt", "a_1.txt", "a_2.txt"}));
         QCOMPARE(feed, (QStringList{base, base + " as a_1.txt", base + " as a_2.txt"}));
     }
-    const OrganizeResult failed = organizer.organize_file(world.watch + QStringLiteral("/gone.txt"));
+    const FileOutcome failed = organizer.organize_file(world.watch + QStringLiteral("/gone.txt"));
     QVERIFY(failed.final_name.isEmpty());
-    QCOMPARE(feed_message(failed, QStringLiteral("gone.txt")), failed.message);
+    QCOMPARE(feed_message(failed), failed.message);
 }
 
 void TestOrganizer::file_moved_back_is_a_repeat_data() {
@@ -363,14 +368,14 @@ void TestOrganizer::file_moved_back_is_a_repeat() {
     const QString filed = world.organized(QStringLiteral("Documents/plan.txt"));
     QVERIFY(copy_kept ? QFile::copy(filed, path) : QFile::rename(filed, path));
 
-    const OrganizeResult again = organizer.organize_file(path);
+    const FileOutcome again = organizer.organize_file(path);
 
     if (copy_kept) {
-        QCOMPARE(describe(again), describe(OrganizeResult{true, "Duplicate detected", "Duplicates", 8}));
+        QCOMPARE(describe(again), expected(true, "Duplicate detected", "Duplicates", 8));
         QCOMPARE(read_all(world.duplicates(QStringLiteral("plan.txt"))), QByteArray("the plan"));
         QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{2, 1, 0}));
     } else {
-        QCOMPARE(describe(again), describe(OrganizeResult{true, "Moved to Documents", "Documents", 8}));
+        QCOMPARE(describe(again), expected(true, "Moved to Documents", "Documents", 8));
         QCOMPARE(files_below(world.watch), QStringList{"Organized/Documents/plan.txt"});
         QCOMPARE(describe(organizer.get_stats()), describe(OrganizerStats{2, 0, 0}));
     }
@@ -449,10 +454,9 @@ void TestOrganizer::category_comes_from_rules_content_or_classifier() {
     test::LogCapture capture;
     VovaDiverizuz organizer(*world.config, world.database.get(), content_analyzer.get(), rules.get());
 
-    const OrganizeResult result = organizer.organize_file(path);
+    const FileOutcome result = organizer.organize_file(path);
 
-    QCOMPARE(describe(result),
-             describe(OrganizeResult{true, QStringLiteral("Moved to ") + category, category, content.size()}));
+    QCOMPARE(describe(result), expected(true, QStringLiteral("Moved to ") + category, category, content.size()));
     QCOMPARE(read_all(world.organized(category + QLatin1Char('/') + name)), content);
     QVERIFY(QFileInfo(world.organized(category)).isDir());
     if (!log_line.isEmpty()) {
@@ -474,7 +478,7 @@ void TestOrganizer::taken_names_get_the_next_number() {
     const QString path = world.put(QStringLiteral("a.txt"), "three");
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(path);
+    const FileOutcome result = organizer.organize_file(path);
 
     QVERIFY(result.success);
     QCOMPARE(world.operations().value(0).destination_path, world.organized(QStringLiteral("Documents/a_2.txt")));
@@ -530,14 +534,14 @@ void TestOrganizer::unexpected_failures_leave_the_file() {
     test::LogCapture capture;
     VovaDiverizuz organizer(*world.config, world.database.get(), nullptr, rules.get());
 
-    const OrganizeResult result = organizer.organize_file(path);
+    const FileOutcome result = organizer.organize_file(path);
     lock.reset();
 
     QVERIFY2(!result.success && result.message.startsWith(QLatin1String("Error: ")) &&
                  result.message.contains(error_part),
              qPrintable(describe(result)));
     QCOMPARE(result.category, QString());
-    QCOMPARE(result.file_size, size);
+    QCOMPARE(result.size, size);
     QCOMPARE(read_all(path), content);
     QList<OperationRow> rows = world.operations();
     if (failure == QLatin1String("repeat")) {
@@ -591,7 +595,7 @@ void TestOrganizer::moves_across_volumes() {
     }
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(path);
+    const FileOutcome result = organizer.organize_file(path);
     lock.reset();
 
     const QString target = other.path() + QStringLiteral("/Documents/scan.txt");
@@ -601,7 +605,7 @@ void TestOrganizer::moves_across_volumes() {
         QCOMPARE(files_below(other.path()), QStringList{});
         QCOMPARE(world.statistics(), QStringList{QStringLiteral("Errors: files 0, size 0, duplicates 0, errors 1")});
     } else {
-        QCOMPARE(describe(result), describe(OrganizeResult{true, "Moved to Documents", "Documents", content.size()}));
+        QCOMPARE(describe(result), expected(true, "Moved to Documents", "Documents", content.size()));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(QFileInfo(target).lastModified(), modified);
         QCOMPARE(read_all(target), content);
@@ -610,21 +614,19 @@ void TestOrganizer::moves_across_volumes() {
     }
 }
 
-void TestOrganizer::without_a_store_the_default_one_is_used() {
+// Moves nobody recorded could never be undone: without a store the organizer refuses to be
+// made, and no database appears anywhere the caller did not name.
+void TestOrganizer::without_a_store_nothing_is_organized() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     const QString path = sandbox.write_file(QStringLiteral("watch/song.txt"), "la la");
-    {
-        VovaDiverizuz organizer(AppConfig({.watch_folder = watch,
-                                           .organized_folder = watch + QStringLiteral("/Organized"),
-                                           .duplicate_folder = watch + QStringLiteral("/Duplicates")}));
-        QVERIFY(organizer.organize_file(path).success);
-    }
-    QVERIFY(get_default_db_path().startsWith(sandbox.data_home()));
-    const Database store;
-    const QList<OperationRow> rows = store.get_operation_history();
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].original_path, path);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             VovaDiverizuz(AppConfig({.watch_folder = watch,
+                                                      .organized_folder = watch + QStringLiteral("/Organized"),
+                                                      .duplicate_folder = watch + QStringLiteral("/Duplicates")}),
+                                           nullptr));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db")));
 }
 
 void TestOrganizer::files_still_being_written_stay_data() {
@@ -656,9 +658,9 @@ void TestOrganizer::files_still_being_written_stay() {
     }
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(path);
+    const FileOutcome result = organizer.organize_file(path);
 
-    QCOMPARE(describe(result), describe(OrganizeResult{false, message, QString(), 0}));
+    QCOMPARE(describe(result), expected(false, message, QString(), 0));
     QCOMPARE(read_all(path), content);
     QCOMPARE(world.operations().size(), 0);
     QCOMPARE(world.statistics(), QStringList{});

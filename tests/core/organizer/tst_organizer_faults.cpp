@@ -114,9 +114,9 @@ void TestOrganizerFaults::failed_move_is_no_repeat_next_time() {
     }
     {
         VovaDiverizuz organizer(config_for(watch, organized), &store);
-        const OrganizeResult result = organizer.organize_file(path);
+        const FileOutcome result = organizer.organize_file(path);
         QVERIFY2(!result.success && result.message.startsWith(QLatin1String("Error: ")), qPrintable(result.message));
-        QVERIFY(!result.halted);
+        QVERIFY(!organizer.halted());
     }
     QCOMPARE(read_all(path), content);
     if (disk) {
@@ -127,7 +127,7 @@ void TestOrganizerFaults::failed_move_is_no_repeat_next_time() {
 
     // The next run, with the fault gone: the file is filed, not sent to Duplicates.
     VovaDiverizuz organizer(config_for(watch, watch + QStringLiteral("/Organized")), &store);
-    const OrganizeResult again = organizer.organize_file(path);
+    const FileOutcome again = organizer.organize_file(path);
     QCOMPARE(again.message, QStringLiteral("Moved to Documents"));
     QCOMPARE(read_all(watch + QStringLiteral("/Organized/Documents/scan.txt")), content);
     QVERIFY(!QFileInfo::exists(watch + QStringLiteral("/Duplicates")));
@@ -145,13 +145,13 @@ void TestOrganizerFaults::store_that_stops_recording_halts_the_run() {
     {
         SQLite::Database holder(store.db_path().toStdString(), SQLite::OPEN_READWRITE);
         holder.exec("BEGIN IMMEDIATE");
-        const OrganizeResult result = organizer.organize_file(first);
+        const FileOutcome result = organizer.organize_file(first);
         QVERIFY(!result.success);
-        QVERIFY(result.halted);
+        QVERIFY(organizer.halted());
         QVERIFY2(result.message.contains(store.db_path()), qPrintable(result.message));
         // Every later file is left alone at once.
-        const OrganizeResult later = organizer.organize_file(second);
-        QVERIFY(!later.success && later.halted);
+        const FileOutcome later = organizer.organize_file(second);
+        QVERIFY(!later.success && organizer.halted());
         holder.exec("ROLLBACK");
     }
     QVERIFY(organizer.halted());
@@ -179,7 +179,7 @@ void TestOrganizerFaults::empty_content_is_never_a_repeat() {
     VovaDiverizuz organizer(config_for(watch, watch + QStringLiteral("/Organized")), &store);
 
     const QString empty = sandbox.write_file(QStringLiteral("watch/report.pdf"), QByteArray());
-    const OrganizeResult result = organizer.organize_file(empty);
+    const FileOutcome result = organizer.organize_file(empty);
 
     // An empty file may still be filled (a browser's placeholder): it stays where it is, and above
     // all it is not sent to Duplicates as a repeat of the old empty file.

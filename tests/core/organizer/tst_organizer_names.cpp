@@ -25,10 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString describe(const OrganizeResult& result) {
+// The facts a caller acts on: success, message, category, size.
+QString expected(bool success, const QString& message, const QString& category, qint64 size) {
     return QStringLiteral("(%1, \"%2\", \"%3\", %4)")
-        .arg(result.success ? QStringLiteral("true") : QStringLiteral("false"), result.message, result.category)
-        .arg(result.file_size);
+        .arg(success ? QStringLiteral("true") : QStringLiteral("false"), message, category)
+        .arg(size);
+}
+
+QString describe(const FileOutcome& result) {
+    return expected(result.success, result.message, result.category, result.size);
 }
 
 QByteArray read_all(const std::string& native) {
@@ -135,11 +140,11 @@ void TestOrganizerNames::names_that_do_not_round_trip_are_left() {
     const QString decoded = world.watch + QStringLiteral("/twin") + QChar(QChar::ReplacementCharacter) + ".txt";
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(decoded);
+    const FileOutcome result = organizer.organize_file(decoded);
 
     std::set<std::string> expected_names;
     if (invalid_present) {
-        QCOMPARE(describe(result), describe(OrganizeResult{false, NOT_UTF8, QString(), 0}));
+        QCOMPARE(describe(result), expected(false, NOT_UTF8, QString(), 0));
         QCOMPARE(read_all(world.native(invalid)), QByteArray("invalid"));
         expected_names.insert(invalid);
         if (valid_twin_present) {
@@ -151,7 +156,7 @@ void TestOrganizerNames::names_that_do_not_round_trip_are_left() {
         QCOMPARE(row.error_message.value_or(QString()), NOT_UTF8);
         QCOMPARE(row.destination_path, QString());
     } else {
-        QCOMPARE(describe(result), describe(OrganizeResult{true, "Moved to Documents", "Documents", 5}));
+        QCOMPARE(describe(result), expected(true, "Moved to Documents", "Documents", 5));
         QCOMPARE(read_all(QFile::encodeName(world.watch).toStdString() + "/Organized/Documents/" + valid),
                  QByteArray("valid"));
         expected_names.insert("Organized");
@@ -179,9 +184,9 @@ void TestOrganizerNames::symbolic_links_stay() {
     QVERIFY(QFile::link(pointing_to, link));
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult result = organizer.organize_file(link);
+    const FileOutcome result = organizer.organize_file(link);
 
-    QCOMPARE(describe(result), describe(OrganizeResult{false, LINK_LEFT, QString(), 0}));
+    QCOMPARE(describe(result), expected(false, LINK_LEFT, QString(), 0));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QString::fromStdString(fs::read_symlink(QFile::encodeName(link).toStdString()).native()), pointing_to);
     QVERIFY(!QFileInfo::exists(world.watch + QStringLiteral("/Organized")));
@@ -215,7 +220,7 @@ void TestOrganizerNames::file_written_during_cross_device_move_stays_for_a_later
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > (1 << 20), 10000);
     VovaDiverizuz organizer(*world.config, world.database.get());
 
-    const OrganizeResult first = organizer.organize_file(path);
+    const FileOutcome first = organizer.organize_file(path);
 
     QVERIFY2(!first.success && first.message.startsWith(QLatin1String("Error: ")) &&
                  first.message.contains(QLatin1String("changed while being moved")),
@@ -229,7 +234,7 @@ void TestOrganizerNames::file_written_during_cross_device_move_stays_for_a_later
     QVERIFY(writer.waitForFinished(30000));
     QCOMPARE(QFileInfo(path).size(), qint64(1 << 20) + 20 * 65536);
 
-    const OrganizeResult second = organizer.organize_file(path);
+    const FileOutcome second = organizer.organize_file(path);
 
     QVERIFY2(second.success, qPrintable(describe(second)));
     QCOMPARE(QFileInfo(volume.folder() + QStringLiteral("/") + second.category + QStringLiteral("/video.bin")).size(),

@@ -235,14 +235,14 @@ void TestPlanner::plan_matches_the_run() {
     const QList<StatisticsRow> statistics_before = database.get_statistics(30);
 
     Planner planner(config, &database, content.get(), &rules);
-    const QList<FilePlan> plans = planner.plan_batch(files);
+    const QList<FileOutcome> plans = planner.plan_batch(files);
 
     QCOMPARE(plans.size(), files.size());
     QCOMPARE(tree_of(watch), tree_before);
     QCOMPARE(database.get_operation_history(1000), rows_before);
     QCOMPARE(database.get_statistics(30), statistics_before);
 
-    const FilePlan& last = plans.last();
+    const FileOutcome& last = plans.last();
     QCOMPARE(reason_key(last.reason), reason);
     QCOMPARE(last.category, category);
     if (!input.final_name.isEmpty()) {
@@ -260,20 +260,22 @@ void TestPlanner::plan_matches_the_run() {
     }
 
     for (int i = 0; i < files.size(); ++i) {
-        const FilePlan& plan = plans.at(i);
-        OrganizeDetails details;
-        const OrganizeResult result = organizer.organize_file(files.at(i), &details);
+        const FileOutcome& plan = plans.at(i);
+        const FileOutcome result = organizer.organize_file(files.at(i));
         const QString where = QStringLiteral("file %1 (%2)").arg(i).arg(files.at(i));
-        QVERIFY2(details.reason == plan.reason,
-                 qPrintable(where + QStringLiteral(": run says ") + reason_key(details.reason) +
+        QVERIFY2(result.reason == plan.reason,
+                 qPrintable(where + QStringLiteral(": run says ") + reason_key(result.reason) +
                             QStringLiteral(", plan ") + reason_key(plan.reason)));
-        QCOMPARE(details.destination, plan.destination);
+        QCOMPARE(result.destination, plan.destination);
         QCOMPARE(result.category, plan.category);
         QCOMPARE(result.message, plan.message);
-        QCOMPARE(result.file_size, plan.size_bytes);
-        QCOMPARE(details.rule_name, plan.rule_name);
+        QCOMPARE(result.size, plan.size);
+        QCOMPARE(result.rule_name, plan.rule_name);
+        QCOMPARE(result.final_name, plan.final_name);
+        QCOMPARE(result.success, plan.success);
+        QVERIFY(plan.dry_run && !result.dry_run);
         if (plan.reason == DecisionReason::duplicate) {
-            QCOMPARE(details.duplicate_of, plan.duplicate_of);
+            QCOMPARE(result.duplicate_of, plan.duplicate_of);
         }
         if (plan.moves()) {
             QVERIFY2(QFileInfo::exists(plan.destination), qPrintable(where));
@@ -299,14 +301,14 @@ void TestPlanner::taken_names_and_repeats_within_a_batch() {
     const QString c = sandbox.write_file(QStringLiteral("watch/sub/a.txt"), "other");
 
     Planner planner(config, &database, nullptr, nullptr);
-    const QList<FilePlan> plans = planner.plan_batch({a, b, c});
+    const QList<FileOutcome> plans = planner.plan_batch({a, b, c});
     QCOMPARE(plans.at(0).destination, organized + QStringLiteral("/Documents/a_1.txt"));
     QCOMPARE(plans.at(1).reason, DecisionReason::duplicate);
     QCOMPARE(plans.at(1).destination, watch + QStringLiteral("/Duplicates/b_1.txt"));
     QCOMPARE(plans.at(1).duplicate_of, organized + QStringLiteral("/Documents/a_1.txt"));
     // The name a_1.txt is given away already in this plan.
     QCOMPARE(plans.at(2).destination, organized + QStringLiteral("/Documents/a_2.txt"));
-    QCOMPARE(plan_reason_text(plans.at(1)),
+    QCOMPARE(reason_text(plans.at(1)),
              QStringLiteral("duplicate of ") + organized + QStringLiteral("/Documents/a_1.txt"));
 
     // A new plan starts from what is on disk.
@@ -327,7 +329,7 @@ void TestPlanner::cancel_stops_a_batch() {
     std::atomic<bool> cancel{false};
     QList<int> seen;
     Planner planner(config, nullptr, nullptr, nullptr);
-    const QList<FilePlan> plans = planner.plan_batch(
+    const QList<FileOutcome> plans = planner.plan_batch(
         files,
         [&](int done, int total) {
             seen << done;

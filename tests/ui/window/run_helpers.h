@@ -8,7 +8,6 @@
 #include "app/core/updater/updater.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/window/main_window.h"
-#include "app/ui/workers/workers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/release_server.h"
 #include "tests/support/scripted_dialogs.h"
@@ -170,10 +169,12 @@ struct RunFixture {
     }
     void choose_continuous() const { child<QRadioButton>("continuous_mode")->setChecked(true); }
 
-    QList<ui::BatchOrganizerThread*> batch_workers() const {
-        return main_window->findChildren<ui::BatchOrganizerThread*>();
+    // The threads a run keeps: a batch's own, and the helper that ends a watch (kept until the
+    // watch has let go of the file in hand).
+    QList<QThread*> batch_workers() const { return main_window->findChildren<QThread*>(QStringLiteral("batch_run")); }
+    QList<QThread*> continuous_workers() const {
+        return main_window->findChildren<QThread*>(QStringLiteral("watch_stop"));
     }
-    QList<ui::OrganizerThread*> continuous_workers() const { return main_window->findChildren<ui::OrganizerThread*>(); }
 
     QString db_path() const { return sandbox().path(QStringLiteral("data/Ordivane/file_organizer.db")); }
 

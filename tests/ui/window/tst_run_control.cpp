@@ -5,6 +5,9 @@
 
 #include "tests/ui/window/run_helpers.h"
 
+#include <QDoubleSpinBox>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextEdit>
 #include <QTimer>
@@ -367,12 +370,24 @@ void TestRunControl::batch_stop_mid_run() {
     }
     r.choose_folders(watch);
     r.choose_batch();
+    // The batch takes the first file and then waits on the second, which a writer keeps
+    // changing: the Stop comes while the batch is surely under way, however fast its files go.
+    r.child<QDoubleSpinBox>("quiet_spin")->setValue(2.0);
+    const QString second = QDir(watch).filePath(test::listed_files(watch).at(1));
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("while :; do echo more >> '%1'; sleep 0.2; done").arg(second)});
+    QVERIFY(writer.waitForStarted());
+    const auto stop_writer = qScopeGuard([&writer] {
+        writer.kill();
+        writer.waitForFinished();
+    });
     r.dialogs().answer_message(QMessageBox::Yes);
     r.start_button()->click();
     QTRY_VERIFY_WITH_TIMEOUT(count_starting(r.feed(), QStringLiteral("✅ ")) >= 1, TRY_MS);
     r.stop_button()->click();
 
-    // Stop waited for the worker: what it did is on the feed, before the stop line.
+    // Stop waited for the batch: what it did is on the feed, before the stop line.
     QVERIFY(r.batch_workers().isEmpty() || r.batch_workers().first()->isFinished());
     const QStringList feed = r.feed();
     QCOMPARE(feed.first(), QStringLiteral("⏸️ Monitoring stopped"));

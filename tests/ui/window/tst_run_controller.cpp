@@ -34,10 +34,9 @@ struct ControllerFixture {
     QStringList events;
 
     ControllerFixture() {
-        QObject::connect(&run, &ui::RunController::file_processed, &run,
-                         [this](const QString& name, bool, const QString& message) {
-                             events.append(QStringLiteral("file %1: %2").arg(name, message));
-                         });
+        QObject::connect(&run, &ui::RunController::file_processed, &run, [this](const FileOutcome& outcome) {
+            events.append(QStringLiteral("file %1: %2").arg(outcome.file_name(), feed_message(outcome)));
+        });
         QObject::connect(&run, &ui::RunController::stop_started, &run,
                          [this] { events.append(QStringLiteral("stopping")); });
     }
@@ -110,7 +109,7 @@ void TestRunController::batch_stop_keeps_the_event_loop_running() {
     SQLite::Database store(QFile::encodeName(db).toStdString(), SQLite::OPEN_READONLY);
     QCOMPARE(QString::fromStdString(store.execAndGet("SELECT status FROM sessions").getString()),
              QStringLiteral("completed"));
-    QTRY_VERIFY_WITH_TIMEOUT(f.run.findChildren<ui::BatchOrganizerThread*>().isEmpty(), TRY_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(f.run.findChildren<QThread*>(QStringLiteral("batch_run")).isEmpty(), TRY_MS);
 }
 
 // A continuous watch hands its files over on its own thread; ending it at close waits for the
@@ -137,17 +136,15 @@ void TestRunController::continuous_close_stop_keeps_the_event_loop_running() {
 
     QCOMPARE(f.events, (QStringList{QStringLiteral("event loop ran, stopping=yes, active=yes"),
                                     QStringLiteral("file large.txt: File too large (2.0MB)")}));
-    // The watch ended (after its file) before the worker was asked to stop.
+    // The watch ended after its file.
     const QStringList messages = f.log.messages();
     const qsizetype watch_stop = messages.indexOf(QStringLiteral("Stopping folder monitor..."));
     const qsizetype watch_stopped = messages.indexOf(QStringLiteral("Stopped monitoring"));
-    const qsizetype worker_stop = messages.indexOf(QStringLiteral("Stopping organizer thread..."));
-    QVERIFY2(watch_stop >= 0 && watch_stop < watch_stopped && watch_stopped < worker_stop,
-             qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY2(watch_stop >= 0 && watch_stop < watch_stopped, qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(f.log.messages_at(QStringLiteral("WARNING")).isEmpty());
     QVERIFY(f.log.contains(QStringLiteral("Ending database session...")));
     QCOMPARE(test::all_operations(db), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(f.run.findChildren<ui::OrganizerThread*>().isEmpty(), TRY_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(f.run.findChildren<QThread*>(QStringLiteral("watch_stop")).isEmpty(), TRY_MS);
 }
 
 QTEST_MAIN(TestRunController)

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// What came of one file, or what would: the one record the decision path fills and every
+// front end shows as it is (the activity feed, the batch preview, the tray, the command line's
+// lines and JSON). A real run and a plan fill the same fields; a plan only never moves.
+
+#include <QMetaType>
+#include <QString>
+#include <QtGlobal>
+
+namespace ordivane {
+
+// Why a file goes where it goes, or why it stays. in_progress, empty and filtered are files
+// left alone on purpose by the batch selection and the watch; left_by_rule by a rule that says
+// to leave the file, or asks for what this build does not carry out.
+enum class DecisionReason {
+    rule,
+    content,
+    classifier,
+    duplicate,
+    too_large,
+    in_progress,
+    empty,
+    filtered,
+    left_by_rule,
+    missing,
+    error
+};
+
+// The JSON and command-line spelling: "rule", "too_large", ...
+QString reason_key(DecisionReason reason);
+// Whether a file with this reason is left where it is on purpose (not a failure).
+bool left_alone_on_purpose(DecisionReason reason);
+
+// Which table of the classifier gave the category.
+enum class ClassifierStep { extension, keyword };
+
+struct FileOutcome {
+    QString source; // the file as it was handed in
+    DecisionReason reason = DecisionReason::error;
+    QString category;    // empty when the file stays
+    QString destination; // the full path it went (would go) to; empty when it stays
+    // The name at the destination (a_2.txt after a collision); from the decision, the name a
+    // rule's template gives, before a taken name is numbered.
+    QString final_name;
+    QString rule_name;                                          // with reason rule or left_by_rule
+    ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
+    QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
+    QString backup;       // the checked copy made before the move; empty without one
+    QString message;      // "Moved to Finance", "File not found", "File too large (1200.0MB)", ...
+    qint64 size = 0;
+    bool success = false; // moved (for a plan: would move)
+    bool dry_run = false; // planned only: nothing was moved or recorded
+
+    bool moves() const { return !destination.isEmpty(); }
+    // The folder of the destination; empty when the file stays.
+    QString destination_folder() const;
+    // The source's last path component.
+    QString file_name() const;
+};
+
+// The message as the activity feed shows it: the final name follows when the move had to rename
+// the file ("Moved to Documents as a_2.txt"), so two such lines never look alike.
+QString feed_message(const FileOutcome& outcome);
+
+// A plain sentence for why: rule "Invoices", content analysis, classifier (by extension), ...
+QString reason_text(const FileOutcome& outcome);
+
+} // namespace ordivane
+
+Q_DECLARE_METATYPE(ordivane::FileOutcome)
