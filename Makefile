@@ -41,7 +41,7 @@ bench: deps
 package: release
 	cmake --build --preset release --target package
 
-SOURCES_TO_FORMAT = find app cli tests bench main.cpp -name '*.cpp' -o -name '*.h'
+SOURCES_TO_FORMAT = find app analyzer cli tests bench main.cpp -name '*.cpp' -o -name '*.h'
 
 format:
 	$(SOURCES_TO_FORMAT) | xargs clang-format -i

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Content analysis time per file (3-page PDF, 25-paragraph DOCX, tagged MP3, 2000-character
-// text, 1600x600 text image with OCR), and time and extra peak memory per hostile document: a
-// 1 GiB text file, DOCX packages whose document part inflates to 1 GiB (paragraphs, one text
-// run, one table), a small package that unpacks to millions of nested elements, one of hundreds
-// of millions of empty elements, and speckled images (target: under 50 MB and 10 s each).
+// text, 1600x600 text image with OCR) through the analysis worker; the worker's overhead per
+// small text file (median, target at most 2 ms) and on those five files together (target at most
+// 10 %), beside the same analyses in process in the same run; and wall time and peak memory of
+// the application and its worker together per hostile file (target: 15 s and 600 MB each): a PDF
+// page inflating to 1.5 GiB, MP3s with a 200 MB title frame, with two million ID3 frames and of
+// 500 MB of zeros, a 1 GiB text file, DOCX packages whose document part inflates to 1 GiB
+// (paragraphs, one text run, one table), small packages that unpack to millions of nested or
+// hundreds of millions of empty elements, a 24-megapixel photo of a page and speckled images.
+// Each hostile file is analysed by a fresh copy of this program (--measure PATH), so its peak
+// covers that file alone.
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "tests/support/crafted_docx.h"
+#include "tests/support/crafted_media.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -17,15 +24,23 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace ordivane;
 using test::GeneratedPart;
@@ -167,22 +182,49 @@ QString make_docx(const QString& name, GeneratedPart part) {
 
 // --- memory -----------------------------------------------------------------------------------
 
-qint64 status_kib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) {
-            return std::stoll(line.substr(prefix.size()));
-        }
+// Analyses `path` in a fresh copy of this program and answers its wall time and the peak memory
+// of that copy and its analysis workers together (the sum of their peaks: an upper bound).
+struct Measure {
+    bool ok = false;
+    double seconds = 0;
+    double peak_mb = 0;
+    double text_chars = 0;
+};
+
+Measure measure_in_fresh_process(const QString& path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), path});
+    Measure out;
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        return out;
     }
-    return -1;
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 3) {
+        return out;
+    }
+    out.ok = true;
+    out.seconds = fields[0].toDouble();
+    out.peak_mb = fields[1].toDouble();
+    out.text_chars = fields[2].toDouble();
+    return out;
 }
 
-// Resets the kernel's peak-RSS mark so the next reading covers only what follows.
-void reset_peak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
+// The --measure side: one analysis with the application's own limits.
+int measure(const QString& path) {
+    const auto start = std::chrono::steady_clock::now();
+    qsizetype text_chars = 0;
+    {
+        const ContentAnalyzer analyzer;
+        text_chars = analyzer.analyze_file(path).content_text.size();
+    } // its worker ends and is reaped here, so its peak is counted below
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("%.3f %.1f %lld\n", seconds, double(self.ru_maxrss + children.ru_maxrss) / 1024.0,
+                static_cast<long long>(text_chars));
+    return 0;
 }
 
 // --- benchmarks -------------------------------------------------------------------------------
@@ -219,27 +261,25 @@ void BM_image_1600x600_ocr(benchmark::State& state) {
     analyse(state, make_text_image(), true);
 }
 
-// Time per document is the benchmark's own figure; the extra peak memory and the text read are
-// counters. `expect_text`: a document that should still yield text, so an empty record is a fault.
+// Wall time and peak memory of a fresh application and its worker analysing one document, as
+// counters beside their targets. `expect_text`: a document that should still yield text, so an
+// empty record is a fault.
 void peak_memory(benchmark::State& state, const QString& path, bool expect_text = true) {
-    if (analyzer().ocr_enabled()) {
-        analyzer().analyze_file(make_text_image()); // the OCR engine's own memory is not the document's
-    }
     for (auto _ : state) {
-        state.PauseTiming();
-        reset_peak();
-        const qint64 before = status_kib("VmRSS");
-        state.ResumeTiming();
-        AnalysisRecord record = analyzer().analyze_file(path);
-        state.PauseTiming();
-        const qint64 peak = status_kib("VmHWM");
-        if (expect_text && record.content_text.isEmpty()) {
+        const Measure figures = measure_in_fresh_process(path);
+        if (!figures.ok) {
+            state.SkipWithError("the measuring process failed");
+            break;
+        }
+        if (expect_text && figures.text_chars == 0) {
             state.SkipWithError("no text read");
             break;
         }
-        state.counters["extra_peak_MB"] = double(std::max<qint64>(0, peak - before)) / 1024.0;
-        state.counters["text_chars"] = double(record.content_text.size());
-        state.ResumeTiming();
+        state.counters["wall_s"] = figures.seconds;
+        state.counters["wall_target_s"] = 15;
+        state.counters["peak_MB"] = figures.peak_mb;
+        state.counters["peak_target_MB"] = 600;
+        state.counters["text_chars"] = figures.text_chars;
     }
 }
 
@@ -346,6 +386,99 @@ void BM_peak_memory_image_speckled(benchmark::State& state) {
     peak_memory(state, path, false);
 }
 
+void BM_peak_memory_pdf_page_inflating_1_5GiB(benchmark::State& state) {
+    const QString path = work_path(QStringLiteral("inflating.pdf"));
+    if (!QFile::exists(path)) {
+        test::write_inflating_pdf(path, 3 * GIB / 2);
+    }
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    peak_memory(state, path, false);
+}
+void BM_peak_memory_mp3_200MB_title_frame(benchmark::State& state) {
+    const QString path = work_path(QStringLiteral("title.mp3"));
+    test::write_mp3_with_huge_title(path, 200U * 1024 * 1024);
+    peak_memory(state, path, false);
+}
+void BM_peak_memory_mp3_2M_id3_frames(benchmark::State& state) {
+    const QString path = work_path(QStringLiteral("frames.mp3"));
+    if (!QFile::exists(path)) {
+        test::write_mp3_with_many_frames(path, 2'000'000);
+    }
+    peak_memory(state, path, false);
+}
+void BM_peak_memory_mp3_500MB_zeros(benchmark::State& state) {
+    const QString path = work_path(QStringLiteral("zeros.mp3"));
+    test::write_zero_file(path, 500LL * 1024 * 1024);
+    peak_memory(state, path, false);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+template <typename Analyzer> double milliseconds_of(const Analyzer& analyzer, const QString& path) {
+    const auto start = std::chrono::steady_clock::now();
+    AnalysisRecord record = analyzer.analyze_file(path);
+    benchmark::DoNotOptimize(record);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The worker's cost per file: a small text file through the worker and in process, alternately,
+// medians of both and their difference beside the 2 ms target.
+void BM_worker_overhead_small_text(benchmark::State& state) {
+    const QString path = work_path(QStringLiteral("small.txt"));
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("Receipt for the garden chairs, paid in full.\n");
+        }
+    }
+    const LocalAnalyzer local(AnalysisTimeLimits{}, false);
+    analyzer().analyze_file(path); // the worker is running
+    for (auto _ : state) {
+        std::vector<double> worker;
+        std::vector<double> in_process;
+        for (int i = 0; i < 200; ++i) {
+            worker.push_back(milliseconds_of(analyzer(), path));
+            in_process.push_back(milliseconds_of(local, path));
+        }
+        state.counters["worker_median_ms"] = median(worker);
+        state.counters["in_process_median_ms"] = median(in_process);
+        state.counters["overhead_ms"] = median(worker) - median(in_process);
+        state.counters["overhead_target_ms"] = 2;
+    }
+}
+
+// The five files of the per-file benchmarks, each analysed once through the worker and once in
+// process per round; the ratio of the totals beside the 1.10 target.
+void BM_worker_overhead_analyzer_files(benchmark::State& state) {
+    std::vector<QString> paths{make_pdf(), test::fixture_path(QStringLiteral("meeting_notes.docx")),
+                               test::fixture_path(QStringLiteral("tagged.mp3")), make_text_file()};
+    const LocalAnalyzer local(AnalysisTimeLimits{}, false);
+    if (analyzer().ocr_enabled()) {
+        paths.push_back(make_text_image());
+    }
+    for (const QString& path : paths) { // engines loaded on both sides
+        analyzer().analyze_file(path);
+        local.analyze_file(path);
+    }
+    double worker = 0;
+    double in_process = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            for (const QString& path : paths) {
+                worker += milliseconds_of(analyzer(), path);
+                in_process += milliseconds_of(local, path);
+            }
+        }
+    }
+    state.counters["worker_ms"] = worker / double(state.iterations());
+    state.counters["in_process_ms"] = in_process / double(state.iterations());
+    state.counters["ratio"] = in_process > 0 ? worker / in_process : 0;
+    state.counters["ratio_target"] = 1.10;
+}
+
 } // namespace
 
 BENCHMARK(BM_pdf_3_pages)->Unit(benchmark::kMillisecond);
@@ -361,10 +494,26 @@ BENCHMARK(BM_peak_memory_docx_empty_elements)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_peak_memory_docx_1GiB_table)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_peak_memory_image_24mp_jpeg_page)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_peak_memory_image_speckled)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(2000)->Arg(5500);
+BENCHMARK(BM_peak_memory_pdf_page_inflating_1_5GiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_peak_memory_mp3_200MB_title_frame)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_peak_memory_mp3_2M_id3_frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_peak_memory_mp3_500MB_zeros)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_worker_overhead_small_text)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_worker_overhead_analyzer_files)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
+    // The worker recognises with one thread; so must the in-process side it is compared with.
+    // The OpenMP runtime reads this once, as the program loads, hence the fresh start.
+    if (qgetenv("OMP_THREAD_LIMIT") != "1") {
+        qputenv("OMP_THREAD_LIMIT", "1");
+        execv("/proc/self/exe", argv);
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (argc == 3 && std::string_view(argv[1]) == "--measure") {
+        const QCoreApplication app(argc, argv);
+        return measure(QString::fromLocal8Bit(argv[2]));
     }
     QGuiApplication app(argc, argv); // fonts for the rendered PDF and image
     benchmark::Initialize(&argc, argv);

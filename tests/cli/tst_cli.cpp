@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // ordivane-cli run as its real executable on real files, with the store read back through
 // SQLite itself.
+#include "tests/support/crafted_media.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/test_sandbox.h"
 
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void controls_from_settings_and_options_data();
     void controls_from_settings_and_options();
     void watch_follows_subfolders_and_auto_organize();
+    void hostile_files_organized_by_extension_quietly();
 };
 
 void TestCli::dry_run_changes_nothing_data() {
@@ -662,6 +664,33 @@ void TestCli::watch_follows_subfolders_and_auto_organize() {
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/new/deeper/late.txt")), !auto_organize);
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/late.txt")), auto_organize);
     }
+}
+
+// Files built to exhaust the analysis (a PDF page inflating to 1.5 GiB, an MP3 of two million ID3
+// frames) and a photo whose recognition makes Tesseract talk: every file is organized by its
+// extension, the analysis worker takes the blows, and nothing reaches standard error.
+void TestCli::hostile_files_organized_by_extension_quietly() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    QVERIFY(test::write_inflating_pdf(watch + QStringLiteral("/inflating.pdf"), 3LL * 1024 * 1024 * 1024 / 2));
+    QVERIFY(test::write_mp3_with_many_frames(watch + QStringLiteral("/frames.mp3"), 2'000'000));
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("photo_text.jpg")), watch + QStringLiteral("/photo.jpg")));
+    test::age_files(watch);
+    const Outcome outcome = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(outcome.err.isEmpty(), outcome.err.constData());
+    QMap<QString, QString> categories;
+    for (const QJsonObject& line : json_lines(outcome.out)) {
+        if (line.contains(QStringLiteral("source"))) {
+            categories.insert(QFileInfo(line.value(QStringLiteral("source")).toString()).fileName(),
+                              line.value(QStringLiteral("category")).toString());
+        }
+    }
+    QCOMPARE(categories.value(QStringLiteral("inflating.pdf")), QStringLiteral("Documents"));
+    QCOMPARE(categories.value(QStringLiteral("frames.mp3")), QStringLiteral("Audio"));
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/inflating.pdf")));
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Audio/frames.mp3")));
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Images/photo.jpg")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

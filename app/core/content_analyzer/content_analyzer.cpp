@@ -2,276 +2,351 @@
 #include "app/core/content_analyzer/content_analyzer.h"
 
 #include "app/core/common/file_suffix.h"
-#include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
-#include "app/core/content_analyzer/content_readers.h"
+#include "app/core/content_analyzer/analysis_protocol.h"
+#include "app/core/platform/worker_process.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 
-#include <exiv2/exiv2.hpp>
-#include <poppler/cpp/poppler-global.h>
-
-#include <array>
-#include <exception>
-#include <stdexcept>
-#include <string_view>
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
 
 namespace ordivane {
 
-namespace content {
-
-qsizetype character_count(const QString& text) {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!(text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())) {
-            ++count; // a surrogate pair counts once, at its second half
-        }
-    }
-    return count;
-}
-
-QString cut_characters(const QString& text, qsizetype max_characters) {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (count == max_characters) {
-            return text.left(i);
-        }
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-        }
-        ++count;
-    }
-    return text;
-}
-
-nlohmann::ordered_json json_text(const QString& text) {
-    return text.toStdString();
-}
-
-namespace {
-void silent_poppler(const std::string&, void*) {}
-} // namespace
-
-void quiet_libraries() {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    poppler::set_debug_error_function(silent_poppler, nullptr);
-}
-
-} // namespace content
-
 namespace {
 
-using content::Partial;
+namespace protocol = analysis_protocol;
+using Clock = std::chrono::steady_clock;
 
-constexpr std::array IMAGE_SUFFIXES{u".jpg", u".jpeg", u".png", u".gif", u".bmp", u".tiff"};
-constexpr std::array DOCUMENT_SUFFIXES{u".docx", u".doc", u".txt", u".odt"};
-constexpr std::array AUDIO_SUFFIXES{u".mp3", u".wav", u".flac", u".m4a"};
-constexpr std::array VIDEO_SUFFIXES{u".mp4", u".avi", u".mkv", u".mov"};
+// A file that made the worker fail this many times is not given to it again.
+constexpr int MAX_FAILURES = 2;
+// Library output is logged a line at a time; a "line" that never ends is cut here.
+constexpr std::size_t MAX_NOISE_LINE = 4096;
 
-constexpr std::array FINANCIAL_TERMS{"invoice", "receipt", "payment", "bill",  "tax",
-                                     "expense", "salary",  "payroll", "budget"};
-constexpr std::array WORK_TERMS{"report", "presentation", "meeting", "project", "proposal", "contract", "agreement"};
-constexpr std::array PERSONAL_TERMS{"vacation", "family", "personal", "birthday", "wedding", "trip"};
+struct Worker {
+    std::unique_ptr<platform::WorkerProcess> process;
+    std::string out;
+    std::string err;
+    bool stopped = false; // set under the pool's lock by stop()
+};
 
-template <typename List> bool listed(const List& list, const QString& suffix) {
-    for (const auto* entry : list) {
-        if (suffix == QStringView(entry)) {
-            return true;
+enum class Outcome { record, stopped, time, output, memory, crash, garbage };
+
+std::string megabytes(std::uint64_t bytes) {
+    return std::to_string(bytes / (1024 * 1024));
+}
+
+std::string seconds(std::chrono::milliseconds time) {
+    return fmt::format("{:g}", static_cast<double>(time.count()) / 1000.0);
+}
+
+// Each complete line of what the libraries printed in the worker, at DEBUG.
+void log_noise(std::string& err, bool everything) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = err.find('\n', start);
+        if (end == std::string::npos) {
+            break;
         }
-    }
-    return false;
-}
-
-template <typename List> bool holds_any(const QStringList& keywords, const List& terms) {
-    for (const char* term : terms) {
-        if (keywords.contains(QLatin1String(term))) {
-            return true;
+        if (end > start) {
+            app_logger().debug("Analysis worker output: {}", std::string_view(err).substr(start, end - start));
         }
+        start = end + 1;
     }
-    return false;
-}
-
-std::string error_text(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown error";
+    err.erase(0, start);
+    if (!err.empty() && (everything || err.size() > MAX_NOISE_LINE)) {
+        app_logger().debug("Analysis worker output: {}", err);
+        err.clear();
     }
 }
 
-// Runs one reader; a failure is logged under `label` and the partial result keeps what was set.
-template <typename Reader> bool guarded(const char* label, Reader&& reader) {
-    try {
-        reader();
-        return true;
-    } catch (...) {
-        app_logger().error("{} failed: {}", label, error_text(std::current_exception()));
-        return false;
-    }
+spdlog::level::level_enum level_of(int level) {
+    return static_cast<spdlog::level::level_enum>(
+        std::clamp(level, int(spdlog::level::trace), int(spdlog::level::critical)));
 }
 
 } // namespace
 
-FileKind file_kind_of(const QString& path) {
-    const QString suffix = lower_suffix(path);
-    if (suffix.isEmpty()) {
-        return FileKind::other;
+class ContentAnalyzer::Workers {
+public:
+    Workers(AnalysisTimeLimits limits, AnalysisWorkerLimits worker_limits) : limits_(std::move(worker_limits)) {
+        // Never shorter than the readers' own bounds, so one that stops at its bound answers
+        // with what it read instead of being killed first.
+        wall_ = std::max(limits_.wall_time, std::max(limits.document, limits.recognition) + std::chrono::seconds(2));
+        const QString program = limits_.program.isEmpty() ? default_worker_program() : limits_.program;
+        launch_.program = program.toStdString();
+        launch_.arguments = {"--document-ms", std::to_string(limits.document.count()), "--recognition-ms",
+                             std::to_string(limits.recognition.count())};
+        // The environment of the moment the analyzer was made, for every worker it starts.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // One thread per recognition: Tesseract's OpenMP threads would multiply the load of a
+        // busy machine and push a recognition past its time bound.
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        for (const QString& entry : environment.toStringList()) {
+            launch_.environment.push_back(entry.toStdString());
+        }
+        launch_.memory_limit_bytes = limits_.memory_bytes;
+        if (!platform::WorkerProcess::memory_limit_supported()) {
+            app_logger().debug("The analysis worker has no memory limit on this platform: only its time limit holds");
+        }
     }
-    if (listed(IMAGE_SUFFIXES, suffix)) {
-        return FileKind::image;
-    }
-    if (suffix == u".pdf") {
-        return FileKind::pdf;
-    }
-    if (listed(DOCUMENT_SUFFIXES, suffix)) {
-        return FileKind::document;
-    }
-    if (listed(AUDIO_SUFFIXES, suffix)) {
-        return FileKind::audio;
-    }
-    if (listed(VIDEO_SUFFIXES, suffix)) {
-        return FileKind::video;
-    }
-    return FileKind::other;
-}
 
-QStringList extract_keywords(const QString& text) {
-    const QString lowered = text.toLower();
-    QStringList found;
-    const auto scan = [&](const auto& terms) {
-        for (const char* term : terms) {
-            const QLatin1String needle(term);
-            if (lowered.contains(needle) && !found.contains(needle)) {
-                found << QString(needle);
+    ~Workers() { stop(); }
+
+    AnalysisRecord analyze(const QString& path) {
+        const std::string name = file_name_of(path).toStdString();
+        std::uint64_t stops_at_start = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            stops_at_start = stops_;
+            const auto failed = failures_.find(path);
+            if (failed != failures_.end() && failed->second >= MAX_FAILURES) {
+                app_logger().info("{} is not analysed again: the analysis worker failed on it twice", name);
+                return {};
             }
         }
-    };
-    scan(FINANCIAL_TERMS);
-    scan(WORK_TERMS);
-    scan(PERSONAL_TERMS);
-    return found;
-}
+        // A worker that ended while it waited shows at the first write; a fresh one takes over.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::unique_ptr<Worker> worker = take_idle();
+            const bool fresh = worker == nullptr;
+            if (fresh) {
+                worker = start_worker();
+                if (!worker) {
+                    return {};
+                }
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                if (stops_ != stops_at_start) {
+                    return {}; // stopped while the worker started
+                }
+                busy_.push_back(worker.get());
+            }
+            const Clock::time_point deadline = Clock::now() + wall_;
+            if (!worker->process->write(protocol::frame(protocol::FrameKind::analyze, protocol::encode_request(path)),
+                                        deadline)) {
+                release(*worker);
+                if (!fresh) {
+                    continue;
+                }
+                fail(path, name, Outcome::crash, worker->process->end().text);
+                return {};
+            }
+            AnalysisRecord record;
+            const Outcome outcome = await(*worker, deadline, record);
+            const bool stopped = release(*worker);
+            if (outcome == Outcome::record) {
+                const std::lock_guard lock(mutex_);
+                idle_.push_back(std::move(worker));
+                return record;
+            }
+            if (outcome != Outcome::crash) {
+                worker->process->kill();
+            }
+            const platform::WorkerProcess::End end = worker->process->end();
+            log_noise(worker->err, true);
+            if (stopped) {
+                app_logger().debug("Analysis of {} stopped", name);
+                return {};
+            }
+            fail(path, name, end.exited && end.code == protocol::OUT_OF_MEMORY_EXIT_STATUS ? Outcome::memory : outcome,
+                 end.text);
+            return {};
+        }
+        return {};
+    }
 
-std::optional<QString> suggest_category(const AnalysisRecord& record) {
-    static constexpr std::array finance{"invoice", "receipt", "payment", "bill", "tax"};
-    static constexpr std::array work{"report", "presentation", "meeting", "project"};
-    static constexpr std::array personal{"vacation", "family", "personal"};
-    if (holds_any(record.keywords, finance)) {
-        return QStringLiteral("Finance");
+    void cancel() {
+        const std::lock_guard lock(mutex_);
+        for (Worker* worker : busy_) {
+            worker->process->write(protocol::frame(protocol::FrameKind::cancel), Clock::now());
+        }
     }
-    if (holds_any(record.keywords, work)) {
-        return QStringLiteral("Work");
-    }
-    if (holds_any(record.keywords, personal)) {
-        return QStringLiteral("Personal");
-    }
-    const auto make = record.metadata.find("camera_make");
-    if (make != record.metadata.end() && make->is_string() && !make->get_ref<const std::string&>().empty()) {
-        return QStringLiteral("Photos");
-    }
-    if (content::character_count(record.content_text) > 100) {
-        return QStringLiteral("Scanned Documents");
-    }
-    return std::nullopt;
-}
 
-static_assert(AnalysisTimeLimits{}.document == content::DocumentLimits{}.max_time);
-static_assert(AnalysisTimeLimits{}.recognition == OcrEngine::DEFAULT_TIME_LIMIT);
+    void stop() {
+        const std::lock_guard lock(mutex_);
+        ++stops_;
+        for (Worker* worker : busy_) {
+            worker->stopped = true;
+            worker->process->kill();
+        }
+    }
+
+private:
+    std::unique_ptr<Worker> take_idle() {
+        const std::lock_guard lock(mutex_);
+        if (idle_.empty()) {
+            return nullptr;
+        }
+        std::unique_ptr<Worker> worker = std::move(idle_.back());
+        idle_.pop_back();
+        return worker;
+    }
+
+    std::unique_ptr<Worker> start_worker() {
+        std::string error;
+        auto process = platform::WorkerProcess::start(launch_, error);
+        if (!process) {
+            const std::lock_guard lock(mutex_);
+            if (!start_failure_reported_) {
+                start_failure_reported_ = true;
+                app_logger().error("Content analysis is not available: cannot start {}: {}", launch_.program, error);
+            }
+            return nullptr;
+        }
+        auto worker = std::make_unique<Worker>();
+        worker->process = std::move(process);
+        return worker;
+    }
+
+    // Takes the worker off the busy list; answers whether it was stopped meanwhile.
+    bool release(Worker& worker) {
+        const std::lock_guard lock(mutex_);
+        busy_.erase(std::remove(busy_.begin(), busy_.end(), &worker), busy_.end());
+        return worker.stopped;
+    }
+
+    Outcome await(Worker& worker, Clock::time_point deadline, AnalysisRecord& record) {
+        std::uint64_t received = 0;
+        bool closed = false;
+        for (;;) {
+            protocol::Frame frame;
+            for (;;) {
+                const protocol::Take take = protocol::take_frame(worker.out, frame);
+                if (take == protocol::Take::incomplete) {
+                    break;
+                }
+                if (take == protocol::Take::garbage) {
+                    return Outcome::garbage;
+                }
+                if (frame.kind == protocol::FrameKind::log) {
+                    int level = 0;
+                    std::string message;
+                    if (!protocol::decode_log(frame.payload, level, message)) {
+                        return Outcome::garbage;
+                    }
+                    app_logger().log(level_of(level), "{}", message);
+                } else if (frame.kind == protocol::FrameKind::record) {
+                    std::optional<AnalysisRecord> answer = protocol::decode_record(frame.payload);
+                    if (!answer || !worker.out.empty()) {
+                        return Outcome::garbage;
+                    }
+                    log_noise(worker.err, true);
+                    record = std::move(*answer);
+                    return Outcome::record;
+                } else {
+                    return Outcome::garbage;
+                }
+            }
+            log_noise(worker.err, false);
+            if (closed) {
+                return Outcome::crash;
+            }
+            const std::size_t before = worker.out.size() + worker.err.size();
+            const platform::WorkerProcess::Wait wait = worker.process->read(deadline, worker.out, worker.err);
+            received += worker.out.size() + worker.err.size() - std::min(before, worker.out.size() + worker.err.size());
+            if (received > limits_.output_bytes) {
+                return Outcome::output;
+            }
+            if (wait == platform::WorkerProcess::Wait::timed_out) {
+                return Outcome::time;
+            }
+            closed = wait == platform::WorkerProcess::Wait::closed; // what came before still counts
+        }
+    }
+
+    void fail(const QString& path, const std::string& name, Outcome outcome, const std::string& end) {
+        {
+            const std::lock_guard lock(mutex_);
+            ++failures_[path];
+        }
+        switch (outcome) {
+        case Outcome::time:
+            app_logger().warn("Stopped analysing {} at its limit of {} s for the whole analysis; it is organized "
+                              "without its content",
+                              name, seconds(wall_));
+            break;
+        case Outcome::output:
+            app_logger().warn("Stopped analysing {} at its limit of {} MB of analysis output; it is organized "
+                              "without its content",
+                              name, megabytes(limits_.output_bytes));
+            break;
+        case Outcome::memory:
+            app_logger().warn("Stopped analysing {} at its limit of {} MB of memory; it is organized without its "
+                              "content",
+                              name, megabytes(limits_.memory_bytes));
+            break;
+        case Outcome::garbage:
+            app_logger().warn("The analysis worker answered {} with something that is not an analysis record; it is "
+                              "organized without its content",
+                              name);
+            break;
+        case Outcome::crash:
+        case Outcome::record:
+        case Outcome::stopped:
+            if (platform::WorkerProcess::memory_limit_supported() && limits_.memory_bytes > 0) {
+                app_logger().warn("The analysis worker ended while reading {} ({}) within its limit of {} MB of "
+                                  "memory; it is organized without its content",
+                                  name, end, megabytes(limits_.memory_bytes));
+            } else {
+                app_logger().warn("The analysis worker ended while reading {} ({}); it is organized without its "
+                                  "content",
+                                  name, end);
+            }
+            break;
+        }
+    }
+
+    AnalysisWorkerLimits limits_;
+    std::chrono::milliseconds wall_{};
+    platform::WorkerLaunch launch_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Worker>> idle_;
+    std::vector<Worker*> busy_;
+    std::uint64_t stops_ = 0;
+    std::map<QString, int> failures_;
+    bool start_failure_reported_ = false;
+};
 
 ContentAnalyzer::ContentAnalyzer() : ContentAnalyzer(AnalysisTimeLimits{}) {}
 
-ContentAnalyzer::ContentAnalyzer(AnalysisTimeLimits limits) : limits_(limits), ocr_(std::make_unique<OcrEngine>()) {
-    content::quiet_libraries();
-    Exiv2::XmpParser::initialize(); // once, before images are read from other threads
-    const bool image_reader = content::image_reader_available();
-    const bool pdf_reader = content::pdf_reader_available();
-    ocr_enabled_ = image_reader && OcrEngine::language_data_available();
-    if (ocr_enabled_) {
-        app_logger().info("OCR enabled (Tesseract found)");
-    } else {
-        app_logger().info("OCR disabled (Tesseract not installed)");
-    }
-    if (image_reader && pdf_reader) {
-        app_logger().info("Metadata extraction enabled");
-    } else {
-        app_logger().warn("Some metadata libraries not available");
-    }
-}
+ContentAnalyzer::ContentAnalyzer(AnalysisTimeLimits limits, AnalysisWorkerLimits worker_limits)
+    : ocr_enabled_(probe_analysis_components(true)),
+      workers_(std::make_unique<Workers>(limits, std::move(worker_limits))) {}
 
 ContentAnalyzer::~ContentAnalyzer() = default;
 
 AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
-    const content::CancelCheck cancel(cancels_);
-    AnalysisRecord record;
     try {
-        Partial partial;
-        switch (file_kind_of(file_path)) {
-        case FileKind::image: {
-            const bool read = guarded("Image analysis", [&] { content::read_image_properties(file_path, partial); });
-            if (read && ocr_enabled_) {
-                guarded("OCR", [&] {
-                    const QImage page = content::load_image_for_ocr(file_path);
-                    if (!page.isNull()) {
-                        partial.text = ocr_->recognise(page, file_name_of(file_path), cancel, limits_.recognition);
-                    }
-                });
-            }
-            record.metadata = std::move(partial.metadata);
-            record.content_text = std::move(partial.text);
-            break;
-        }
-        case FileKind::pdf:
-            if (!guarded("PDF analysis", [&] { content::read_pdf(file_path, partial); })) {
-                partial.text.clear();
-            }
-            record.metadata = std::move(partial.metadata);
-            record.content_text = std::move(partial.text);
-            break;
-        case FileKind::document: {
-            const QString suffix = lower_suffix(file_path);
-            guarded("Document analysis", [&] {
-                if (suffix == u".txt") {
-                    partial.text = content::read_text_start(file_path, content::MAX_TEXT_CHARACTERS);
-                } else if (suffix == u".docx" || suffix == u".doc") {
-                    content::DocumentLimits document_limits;
-                    document_limits.max_time = limits_.document;
-                    content::read_docx(file_path, partial, document_limits, cancel);
-                }
-            });
-            record.metadata = std::move(partial.metadata);
-            record.content_text = std::move(partial.text);
-            break;
-        }
-        case FileKind::audio:
-            if (!guarded("Audio analysis", [&] { content::read_audio(file_path, partial); })) {
-                partial.metadata = nlohmann::ordered_json::object();
-            }
-            record.metadata = std::move(partial.metadata);
-            break;
-        case FileKind::video:
-            guarded("Video analysis", [&] {
-                const QFileInfo info(file_path);
-                if (!info.exists()) {
-                    throw std::runtime_error("No such file or directory");
-                }
-                partial.metadata["size_mb"] = to_megabytes(info.size());
-            });
-            record.metadata = std::move(partial.metadata);
-            break;
-        case FileKind::other:
-            break;
-        }
-        if (!record.content_text.isEmpty()) {
-            record.keywords = extract_keywords(record.content_text);
-            record.suggested_category = suggest_category(record);
-        }
-    } catch (...) {
-        app_logger().error("Content analysis failed for {}: {}", file_name_of(file_path).toStdString(),
-                           error_text(std::current_exception()));
+        return workers_->analyze(file_path);
+    } catch (const std::exception& error) {
+        app_logger().error("Content analysis failed for {}: {}", file_name_of(file_path).toStdString(), error.what());
+        return {};
     }
-    return record;
+}
+
+void ContentAnalyzer::cancel() {
+    workers_->cancel();
+}
+
+void ContentAnalyzer::stop() {
+    workers_->stop();
+}
+
+QString ContentAnalyzer::default_worker_program() {
+    if (QCoreApplication::instance() != nullptr) {
+        const QString beside =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(ORDIVANE_ANALYZER_FILE_NAME));
+        if (QFileInfo(beside).isExecutable()) {
+            return beside;
+        }
+    }
+    return QStringLiteral(ORDIVANE_ANALYZER_BUILD_PATH);
 }
 
 } // namespace ordivane

@@ -4,46 +4,46 @@
 // Looks inside a file and sums up what it finds: readable text, a metadata map chosen by the
 // file's kind, keywords found in the text and a suggested category. One analyzer lives as long
 // as the main window and is handed to every run; analyze_file never throws.
+//
+// The reading itself happens in the analysis worker (ordivane-analyzer), a separate process kept
+// alive across files, so no input can take this process's memory, time or Stop: per file the
+// worker is held to an address-space limit, a wall time and an output size. On an overrun, a
+// crash or an answer that is not a record the worker is killed, a WARNING names the file and
+// the limit, the file gets a record without content and the next file a fresh worker. A file
+// that made the worker fail twice is not analysed again by this analyzer. Everything the
+// libraries print in the worker reaches the log at DEBUG; what the readers log is logged here
+// at the level they chose.
 
 #include "app/core/content_analyzer/analysis_record.h"
+#include "app/core/content_analyzer/local_analyzer.h"
 
 #include <QString>
-#include <QStringList>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace ordivane {
 
-// What analyze_file does with a file, decided by its lower-cased suffix alone.
-enum class FileKind { image, pdf, document, audio, video, other };
-
-FileKind file_kind_of(const QString& path);
-
-// The listed terms found (as substrings) in the lower-cased text, each at most once.
-QStringList extract_keywords(const QString& text);
-
-// The category the record's keywords, camera make and text length point to, if any.
-std::optional<QString> suggest_category(const AnalysisRecord& record);
-
-class OcrEngine;
-
-// How long one analysis may spend reading a Word package and recognising an image's text,
-// measured on the clock: a file that costs more keeps what was read until then.
-struct AnalysisTimeLimits {
-    std::chrono::milliseconds document{5000};
-    std::chrono::milliseconds recognition{8000};
+// What one analysis in the worker may cost, enforced from this side.
+struct AnalysisWorkerLimits {
+    // Address space of the worker (RLIMIT_AS; a Job Object on Windows; none in the generic form).
+    std::uint64_t memory_bytes = std::uint64_t{1024} * 1024 * 1024;
+    // The whole analysis of one file, on top of the readers' own time bounds; never shorter than
+    // the longest of those plus two seconds, so a reader that stops at its bound keeps its text.
+    std::chrono::milliseconds wall_time{15000};
+    // Bytes the worker may send while analysing one file (log lines, library output, the record).
+    std::uint64_t output_bytes = 8 * 1024 * 1024;
+    // The worker program; empty: the one beside this program, else the one of this build.
+    QString program;
 };
 
 class ContentAnalyzer final {
 public:
-    // Probes the optional components and logs what is available. Cheap: the OCR engine itself
-    // is only loaded when the first image is analysed.
+    // Probes the optional components and logs what is available. Cheap: the worker starts with
+    // the first file.
     ContentAnalyzer();
-    explicit ContentAnalyzer(AnalysisTimeLimits limits);
+    explicit ContentAnalyzer(AnalysisTimeLimits limits, AnalysisWorkerLimits worker_limits = {});
     ~ContentAnalyzer();
     ContentAnalyzer(const ContentAnalyzer&) = delete;
     ContentAnalyzer& operator=(const ContentAnalyzer&) = delete;
@@ -52,21 +52,30 @@ public:
     bool ocr_enabled() const { return ocr_enabled_; }
 
     // A fresh record for the file at `file_path`. Failures are logged and leave the record
-    // with whatever was read before them.
+    // with whatever was read before them. Calls from several threads run side by side, each in
+    // a worker of its own.
     AnalysisRecord analyze_file(const QString& file_path) const;
 
     // Ends every analysis in progress at its next check: a text recognition stops at its next
     // word, a Word package at its next few hundred XML tokens; each keeps what it read so far
     // and its record is returned as usual. Analyses started after the call are not affected.
     // Safe to call from any thread, any number of times.
-    void cancel() { cancels_.fetch_add(1, std::memory_order_acq_rel); }
+    void cancel();
+
+    // Ends every analysis in progress at once, whatever it is reading: its worker is killed and
+    // the call returns a record without content. Stop, the window's close and the end of a
+    // watch use it. Analyses started after the call are not affected. Safe from any thread.
+    void stop();
+
+    // The worker program this build uses when AnalysisWorkerLimits names none: the one installed
+    // beside the running program when it is there, else the one in the build tree.
+    static QString default_worker_program();
+
+    class Workers;
 
 private:
     bool ocr_enabled_ = false;
-    AnalysisTimeLimits limits_;
-    std::atomic<std::uint64_t> cancels_{0};
-    // Loaded on first use and reused for every image; guarded inside.
-    std::unique_ptr<OcrEngine> ocr_;
+    std::unique_ptr<Workers> workers_;
 };
 
 } // namespace ordivane

@@ -756,6 +756,11 @@ void RulesEngine::load_rules() {
         if (!file.open(QIODevice::ReadOnly)) {
             throw std::runtime_error(fmt::format("{}: {}", to_std(rules_file_), to_std(file.errorString())));
         }
+        // Before reading it: a file far past any real rule set costs minutes and gigabytes.
+        if (file.size() > MAX_RULES_FILE_BYTES) {
+            throw std::runtime_error(fmt::format("{} is larger than its limit of {} MB", to_std(rules_file_),
+                                                 MAX_RULES_FILE_BYTES / (1024 * 1024)));
+        }
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             throw std::runtime_error(fmt::format("{}: {}", to_std(rules_file_), to_std(file.errorString())));
@@ -764,6 +769,10 @@ void RulesEngine::load_rules() {
         const json data = json::parse(bytes.begin(), bytes.end());
         if (!data.is_array()) {
             throw std::invalid_argument(fmt::format("the rules file holds {}, not a list", data.type_name()));
+        }
+        if (data.size() > MAX_RULES) {
+            throw std::runtime_error(fmt::format("{} holds {} rules, more than its limit of {}", to_std(rules_file_),
+                                                 data.size(), MAX_RULES));
         }
         RuleList loaded;
         loaded.reserve(static_cast<qsizetype>(data.size()));

@@ -109,6 +109,10 @@ QByteArray rules_file_text(const QList<Rule>& rules);
 
 class RulesEngine {
 public:
+    // A rules file past either limit is refused whole, named in the error, and left as it is.
+    static constexpr qint64 MAX_RULES_FILE_BYTES = 10 * 1024 * 1024;
+    static constexpr std::size_t MAX_RULES = 10'000;
+
     static constexpr const char* DEFAULT_RULES_FILE = "organization_rules.json";
 
     // Whether the store may write its file. A read-only store never creates or rewrites the

@@ -170,6 +170,10 @@ bool RunSession::watching() const {
 
 void RunSession::stop_watch() {
     if (monitor_) {
+        // First: the monitor's stop waits for the file in hand, whose analysis ends here at once.
+        if (parts_.content_analyzer != nullptr) {
+            parts_.content_analyzer->stop();
+        }
         monitor_->stop();
     }
 }
@@ -182,8 +186,9 @@ void RunSession::leave_alone(const QString& path) {
 
 void RunSession::request_stop() {
     running_.store(false);
+    // The analysis in hand ends at once, whatever it reads: its worker process is killed.
     if (parts_.content_analyzer != nullptr) {
-        parts_.content_analyzer->cancel();
+        parts_.content_analyzer->stop();
     }
 }
 

@@ -180,6 +180,10 @@ void load_settings_file(const QString& path, Settings& settings) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(file.errorString().toStdString());
     }
+    if (file.size() > MAX_SETTINGS_FILE_BYTES) {
+        throw std::runtime_error(path.toStdString() + " is larger than its limit of " +
+                                 std::to_string(MAX_SETTINGS_FILE_BYTES / (1024 * 1024)) + " MB");
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         throw std::runtime_error(file.errorString().toStdString());

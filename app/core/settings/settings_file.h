@@ -21,6 +21,8 @@
 namespace ordivane {
 
 inline constexpr const char* SETTINGS_FILE_NAME = "config.json";
+// A settings file is a few kilobytes; one past this is refused before it is read.
+inline constexpr qint64 MAX_SETTINGS_FILE_BYTES = 1024 * 1024;
 
 // Thrown when a key holds a value its setting cannot take.
 class SettingsValueError : public std::runtime_error {

@@ -128,6 +128,8 @@ private Q_SLOTS:
     void defaults_route_files();
     void bad_file_rejected_whole_data();
     void bad_file_rejected_whole();
+    void oversized_file_refused_data();
+    void oversized_file_refused();
     void unreadable_file_is_kept_aside();
     void unknown_condition_keys_survive();
     void layout_of_texts_and_numbers();
@@ -297,6 +299,36 @@ void TestRulesEngine::bad_file_rejected_whole() {
         QCOMPARE(errors[0], QStringLiteral("Failed to load rules: the document is nested deeper than 64 levels"));
     }
     QCOMPARE(capture.messages().size(), 1);
+    QCOMPARE(read_all(path), content);
+}
+
+void TestRulesEngine::oversized_file_refused_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    const QByteArray rule = R"({"id": 1, "name": "r", "pattern": "*.x", "target_folder": "T"})";
+    // An empty list padded past the size limit: it would load, were it read.
+    QTest::newRow("one byte over 10 MB") << QByteArray("[" + QByteArray(10 * 1024 * 1024 - 1, ' ') + "]")
+                                         << "is larger than its limit of 10 MB";
+    QByteArray many = "[" + rule;
+    for (int i = 1; i < 10'001; ++i) {
+        many += ",\n" + rule;
+    }
+    many += "]";
+    QTest::newRow("10,001 rules") << many << "holds 10001 rules, more than its limit of 10000";
+}
+
+// Refused whole before it costs minutes and gigabytes, the file and the limit named, the file
+// left as it is.
+void TestRulesEngine::oversized_file_refused() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    test::TestSandbox sandbox;
+    const QString path = sandbox.write_file(QStringLiteral("work/") + RULES_FILE, content);
+    test::LogCapture capture;
+    const RulesEngine engine;
+    QVERIFY(engine.rules().isEmpty());
+    QCOMPARE(capture.messages_at(QStringLiteral("ERROR")),
+             QStringList{QStringLiteral("Failed to load rules: %1 %2").arg(RULES_FILE, reason)});
     QCOMPARE(read_all(path), content);
 }
 

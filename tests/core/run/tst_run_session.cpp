@@ -318,8 +318,8 @@ void TestRunSession::stop_cancels_recognition_in_hand_data() {
     QTest::newRow("watch") << false;
 }
 
-// Stop reaches a text recognition under way: it ends at its next word, and the file is still
-// organized with what was read.
+// Stop reaches a text recognition under way: its analysis worker is killed at once, without a
+// warning, and the file is still organized, without its content.
 void TestRunSession::stop_cancels_recognition_in_hand() {
     QFETCH(bool, batch);
     World w;
@@ -347,8 +347,9 @@ void TestRunSession::stop_cancels_recognition_in_hand() {
     }
     QCOMPARE(w.recorder.files(), 1);
     QVERIFY(w.recorder.outcomes().first().success);
-    QVERIFY2(log.contains(QStringLiteral("Text recognition of letter.jpg was cancelled")),
+    QVERIFY2(log.messages_at(QStringLiteral("DEBUG")).contains(QStringLiteral("Analysis of letter.jpg stopped")),
              qPrintable(log.lines().join('\n')));
+    QVERIFY(log.messages_at(QStringLiteral("WARNING")).isEmpty());
     QVERIFY(!QFileInfo::exists(path)); // organized, not left behind
     session->end();
 }

@@ -277,6 +277,8 @@ void TestSettingsRecord::unreadable_files_leave_the_record_alone_data() {
                               << "expected a JSON object, got array";
     QTest::newRow("a folder") << "folder"
                               << "";
+    QTest::newRow("over 1 MB") << "large"
+                               << "";
 }
 
 void TestSettingsRecord::unreadable_files_leave_the_record_alone() {
@@ -292,6 +294,11 @@ void TestSettingsRecord::unreadable_files_leave_the_record_alone() {
         sandbox.write_file(QStringLiteral("config.json"), R"(["/w"])");
     } else if (kind == QLatin1String("folder")) {
         sandbox.make_dir(QStringLiteral("config.json"));
+    } else if (kind == QLatin1String("large")) {
+        // A valid object padded past the limit: it would load, were it read.
+        sandbox.write_file(QStringLiteral("config.json"),
+                           R"({"watch_folder": "/w")" + QByteArray(1024 * 1024, ' ') + "}");
+        error = path + QStringLiteral(" is larger than its limit of 1 MB");
     }
     const Settings before = unusual();
     Settings s = before;

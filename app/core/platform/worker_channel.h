@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The analysis worker's end of its pipes: requests arrive on standard input, answers leave on
+// what was standard output. Standard output itself is pointed at standard error, so whatever a
+// library prints there reaches the application as noise to log, never inside a frame.
+
+#include <cstddef>
+
+namespace ordivane::platform {
+
+// Takes standard output for the answers (in binary mode) and answers its descriptor.
+int claim_worker_output();
+
+// Reads up to `size` bytes of standard input; 0 at its end or on an error.
+std::size_t read_worker_input(char* buffer, std::size_t size);
+
+// Writes all of `data`; false once the application has gone.
+bool write_worker_output(int channel, const char* data, std::size_t size);
+
+} // namespace ordivane::platform
