@@ -98,6 +98,7 @@ ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxRe
     }
     r.has_icon_pixmap = !spec.icon_pixmap.isNull();
     r.icon_pixmap_size = spec.icon_pixmap.size();
+    r.check_box_text = spec.check_box_text;
     requests_.append(r);
     if (!messages_.isEmpty()) {
         return messages_.dequeue();

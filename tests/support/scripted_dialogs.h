@@ -27,13 +27,16 @@ struct DialogRequest {
     QStringList custom_buttons;
     bool has_icon_pixmap = false;
     QSize icon_pixmap_size;
+    QString check_box_text;
     int value = 0, minimum = 0, maximum = 0;
 };
 
 class ScriptedDialogs final : public ui::DialogService {
 public:
     void answer_message(QMessageBox::StandardButton button) { messages_.enqueue({button, {}}); }
-    void answer_custom(const QString& custom_button) { messages_.enqueue({QMessageBox::NoButton, custom_button}); }
+    void answer_custom(const QString& custom_button, bool check_box = false) {
+        messages_.enqueue({QMessageBox::NoButton, custom_button, check_box});
+    }
     void answer_path(const QString& path) { paths_.enqueue(path); }
     void answer_int(std::optional<int> value) { ints_.enqueue(value); }
     // Acts on the next dialog of the application's own as the user would (it is not shown) and

@@ -19,6 +19,17 @@
 
 namespace ordivane::test {
 
+// A settings file's text with the window's saved frame blanked: it depends on the screen.
+inline QByteArray without_frame(QByteArray text) {
+    const QByteArray key = "\"window_geometry\": \"";
+    const qsizetype start = text.indexOf(key);
+    if (start >= 0) {
+        const qsizetype value = start + key.size();
+        text.remove(value, text.indexOf('"', value) - value);
+    }
+    return text;
+}
+
 struct WindowFixture {
     TestSandbox sandbox;
     ScriptedDialogs dialogs;

@@ -40,6 +40,8 @@ inline constexpr IntRange MAX_FILE_SIZE_MB_RANGE{1, 10000, 1000};
 // lets a writer finish; a network share or a slow disk needs more.
 inline constexpr RealRange QUIET_SECONDS_RANGE{0.5, 60.0, 0.5};
 inline constexpr IntRange SCAN_INTERVAL_SEC_RANGE{1, 60, 5};
+// The five main tabs, Dashboard first.
+inline constexpr IntRange CURRENT_TAB_RANGE{0, 4, 0};
 
 // Defaults the run configuration shares with the record.
 inline constexpr bool DEFAULT_ENABLE_DUPLICATES = true;
@@ -90,6 +92,13 @@ struct Settings {
     // one seen; on, the one whose name looks original (invoice.pdf rather than invoice(1).pdf).
     DuplicateAction duplicate_action = DuplicateAction::folder;
     bool keep_shortest_name = false;
+
+    // The window as the user left it: its frame (Qt's saved geometry, base64) and the tab shown.
+    QString window_geometry;
+    int current_tab = 0;
+    // What closing the window does without asking: "" asks, "minimize" keeps it in the tray,
+    // "exit" quits.
+    QString close_action;
 
     bool batch() const { return mode == RunMode::batch; }
 

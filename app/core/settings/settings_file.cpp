@@ -100,6 +100,14 @@ DuplicateAction duplicate_action_value(const nlohmann::json& object, DuplicateAc
     wrong_type("duplicate_action", "\"folder\", \"trash\" or \"leave\"", *found);
 }
 
+QString close_action_value(const nlohmann::json& object, const QString& fallback) {
+    const QString value = text_value(object, "close_action", fallback);
+    if (value.isEmpty() || value == QLatin1String("minimize") || value == QLatin1String("exit")) {
+        return value;
+    }
+    wrong_type("close_action", "\"\", \"minimize\" or \"exit\"", object.at("close_action"));
+}
+
 } // namespace
 
 nlohmann::ordered_json settings_to_json(const Settings& settings) {
@@ -125,6 +133,10 @@ nlohmann::ordered_json settings_to_json(const Settings& settings) {
     object["quiet_seconds"] = settings.quiet_seconds;
     object["duplicate_action"] = duplicate_action_key(settings.duplicate_action);
     object["keep_shortest_name"] = settings.keep_shortest_name;
+    object["desktop_notifications"] = settings.desktop_notifications;
+    object["close_action"] = utf8(settings.close_action);
+    object["window_geometry"] = utf8(settings.window_geometry);
+    object["current_tab"] = settings.current_tab;
     return object;
 }
 
@@ -157,6 +169,10 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.quiet_seconds = real_value(object, "quiet_seconds", QUIET_SECONDS_RANGE);
     settings.duplicate_action = duplicate_action_value(object, defaults.duplicate_action);
     settings.keep_shortest_name = flag_value(object, "keep_shortest_name", defaults.keep_shortest_name);
+    settings.desktop_notifications = flag_value(object, "desktop_notifications", defaults.desktop_notifications);
+    settings.close_action = close_action_value(object, defaults.close_action);
+    settings.window_geometry = text_value(object, "window_geometry", defaults.window_geometry);
+    settings.current_tab = integer_value(object, "current_tab", CURRENT_TAB_RANGE);
 }
 
 void reset_saved_values(Settings& settings) {

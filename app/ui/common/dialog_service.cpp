@@ -2,6 +2,7 @@
 #include "app/ui/common/dialog_service.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -131,8 +132,12 @@ MessageAnswer QtDialogService::show_message(QWidget* parent, const MessageBoxReq
     if (!spec.icon_pixmap.isNull()) {
         box.setIconPixmap(spec.icon_pixmap);
     }
+    if (!spec.check_box_text.isEmpty()) {
+        box.setCheckBox(new QCheckBox(spec.check_box_text, &box));
+    }
     box.exec();
     MessageAnswer answer;
+    answer.check_box_checked = box.checkBox() != nullptr && box.checkBox()->isChecked();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [button, text] : custom) {
         if (button == clicked) {

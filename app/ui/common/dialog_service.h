@@ -31,12 +31,14 @@ struct MessageBoxRequest {
     QMessageBox::StandardButton default_button = QMessageBox::NoButton;
     // Extra buttons with their own texts ("Open Output Folder"), added after the standard ones.
     QList<std::pair<QString, QMessageBox::ButtonRole>> custom_buttons;
-    QPixmap icon_pixmap; // replaces the standard icon when not null (About box)
+    QPixmap icon_pixmap;    // replaces the standard icon when not null (About box)
+    QString check_box_text; // a check box under the text ("Do not ask again"); none when empty
 };
 
 struct MessageAnswer {
     QMessageBox::StandardButton button = QMessageBox::NoButton;
     QString custom_button; // text of the custom button clicked, else empty
+    bool check_box_checked = false;
 };
 
 // A message box shown without a loop of its own (the "please wait" kind), closed by its owner.

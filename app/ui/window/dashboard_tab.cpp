@@ -97,8 +97,6 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(splitter);
     layout->addWidget(create_activity_group(), 1);
     scroll->setWidget(content);
-
-    show_settings(Settings{});
 }
 
 QWidget* DashboardTab::create_folder_group() {
@@ -228,26 +226,6 @@ QWidget* DashboardTab::create_activity_group() {
 
     connect(clear, &QPushButton::clicked, activity_list_, &QListWidget::clear);
     return group;
-}
-
-void DashboardTab::show_settings(const Settings& settings) {
-    folder_input_->setText(settings.watch_folder);
-    output_input_->setText(settings.output_folder);
-    (settings.batch() ? batch_mode_ : continuous_mode_)->setChecked(true);
-    duplicate_check_->setChecked(settings.enable_duplicates);
-    ai_check_->setChecked(settings.ai_classification);
-    auto_organize_check_->setChecked(settings.auto_organize);
-    notification_check_->setChecked(settings.desktop_notifications);
-}
-
-void DashboardTab::read_settings(Settings& settings) const {
-    settings.watch_folder = folder_input_->text();
-    settings.output_folder = output_input_->text();
-    settings.mode = batch_mode_->isChecked() ? RunMode::batch : RunMode::continuous;
-    settings.enable_duplicates = duplicate_check_->isChecked();
-    settings.ai_classification = ai_check_->isChecked();
-    settings.auto_organize = auto_organize_check_->isChecked();
-    settings.desktop_notifications = notification_check_->isChecked();
 }
 
 QString DashboardTab::watch_folder() const {

@@ -31,8 +31,6 @@ public:
     explicit DashboardTab(QWidget* parent = nullptr);
 
     // The Dashboard's values of the record.
-    void show_settings(const Settings& settings);
-    void read_settings(Settings& settings) const;
 
     QString watch_folder() const;
     QString output_folder() const;

@@ -7,6 +7,8 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/rules_engine/rules_engine.h"
+#include "app/core/settings/settings.h"
+#include "app/ui/analytics/visual_analytics.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/common/folder_opener.h"
 #include "app/ui/common/theme.h"
@@ -15,13 +17,16 @@
 #include "app/ui/window/logs_tab.h"
 #include "app/ui/window/rules_tab.h"
 #include "app/ui/window/run_controller.h"
+#include "app/ui/window/setting_bindings.h"
 #include "app/ui/window/settings_tab.h"
 #include "app/version.h"
 
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,10 +44,23 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
       run_(std::make_unique<RunController>(*database_, *content_analyzer_, *rules_engine_, StopWaits{}, this)) {
     run_->setObjectName(QStringLiteral("run_controller"));
     init_ui();
+    unbound_settings_ = std::make_unique<Settings>();
+    settings_binder_ = std::make_unique<SettingsBinder>(*this);
+    settings_binder_->show(Settings{});
+    settings_save_timer_ = new QTimer(this);
+    settings_save_timer_->setObjectName(QStringLiteral("settings_save_timer"));
+    settings_save_timer_->setSingleShot(true);
+    settings_save_timer_->setInterval(0);
+    connect(settings_save_timer_, &QTimer::timeout, this, &MainWindow::save_settings_now);
+    settings_binder_->watch(this, [this] { settings_changed(); });
+    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::settings_changed);
     connect_run_controller();
     setup_system_tray();
     load_config();
+    restore_window_state(*unbound_settings_);
     apply_live_settings();
+    // From here on, every change is kept.
+    saving_settings_ = true;
     setup_timers();
     QTimer::singleShot(3000, this, &MainWindow::check_for_updates_background);
     if (const std::optional<StoreReplacement>& replaced = database_->replacement()) {
@@ -63,6 +81,7 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
 
 // Out of line: the members' types are complete only here.
 MainWindow::~MainWindow() {
+    flush_settings();
     // The manager belongs to the application object; a window that goes without its close
     // flow (which has already let go of it) must not leave it behind pointing at this window.
     delete tray_manager_.data();
@@ -94,6 +113,19 @@ void MainWindow::init_ui() {
     layout->addWidget(tabs_);
 
     create_status_bar();
+
+    // The usual keys: Ctrl+Q exits as the tray's Exit does, F5 rereads the figures.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setObjectName(QStringLiteral("quit_shortcut"));
+    connect(quit, &QShortcut::activated, this, &MainWindow::exit_application);
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setObjectName(QStringLiteral("refresh_shortcut"));
+    connect(refresh, &QShortcut::activated, this, [this] {
+        update_analytics();
+        if (visual_charts_) {
+            visual_charts_->update_charts();
+        }
+    });
 }
 
 QWidget* MainWindow::create_header() {

@@ -30,6 +30,8 @@
 #include <optional>
 
 class QCloseEvent;
+class QMoveEvent;
+class QResizeEvent;
 class QLabel;
 class QTabWidget;
 class QTableWidget;
@@ -53,6 +55,7 @@ class DialogService;
 class LogsTab;
 class RulesTab;
 class RunController;
+class SettingsBinder;
 class SettingsTab;
 class StatisticsTables;
 class SystemTrayManager;
@@ -168,9 +171,14 @@ public:
     // Gives the switches that act at once their effect: charts, the log file's detail and
     // auto-organize of a run under way.
     void apply_live_settings();
+    // Writes the settings file now if a change is waiting to be written (the changes of the
+    // controls, the window's frame and tab are written a moment after they happen).
+    void flush_settings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What the header's quick line says.
@@ -201,6 +209,12 @@ private:
     void keep_update_thread(UpdateCheckThread* thread);
     void cleanup_on_close();
     QString database_size_text() const;
+    // Every change of a control (and of the window's frame or tab) is written to the settings
+    // file: once the events of the moment are handled, so a burst of changes is one write.
+    void settings_changed();
+    void save_settings_now();
+    // The saved frame and tab, with the frame kept within the screen's available area.
+    void restore_window_state(const Settings& settings);
 
     DialogService& dialogs_;
     WindowEnvironment environment_;
@@ -226,8 +240,17 @@ private:
     // Set once the close flow's clean-up has begun: its waits keep the event loop running, in
     // which neither a run nor an update check may start any more.
     bool closing_ = false;
+    // Set by Exit for the close it starts: no question about the tray, only about running work.
+    bool exit_requested_ = false;
     // What the current batch left in place, for its summary.
     QString batch_skipped_;
+
+    // The controls bound to the settings record, and what of the record no control shows.
+    std::unique_ptr<SettingsBinder> settings_binder_;
+    std::unique_ptr<Settings> unbound_settings_;
+    QTimer* settings_save_timer_ = nullptr;
+    // Off while the saved settings are being put on screen at start-up.
+    bool saving_settings_ = false;
 
     // Refresh timers, created by setup_timers.
     QTimer* stats_timer_ = nullptr;

@@ -23,6 +23,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <utility>
+
 namespace ordivane::ui {
 
 namespace {
@@ -370,55 +372,61 @@ void MainWindow::stop_monitoring() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     const bool active = run_->run_active();
     const bool tray = !tray_manager_.isNull();
+    // Exit (the tray's, the menu's, Ctrl+Q) means exit: only running work is asked about.
+    bool exit_asked = std::exchange(exit_requested_, false);
 
-    if (active && tray) {
-        const QString minimize = QStringLiteral("Minimize to Tray");
-        const QString stop_and_exit = QStringLiteral("Stop && Exit");
-        MessageBoxRequest box{QMessageBox::Question, QStringLiteral("Monitoring Active"),
-                              QStringLiteral("File monitoring is currently active.\n\nWhat would you like to do?")};
-        box.buttons = QMessageBox::NoButton;
-        box.custom_buttons = {{minimize, QMessageBox::AcceptRole},
-                              {stop_and_exit, QMessageBox::DestructiveRole},
-                              {QStringLiteral("Cancel"), QMessageBox::RejectRole}};
-        const QString choice = dialogs_.show_message(this, box).custom_button;
-        if (choice == minimize) {
+    if (tray && !exit_asked) {
+        const QString remembered = unbound_settings_->close_action;
+        bool minimize = remembered == QLatin1String("minimize");
+        bool exit = remembered == QLatin1String("exit");
+        if (!minimize && !exit) {
+            const QString minimize_text = tr("Minimize to Tray");
+            const QString exit_text = tr("Exit");
+            MessageBoxRequest box{QMessageBox::Question, tr("Close Ordivane"),
+                                  active ? tr("Ordivane is still organizing files.\n\nMinimize it to the tray to "
+                                              "keep going, or exit and stop?")
+                                         : tr("Minimize Ordivane to the tray, or exit?")};
+            box.buttons = QMessageBox::NoButton;
+            box.custom_buttons = {{minimize_text, QMessageBox::AcceptRole},
+                                  {exit_text, QMessageBox::DestructiveRole},
+                                  {tr("Cancel"), QMessageBox::RejectRole}};
+            box.check_box_text = tr("Do not ask again");
+            const MessageAnswer answer = dialogs_.show_message(this, box);
+            minimize = answer.custom_button == minimize_text;
+            exit = answer.custom_button == exit_text;
+            if ((minimize || exit) && answer.check_box_checked) {
+                unbound_settings_->close_action = minimize ? QStringLiteral("minimize") : QStringLiteral("exit");
+                save_settings_now();
+            }
+            // The box said what runs; its Exit is the answer to that too.
+            exit_asked = exit && active;
+        }
+        if (minimize) {
             event->ignore();
             hide();
             if (tray_manager_) {
-                tray_manager_->show_notification(QStringLiteral("Running in Background"),
-                                                 QStringLiteral("Ordivane is still monitoring files"));
+                tray_manager_->show_notification(active ? QStringLiteral("Running in Background")
+                                                        : QStringLiteral("Minimized to Tray"),
+                                                 active ? QStringLiteral("Ordivane is still monitoring files")
+                                                        : QStringLiteral("Click tray icon to restore window"));
             }
             return;
         }
-        if (choice != stop_and_exit) { // Cancel, or the box was closed
+        if (!exit) { // Cancel, or the box was closed
             event->ignore();
             return;
         }
-    } else if (active) {
-        if (!dialogs_.ask_yes_no(this, QStringLiteral("Monitoring Active"),
-                                 QStringLiteral("Stop monitoring and exit?"))) {
-            event->ignore();
+        if (exit_asked) {
+            cleanup_on_close();
+            event->accept();
+            QCoreApplication::quit();
             return;
         }
-    } else if (tray) {
-        MessageBoxRequest box{QMessageBox::Question, QStringLiteral("Minimize to Tray?"),
-                              QStringLiteral("Would you like to minimize to system tray instead of closing?")};
-        box.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        box.default_button = QMessageBox::Yes;
-        const QMessageBox::StandardButton answer = dialogs_.show_message(this, box).button;
-        if (answer == QMessageBox::Yes) {
-            event->ignore();
-            hide();
-            if (tray_manager_) {
-                tray_manager_->show_notification(QStringLiteral("Minimized to Tray"),
-                                                 QStringLiteral("Click tray icon to restore window"));
-            }
-            return;
-        }
-        if (answer != QMessageBox::No) { // Cancel, or the box was closed
-            event->ignore();
-            return;
-        }
+    }
+    if (active &&
+        !dialogs_.ask_yes_no(this, QStringLiteral("Monitoring Active"), QStringLiteral("Stop monitoring and exit?"))) {
+        event->ignore();
+        return;
     }
 
     cleanup_on_close();
@@ -431,6 +439,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // Every wait in here keeps the event loop running: the window still repaints while a worker
 // finishes its file.
 void MainWindow::cleanup_on_close() {
+    flush_settings();
     app_logger().info("Starting application cleanup...");
     closing_ = true;
     if (preview_dialog_) {

@@ -11,12 +11,18 @@
 #include "app/ui/window/logs_tab.h"
 #include "app/ui/window/main_window.h"
 #include "app/ui/window/run_controller.h"
+#include "app/ui/window/setting_bindings.h"
 #include "app/ui/window/settings_tab.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <exception>
 #include <stdexcept>
@@ -36,16 +42,68 @@ QString error_text(const std::exception& error) {
 } // namespace
 
 Settings MainWindow::current_settings() const {
-    Settings settings;
-    dashboard_->read_settings(settings);
-    settings_tab_->read_settings(settings);
+    Settings settings = settings_binder_->read(*unbound_settings_);
+    settings.window_geometry = QString::fromLatin1(saveGeometry().toBase64());
+    settings.current_tab = tabs_->currentIndex();
     return settings;
 }
 
 void MainWindow::show_settings(const Settings& settings) {
-    dashboard_->show_settings(settings);
-    settings_tab_->show_settings(settings);
+    *unbound_settings_ = settings;
+    settings_binder_->show(settings);
     apply_live_settings();
+}
+
+void MainWindow::settings_changed() {
+    if (saving_settings_) {
+        settings_save_timer_->start();
+    }
+}
+
+void MainWindow::flush_settings() {
+    if (settings_save_timer_ != nullptr && settings_save_timer_->isActive()) {
+        settings_save_timer_->stop();
+        save_settings_now();
+    }
+}
+
+void MainWindow::save_settings_now() {
+    try {
+        save_settings_file(settings_path(), current_settings());
+    } catch (const std::exception& error) {
+        // Said once per failure in the log; the next change tries again.
+        app_logger().warn("Could not save the settings: {}", error.what());
+    }
+}
+
+void MainWindow::restore_window_state(const Settings& settings) {
+    tabs_->setCurrentIndex(std::clamp(settings.current_tab, 0, tabs_->count() - 1));
+    // A saved frame comes back as it was (Qt brings one that lies off every screen back on).
+    if (!settings.window_geometry.isEmpty() &&
+        restoreGeometry(QByteArray::fromBase64(settings.window_geometry.toLatin1()))) {
+        return;
+    }
+    // The first frame fits the screen's available area, never smaller than the window's minimum.
+    if (const QScreen* shown_on = screen()) {
+        const QRect room = shown_on->availableGeometry();
+        QRect frame = geometry();
+        frame.setSize(frame.size().boundedTo(room.size()).expandedTo(minimumSize()));
+        if (!room.contains(frame)) {
+            frame.moveTopLeft(QPoint(std::max(room.left(), std::min(frame.left(), room.right() - frame.width() + 1)),
+                                     std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height() + 1))));
+        }
+        setGeometry(frame);
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    settings_changed();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    settings_changed();
 }
 
 void MainWindow::apply_live_settings() {
@@ -63,6 +121,7 @@ void MainWindow::save_config() {
                           QStringLiteral("Failed to save configuration:\n%1").arg(error_text(error)));
         return;
     }
+    settings_save_timer_->stop(); // written just now
     dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Configuration saved successfully!"));
     log_activity(QStringLiteral("💾 Configuration saved"));
 }
@@ -70,6 +129,11 @@ void MainWindow::save_config() {
 void MainWindow::load_config() {
     const QString path = settings_path();
     if (!QFileInfo::exists(path)) {
+        if (saving_settings_) {
+            dialogs_.information(
+                this, tr("No Saved Configuration"),
+                tr("There is no saved configuration to load:\n%1").arg(QFileInfo(path).absoluteFilePath()));
+        }
         return;
     }
     Settings settings = current_settings();
@@ -93,6 +157,8 @@ void MainWindow::reset_config() {
     Settings settings = current_settings();
     reset_saved_values(settings);
     show_settings(settings);
+    // The defaults are kept like any other change.
+    save_settings_now();
     log_activity(QStringLiteral("🔄 Settings reset to defaults"));
 }
 
@@ -207,7 +273,10 @@ void MainWindow::set_login_start(bool enabled) {
 }
 
 void MainWindow::exit_application() {
-    close();
+    exit_requested_ = true;
+    if (!close()) {
+        exit_requested_ = false;
+    }
 }
 
 } // namespace ordivane::ui

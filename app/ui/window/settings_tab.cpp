@@ -240,7 +240,6 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     layout->addStretch();
     scroll->setWidget(content);
 
-    show_settings(Settings{});
     for (QCheckBox* live : {visual_analytics_check_, log_detail_check_, content_analysis_check_}) {
         connect(live, &QCheckBox::toggled, this, &SettingsTab::live_setting_changed);
     }
@@ -248,43 +247,6 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
 
 void SettingsTab::set_backup_folder(const QString& folder) {
     backup_folder_input_->setText(folder);
-}
-
-void SettingsTab::show_settings(const Settings& settings) {
-    max_size_spin_->setValue(settings.max_file_size_mb);
-    interval_spin_->setValue(settings.scan_interval_sec);
-    quiet_spin_->setValue(settings.quiet_seconds);
-    filter_input_->setText(settings.file_type_filter);
-    recursive_check_->setChecked(settings.recursive);
-    backup_check_->setChecked(settings.backup_before_move);
-    backup_folder_input_->setText(settings.backup_folder);
-    log_detail_check_->setChecked(settings.detailed_logging);
-    content_analysis_check_->setChecked(settings.content_analysis);
-    rules_engine_check_->setChecked(settings.rules_engine);
-    visual_analytics_check_->setChecked(settings.visual_analytics);
-    preview_check_->setChecked(settings.preview_before_batch);
-    duplicate_action_combo_->setCurrentIndex(
-        duplicate_action_combo_->findData(QString::fromLatin1(duplicate_action_key(settings.duplicate_action))));
-    keep_shortest_check_->setChecked(settings.keep_shortest_name);
-}
-
-void SettingsTab::read_settings(Settings& settings) const {
-    settings.max_file_size_mb = max_size_spin_->value();
-    settings.scan_interval_sec = interval_spin_->value();
-    settings.quiet_seconds = quiet_spin_->value();
-    settings.file_type_filter = filter_input_->text();
-    settings.recursive = recursive_check_->isChecked();
-    settings.backup_before_move = backup_check_->isChecked();
-    settings.backup_folder = backup_folder_input_->text();
-    settings.detailed_logging = log_detail_check_->isChecked();
-    settings.content_analysis = content_analysis_check_->isChecked();
-    settings.rules_engine = rules_engine_check_->isChecked();
-    settings.visual_analytics = visual_analytics_check_->isChecked();
-    settings.preview_before_batch = preview_check_->isChecked();
-    settings.duplicate_action =
-        duplicate_action_from_key(duplicate_action_combo_->currentData().toString().toStdString())
-            .value_or(DuplicateAction::folder);
-    settings.keep_shortest_name = keep_shortest_check_->isChecked();
 }
 
 void SettingsTab::show_autostart(bool enabled) {

@@ -26,10 +26,6 @@ class SettingsTab final : public QWidget {
 public:
     explicit SettingsTab(const QString& database_size_text, QWidget* parent = nullptr);
 
-    // The Settings tab's values of the record.
-    void show_settings(const Settings& settings);
-    void read_settings(Settings& settings) const;
-
     // The login start is no part of the record: the desktop's own entry holds it.
     void show_autostart(bool enabled);
     void set_backup_folder(const QString& folder);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // An analysis worker that speaks the protocol but does what the file it is asked about says:
 // "abort" aborts, "hang" never answers, "noise" floods standard error, "garbage" answers bytes
-// that are no frame, "exit" ends after the request; any other text comes back as the record's
-// text. Before acting it creates "<file>.started", so a test knows the request arrived.
+// that are no frame, "exit" ends after the request, "threads" answers the OpenMP thread limit
+// it was started with; any other text comes back as the record's text. Before acting it creates "<file>.started", so a
+// test knows the request arrived.
 
 #include "app/core/content_analyzer/analysis_protocol.h"
 #include "app/core/platform/worker_channel.h"
@@ -52,7 +53,11 @@ int main() {
                 return 3;
             }
             std::string answer;
-            if (command == "garbage") {
+            if (command == "threads") {
+                AnalysisRecord record;
+                record.content_text = QString::fromLocal8Bit(qgetenv("OMP_THREAD_LIMIT"));
+                answer = protocol::frame(protocol::FrameKind::record, protocol::encode_record(record));
+            } else if (command == "garbage") {
                 answer = std::string("\x7f\x01\x02\x03?not a frame", 17);
             } else {
                 AnalysisRecord record;

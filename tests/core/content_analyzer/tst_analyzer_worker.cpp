@@ -72,6 +72,7 @@ private Q_SLOTS:
     void crafted_files();
     void stop_during_real_analysis();
     void library_output_logged_at_debug();
+    void one_recognition_thread();
 };
 
 void TestAnalyzerWorker::faults_data() {
@@ -262,6 +263,22 @@ void TestAnalyzerWorker::library_output_logged_at_debug() {
     QCOMPARE(log.messages_at(QStringLiteral("ERROR")),
              QStringList{"PDF analysis failed: the file is damaged or not a PDF document"});
     QVERIFY(log.messages_at(QStringLiteral("WARNING")).isEmpty());
+}
+
+// Whatever the application's own environment says, its workers start with one OpenMP thread, so
+// a recognition on a busy machine is not spread over threads that wait for each other.
+void TestAnalyzerWorker::one_recognition_thread() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.write_file(QStringLiteral("threads.txt"), "threads");
+    const QByteArray previous = qgetenv("OMP_THREAD_LIMIT");
+    qputenv("OMP_THREAD_LIMIT", "8");
+    const ContentAnalyzer analyzer(short_time, misbehaving());
+    if (previous.isEmpty()) {
+        qunsetenv("OMP_THREAD_LIMIT");
+    } else {
+        qputenv("OMP_THREAD_LIMIT", previous);
+    }
+    QCOMPARE(analyzer.analyze_file(path).content_text, QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestAnalyzerWorker)

@@ -39,6 +39,9 @@ Settings unusual() {
     s.preview_before_batch = false;
     s.duplicate_action = DuplicateAction::trash;
     s.keep_shortest_name = true;
+    s.close_action = QStringLiteral("minimize");
+    s.window_geometry = QStringLiteral("AdnQywAD");
+    s.current_tab = 3;
     return s;
 }
 
@@ -68,6 +71,8 @@ private Q_SLOTS:
     void quiet_period();
     void duplicate_policy_data();
     void duplicate_policy();
+    void close_action_and_tab_data();
+    void close_action_and_tab();
 };
 
 void TestSettingsRecord::defaults() {
@@ -111,9 +116,10 @@ void TestSettingsRecord::file_bytes_data() {
                "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
                "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n"
                "    \"detailed_logging\": true,\n    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5,\n"
-               "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false\n}");
-    // The original seven keys first, byte for byte as they always were, then the later ones;
-    // the notifications box leaves no trace.
+               "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false,\n"
+               "    \"desktop_notifications\": false,\n    \"close_action\": \"\",\n"
+               "    \"window_geometry\": \"\",\n    \"current_tab\": 0\n}");
+    // The original seven keys first, byte for byte as they always were, then the later ones.
     Settings s = unusual();
     s.watch_folder = QStringLiteral("/home/zoë/📁 \"x\"\\");
     s.output_folder = QStringLiteral("C:\\Users\\Łukasz");
@@ -129,7 +135,9 @@ void TestSettingsRecord::file_bytes_data() {
                "    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
                "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
                "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5,\n"
-               "    \"duplicate_action\": \"trash\",\n    \"keep_shortest_name\": true\n}");
+               "    \"duplicate_action\": \"trash\",\n    \"keep_shortest_name\": true,\n"
+               "    \"desktop_notifications\": true,\n    \"close_action\": \"minimize\",\n"
+               "    \"window_geometry\": \"AdnQywAD\",\n    \"current_tab\": 3\n}");
 }
 
 void TestSettingsRecord::file_bytes() {
@@ -169,9 +177,13 @@ void TestSettingsRecord::save_then_load_gives_the_record_back() {
     QCOMPARE(loaded.auto_organize, saved.auto_organize);
     QCOMPARE(loaded.visual_analytics, saved.visual_analytics);
     QCOMPARE(loaded.detailed_logging, saved.detailed_logging);
-    Settings expected = saved;
-    expected.desktop_notifications = Settings{}.desktop_notifications;
-    QVERIFY(loaded == expected);
+    // Every value comes back, the notifications switch, the close answer and the window's state
+    // included.
+    QCOMPARE(loaded.desktop_notifications, saved.desktop_notifications);
+    QCOMPARE(loaded.close_action, saved.close_action);
+    QCOMPARE(loaded.window_geometry, saved.window_geometry);
+    QCOMPARE(loaded.current_tab, saved.current_tab);
+    QVERIFY(loaded == saved);
 
     // Saving what was loaded writes the same bytes again.
     const QByteArray first = read_all(path);
@@ -257,11 +269,10 @@ void TestSettingsRecord::read_into_record() {
         QVERIFY2(thrown.startsWith(error), qPrintable(thrown));
     }
     // The later keys come after the seven: a read stopped by a bad value leaves them alone, a
-    // read that gets through gives them their defaults. A value the file never holds is never
-    // touched.
+    // read that gets through gives them their defaults.
     QCOMPARE(s.file_type_filter, error.isEmpty() ? QString() : QStringLiteral(".txt"));
     QCOMPARE(s.recursive, !error.isEmpty());
-    QVERIFY(s.desktop_notifications);
+    QCOMPARE(s.desktop_notifications, !error.isEmpty());
 }
 
 void TestSettingsRecord::unreadable_files_leave_the_record_alone_data() {
@@ -443,6 +454,38 @@ void TestSettingsRecord::duplicate_policy() {
         settings_from_json(nlohmann::json::parse(settings_file_text(s).toStdString()), again);
         QVERIFY(again == s);
     }
+}
+
+void TestSettingsRecord::close_action_and_tab_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("close_action");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("ask") << R"({"close_action": "", "current_tab": 2})"
+                         << "" << 2 << "";
+    QTest::newRow("minimize") << R"({"close_action": "minimize"})"
+                              << "minimize" << 0 << "";
+    QTest::newRow("exit, tab clamped") << R"({"close_action": "exit", "current_tab": 99})"
+                                       << "exit" << 4 << "";
+    QTest::newRow("another answer") << R"({"close_action": "hide"})"
+                                    << "" << 0 << "close_action: expected";
+}
+
+void TestSettingsRecord::close_action_and_tab() {
+    QFETCH(QString, json);
+    QFETCH(QString, close_action);
+    QFETCH(int, tab);
+    QFETCH(QString, error);
+    Settings s;
+    QString thrown;
+    try {
+        settings_from_json(nlohmann::json::parse(json.toStdString()), s);
+    } catch (const SettingsValueError& e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(error.isEmpty() ? thrown.isEmpty() : thrown.startsWith(error), qPrintable(thrown));
+    QCOMPARE(s.close_action, close_action);
+    QCOMPARE(s.current_tab, tab);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsRecord)

@@ -226,10 +226,10 @@ void TestBatchPreviewStart::setting_is_saved_and_read_back() {
     r.window().save_config();
     QFile file(QStringLiteral("config.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    // The newest key comes last, after the mode and the later switches.
-    QVERIFY(file.readAll().endsWith(
+    // After the mode and the later switches.
+    QVERIFY(file.readAll().contains(
         "    \"detailed_logging\": true,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5,\n"
-        "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false\n}"));
+        "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false,\n"));
 
     check->setChecked(true);
     r.window().load_config();

@@ -5,6 +5,7 @@
 #include "tests/support/shown_text.h"
 #include "tests/ui/window/run_helpers.h"
 
+#include <QFile>
 #include <QtTest>
 
 #include <optional>
@@ -60,6 +61,8 @@ class TestCloseFlow final : public QObject {
 private Q_SLOTS:
     void questions_and_answers_data();
     void questions_and_answers();
+    void do_not_ask_again_is_kept_data();
+    void do_not_ask_again_is_kept();
     void running_batch_counts_as_active();
     void cleanup_order();
     void completed_batch_session_ended_at_close();
@@ -77,27 +80,28 @@ void TestCloseFlow::questions_and_answers_data() {
 
     const int none = QMessageBox::NoButton;
     const QString active_title = QStringLiteral("Monitoring Active");
-    const QString idle_title = QStringLiteral("Minimize to Tray?");
+    const QString close_title = QStringLiteral("Close Ordivane");
     QTest::newRow("active, tray: minimize")
-        << true << true << QStringLiteral("Minimize to Tray") << none << active_title << false
+        << true << true << QStringLiteral("Minimize to Tray") << none << close_title << false
         << QStringLiteral("Running in Background|Ordivane is still monitoring files");
     QTest::newRow("active, tray: cancel")
-        << true << true << QStringLiteral("Cancel") << none << active_title << false << QString();
-    QTest::newRow("active, tray: box closed")
-        << true << true << QString() << none << active_title << false << QString();
-    QTest::newRow("active, tray: stop & exit")
-        << true << true << QStringLiteral("Stop && Exit") << none << active_title << true << QString();
+        << true << true << QStringLiteral("Cancel") << none << close_title << false << QString();
+    QTest::newRow("active, tray: box closed") << true << true << QString() << none << close_title << false << QString();
+    // The question said work is running: its Exit stops it, without a second question.
+    QTest::newRow("active, tray: exit") << true << true << QStringLiteral("Exit") << none << close_title << true
+                                        << QString();
     QTest::newRow("active, no tray: yes")
         << false << true << QString() << int(QMessageBox::Yes) << active_title << true << QString();
     QTest::newRow("active, no tray: no") << false << true << QString() << int(QMessageBox::No) << active_title << false
                                          << QString();
     QTest::newRow("active, no tray: box closed")
         << false << true << QString() << none << active_title << false << QString();
-    QTest::newRow("idle, tray: yes") << true << false << QString() << int(QMessageBox::Yes) << idle_title << false
-                                     << QStringLiteral("Minimized to Tray|Click tray icon to restore window");
-    QTest::newRow("idle, tray: no") << true << false << QString() << int(QMessageBox::No) << idle_title << true
-                                    << QString();
-    QTest::newRow("idle, tray: cancel") << true << false << QString() << int(QMessageBox::Cancel) << idle_title << false
+    QTest::newRow("idle, tray: minimize")
+        << true << false << QStringLiteral("Minimize to Tray") << none << close_title << false
+        << QStringLiteral("Minimized to Tray|Click tray icon to restore window");
+    QTest::newRow("idle, tray: exit") << true << false << QStringLiteral("Exit") << none << close_title << true
+                                      << QString();
+    QTest::newRow("idle, tray: cancel") << true << false << QStringLiteral("Cancel") << none << close_title << false
                                         << QString();
     QTest::newRow("idle, no tray") << false << false << QString() << none << QString() << true << QString();
 }
@@ -136,26 +140,16 @@ void TestCloseFlow::questions_and_answers() {
         const test::DialogRequest question = r.dialogs().last();
         QCOMPARE(question.icon, QMessageBox::Question);
         QCOMPARE(question.title, title);
-        if (active && tray) {
-            QCOMPARE(question.text,
-                     QStringLiteral("File monitoring is currently active.\n\nWhat would you like to do?"));
-            QCOMPARE(question.custom_buttons, (QStringList{QStringLiteral("Minimize to Tray"),
-                                                           QStringLiteral("Stop && Exit"), QStringLiteral("Cancel")}));
-            // What the buttons show: no "&" taken as a shortcut marker.
-            QStringList shown;
-            for (const QString& button : question.custom_buttons) {
-                shown << test::shown_text(button);
-                QVERIFY2(QKeySequence::mnemonic(button).isEmpty(), qPrintable(button));
-            }
-            QCOMPARE(shown, (QStringList{QStringLiteral("Minimize to Tray"), QStringLiteral("Stop & Exit"),
-                                         QStringLiteral("Cancel")}));
-        } else if (active) {
+        if (tray) {
+            QCOMPARE(question.text, active ? QStringLiteral("Ordivane is still organizing files.\n\nMinimize it to "
+                                                            "the tray to keep going, or exit and stop?")
+                                           : QStringLiteral("Minimize Ordivane to the tray, or exit?"));
+            QCOMPARE(question.custom_buttons, (QStringList{QStringLiteral("Minimize to Tray"), QStringLiteral("Exit"),
+                                                           QStringLiteral("Cancel")}));
+            QCOMPARE(question.check_box_text, QStringLiteral("Do not ask again"));
+        } else {
             QCOMPARE(question.text, QStringLiteral("Stop monitoring and exit?"));
             QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
-        } else {
-            QCOMPARE(question.text, QStringLiteral("Would you like to minimize to system tray instead of closing?"));
-            QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            QCOMPARE(question.default_button, QMessageBox::Yes);
         }
     }
 
@@ -183,6 +177,37 @@ void TestCloseFlow::questions_and_answers() {
         QVERIFY(r.log().contains(QStringLiteral("Stopped monitoring")));
         QCOMPARE(r.sessions().first().status, QStringLiteral("completed"));
         QTRY_VERIFY_WITH_TIMEOUT(r.continuous_workers().isEmpty(), TRY_MS);
+    }
+}
+
+void TestCloseFlow::do_not_ask_again_is_kept_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("minimize") << "Minimize to Tray"
+                              << "minimize";
+    QTest::newRow("exit") << "Exit"
+                          << "exit";
+}
+
+// "Do not ask again" keeps the answer under close_action; the next close does it unasked.
+void TestCloseFlow::do_not_ask_again_is_kept() {
+    QFETCH(QString, answer);
+    QFETCH(QString, key);
+    RunFixture r(true);
+    r.window().show();
+    r.dialogs().clear();
+    r.dialogs().answer_custom(answer, true);
+    QCOMPARE(r.window().close(), key == u"exit");
+    QFile file(QStringLiteral("config.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(QStringLiteral("\"close_action\": \"%1\"").arg(key).toUtf8()));
+    if (key == u"minimize") {
+        QVERIFY(r.window().isHidden());
+        r.window().show();
+        r.dialogs().clear();
+        QVERIFY(!r.window().close());
+        QVERIFY(r.dialogs().messages().isEmpty()); // not asked again
+        QVERIFY(r.window().isHidden());
     }
 }
 
@@ -218,7 +243,7 @@ void TestCloseFlow::cleanup_order() {
     r.window().check_for_updates_background();
     QCOMPARE(r.window().findChildren<ui::UpdateCheckThread*>().size(), 1);
 
-    r.dialogs().answer_custom(QStringLiteral("Stop && Exit"));
+    r.dialogs().answer_custom(QStringLiteral("Exit"));
     r.log().clear();
     QVERIFY(r.window().close());
 

@@ -73,11 +73,11 @@ void TestExitFromTray::exit_data() {
     QTest::addColumn<bool>("hidden");
     QTest::addColumn<QString>("answer"); // to the question Exit asks: a standard button, or a custom button's role
     QTest::addColumn<bool>("quits");
-    QTest::newRow("hidden, idle: No to minimizing") << false << true << QStringLiteral("No") << true;
-    QTest::newRow("visible, idle: No to minimizing") << false << false << QStringLiteral("No") << true;
-    QTest::newRow("hidden, idle: Cancel") << false << true << QStringLiteral("Cancel") << false;
-    QTest::newRow("hidden while monitoring: Stop and Exit") << true << true << QStringLiteral("destructive") << true;
-    QTest::newRow("hidden while monitoring: Cancel") << true << true << QStringLiteral("reject") << false;
+    // Exit exits: nothing is asked unless work is running.
+    QTest::newRow("hidden, idle") << false << true << QString() << true;
+    QTest::newRow("visible, idle") << false << false << QString() << true;
+    QTest::newRow("hidden while monitoring: Yes to stopping") << true << true << QStringLiteral("Yes") << true;
+    QTest::newRow("hidden while monitoring: No") << true << true << QStringLiteral("No") << false;
 }
 
 void TestExitFromTray::exit() {
@@ -97,26 +97,15 @@ void TestExitFromTray::exit() {
     }
     if (hidden) {
         // Closing the window first, as the user does: it goes to the tray.
-        if (monitoring) {
-            r.dialogs().answer_custom(QStringLiteral("Minimize to Tray"));
-        } else {
-            r.dialogs().answer_message(QMessageBox::Yes);
-        }
+        r.dialogs().answer_custom(QStringLiteral("Minimize to Tray"));
         QVERIFY(!r.window().close());
         QVERIFY(r.window().isHidden());
     }
 
     // The answer to the question the tray's Exit brings up, picked by role so that it does not
     // depend on how a button is spelled.
-    r.hooked.before_message = [&r, answer](const ui::MessageBoxRequest& spec) {
-        for (const auto& [text, role] : spec.custom_buttons) {
-            if ((answer == QLatin1String("destructive") && role == QMessageBox::DestructiveRole) ||
-                (answer == QLatin1String("reject") && role == QMessageBox::RejectRole)) {
-                r.dialogs().answer_custom(text);
-                return;
-            }
-        }
-        r.dialogs().answer_message(answer == QLatin1String("No") ? QMessageBox::No : QMessageBox::Cancel);
+    r.hooked.before_message = [&r, answer](const ui::MessageBoxRequest&) {
+        r.dialogs().answer_message(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No);
     };
     QAction* exit_action = tray_action(r.window(), QStringLiteral("Exit"));
     QVERIFY(exit_action != nullptr);
@@ -124,9 +113,11 @@ void TestExitFromTray::exit() {
 
     QCOMPARE(application_quits([exit_action] { exit_action->trigger(); }, quits ? 30000 : 1500), quits);
 
-    QCOMPARE(r.dialogs().messages().size(), 1);
-    QCOMPARE(r.dialogs().last().title,
-             monitoring ? QStringLiteral("Monitoring Active") : QStringLiteral("Minimize to Tray?"));
+    QCOMPARE(r.dialogs().messages().size(), monitoring ? 1 : 0);
+    if (monitoring) {
+        QCOMPARE(r.dialogs().last().title, QStringLiteral("Monitoring Active"));
+        QCOMPARE(r.dialogs().last().text, QStringLiteral("Stop monitoring and exit?"));
+    }
     QCOMPARE(r.log().contains(QStringLiteral("Application cleanup complete")), quits);
     if (quits) {
         QVERIFY(r.window().isHidden());

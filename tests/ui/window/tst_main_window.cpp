@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -122,8 +123,16 @@ void TestMainWindow::construction_creates_store_and_rules_file() {
     QVERIFY(f.dialogs.requests().isEmpty());
     QVERIFY(f.feed().isEmpty());
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Ordivane"));
-    QCOMPARE(f.window->geometry(), QRect(100, 50, 1200, 800));
     QCOMPARE(f.window->minimumSize(), QSize(1000, 700));
+    // 1200 x 800 at (100, 50) where the screen has room for it; within its room (or at the
+    // minimum, where even that does not fit) where it has not.
+    const QRect room = f.window->screen()->availableGeometry();
+    if (room.contains(QRect(100, 50, 1200, 800))) {
+        QCOMPARE(f.window->geometry(), QRect(100, 50, 1200, 800));
+    } else {
+        QCOMPARE(f.window->size(), QSize(1200, 800).boundedTo(room.size()).expandedTo(f.window->minimumSize()));
+        QVERIFY(f.window->geometry().left() >= room.left() && f.window->geometry().top() >= room.top());
+    }
 }
 
 void TestMainWindow::tabs_in_order_data() {

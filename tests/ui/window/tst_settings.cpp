@@ -2,6 +2,7 @@
 #include "app/core/database/database.h"
 #include "tests/ui/window/settings_fixture.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -67,7 +68,11 @@ private Q_SLOTS:
     void load_applies_in_order();
     void load_at_start_up_data();
     void load_at_start_up();
-    void reset_then_restart_brings_saved_values_back();
+    void changes_are_kept_at_once_data();
+    void changes_are_kept_at_once();
+    void window_frame_and_tab_are_remembered();
+    void reset_is_kept_too();
+    void load_without_a_file_says_so();
     void reset_declined_changes_nothing();
     void export_logs_outcomes_data();
     void export_logs_outcomes();
@@ -89,7 +94,9 @@ const QByteArray LATER_KEYS_AS_DEFAULTS =
     "    \"recursive\": false,\n    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
     "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n    \"detailed_logging\": true,\n"
     "    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5,\n"
-    "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false";
+    "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false,\n"
+    "    \"desktop_notifications\": false,\n    \"close_action\": \"\",\n    \"window_geometry\": \"\",\n"
+    "    \"current_tab\": 0";
 
 void TestSettings::save_writes_the_file_layout_data() {
     QTest::addColumn<QString>("watch");
@@ -127,7 +134,7 @@ void TestSettings::save_writes_the_file_layout() {
     s.window().save_config();
 
     const QByteArray written = read_all(config_path());
-    QCOMPARE(written, expected);
+    QCOMPARE(test::without_frame(written), expected);
     for (const char byte : written) {
         QVERIFY2(static_cast<unsigned char>(byte) < 0x80, "the settings file is pure ASCII");
     }
@@ -143,7 +150,7 @@ void TestSettings::save_writes_the_file_layout() {
     s.window().save_config();
     QByteArray replaced = expected;
     replaced.replace("\"scan_interval_sec\": 12", "\"scan_interval_sec\": 13");
-    QCOMPARE(read_all(config_path()), replaced);
+    QCOMPARE(test::without_frame(read_all(config_path())), replaced);
 }
 
 void TestSettings::save_change_load_round_trip() {
@@ -161,7 +168,8 @@ void TestSettings::save_change_load_round_trip() {
 
     QCOMPARE(s.controls(), saved);
     QCOMPARE(s.child<QLineEdit>("folder_input")->text(), watch);
-    QCOMPARE(notifications->isChecked(), !notifications_before);
+    // The notifications switch is kept with the rest.
+    QCOMPARE(notifications->isChecked(), notifications_before);
     QCOMPARE(s.feed().value(0), QStringLiteral("📂 Configuration loaded"));
     QCOMPARE(s.log().messages_at(QStringLiteral("WARNING")).filter(QStringLiteral("config")), QStringList{});
 }
@@ -172,13 +180,13 @@ void TestSettings::duplicate_policy_saved_and_loaded_data() {
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("trash, original name kept") << 1 << true
                                                << QByteArray("\"duplicate_action\": \"trash\",\n    "
-                                                             "\"keep_shortest_name\": true\n}");
+                                                             "\"keep_shortest_name\": true,\n");
     QTest::newRow("left in place") << 2 << false
                                    << QByteArray("\"duplicate_action\": \"leave\",\n    "
-                                                 "\"keep_shortest_name\": false\n}");
+                                                 "\"keep_shortest_name\": false,\n");
     QTest::newRow("the folder") << 0 << true
                                 << QByteArray("\"duplicate_action\": \"folder\",\n    "
-                                              "\"keep_shortest_name\": true\n}");
+                                              "\"keep_shortest_name\": true,\n");
 }
 
 // The window shows and keeps the duplicate policy, so a save from the window never drops it.
@@ -195,7 +203,7 @@ void TestSettings::duplicate_policy_saved_and_loaded() {
     keep->setChecked(shortest);
     s.window().save_config();
     const QByteArray text = read_all(config_path());
-    QVERIFY2(text.endsWith(written), text.constData());
+    QVERIFY2(text.contains(written), text.constData());
 
     action->setCurrentIndex((index + 1) % 3);
     keep->setChecked(!shortest);
@@ -387,17 +395,86 @@ void TestSettings::load_at_start_up() {
     }
 }
 
-void TestSettings::reset_then_restart_brings_saved_values_back() {
-    QString saved;
-    QByteArray file;
+void TestSettings::changes_are_kept_at_once_data() {
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("watch folder") << "folder_input";
+    QTest::newRow("a spin box") << "max_size_spin";
+    QTest::newRow("the mode") << "batch_mode";
+    QTest::newRow("desktop notifications") << "notification_check";
+    QTest::newRow("a switch of the Settings tab") << "recursive_check";
+    QTest::newRow("the duplicate policy") << "duplicate_action_combo";
+}
+
+// Every control is kept the moment it changes, without Save Configuration: a restart shows it.
+void TestSettings::changes_are_kept_at_once() {
+    QFETCH(QString, widget);
+    auto s = std::make_unique<SettingsFixture>();
+    QWidget* control = s->window().findChild<QWidget*>(widget);
+    QVERIFY(control);
+    const auto changed_value = [&]() -> QVariant {
+        if (auto* line = qobject_cast<QLineEdit*>(control)) {
+            line->setText(QStringLiteral("/kept/at/once"));
+            return line->text();
+        }
+        if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+            spin->setValue(64);
+            return spin->value();
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            combo->setCurrentIndex(2);
+            return combo->currentIndex();
+        }
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        button->setChecked(!button->isChecked());
+        return button->isChecked();
+    };
+    const QVariant value = changed_value();
+    QTRY_VERIFY(QFileInfo::exists(config_path()));
+    QVERIFY(s->dialogs().requests().isEmpty()); // no box: nothing was asked of the user
+
+    // A restart: a second window in the same working directory reads the file again.
+    s->f->window.reset();
+    test::ScriptedDialogs dialogs;
+    ui::MainWindow restarted(dialogs);
+    QWidget* again = restarted.findChild<QWidget*>(widget);
+    QVariant shown;
+    if (auto* line = qobject_cast<QLineEdit*>(again)) {
+        shown = line->text();
+    } else if (auto* spin = qobject_cast<QSpinBox*>(again)) {
+        shown = spin->value();
+    } else if (auto* combo = qobject_cast<QComboBox*>(again)) {
+        shown = combo->currentIndex();
+    } else {
+        shown = qobject_cast<QAbstractButton*>(again)->isChecked();
+    }
+    QCOMPARE(shown, value);
+    QCOMPARE(dialogs.requests().size(), 0);
+}
+
+void TestSettings::window_frame_and_tab_are_remembered() {
+    SettingsFixture s;
+    s.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window()));
+    s.window().tab_widget()->setCurrentIndex(ui::MainWindow::RULES_TAB);
+    s.window().resize(1111, 777);
+    const QSize size = s.window().size();
+    QTRY_VERIFY(read_all(config_path()).contains("\"current_tab\": 3"));
+    QTRY_VERIFY(!read_all(config_path()).contains("\"window_geometry\": \"\""));
+    s.f->window.reset();
+
+    test::ScriptedDialogs dialogs;
+    ui::MainWindow restarted(dialogs);
+    QCOMPARE(restarted.tab_widget()->currentIndex(), int(ui::MainWindow::RULES_TAB));
+    QCOMPARE(restarted.size(), size);
+}
+
+void TestSettings::reset_is_kept_too() {
     QString work_dir;
     {
         SettingsFixture s;
         work_dir = s.sandbox().work_dir();
         s.set_controls(QStringLiteral("/kept/w"), QStringLiteral("/kept/o"), false, true, 64, 9, true);
-        saved = s.controls();
         s.window().save_config();
-        file = read_all(config_path());
         s.dialogs().clear();
         s.dialogs().answer_message(QMessageBox::Yes);
 
@@ -411,20 +488,26 @@ void TestSettings::reset_then_restart_brings_saved_values_back() {
         QCOMPARE(s.controls(), QStringLiteral("watch= | output= | duplicates=true | ai=false | size=1000 | "
                                               "interval=5 | mode=continuous"));
         QCOMPARE(s.feed().value(0), QStringLiteral("🔄 Settings reset to defaults"));
-        QCOMPARE(read_all(config_path()), file);
 
-        // A restart: a second window in the same working directory reads the file again.
+        // A restart shows the defaults the reset brought back.
         s.f->window.reset();
         test::ScriptedDialogs dialogs;
         ui::MainWindow restarted(dialogs);
-        auto* folder = restarted.findChild<QLineEdit*>(QStringLiteral("folder_input"));
-        auto* size = restarted.findChild<QSpinBox*>(QStringLiteral("max_size_spin"));
-        auto* batch = restarted.findChild<QRadioButton*>(QStringLiteral("batch_mode"));
-        QCOMPARE(folder->text(), QStringLiteral("/kept/w"));
-        QCOMPARE(size->value(), 64);
-        QVERIFY(batch->isChecked());
+        QCOMPARE(restarted.findChild<QLineEdit*>(QStringLiteral("folder_input"))->text(), QString());
+        QCOMPARE(restarted.findChild<QSpinBox*>(QStringLiteral("max_size_spin"))->value(), 1000);
+        QVERIFY(!restarted.findChild<QRadioButton*>(QStringLiteral("batch_mode"))->isChecked());
         QCOMPARE(dialogs.requests().size(), 0);
     }
+}
+
+void TestSettings::load_without_a_file_says_so() {
+    SettingsFixture s;
+    QVERIFY(!QFileInfo::exists(config_path()));
+    s.window().load_config();
+    QCOMPARE(s.dialogs().messages().size(), 1);
+    QCOMPARE(s.dialogs().last().title, QStringLiteral("No Saved Configuration"));
+    QCOMPARE(s.dialogs().last().text, QStringLiteral("There is no saved configuration to load:\n") +
+                                          QFileInfo(config_path()).absoluteFilePath());
 }
 
 void TestSettings::reset_declined_changes_nothing() {

@@ -300,11 +300,11 @@ void TestWindowControls::backup_folder_browse_and_settings_restored_at_start() {
     QVERIFY2(text.contains("\"mode\": \"continuous\",\n    \"file_types\": \".PDF  IMG_*\",\n"
                            "    \"backup_before_move\": true,\n    \"backup_folder\": \""),
              text.constData());
-    QVERIFY2(text.endsWith(
+    QVERIFY2(text.contains(
                  "\"recursive\": true,\n    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
                  "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
                  "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5,\n"
-                 "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false\n}"),
+                 "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false,\n"),
              text.constData());
 
     r.main_window.reset();
