@@ -2,17 +2,27 @@
 // Fingerprint throughput against the openssl command line on the same file, and the
 // per-file cost of organize_file with duplicate detection on and no analyzer.
 
+#include "app/core/common/safe_move.h"
+#include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
 #include "app/core/organizer/organizer.h"
+#include "app/core/organizer/planner.h"
+#include "app/core/rules_engine/rules_engine.h"
+#include "tests/support/other_volume.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +41,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using ordivane::AppConfig;
+using ordivane::ContentAnalyzer;
 using ordivane::Database;
+using ordivane::DecisionReason;
 using ordivane::DuplicateDetector;
+using ordivane::FileOutcome;
+using ordivane::Planner;
+using ordivane::RulesEngine;
 using ordivane::VovaDiverizuz;
 
 constexpr qint64 MiB = 1048576;
@@ -94,6 +109,28 @@ std::string openssl_digest(const QString& path) {
     return output.substr(output.find_last_of(' ') + 1);
 }
 
+// Runs a program to its end with its output discarded; false when it cannot be started or fails.
+bool run_quietly(const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) {
+        return false;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Each iteration hashes the same cached file with openssl and with compute_hash, alternately,
 // so both see the same cache and clock conditions. The iteration time is ours.
 void BM_sha256_vs_openssl(benchmark::State& state) {
@@ -132,6 +169,7 @@ BENCHMARK(BM_sha256_vs_openssl)->Iterations(4)->UseManualTime()->Unit(benchmark:
 // the median of the per-file times.
 void BM_organize_file(benchmark::State& state) {
     std::vector<double> per_file;
+    std::vector<double> rename_floor;
     std::uint64_t seed = 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -149,12 +187,30 @@ void BM_organize_file(benchmark::State& state) {
                                            .duplicate_folder = watch + QStringLiteral("/Duplicates"),
                                            .enable_duplicates = true}),
                                 &store);
+        // The floor: the same files' bare no-replace renames into a folder of their own.
+        const QString floor_in = dir.filePath(QStringLiteral("floor_in"));
+        const QString floor_out = dir.filePath(QStringLiteral("floor_out"));
+        QDir().mkpath(floor_in);
+        QDir().mkpath(floor_out);
+        std::vector<std::pair<std::string, std::string>> floor_paths;
+        for (int i = 0; i < ORGANIZE_FILES; ++i) {
+            const QString name = QStringLiteral("/file_%1.txt").arg(i, 4, 10, QLatin1Char('0'));
+            write_random_file(floor_in + name, ORGANIZE_FILE_SIZE, seed++);
+            floor_paths.emplace_back(QFile::encodeName(floor_in + name).toStdString(),
+                                     QFile::encodeName(floor_out + name).toStdString());
+        }
         state.ResumeTiming();
-        for (const QString& path : paths) {
+        // Alternating a file of each, so both see the same load on the machine.
+        for (int i = 0; i < ORGANIZE_FILES; ++i) {
             const auto t0 = Clock::now();
-            const bool moved = organizer.organize_file(path).success;
-            per_file.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-            if (!moved) {
+            const bool moved = organizer.organize_file(paths.at(i)).success;
+            const auto t1 = Clock::now();
+            const bool renamed = ::renameat2(AT_FDCWD, floor_paths[i].first.c_str(), AT_FDCWD,
+                                             floor_paths[i].second.c_str(), RENAME_NOREPLACE) == 0;
+            const auto t2 = Clock::now();
+            per_file.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            rename_floor.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+            if (!moved || !renamed) {
                 state.SkipWithError("a file was not organized");
                 return;
             }
@@ -162,8 +218,13 @@ void BM_organize_file(benchmark::State& state) {
         // The figure is the per-file median, so removing the folder here does not count.
     }
     std::sort(per_file.begin(), per_file.end());
+    std::sort(rename_floor.begin(), rename_floor.end());
     const double median = per_file[per_file.size() / 2];
     const double p90 = per_file[per_file.size() * 9 / 10];
+    const double floor = rename_floor[rename_floor.size() / 2];
+    state.counters["rename_floor_us"] = floor;
+    state.counters["ratio"] = median / floor;
+    g_figures["organize_rename_floor_us"] = floor;
     state.counters["median_us"] = median;
     state.counters["p90_us"] = p90;
     state.SetItemsProcessed(static_cast<int64_t>(per_file.size()));
@@ -171,6 +232,186 @@ void BM_organize_file(benchmark::State& state) {
     g_figures["organize_p90_us"] = p90;
 }
 BENCHMARK(BM_organize_file)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A 12-megapixel photo as a camera writes it (smooth areas and fine detail), without GPS.
+QString write_photo(const QString& path) {
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 3000);
+    sky.setColorAt(0, QColor(90, 140, 220));
+    sky.setColorAt(1, QColor(230, 200, 150));
+    painter.fillRect(image.rect(), sky);
+    std::mt19937 engine(7);
+    for (int i = 0; i < 1500; ++i) {
+        painter.setPen(QColor::fromRgb(static_cast<QRgb>(engine())));
+        painter.drawLine(engine() % 4000, engine() % 3000, engine() % 4000, engine() % 3000);
+    }
+    painter.end();
+    image.save(path, "JPEG", 90);
+    return path;
+}
+
+// One photo organized with the default rules, content analysis on, AI classification off (the
+// defaults): only the GPS rule reads it, so only its metadata is read. Each iteration files a
+// new photo into a store that already knows the earlier ones.
+void BM_jpeg_photo_default_rules(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString watch = dir.filePath(QStringLiteral("watch"));
+    QDir().mkpath(watch);
+    const QString photo = write_photo(dir.filePath(QStringLiteral("photo.jpg")));
+    QFile source(photo);
+    source.open(QIODevice::ReadOnly);
+    QByteArray bytes = source.readAll();
+    Database store(dir.filePath(QStringLiteral("store/file_organizer.db")));
+    RulesEngine rules(dir.filePath(QStringLiteral("organization_rules.json")));
+    ContentAnalyzer analyzer;
+    VovaDiverizuz organizer(AppConfig({.watch_folder = watch,
+                                       .organized_folder = watch + QStringLiteral("/Organized"),
+                                       .duplicate_folder = watch + QStringLiteral("/Duplicates")}),
+                            &store, &analyzer, &rules);
+    std::vector<double> per_file;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Each a new photo, a few bytes longer than the one before, as a camera's photos differ.
+        bytes.append(static_cast<char>(n));
+        const QString path = watch + QStringLiteral("/IMG_%1.jpg").arg(n++, 4, 10, QLatin1Char('0'));
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.close();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        const FileOutcome result = organizer.organize_file(path);
+        per_file.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (!result.success) {
+            state.SkipWithError("the photo was not organized");
+            return;
+        }
+    }
+    std::sort(per_file.begin(), per_file.end());
+    g_figures["photo_ms"] = per_file[per_file.size() / 2];
+    g_figures["photo_mb"] = static_cast<double>(bytes.size()) / MiB;
+    state.counters["median_ms"] = g_figures["photo_ms"];
+}
+BENCHMARK(BM_jpeg_photo_default_rules)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+constexpr qint64 CROSS_FILE_SIZE = 100 * MiB;
+
+// A 100 MiB file moved to another file system (a tmpfs) the organizer's way (a checked copy
+// beside the target, renamed into place, the source removed), against
+// `cp --preserve=all && sync <copy> && rm` of the same file, alternately.
+void BM_cross_device_move_vs_cp(benchmark::State& state) {
+    QTemporaryDir dir;
+    ordivane::test::OtherVolume volume(dir.path(), QStringLiteral("400m"));
+    if (!volume.valid()) {
+        state.SkipWithError(qPrintable(volume.reason()));
+        return;
+    }
+    const QString source = dir.filePath(QStringLiteral("big.bin"));
+    double ours = 0;
+    double theirs = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        write_random_file(source, CROSS_FILE_SIZE, static_cast<std::uint64_t>(++n));
+        const QString floor_target = volume.folder() + QStringLiteral("/cp_%1.bin").arg(n);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        const bool copied = run_quietly({"cp", "--preserve=all", source.toStdString(), floor_target.toStdString()}) &&
+                            run_quietly({"sync", floor_target.toStdString()}) &&
+                            run_quietly({"rm", source.toStdString()});
+        const auto t1 = Clock::now();
+        state.PauseTiming();
+        QFile::remove(floor_target);
+        write_random_file(source, CROSS_FILE_SIZE, static_cast<std::uint64_t>(++n));
+        const QString target = volume.folder() + QStringLiteral("/ours_%1.bin").arg(n);
+        state.ResumeTiming();
+        const auto t2 = Clock::now();
+        ordivane::move_file_exact(source, target);
+        const auto t3 = Clock::now();
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+        if (!copied) {
+            state.SkipWithError("cp did not copy");
+            return;
+        }
+        theirs += std::chrono::duration<double>(t1 - t0).count();
+        ours += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double mib = static_cast<double>(CROSS_FILE_SIZE) / MiB * static_cast<double>(state.iterations());
+    g_figures["cross_ours"] = mib / ours;
+    g_figures["cross_cp"] = mib / theirs;
+    state.counters["ours_MiB_per_s"] = mib / ours;
+    state.counters["cp_MiB_per_s"] = mib / theirs;
+    state.counters["ratio"] = theirs / ours;
+}
+BENCHMARK(BM_cross_device_move_vs_cp)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+constexpr int REPEAT_FILES = 10000;
+
+// The duplicate scenario: 10,000 files of mixed sizes (150 MiB in all), 30 % of them repeats of
+// others. Ours is the preview of the folder (what the run decides: which files repeat which),
+// against jdupes finding the repeats in the same folder, alternately.
+void BM_find_repeats_vs_jdupes(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("watch"));
+    QDir().mkpath(folder);
+    std::mt19937_64 engine(11);
+    QStringList paths;
+    std::vector<QString> originals;
+    qint64 total = 0;
+    for (int i = 0; i < REPEAT_FILES; ++i) {
+        const QString path = folder + QStringLiteral("/f%1.bin").arg(i, 5, 10, QLatin1Char('0'));
+        if (i % 10 < 3 && !originals.empty()) {
+            QFile::copy(originals[engine() % originals.size()], path);
+        } else {
+            // Sizes that often collide, and a few large files.
+            const qint64 size =
+                (engine() % 20 == 0) ? 100 * 1024 + engine() % (200 * 1024) : 1024 * (1 + engine() % 16);
+            write_random_file(path, size, engine());
+            originals.push_back(path);
+        }
+        total += QFileInfo(path).size();
+        paths << path;
+    }
+    const std::string jdupes = QStandardPaths::findExecutable(QStringLiteral("jdupes")).toStdString();
+    Database store(dir.filePath(QStringLiteral("store/file_organizer.db")));
+    const AppConfig config({.watch_folder = folder,
+                            .organized_folder = dir.filePath(QStringLiteral("Organized")),
+                            .duplicate_folder = dir.filePath(QStringLiteral("Duplicates"))});
+    double ours = 0;
+    double theirs = 0;
+    int found = 0;
+    run_quietly({"cat"}); // nothing: keeps the first spawn's cost out of the floor
+    for (auto _ : state) {
+        if (!jdupes.empty()) {
+            const auto t0 = Clock::now();
+            run_quietly({jdupes, "-q", "-r", folder.toStdString()});
+            theirs += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        const auto t1 = Clock::now();
+        Planner planner(config, &store, nullptr, nullptr);
+        const QList<FileOutcome> plans = planner.plan_batch(paths);
+        const double mine = std::chrono::duration<double>(Clock::now() - t1).count();
+        ours += mine;
+        state.SetIterationTime(mine);
+        found = static_cast<int>(std::count_if(plans.begin(), plans.end(), [](const FileOutcome& plan) {
+            return plan.reason == DecisionReason::duplicate;
+        }));
+    }
+    const double runs = static_cast<double>(state.iterations());
+    g_figures["repeats_found"] = found;
+    g_figures["repeats_mb"] = static_cast<double>(total) / MiB;
+    g_figures["repeats_ours_s"] = ours / runs;
+    if (!jdupes.empty()) {
+        g_figures["repeats_jdupes_s"] = theirs / runs;
+        state.counters["ratio"] = ours / theirs;
+    }
+    state.counters["repeats"] = found;
+}
+BENCHMARK(BM_find_repeats_vs_jdupes)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -187,9 +428,31 @@ int main(int argc, char** argv) {
             g_figures["sha_ours"], g_figures["sha_openssl"], g_figures["sha_ratio"]);
     }
     if (g_figures.count("organize_median_us") != 0) {
-        std::printf("organize_file, %d files of 4 KiB, detection on, no analyzer: median %.0f us, p90 %.0f us "
-                    "(target median <= 1500 us)\n",
-                    ORGANIZE_FILES, g_figures["organize_median_us"], g_figures["organize_p90_us"]);
+        std::printf("organize_file, %d files of 4 KiB, detection on, no analyzer: median %.0f us, p90 %.0f us; "
+                    "bare renameat2 floor %.1f us; ratio %.1f (target <= 10)\n",
+                    ORGANIZE_FILES, g_figures["organize_median_us"], g_figures["organize_p90_us"],
+                    g_figures["organize_rename_floor_us"],
+                    g_figures["organize_median_us"] / g_figures["organize_rename_floor_us"]);
+    }
+    if (g_figures.count("cross_ours") != 0) {
+        std::printf("Cross-device move of 100 MiB files: %.0f MiB/s, cp --preserve=all && sync && rm %.0f MiB/s, "
+                    "ratio %.2f (target >= 0.7)\n",
+                    g_figures["cross_ours"], g_figures["cross_cp"], g_figures["cross_ours"] / g_figures["cross_cp"]);
+    }
+    if (g_figures.count("photo_ms") != 0) {
+        std::printf("A %.1f MiB 12-megapixel JPEG photo, default rules and settings: median %.2f ms (target <= 5 ms)\n",
+                    g_figures["photo_mb"], g_figures["photo_ms"]);
+    }
+    if (g_figures.count("repeats_ours_s") != 0) {
+        if (g_figures.count("repeats_jdupes_s") != 0) {
+            std::printf("Repeats among %d files (%.0f MiB): %.0f found in %.3f s, jdupes %.3f s, ratio %.2f "
+                        "(target <= 3)\n",
+                        REPEAT_FILES, g_figures["repeats_mb"], g_figures["repeats_found"], g_figures["repeats_ours_s"],
+                        g_figures["repeats_jdupes_s"], g_figures["repeats_ours_s"] / g_figures["repeats_jdupes_s"]);
+        } else {
+            std::printf("Repeats among %d files (%.0f MiB): %.0f found in %.3f s; jdupes is not installed, no floor\n",
+                        REPEAT_FILES, g_figures["repeats_mb"], g_figures["repeats_found"], g_figures["repeats_ours_s"]);
+        }
     }
     return 0;
 }

@@ -12,8 +12,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <string>
 
 using namespace ordivane;
 using Steady = std::chrono::steady_clock;
@@ -178,8 +187,190 @@ void burst(benchmark::State& state, int which, bool organize) {
     state.counters["ratio_to_target"] = beyond_ms / 100.0;
 }
 
+// Context switches (voluntary and not) of every thread of process `pid` but `except` (a thread id),
+// read from /proc: each one is a wake-up of a sleeping thread or a preemption.
+long long switches_of(qint64 pid, qint64 except = 0) {
+    long long total = 0;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString task = tasks.next();
+        if (QFileInfo(task).fileName().toLongLong() == except) {
+            continue;
+        }
+        QFile status(task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:")) {
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+        }
+    }
+    return total;
+}
+
+std::map<std::string, double> g_wakeups;
+
+// An idle `ordivane-cli watch` of an empty folder: its threads' wake-ups per second over 3 s,
+// once it has settled. The floor is 0.
+void idle_cli_watch(benchmark::State& state) {
+    for (auto _ : state) {
+        QTemporaryDir root;
+        const QString watch = root.filePath(QStringLiteral("watch"));
+        QDir().mkpath(watch);
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), root.filePath(QStringLiteral("state")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        cli.setProcessEnvironment(env);
+        cli.setWorkingDirectory(root.path());
+        cli.start(QStringLiteral(ORDIVANE_CLI_PATH), {QStringLiteral("watch"), watch});
+        if (!cli.waitForStarted(10000) || !cli.waitForReadyRead(30000)) {
+            state.SkipWithError("ordivane-cli watch did not start");
+            return;
+        }
+        QThread::msleep(1500);
+        const long long before = switches_of(cli.processId());
+        const auto t0 = Steady::now();
+        QThread::msleep(3000);
+        const long long after = switches_of(cli.processId());
+        const double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
+        state.SetIterationTime(seconds);
+        g_wakeups["cli_watch"] = static_cast<double>(after - before) / seconds;
+        ::kill(static_cast<pid_t>(cli.processId()), SIGTERM);
+        if (!cli.waitForFinished(30000)) {
+            cli.kill();
+            cli.waitForFinished();
+        }
+    }
+    state.counters["wakeups_per_s"] = g_wakeups["cli_watch"];
+}
+
+// The window's watch as its worker threads run it: a folder monitor and the idle organizer
+// thread in this process; the wake-ups of all threads but the measuring one.
+void idle_monitor(benchmark::State& state, int which) {
+    const char* key = which == 0 ? "monitor_inotify" : "monitor_polling";
+    for (auto _ : state) {
+        QTemporaryDir root;
+        FolderMonitor monitor(
+            root.path(), [](const QString&) {}, backend(which));
+        monitor.start();
+        QThread::msleep(500);
+        const qint64 self = static_cast<qint64>(::gettid());
+        const long long before = switches_of(QCoreApplication::applicationPid(), self);
+        const auto t0 = Steady::now();
+        QThread::msleep(3000);
+        const long long after = switches_of(QCoreApplication::applicationPid(), self);
+        const double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
+        state.SetIterationTime(seconds);
+        g_wakeups[key] = static_cast<double>(after - before) / seconds;
+        monitor.stop();
+    }
+    state.counters["wakeups_per_s"] = g_wakeups[key];
+}
+
+// A burst of 1,000 files against its floor: inotifywait reporting the same burst in another folder
+// and each file renamed away, plus the same quiet period (0.5 s) the monitor waits. Ours is from
+// the last file written to the last file organized through a real organizer and store.
+void burst_vs_inotifywait(benchmark::State& state) {
+    const int count = 1000;
+    const QString inotifywait = QStandardPaths::findExecutable(QStringLiteral("inotifywait"));
+    double ours_ms = 0;
+    double floor_ms = 0;
+    for (auto _ : state) {
+        QTemporaryDir root;
+        const auto write_burst = [&](const QString& folder) {
+            for (int i = 0; i < count; ++i) {
+                QFile file(QDir(folder).filePath(QStringLiteral("photo_%1.txt").arg(i, 4, 10, QLatin1Char('0'))));
+                file.open(QIODevice::WriteOnly);
+                file.write("unique content ");
+                file.write(QByteArray::number(i));
+            }
+            return Steady::now();
+        };
+        if (!inotifywait.isEmpty()) {
+            const QString floor_in = root.filePath(QStringLiteral("floor_in"));
+            const QString floor_out = root.filePath(QStringLiteral("floor_out"));
+            QDir().mkpath(floor_in);
+            QDir().mkpath(floor_out);
+            QProcess watcher;
+            watcher.setProcessChannelMode(QProcess::SeparateChannels);
+            watcher.start(inotifywait, {QStringLiteral("-m"), QStringLiteral("-e"), QStringLiteral("close_write"),
+                                        QStringLiteral("--format"), QStringLiteral("%f"), floor_in});
+            // It says so on stderr once its watch is set up.
+            QByteArray said;
+            for (int i = 0; i < 400 && !said.contains("established"); ++i) {
+                watcher.waitForReadyRead(50);
+                said += watcher.readAllStandardError();
+            }
+            const Steady::time_point written = write_burst(floor_in);
+            int seen = 0;
+            Steady::time_point last_seen = written;
+            QByteArray pending;
+            while (seen < count && watcher.waitForReadyRead(30000)) {
+                pending += watcher.readAllStandardOutput();
+                qsizetype end = 0;
+                while ((end = pending.indexOf('\n')) >= 0) {
+                    const QString name = QString::fromUtf8(pending.left(end));
+                    pending.remove(0, end + 1);
+                    QFile::rename(floor_in + u'/' + name, floor_out + u'/' + name);
+                    ++seen;
+                }
+                last_seen = Steady::now();
+            }
+            watcher.kill();
+            watcher.waitForFinished();
+            floor_ms = std::chrono::duration<double, std::milli>(last_seen - written).count() + 500.0;
+        }
+        const QString watch = root.filePath(QStringLiteral("watch"));
+        QDir().mkpath(watch);
+        AppConfigFields fields;
+        fields.watch_folder = watch;
+        fields.organized_folder = root.filePath(QStringLiteral("organized"));
+        fields.duplicate_folder = root.filePath(QStringLiteral("duplicates"));
+        Database database(root.filePath(QStringLiteral("data/ordivane.db")));
+        VovaDiverizuz organizer(AppConfig(fields), &database);
+        std::mutex mutex;
+        std::condition_variable called;
+        int handed = 0;
+        Steady::time_point last_at;
+        FolderMonitor monitor(watch, [&](const QString& path) {
+            organizer.organize_file(path);
+            std::lock_guard lock(mutex);
+            ++handed;
+            last_at = Steady::now();
+            called.notify_all();
+        });
+        monitor.start();
+        const Steady::time_point written = write_burst(watch);
+        std::unique_lock lock(mutex);
+        if (!called.wait_for(lock, std::chrono::seconds(120), [&] { return handed == count; })) {
+            state.SkipWithError("not every file was handed over");
+            return;
+        }
+        lock.unlock();
+        monitor.stop();
+        ours_ms = std::chrono::duration<double, std::milli>(last_at - written).count();
+        state.SetIterationTime(ours_ms / 1000.0);
+    }
+    state.counters["ours_ms"] = ours_ms;
+    g_wakeups["burst_ours_ms"] = ours_ms;
+    if (!inotifywait.isEmpty()) {
+        state.counters["inotifywait_floor_ms"] = floor_ms;
+        state.counters["ratio"] = ours_ms / floor_ms;
+        g_wakeups["burst_floor_ms"] = floor_ms;
+    }
+}
+
 } // namespace
 
+BENCHMARK(idle_cli_watch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idle_monitor, inotify, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idle_monitor, polling, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(burst_vs_inotifywait)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(burst, inotify_callback_only, 0, false)
     ->Arg(1000)
     ->UseManualTime()
@@ -210,5 +401,20 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_wakeups.count("cli_watch") != 0) {
+        std::printf("Idle watch, wake-ups per second: ordivane-cli watch %.2f, folder monitor (inotify) %.2f, "
+                    "polling backend %.2f (target 0 for the first two)\n",
+                    g_wakeups["cli_watch"], g_wakeups["monitor_inotify"], g_wakeups["monitor_polling"]);
+    }
+    if (g_wakeups.count("burst_floor_ms") != 0) {
+        std::printf("Burst of 1,000 files, last organized %.0f ms after the last was written; inotifywait + mv "
+                    "with the same 0.5 s quiet period %.0f ms; ratio %.2f (target <= 1.5)\n",
+                    g_wakeups["burst_ours_ms"], g_wakeups["burst_floor_ms"],
+                    g_wakeups["burst_ours_ms"] / g_wakeups["burst_floor_ms"]);
+    } else if (g_wakeups.count("burst_ours_ms") != 0) {
+        std::printf("Burst of 1,000 files, last organized %.0f ms after the last was written; inotifywait is not "
+                    "installed, no floor\n",
+                    g_wakeups["burst_ours_ms"]);
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/planner.h"
+#include "app/core/platform/stop_signals.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/run/run_session.h"
 #include "cli/cli_defaults.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -34,12 +34,6 @@ namespace ordivane::cli {
 namespace {
 
 const QString SETTINGS_FILE = QStringLiteral("config.json");
-
-std::atomic<bool> stop_requested{false};
-
-extern "C" void request_stop(int) {
-    stop_requested.store(true);
-}
 
 QString database_path() {
     return QDir(get_app_data_dir()).filePath(QStringLiteral("file_organizer.db"));
@@ -258,9 +252,11 @@ int watch(const CliOptions& options) {
     if (const std::optional<int> status = prepare(options, run, RunMode::continuous)) {
         return *status;
     }
-    stop_requested.store(false);
-    std::signal(SIGINT, request_stop);
-    std::signal(SIGTERM, request_stop);
+    // The handler only wakes the event loop; the stop itself runs there, where waiting is allowed.
+    std::unique_ptr<QObject> stop_signals = platform::watch_stop_signals([&run] {
+        run.session->stop_watch(); // finishes the file in hand
+        QCoreApplication::quit();
+    });
     try {
         run.session->start_watch();
     } catch (const std::exception& error) {
@@ -272,20 +268,10 @@ int watch(const CliOptions& options) {
     if (!options.json) {
         print_line(QStringLiteral("Watching %1 (Ctrl+C to stop)").arg(run.config->watch_folder));
     }
-    // The handler only sets the flag; the stop itself runs here, where waiting is allowed.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&run] {
-        if (stop_requested.load()) {
-            run.session->stop_watch(); // finishes the file in hand
-            QCoreApplication::quit();
-        }
-    });
-    poll.start(50);
     QCoreApplication::exec();
     run.session->stop_watch();
     run.session->request_stop();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    stop_signals.reset();
     run.session->end();
     print_summary(run.observer->summary(), options);
     return EXIT_OK;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/common/safe_move.h"
 
+#include "app/core/platform/sha256.h"
+
 #include "app/core/common/file_suffix.h"
 #include "app/core/platform/file_metadata.h"
 #include "app/core/platform/file_reading.h"
@@ -10,7 +12,6 @@
 #include "app/core/platform/portable_copy.h"
 #include "app/core/platform/writer_guard.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -139,11 +140,9 @@ NumberMemory& number_memory() {
 // Whether the file's bytes still have the digest taken while they were copied. The copy itself is
 // not read again: that would move its access time on.
 bool has_digest(const QString& path, const QByteArray& digest) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const std::error_code error =
-        platform::read_sequentially(path, 1 << 20, [&](const unsigned char* data, std::size_t size) {
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-        });
+    platform::Sha256 hash;
+    const std::error_code error = platform::read_sequentially(
+        path, 1 << 20, [&](const unsigned char* data, std::size_t size) { hash.add(data, size); });
     return !error && hash.result() == digest;
 }
 

@@ -4,6 +4,8 @@
 #include "app/core/common/app_paths.h"
 #include "app/core/common/logger.h"
 #include "app/core/common/timestamps.h"
+#include "app/core/database/store_connections.h"
+#include "app/core/platform/file_metadata.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -107,6 +109,8 @@ constexpr const char* SCHEMA[] = {
     // Which recorded moves filed a given content: the duplicate check asks it for every repeat.
     "CREATE INDEX IF NOT EXISTS idx_operations_filed_hash ON file_operations(file_hash) "
     "WHERE operation_type = 'organize' AND success = 1 AND can_undo = 1",
+    // Whether any registered content has a given size: asked before a file is fingerprinted.
+    "CREATE INDEX IF NOT EXISTS idx_duplicate_size ON duplicate_hashes(file_size)",
 };
 
 constexpr const char* OPERATION_COLUMNS = "id, timestamp, filename, original_path, destination_path, category, "
@@ -142,71 +146,41 @@ void create_parent_dirs(const QString& file_path) {
         throw StoreOpenError(parent, "Cannot create directory: " + utf8(parent));
 }
 
-// A fresh connection, configured the same way every time. Per-connection settings are cheap
-// (no I/O); the journal mode itself is stored in the file by initialize_database.
-//  - synchronous NORMAL in WAL mode: a commit appends to the WAL without fsync; the WAL is
-//    synced at checkpoints. The database never corrupts; a power cut (not a crash of the
-//    application) may lose the last commits.
-//  - no checkpoint on close and a persistent WAL: the connection that happens to close last
-//    would otherwise checkpoint, sync and delete the WAL every time, which costs milliseconds
-//    on every operation. Checkpoints still run automatically as the WAL grows.
-//  - the first connection to open after all others closed rebuilds the WAL index by reading
-//    the whole WAL, and forgets how much of it was already checkpointed. The store's idle
-//    keeper connection avoids that in normal use; for when it is gone (after close(), or
-//    another process), the WAL must not grow without bound: after a commit that leaves at
-//    least WAL_RESET_FRAMES frames, the committing connection checkpoints and truncates the
-//    WAL without waiting; if a reader still uses the WAL it tries again on a later commit.
-constexpr int WAL_RESET_FRAMES = 1000;
-
-int reset_wal_when_long(void*, sqlite3* handle, const char* db_name, int frames) {
-    if (frames >= WAL_RESET_FRAMES) {
-        sqlite3_busy_timeout(handle, 0);
-        sqlite3_wal_checkpoint_v2(handle, db_name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS);
-    }
-    return SQLITE_OK; // a checkpoint that could not finish is no failure of the commit
-}
-
 std::unique_ptr<SQLite::Database> open_connection(const QString& path) {
-    // A read-only store's path is a URI with mode=ro, which narrows these flags.
-    auto db = std::make_unique<SQLite::Database>(
-        utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI, BUSY_TIMEOUT_MS);
-    sqlite3* handle = db->getHandle();
-    int on = 1;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
-    sqlite3_wal_hook(handle, reset_wal_when_long, nullptr);
-    return db;
-}
-
-// The first statement on a connection reads the file, so a damaged file fails here.
-void set_synchronous(SQLite::Database& db) {
-    db.exec("PRAGMA synchronous=NORMAL");
+    return open_store_connection(path);
 }
 
 enum class Access { Read, Write };
 
-// One connection and one transaction per call: commit when `work` succeeds, otherwise roll
-// back, log the failure with its trace and pass it on. Opening failures reach the caller
-// directly. Writers take the write lock up front (BEGIN IMMEDIATE) so a read-then-write never
-// has to upgrade a stale snapshot, which SQLite would refuse without waiting.
-template <typename Work> auto with_connection(const QString& path, Access access, Work&& work) {
-    const std::unique_ptr<SQLite::Database> db = open_connection(path);
+// One transaction per call on the calling thread's connection: commit when `work` succeeds,
+// otherwise roll back, log the failure with its trace and pass it on. Opening failures reach the
+// caller directly. Writers take the write lock up front (BEGIN IMMEDIATE) so a read-then-write
+// never has to upgrade a stale snapshot, which SQLite would refuse without waiting.
+template <typename Work> auto with_connection(StoreConnections& connections, Access access, Work&& work) {
+    const std::shared_ptr<StoreConnection> connection = connections.acquire();
+    StoreConnection& c = *connection;
     try {
-        set_synchronous(*db);
-        db->exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
-        if constexpr (std::is_void_v<decltype(work(*db))>) {
-            work(*db);
-            db->exec("COMMIT");
+        c.configure();
+        c.prepare(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN").exec();
+        if constexpr (std::is_void_v<decltype(work(c))>) {
+            work(c);
+            c.reset_statements();
+            c.prepare("COMMIT").exec();
+            c.reset_statements();
         } else {
-            auto result = work(*db);
-            db->exec("COMMIT");
+            auto result = work(c);
+            c.reset_statements();
+            c.prepare("COMMIT").exec();
+            c.reset_statements();
             return result;
         }
     } catch (const std::exception& error) {
+        c.reset_statements();
         // Autocommit is off exactly while the transaction is still open.
-        if (sqlite3_get_autocommit(db->getHandle()) == 0)
-            sqlite3_exec(db->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (sqlite3_get_autocommit(c.db().getHandle()) == 0)
+            sqlite3_exec(c.db().getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        // The failure may be the file's (damaged, replaced, read-only): the next call opens anew.
+        connections.discard(connection);
         log_error_with_trace(fmt::format("Database error: {}", error.what()), error);
         throw;
     }
@@ -262,10 +236,11 @@ nlohmann::ordered_json json_text(const std::optional<QString>& text) {
 // Runs a query and maps every row; failures are logged with `failure_line` and answer an
 // empty list.
 template <typename Row, typename Bind, typename Read>
-QList<Row> query_rows(const QString& path, const char* failure_line, const std::string& sql, Bind&& bind, Read&& read) {
+QList<Row> query_rows(StoreConnections& connections, const char* failure_line, const std::string& sql, Bind&& bind,
+                      Read&& read) {
     try {
-        return with_connection(path, Access::Read, [&](SQLite::Database& db) {
-            SQLite::Statement statement(db, sql);
+        return with_connection(connections, Access::Read, [&](StoreConnection& c) {
+            SQLite::Statement& statement = c.prepare(sql);
             bind(statement);
             QList<Row> rows;
             while (statement.executeStep())
@@ -325,10 +300,10 @@ MoveIntent read_intent(const SQLite::Statement& row) {
     return intent;
 }
 
-qint64 insert_intent(SQLite::Database& db, const MoveIntent& intent, const QString& now) {
-    SQLite::Statement insert(db, "INSERT INTO move_intents (kind, filename, source, destination, category, "
-                                 "file_size, file_hash, undo_of, owner_pid, started) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+qint64 insert_intent(StoreConnection& c, const MoveIntent& intent, const QString& now) {
+    SQLite::Statement& insert = c.prepare("INSERT INTO move_intents (kind, filename, source, destination, category, "
+                                          "file_size, file_hash, undo_of, owner_pid, started) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, utf8(intent.kind));
     insert.bind(2, utf8(intent.filename));
     insert.bind(3, utf8(intent.source));
@@ -340,18 +315,18 @@ qint64 insert_intent(SQLite::Database& db, const MoveIntent& intent, const QStri
     insert.bind(9, static_cast<int64_t>(intent.owner_pid));
     insert.bind(10, utf8(now));
     insert.exec();
-    return static_cast<qint64>(db.getLastInsertRowid());
+    return static_cast<qint64>(c.db().getLastInsertRowid());
 }
 
-void add_to_statistics(SQLite::Database& db, const QString& today, const QString& category, qint64 files_count,
+void add_to_statistics(StoreConnection& c, const QString& today, const QString& category, qint64 files_count,
                        qint64 total_size, qint64 duplicates, qint64 errors) {
-    SQLite::Statement upsert(db, "INSERT INTO statistics (date, category, files_processed, total_size, "
-                                 "duplicates_found, errors_count) VALUES (?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT(date, category) DO UPDATE SET "
-                                 "files_processed = files_processed + excluded.files_processed, "
-                                 "total_size = total_size + excluded.total_size, "
-                                 "duplicates_found = duplicates_found + excluded.duplicates_found, "
-                                 "errors_count = errors_count + excluded.errors_count");
+    SQLite::Statement& upsert = c.prepare("INSERT INTO statistics (date, category, files_processed, total_size, "
+                                          "duplicates_found, errors_count) VALUES (?, ?, ?, ?, ?, ?) "
+                                          "ON CONFLICT(date, category) DO UPDATE SET "
+                                          "files_processed = files_processed + excluded.files_processed, "
+                                          "total_size = total_size + excluded.total_size, "
+                                          "duplicates_found = duplicates_found + excluded.duplicates_found, "
+                                          "errors_count = errors_count + excluded.errors_count");
     upsert.bind(1, utf8(today));
     upsert.bind(2, utf8(category));
     upsert.bind(3, static_cast<int64_t>(files_count));
@@ -361,13 +336,13 @@ void add_to_statistics(SQLite::Database& db, const QString& today, const QString
     upsert.exec();
 }
 
-qint64 insert_operation(SQLite::Database& db, const QString& now, const QString& filename, const QString& original_path,
+qint64 insert_operation(StoreConnection& c, const QString& now, const QString& filename, const QString& original_path,
                         const QString& destination_path, const QString& category, const QString& operation_type,
                         qint64 file_size, const std::optional<QString>& file_hash, bool success,
                         const std::optional<QString>& error_message) {
-    SQLite::Statement insert(db, "INSERT INTO file_operations (timestamp, filename, original_path, "
-                                 "destination_path, category, operation_type, file_size, file_hash, "
-                                 "success, error_message) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement& insert = c.prepare("INSERT INTO file_operations (timestamp, filename, original_path, "
+                                          "destination_path, category, operation_type, file_size, file_hash, "
+                                          "success, error_message) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, utf8(now));
     insert.bind(2, utf8(filename));
     insert.bind(3, utf8(original_path));
@@ -379,7 +354,7 @@ qint64 insert_operation(SQLite::Database& db, const QString& now, const QString&
     insert.bind(9, success ? 1 : 0);
     bind_optional(insert, 10, error_message);
     insert.exec();
-    return static_cast<qint64>(db.getLastInsertRowid());
+    return static_cast<qint64>(c.db().getLastInsertRowid());
 }
 
 // What PRAGMA quick_check finds wrong with the file, or nothing. A file that SQLite cannot read
@@ -411,6 +386,41 @@ std::optional<std::string> damage_of(const QString& path) {
 // Copies every committed page from the write-ahead log into the database file and empties the
 // log. The connection may checkpoint on close and does not keep the log file, so when it is the
 // last one the log and its index are removed altogether.
+// What a clean close leaves beside the file: its size and modification time as it was closed,
+// with every commit folded in. A file that still matches them (and has no log) was not written
+// since, so nothing can have been left half done in it and the full check is not needed.
+QString clean_marker_of(const QString& path) {
+    return path + QStringLiteral("-clean");
+}
+
+std::optional<QByteArray> file_state(const QString& path) {
+    const platform::FileStamp stamp = platform::stamp_of(path);
+    if (!stamp.exists)
+        return std::nullopt;
+    return QByteArray::number(static_cast<qulonglong>(stamp.device)) + ' ' +
+           QByteArray::number(static_cast<qulonglong>(stamp.file_number)) + ' ' +
+           QByteArray::number(static_cast<qlonglong>(stamp.size)) + ' ' +
+           QByteArray::number(static_cast<qlonglong>(stamp.modified_ns)) + '\n';
+}
+
+bool closed_cleanly(const QString& path) {
+    const std::optional<QByteArray> state = file_state(path);
+    if (!state)
+        return false;
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0)
+        return false;
+    QFile marker(clean_marker_of(path));
+    return marker.open(QIODevice::ReadOnly) && marker.readAll() == *state;
+}
+
+void leave_clean_marker(const QString& path) {
+    const std::optional<QByteArray> state = file_state(path);
+    QSaveFile marker(clean_marker_of(path));
+    if (!state || !marker.open(QIODevice::WriteOnly) || marker.write(*state) != state->size() || !marker.commit())
+        app_logger().warn("Could not note the clean close of {}", utf8(path));
+}
+
 void fold_wal(const QString& path) {
     SQLite::Database db(utf8(path), SQLite::OPEN_READWRITE, BUSY_TIMEOUT_MS);
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -482,10 +492,14 @@ std::string single_line_json(const nlohmann::ordered_json& value) {
 }
 
 Database::Database(const std::optional<QString>& db_path, const Clock& clock, OnDamage on_damage)
-    : db_path_(db_path ? *db_path : get_default_db_path()), clock_(clock) {
+    : db_path_(db_path ? *db_path : get_default_db_path()),
+      connections_(std::make_unique<StoreConnections>(db_path_, true)), clock_(clock) {
     if (db_path)
         create_parent_dirs(db_path_);
-    if (on_damage == OnDamage::SetAside)
+    // The full check reads the whole file, which takes long on a large history: it runs only
+    // when the last process to write the file did not close it cleanly.
+    const bool closed_clean = closed_cleanly(db_path_);
+    if (on_damage == OnDamage::SetAside && !closed_clean)
         replace_if_damaged();
     try {
         initialize_database();
@@ -493,7 +507,7 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock, On
         throw StoreOpenError(db_path_,
                              fmt::format("The database file {} could not be opened: {}", utf8(db_path_), error.what()));
     }
-    if (on_damage == OnDamage::Refuse) {
+    if (on_damage == OnDamage::Refuse && !closed_clean) {
         if (const std::optional<std::string> damage = damage_of(db_path_)) {
             app_logger().error("Database file {} is damaged: {}", utf8(db_path_), *damage);
             throw StoreOpenError(db_path_, fmt::format("The database file {} is damaged: {}", utf8(db_path_), *damage));
@@ -505,12 +519,6 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock, On
     } catch (const std::exception& error) {
         app_logger().warn("Could not fold the write-ahead log into {}: {}", utf8(db_path_), error.what());
     }
-    try {
-        wal_index_keeper_ = open_connection(db_path_);
-        wal_index_keeper_->exec("SELECT 1 FROM sqlite_master LIMIT 1"); // maps the WAL index
-    } catch (const std::exception&) {
-        wal_index_keeper_.reset(); // operations work without it, only slower
-    }
 }
 
 Database::Database(ReadOnly, const QString& db_path, const Clock& clock)
@@ -520,12 +528,12 @@ Database::Database(ReadOnly, const QString& db_path, const Clock& clock)
                // the file as it stands and creates nothing.
                (QFileInfo::exists(db_path + QStringLiteral("-wal")) ? QStringLiteral("?mode=ro")
                                                                     : QStringLiteral("?mode=ro&immutable=1"))),
-      file_path_(db_path), clock_(clock) {
+      file_path_(db_path), connections_(std::make_unique<StoreConnections>(db_path_, false)), clock_(clock) {
     if (!QFileInfo(db_path).isFile())
         throw std::runtime_error("No database at " + utf8(db_path));
     // Reading the schema proves the file is a database before anyone relies on it.
-    with_connection(db_path_, Access::Read,
-                    [](SQLite::Database& db) { db.exec("SELECT count(*) FROM file_operations"); });
+    with_connection(*connections_, Access::Read,
+                    [](StoreConnection& c) { c.db().exec("SELECT count(*) FROM file_operations"); });
 }
 
 std::unique_ptr<Database> Database::open_read_only(const QString& db_path, const Clock& clock) {
@@ -566,9 +574,9 @@ Database::~Database() {
 
 void Database::initialize_database() {
     try {
-        with_connection(db_path_, Access::Write, [](SQLite::Database& db) {
+        with_connection(*connections_, Access::Write, [](StoreConnection& c) {
             for (const char* statement : SCHEMA)
-                db.exec(statement);
+                c.db().exec(statement);
         });
         // The journal mode cannot change inside a transaction; it is stored in the file, so
         // later connections inherit it.
@@ -587,8 +595,8 @@ qint64 Database::log_operation(const QString& filename, const QString& original_
                                const std::optional<QString>& error_message) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            return insert_operation(db, now, filename, original_path, destination_path, category, operation_type,
+        const qint64 id = with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            return insert_operation(c, now, filename, original_path, destination_path, category, operation_type,
                                     file_size, file_hash, success, error_message);
         });
         app_logger().debug("Logged operation ID: {}", id);
@@ -602,9 +610,9 @@ qint64 Database::log_operation(const QString& filename, const QString& original_
 void Database::record_backup(qint64 operation_id, const QString& backup_path) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement insert(
-                db, "INSERT OR REPLACE INTO file_backups (operation_id, backup_path, timestamp) VALUES (?, ?, ?)");
+        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& insert = c.prepare(
+                "INSERT OR REPLACE INTO file_backups (operation_id, backup_path, timestamp) VALUES (?, ?, ?)");
             insert.bind(1, static_cast<int64_t>(operation_id));
             insert.bind(2, utf8(backup_path));
             insert.bind(3, utf8(now));
@@ -621,13 +629,14 @@ QHash<qint64, QString> Database::get_backup_paths(const QList<qint64>& operation
         return paths;
     }
     try {
-        with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
+        with_connection(*connections_, Access::Read, [&](StoreConnection& c) {
             // A store opened read-only may predate the table.
-            SQLite::Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_backups'");
+            SQLite::Statement& exists =
+                c.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_backups'");
             if (!exists.executeStep()) {
                 return;
             }
-            SQLite::Statement lookup(db, "SELECT backup_path FROM file_backups WHERE operation_id = ?");
+            SQLite::Statement& lookup = c.prepare("SELECT backup_path FROM file_backups WHERE operation_id = ?");
             for (const qint64 id : operation_ids) {
                 lookup.reset();
                 lookup.bind(1, static_cast<int64_t>(id));
@@ -648,21 +657,21 @@ bool Database::add_duplicate_hash(const QString& file_hash, const QString& file_
     try {
         const std::string now = utf8(iso_timestamp(clock_.now()));
         const std::string hash = utf8(file_hash);
-        return with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement lookup(db, "SELECT id FROM duplicate_hashes WHERE file_hash = ?");
+        return with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& lookup = c.prepare("SELECT id FROM duplicate_hashes WHERE file_hash = ?");
             lookup.bind(1, hash);
             if (lookup.executeStep()) {
                 const int64_t id = lookup.getColumn("id").getInt64();
-                SQLite::Statement update(db, "UPDATE duplicate_hashes SET last_seen = ?, "
-                                             "duplicate_count = duplicate_count + 1 WHERE id = ?");
+                SQLite::Statement& update = c.prepare("UPDATE duplicate_hashes SET last_seen = ?, "
+                                                      "duplicate_count = duplicate_count + 1 WHERE id = ?");
                 update.bind(1, now);
                 update.bind(2, id);
                 update.exec();
                 app_logger().debug("Updated duplicate hash: {}", hash);
                 return true;
             }
-            SQLite::Statement insert(db, "INSERT INTO duplicate_hashes (file_hash, original_path, file_size, "
-                                         "first_seen, last_seen) VALUES (?, ?, ?, ?, ?)");
+            SQLite::Statement& insert = c.prepare("INSERT INTO duplicate_hashes (file_hash, original_path, file_size, "
+                                                  "first_seen, last_seen) VALUES (?, ?, ?, ?, ?)");
             insert.bind(1, hash);
             insert.bind(2, utf8(file_path));
             insert.bind(3, static_cast<int64_t>(file_size));
@@ -682,15 +691,15 @@ void Database::update_statistics(const QString& category, qint64 files_count, qi
                                  qint64 errors) {
     try {
         const QString today = iso_date(clock_.now());
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement upsert(
-                db, "INSERT INTO statistics (date, category, files_processed, total_size, duplicates_found, "
-                    "errors_count) VALUES (?, ?, ?, ?, ?, ?) "
-                    "ON CONFLICT(date, category) DO UPDATE SET "
-                    "files_processed = files_processed + excluded.files_processed, "
-                    "total_size = total_size + excluded.total_size, "
-                    "duplicates_found = duplicates_found + excluded.duplicates_found, "
-                    "errors_count = errors_count + excluded.errors_count");
+        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& upsert =
+                c.prepare("INSERT INTO statistics (date, category, files_processed, total_size, duplicates_found, "
+                          "errors_count) VALUES (?, ?, ?, ?, ?, ?) "
+                          "ON CONFLICT(date, category) DO UPDATE SET "
+                          "files_processed = files_processed + excluded.files_processed, "
+                          "total_size = total_size + excluded.total_size, "
+                          "duplicates_found = duplicates_found + excluded.duplicates_found, "
+                          "errors_count = errors_count + excluded.errors_count");
             upsert.bind(1, utf8(today));
             upsert.bind(2, utf8(category));
             upsert.bind(3, static_cast<int64_t>(files_count));
@@ -707,13 +716,14 @@ void Database::update_statistics(const QString& category, qint64 files_count, qi
 qint64 Database::start_session(const QString& mode, const QString& watch_folder) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement insert(db, "INSERT INTO sessions (start_time, mode, watch_folder) VALUES (?, ?, ?)");
+        const qint64 id = with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& insert =
+                c.prepare("INSERT INTO sessions (start_time, mode, watch_folder) VALUES (?, ?, ?)");
             insert.bind(1, utf8(now));
             insert.bind(2, utf8(mode));
             insert.bind(3, utf8(watch_folder));
             insert.exec();
-            return static_cast<qint64>(db.getLastInsertRowid());
+            return static_cast<qint64>(c.db().getLastInsertRowid());
         });
         app_logger().info("Started session ID: {}", id);
         return id;
@@ -726,9 +736,9 @@ qint64 Database::start_session(const QString& mode, const QString& watch_folder)
 void Database::end_session(qint64 session_id, qint64 files_processed) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement update(db, "UPDATE sessions SET end_time = ?, files_processed = ?, "
-                                         "status = 'completed' WHERE id = ?");
+        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& update = c.prepare("UPDATE sessions SET end_time = ?, files_processed = ?, "
+                                                  "status = 'completed' WHERE id = ?");
             update.bind(1, utf8(now));
             update.bind(2, static_cast<int64_t>(files_processed));
             update.bind(3, static_cast<int64_t>(session_id));
@@ -744,9 +754,9 @@ void Database::save_config(const nlohmann::ordered_json& config_dict, const std:
     try {
         const QString now = iso_timestamp(clock_.now());
         const std::string config_json = single_line_json(config_dict);
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement insert(
-                db, "INSERT INTO config_history (timestamp, config_json, description) VALUES (?, ?, ?)");
+        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& insert =
+                c.prepare("INSERT INTO config_history (timestamp, config_json, description) VALUES (?, ?, ?)");
             insert.bind(1, utf8(now));
             insert.bind(2, config_json);
             bind_optional(insert, 3, description);
@@ -773,14 +783,16 @@ qint64 Database::get_database_size() const {
 
 void Database::close() {
     try {
-        {
-            const std::lock_guard lock(keeper_mutex_);
-            wal_index_keeper_.reset();
-        }
+        // A close with nothing done since the last one leaves the marker as that one left it:
+        // whatever changed the file meanwhile was none of this store's doing.
+        const bool used = connections_->close_all();
         try {
             // A read-only store has nothing of its own to fold and must not write.
-            if (file_path_.isEmpty())
+            if (file_path_.isEmpty()) {
                 fold_wal(db_path_);
+                if (used)
+                    leave_clean_marker(db_path_);
+            }
         } catch (const std::exception& error) {
             app_logger().warn("Could not fold the write-ahead log into {}: {}", utf8(db_path_), error.what());
         }
@@ -792,7 +804,7 @@ void Database::close() {
 
 QList<OperationRow> Database::get_operation_history(int limit, int offset) const {
     return query_rows<OperationRow>(
-        db_path_, "Failed to get operation history: {}",
+        *connections_, "Failed to get operation history: {}",
         fmt::format("SELECT {} FROM file_operations ORDER BY timestamp DESC LIMIT ? OFFSET ?", OPERATION_COLUMNS),
         [&](SQLite::Statement& s) {
             s.bind(1, limit);
@@ -803,7 +815,7 @@ QList<OperationRow> Database::get_operation_history(int limit, int offset) const
 
 QList<OperationRow> Database::get_undoable_operations(int limit, int offset) const {
     return query_rows<OperationRow>(
-        db_path_, "Failed to get undoable operations: {}",
+        *connections_, "Failed to get undoable operations: {}",
         fmt::format("SELECT {} FROM file_operations WHERE can_undo = 1 AND success = 1 "
                     "ORDER BY timestamp DESC LIMIT ? OFFSET ?",
                     OPERATION_COLUMNS),
@@ -816,7 +828,7 @@ QList<OperationRow> Database::get_undoable_operations(int limit, int offset) con
 
 QList<OperationRow> Database::search_operations(const QString& search_term, int limit, int offset) const {
     return query_rows<OperationRow>(
-        db_path_, "Failed to search operations: {}",
+        *connections_, "Failed to search operations: {}",
         fmt::format("SELECT {} FROM file_operations WHERE filename LIKE ? ORDER BY timestamp DESC LIMIT ? OFFSET ?",
                     OPERATION_COLUMNS),
         [&](SQLite::Statement& s) {
@@ -831,7 +843,7 @@ QList<OperationRow> Database::search_operations(const QString& search_term, int 
 
 QList<StatisticsRow> Database::get_statistics(int days) const {
     return query_rows<StatisticsRow>(
-        db_path_, "Failed to get statistics: {}",
+        *connections_, "Failed to get statistics: {}",
         fmt::format("SELECT {} FROM statistics WHERE date >= date('now', printf('-%d days', ?)) "
                     "ORDER BY date DESC, category ASC",
                     STATISTICS_COLUMNS),
@@ -840,7 +852,7 @@ QList<StatisticsRow> Database::get_statistics(int days) const {
 
 QList<CategorySummaryRow> Database::get_category_summary() const {
     return query_rows<CategorySummaryRow>(
-        db_path_, "Failed to get category summary: {}",
+        *connections_, "Failed to get category summary: {}",
         "SELECT category, SUM(files_processed) AS total_files, SUM(total_size) AS total_size, "
         "SUM(duplicates_found) AS total_duplicates FROM statistics GROUP BY category ORDER BY total_files DESC",
         [](SQLite::Statement&) {},
@@ -857,7 +869,7 @@ QList<CategorySummaryRow> Database::get_category_summary() const {
 FirstActivity Database::get_first_activity() const {
     // Both minimums are read from the ends of their indexes.
     const QList<FirstActivity> rows = query_rows<FirstActivity>(
-        db_path_, "Failed to get first activity: {}",
+        *connections_, "Failed to get first activity: {}",
         "SELECT (SELECT MIN(timestamp) FROM file_operations) AS first_operation, "
         "(SELECT MIN(date) FROM statistics) AS first_date",
         [](SQLite::Statement&) {},
@@ -872,15 +884,15 @@ FirstActivity Database::get_first_activity() const {
 
 QList<SessionRow> Database::get_recent_sessions(int limit) const {
     return query_rows<SessionRow>(
-        db_path_, "Failed to get recent sessions: {}",
+        *connections_, "Failed to get recent sessions: {}",
         fmt::format("SELECT {} FROM sessions ORDER BY start_time DESC LIMIT ?", SESSION_COLUMNS),
         [&](SQLite::Statement& s) { s.bind(1, limit); }, read_session);
 }
 
 void Database::mark_operation_undone(qint64 operation_id) {
     try {
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement update(db, "UPDATE file_operations SET can_undo = 0 WHERE id = ?");
+        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& update = c.prepare("UPDATE file_operations SET can_undo = 0 WHERE id = ?");
             update.bind(1, static_cast<int64_t>(operation_id));
             update.exec();
         });
@@ -895,7 +907,7 @@ void Database::vacuum_database() {
         // VACUUM cannot run inside a transaction, so it gets a bare connection.
         const std::unique_ptr<SQLite::Database> db = open_connection(db_path_);
         try {
-            set_synchronous(*db);
+            db->exec("PRAGMA synchronous=NORMAL");
             db->exec("VACUUM");
             // In WAL mode the compacted pages sit in the log; only a checkpoint shrinks the file.
             db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -936,12 +948,12 @@ void Database::export_data(const QString& output_file) {
 
 void Database::clear_old_data(int days) {
     try {
-        const int deleted = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement remove(
-                db, "DELETE FROM file_operations WHERE timestamp < date('now', printf('-%d days', ?))");
+        const int deleted = with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& remove =
+                c.prepare("DELETE FROM file_operations WHERE timestamp < date('now', printf('-%d days', ?))");
             remove.bind(1, days);
             const int removed = remove.exec();
-            db.exec("DELETE FROM file_backups WHERE operation_id NOT IN (SELECT id FROM file_operations)");
+            c.db().exec("DELETE FROM file_backups WHERE operation_id NOT IN (SELECT id FROM file_operations)");
             return removed;
         });
         app_logger().info("Cleared {} old operations", deleted);
@@ -954,17 +966,20 @@ void Database::clear_old_data(int days) {
 QString Database::check_writable() const {
     try {
         const QString now = iso_timestamp(clock_.now());
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
+        // Fresh connections, not the threads' open ones: a file that became read-only or locked
+        // since they opened must show it, as it would to the next process.
+        StoreConnections fresh(db_path_, false);
+        with_connection(fresh, Access::Write, [&](StoreConnection& c) {
+            if (sqlite3_db_readonly(c.db().getHandle(), "main") == 1)
                 throw std::runtime_error("the file is read-only");
-            SQLite::Statement write(db, "INSERT INTO store_probe (id, checked) VALUES (1, ?) "
-                                        "ON CONFLICT(id) DO UPDATE SET checked = excluded.checked");
+            SQLite::Statement& write = c.prepare("INSERT INTO store_probe (id, checked) VALUES (1, ?) "
+                                                 "ON CONFLICT(id) DO UPDATE SET checked = excluded.checked");
             write.bind(1, utf8(now));
             write.exec();
         });
         // Read back on a new connection: the commit really reached the file.
-        const bool stored = with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
-            SQLite::Statement read(db, "SELECT checked FROM store_probe WHERE id = 1");
+        const bool stored = with_connection(fresh, Access::Read, [&](StoreConnection& c) {
+            SQLite::Statement& read = c.prepare("SELECT checked FROM store_probe WHERE id = 1");
             return read.executeStep() && text_of(read.getColumn(0)) == now;
         });
         if (!stored)
@@ -981,8 +996,8 @@ QString Database::check_writable() const {
 qint64 Database::begin_move(const MoveIntent& intent) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        return with_connection(db_path_, Access::Write,
-                               [&](SQLite::Database& db) { return insert_intent(db, intent, now); });
+        return with_connection(*connections_, Access::Write,
+                               [&](StoreConnection& c) { return insert_intent(c, intent, now); });
     } catch (const std::exception& error) {
         app_logger().error("Failed to record the move of {}: {}", utf8(intent.source), error.what());
         return -1;
@@ -991,8 +1006,8 @@ qint64 Database::begin_move(const MoveIntent& intent) {
 
 bool Database::retarget_move(qint64 intent_id, const QString& destination) {
     try {
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement update(db, "UPDATE move_intents SET destination = ? WHERE id = ?");
+        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& update = c.prepare("UPDATE move_intents SET destination = ? WHERE id = ?");
             update.bind(1, utf8(destination));
             update.bind(2, static_cast<int64_t>(intent_id));
             update.exec();
@@ -1008,8 +1023,9 @@ qint64 Database::complete_move(qint64 intent_id) {
     try {
         const QString now = iso_timestamp(clock_.now());
         const QString today = iso_date(clock_.now());
-        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement find(db, fmt::format("SELECT {} FROM move_intents WHERE id = ?", INTENT_COLUMNS));
+        const qint64 id = with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& find =
+                c.prepare(fmt::format("SELECT {} FROM move_intents WHERE id = ?", INTENT_COLUMNS));
             find.bind(1, static_cast<int64_t>(intent_id));
             if (!find.executeStep())
                 throw std::runtime_error(fmt::format("no open move with id {}", intent_id));
@@ -1018,34 +1034,37 @@ qint64 Database::complete_move(qint64 intent_id) {
             qint64 operation_id = -1;
             if (intent.kind == QLatin1String("undo")) {
                 // The record of an undo runs the other way: from where the file was to where it is now.
-                operation_id = insert_operation(db, now, intent.filename, intent.source, intent.destination,
-                                                QStringLiteral("Undo"), QStringLiteral("undo"), intent.file_size,
-                                                std::nullopt, true, std::nullopt);
+                operation_id =
+                    insert_operation(c, now, intent.filename, intent.source, intent.destination, QStringLiteral("Undo"),
+                                     QStringLiteral("undo"), intent.file_size, std::nullopt, true, std::nullopt);
                 // A file put back by an undo is no repeat of anything.
-                SQLite::Statement forget(db, "DELETE FROM duplicate_hashes WHERE file_hash = (SELECT file_hash FROM "
-                                             "file_operations WHERE id = ? AND operation_type = 'organize')");
+                SQLite::Statement& forget =
+                    c.prepare("DELETE FROM duplicate_hashes WHERE file_hash = (SELECT file_hash FROM "
+                              "file_operations WHERE id = ? AND operation_type = 'organize')");
                 forget.bind(1, static_cast<int64_t>(intent.undo_of));
                 forget.exec();
             } else {
                 const bool repeat = intent.kind == QLatin1String("duplicate");
                 operation_id =
-                    insert_operation(db, now, intent.filename, intent.source, intent.destination, intent.category,
+                    insert_operation(c, now, intent.filename, intent.source, intent.destination, intent.category,
                                      intent.kind, intent.file_size, intent.file_hash, true, std::nullopt);
-                add_to_statistics(db, today, intent.category, 1, intent.file_size, repeat ? 1 : 0, 0);
+                add_to_statistics(c, today, intent.category, 1, intent.file_size, repeat ? 1 : 0, 0);
                 if (intent.file_hash && *intent.file_hash != EMPTY_CONTENT_HASH) {
                     if (repeat) {
-                        SQLite::Statement seen(db, "UPDATE duplicate_hashes SET last_seen = ?, "
-                                                   "duplicate_count = duplicate_count + 1 WHERE file_hash = ?");
+                        SQLite::Statement& seen =
+                            c.prepare("UPDATE duplicate_hashes SET last_seen = ?, "
+                                      "duplicate_count = duplicate_count + 1 WHERE file_hash = ?");
                         seen.bind(1, utf8(now));
                         seen.bind(2, utf8(*intent.file_hash));
                         seen.exec();
                     } else {
                         // An entry left by a move that never happened is replaced by this one.
-                        SQLite::Statement add(db, "INSERT INTO duplicate_hashes (file_hash, original_path, file_size, "
-                                                  "first_seen, last_seen) VALUES (?, ?, ?, ?, ?) "
-                                                  "ON CONFLICT(file_hash) DO UPDATE SET "
-                                                  "original_path = excluded.original_path, "
-                                                  "file_size = excluded.file_size, last_seen = excluded.last_seen");
+                        SQLite::Statement& add =
+                            c.prepare("INSERT INTO duplicate_hashes (file_hash, original_path, file_size, "
+                                      "first_seen, last_seen) VALUES (?, ?, ?, ?, ?) "
+                                      "ON CONFLICT(file_hash) DO UPDATE SET "
+                                      "original_path = excluded.original_path, "
+                                      "file_size = excluded.file_size, last_seen = excluded.last_seen");
                         add.bind(1, utf8(*intent.file_hash));
                         add.bind(2, utf8(intent.source));
                         add.bind(3, static_cast<int64_t>(intent.file_size));
@@ -1055,7 +1074,7 @@ qint64 Database::complete_move(qint64 intent_id) {
                     }
                 }
             }
-            SQLite::Statement close_intent(db, "DELETE FROM move_intents WHERE id = ?");
+            SQLite::Statement& close_intent = c.prepare("DELETE FROM move_intents WHERE id = ?");
             close_intent.bind(1, static_cast<int64_t>(intent_id));
             close_intent.exec();
             return operation_id;
@@ -1070,12 +1089,12 @@ qint64 Database::complete_move(qint64 intent_id) {
 
 bool Database::abandon_move(qint64 intent_id) {
     try {
-        with_connection(db_path_, Access::Write, [&](SQLite::Database& db) {
-            SQLite::Statement restore(db, "UPDATE file_operations SET can_undo = 1 WHERE id = "
-                                          "(SELECT undo_of FROM move_intents WHERE id = ? AND kind = 'undo')");
+        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+            SQLite::Statement& restore = c.prepare("UPDATE file_operations SET can_undo = 1 WHERE id = "
+                                                   "(SELECT undo_of FROM move_intents WHERE id = ? AND kind = 'undo')");
             restore.bind(1, static_cast<int64_t>(intent_id));
             restore.exec();
-            SQLite::Statement close_intent(db, "DELETE FROM move_intents WHERE id = ?");
+            SQLite::Statement& close_intent = c.prepare("DELETE FROM move_intents WHERE id = ?");
             close_intent.bind(1, static_cast<int64_t>(intent_id));
             close_intent.exec();
         });
@@ -1088,21 +1107,21 @@ bool Database::abandon_move(qint64 intent_id) {
 
 QList<MoveIntent> Database::get_open_moves() const {
     return query_rows<MoveIntent>(
-        db_path_, "Failed to get open moves: {}",
+        *connections_, "Failed to get open moves: {}",
         fmt::format("SELECT {} FROM move_intents ORDER BY id", INTENT_COLUMNS), [](SQLite::Statement&) {}, read_intent);
 }
 
 qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(db_path_, Access::Write, [&](SQLite::Database& db) -> qint64 {
+        const qint64 id = with_connection(*connections_, Access::Write, [&](StoreConnection& c) -> qint64 {
             // The mark is taken only once: a second undo of the same operation finds it taken.
-            SQLite::Statement mark(db, "UPDATE file_operations SET can_undo = 0 WHERE id = ? AND can_undo = 1 "
-                                       "AND success = 1 AND destination_path <> ''");
+            SQLite::Statement& mark = c.prepare("UPDATE file_operations SET can_undo = 0 WHERE id = ? AND can_undo = 1 "
+                                                "AND success = 1 AND destination_path <> ''");
             mark.bind(1, static_cast<int64_t>(operation_id));
             if (mark.exec() == 0)
                 return 0;
-            return insert_intent(db, intent, now);
+            return insert_intent(c, intent, now);
         });
         if (id > 0)
             app_logger().info("Marked operation {} as undone", operation_id);
@@ -1115,9 +1134,9 @@ qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {
 
 std::optional<RegistryEntry> Database::find_duplicate_hash(const QString& file_hash) const {
     try {
-        return with_connection(db_path_, Access::Read, [&](SQLite::Database& db) -> std::optional<RegistryEntry> {
-            SQLite::Statement lookup(db, "SELECT file_hash, original_path, file_size FROM duplicate_hashes "
-                                         "WHERE file_hash = ?");
+        return with_connection(*connections_, Access::Read, [&](StoreConnection& c) -> std::optional<RegistryEntry> {
+            SQLite::Statement& lookup = c.prepare("SELECT file_hash, original_path, file_size FROM duplicate_hashes "
+                                                  "WHERE file_hash = ?");
             lookup.bind(1, utf8(file_hash));
             if (!lookup.executeStep())
                 return std::nullopt;
@@ -1125,9 +1144,9 @@ std::optional<RegistryEntry> Database::find_duplicate_hash(const QString& file_h
             entry.file_hash = text_of(lookup.getColumn("file_hash"));
             entry.original_path = text_of(lookup.getColumn("original_path"));
             entry.file_size = lookup.getColumn("file_size").getInt64();
-            SQLite::Statement moves(db, "SELECT destination_path FROM file_operations WHERE file_hash = ? "
-                                        "AND operation_type = 'organize' AND success = 1 AND can_undo = 1 "
-                                        "ORDER BY id DESC LIMIT 8");
+            SQLite::Statement& moves = c.prepare("SELECT destination_path FROM file_operations WHERE file_hash = ? "
+                                                 "AND operation_type = 'organize' AND success = 1 AND can_undo = 1 "
+                                                 "ORDER BY id DESC LIMIT 8");
             moves.bind(1, utf8(file_hash));
             while (moves.executeStep())
                 entry.organized_paths << text_of(moves.getColumn(0));
@@ -1139,9 +1158,24 @@ std::optional<RegistryEntry> Database::find_duplicate_hash(const QString& file_h
     }
 }
 
+bool Database::has_registered_size(qint64 file_size) const {
+    try {
+        return with_connection(*connections_, Access::Read, [&](StoreConnection& c) {
+            SQLite::Statement& lookup =
+                c.prepare("SELECT EXISTS (SELECT 1 FROM duplicate_hashes WHERE file_size = ?) OR EXISTS "
+                          "(SELECT 1 FROM duplicate_hashes WHERE file_size IS NULL OR file_size <= 0)");
+            lookup.bind(1, static_cast<int64_t>(file_size));
+            return lookup.executeStep() && lookup.getColumn(0).getInt() != 0;
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to look up duplicate hash: {}", error.what());
+        return true;
+    }
+}
+
 std::optional<OperationRow> Database::get_operation(qint64 operation_id) const {
     const QList<OperationRow> rows = query_rows<OperationRow>(
-        db_path_, "Failed to get operation: {}",
+        *connections_, "Failed to get operation: {}",
         fmt::format("SELECT {} FROM file_operations WHERE id = ?", OPERATION_COLUMNS),
         [&](SQLite::Statement& s) { s.bind(1, static_cast<int64_t>(operation_id)); }, read_operation);
     if (rows.isEmpty())
@@ -1151,9 +1185,9 @@ std::optional<OperationRow> Database::get_operation(qint64 operation_id) const {
 
 bool Database::is_among_newest(const OperationRow& operation, int count) const {
     try {
-        const qint64 newer = with_connection(db_path_, Access::Read, [&](SQLite::Database& db) {
-            SQLite::Statement statement(
-                db, "SELECT COUNT(*) FROM (SELECT 1 FROM file_operations WHERE timestamp > ? LIMIT ?)");
+        const qint64 newer = with_connection(*connections_, Access::Read, [&](StoreConnection& c) {
+            SQLite::Statement& statement =
+                c.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM file_operations WHERE timestamp > ? LIMIT ?)");
             statement.bind(1, utf8(operation.timestamp));
             statement.bind(2, count);
             statement.executeStep();

@@ -4,8 +4,8 @@
 // The application's persistent record: operations, the duplicate registry, daily statistics,
 // run sessions and configuration snapshots, in one SQLite file.
 //
-// Every operation opens its own connection, runs in one transaction and closes it again, so
-// any thread may call any operation at any time; no connection is shared between operations.
+// Any thread may call any operation at any time: each thread works on a connection of its own,
+// kept open with its prepared statements, and every operation runs in one transaction.
 // Recording operations and queries never throw: they log and answer a neutral value (-1,
 // false, 0, an empty list). Construction and the three maintenance operations
 // (vacuum_database, export_data, clear_old_data) log and throw.
@@ -31,6 +31,8 @@ class Database;
 }
 
 namespace ordivane {
+
+class StoreConnections;
 
 // One row of file_operations: an organize attempt, a repeat moved aside or an undo record.
 struct OperationRow {
@@ -238,9 +240,10 @@ public:
     // folded into the file); 0 when the database file does not exist or on failure.
     qint64 get_database_size() const;
 
-    // Lets go of the idle connection, folds the write-ahead log into the database file (a copy
-    // of the file alone then holds the whole history) and logs the clean-up line. No handle on
-    // the files stays open. Operations still work afterwards, each on its own connection.
+    // Lets go of the threads' connections, folds the write-ahead log into the database file (a
+    // copy of the file alone then holds the whole history) and logs the clean-up line. No handle
+    // on the files stays open once operations in progress end. Operations still work afterwards,
+    // on connections opened again.
     void close();
 
     // --- the move journal ---
@@ -271,6 +274,10 @@ public:
     // The registry row of this digest, with the recorded moves that filed the content; absent
     // when not registered or on failure. Registers nothing.
     std::optional<RegistryEntry> find_duplicate_hash(const QString& file_hash) const;
+    // Whether the registry may hold content of this many bytes: an entry has the size, or an
+    // entry's size is unknown. A file of a size it cannot hold repeats nothing registered. True
+    // on failure, so a failing lookup never passes a repeat off as new.
+    bool has_registered_size(qint64 file_size) const;
 
     // --- queries (empty list on failure) ---
 
@@ -318,13 +325,9 @@ private:
     // What every connection opens: the file's path, or for a read-only store its read-only URI.
     QString db_path_;
     QString file_path_; // the plain path of a read-only store
+    std::unique_ptr<StoreConnections> connections_;
     const Clock& clock_;
     std::optional<StoreReplacement> replacement_;
-    // An idle connection that runs no statement and is never used by an operation. It only keeps
-    // SQLite's shared WAL index alive between operations; without it each operation's connection
-    // would find itself the first one and rebuild the index by reading the whole WAL.
-    std::unique_ptr<SQLite::Database> wal_index_keeper_;
-    std::mutex keeper_mutex_;
 };
 
 } // namespace ordivane

@@ -106,7 +106,7 @@ QString filtered_message() {
 }
 
 void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
-                         FileOutcome& decision, std::optional<QString>& digest) const {
+                         FileOutcome& decision, std::optional<QString>& digest, const SizeCheck& may_repeat) const {
     const std::string name_text = decided_name_of(file_path).toStdString();
 
     const QFileInfo info(file_path);
@@ -149,7 +149,8 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         return;
     }
 
-    if (config_.enable_duplicates) {
+    // A size no recorded file has cannot be a repeat: the fingerprint waits until it is needed.
+    if (config_.enable_duplicates && (!may_repeat || may_repeat(decision.size))) {
         digest = DuplicateDetector().compute_hash(file_path);
         if (const std::optional<QString> earlier = check_duplicate(*digest, file_path, decision.size)) {
             decision.reason = DecisionReason::duplicate;
@@ -160,8 +161,13 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     }
 
     std::optional<AnalysisRecord> analysis;
+    const bool classify_by_content = content_analyzer_ != nullptr && config_.ai_classification;
     if (rules_engine_ != nullptr) {
-        if (content_analyzer_ != nullptr) {
+        // Analysed only when something reads it: a rule that may apply has a content condition,
+        // or the classification by content follows.
+        const ContentNeed need =
+            content_analyzer_ != nullptr ? rules_engine_->content_needed(file_path) : ContentNeed{};
+        if (need.analysis || classify_by_content) {
             try {
                 analysis = content_analyzer_->analyze_file(file_path);
             } catch (const std::exception& error) {
@@ -199,7 +205,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         }
     }
 
-    if (content_analyzer_ != nullptr && config_.ai_classification) {
+    if (classify_by_content) {
         try {
             if (!analysis) {
                 analysis = content_analyzer_->analyze_file(file_path);

@@ -27,6 +27,10 @@ class RulesEngine;
 // earlier file was recorded at (may be empty when the store does not know it).
 using DuplicateCheck = std::function<std::optional<QString>(const QString& digest, const QString& source, qint64 size)>;
 
+// Whether a file of this size could repeat one already seen: false only when no recorded file
+// has the size, so no fingerprint can match and none need be computed to decide.
+using SizeCheck = std::function<bool(qint64 size)>;
+
 class FileDecider {
 public:
     // Collaborators are borrowed; analyzer and rules engine may be null. With the configuration's
@@ -36,12 +40,13 @@ public:
 
     // Fills the reason, category, rule, classifier step, duplicate_of, size and (for a file that
     // stays) the message of `outcome` for the file at `file_path`, and `digest` when the content
-    // was fingerprinted. `check_duplicate` is only asked when detection is on. With `announce`
-    // the category steps write the organizer's log lines. Throws when reading the file fails
-    // (size, fingerprint); the failure is the caller's unexpected-failure path, with `outcome`
-    // and `digest` holding what was read until then.
+    // was fingerprinted. `check_duplicate` is only asked when detection is on and `may_repeat`
+    // (when given) says the size may repeat; otherwise no digest is taken. With `announce` the
+    // category steps write the organizer's log lines. Throws when reading the file fails (size,
+    // fingerprint); the failure is the caller's unexpected-failure path, with `outcome` and
+    // `digest` holding what was read until then.
     void decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce, FileOutcome& outcome,
-                std::optional<QString>& digest) const;
+                std::optional<QString>& digest, const SizeCheck& may_repeat = {}) const;
 
 private:
     const AppConfig& config_;

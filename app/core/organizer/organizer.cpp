@@ -208,7 +208,8 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
     };
 
     try {
-        decider_.decide(file_path, find_repeat, true, outcome, digest);
+        const SizeCheck size_may_repeat = [&](qint64 file_size) { return database_->has_registered_size(file_size); };
+        decider_.decide(file_path, find_repeat, true, outcome, digest, size_may_repeat);
         if (outcome.reason == DecisionReason::error) {
             app_logger().warn("{}: {}", name_text, outcome.message.toStdString());
             recorded(database_->log_operation(name, source, QString(), QString(), ORGANIZE, 0, std::nullopt, false,
@@ -253,6 +254,12 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
         }
 
         const QString category = outcome.category;
+        // A size seen for the first time needed no fingerprint to decide, but the registry needs
+        // one so that a later file with these bytes is found to repeat this one.
+        if (config_.enable_duplicates && !digest) {
+            digest = duplicate_detector_.compute_hash(file_path);
+        }
+
         const QString destination_folder = category_folder(config_.organized_folder, category);
         make_folders(destination_folder);
         back_up();

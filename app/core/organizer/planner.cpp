@@ -5,6 +5,7 @@
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
+#include "app/core/organizer/duplicate_detector.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,8 @@ Planner::~Planner() = default;
 void Planner::reset() {
     planned_digests_.clear();
     planned_paths_.clear();
+    unfingerprinted_.clear();
+    planned_sizes_.clear();
 }
 
 // The organizer's unique-name rule, with the names this plan already gave away counted as taken.
@@ -66,7 +69,22 @@ FileOutcome Planner::plan_file(const QString& file_path) {
     plan.source = file_path;
     plan.dry_run = true;
     std::optional<QString> digest;
-    const auto look_up = [this](const QString& digest, const QString& source, qint64) -> std::optional<QString> {
+    const auto may_repeat = [this](qint64 size) {
+        return planned_sizes_.contains(size) || (database_ != nullptr && database_->has_registered_size(size));
+    };
+    const auto look_up = [this](const QString& digest, const QString& source, qint64 size) -> std::optional<QString> {
+        // The earlier files of this size now need their fingerprints, as the organizer's
+        // registry has them from their moves.
+        for (const auto& [earlier_source, destination] : unfingerprinted_.take(size)) {
+            try {
+                const QString earlier_digest = DuplicateDetector().compute_hash(earlier_source);
+                if (!planned_digests_.contains(earlier_digest)) {
+                    planned_digests_.insert(earlier_digest, destination);
+                }
+            } catch (const std::exception&) {
+                // Unreadable now: it cannot be compared, as a file that failed cannot be.
+            }
+        }
         if (const auto earlier = planned_digests_.constFind(digest); earlier != planned_digests_.constEnd()) {
             return *earlier;
         }
@@ -84,11 +102,16 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         return failure;
     };
     try {
-        decider_.decide(file_path, look_up, false, plan, digest);
+        decider_.decide(file_path, look_up, false, plan, digest, may_repeat);
         const QString name = decided_name_of(file_path);
         // Registered before the destination is worked out, as the organizer registers it.
+        const bool files = plan.reason == DecisionReason::rule || plan.reason == DecisionReason::content ||
+                           plan.reason == DecisionReason::classifier;
         if (digest && plan.reason != DecisionReason::duplicate) {
             planned_digests_.insert(*digest, QString());
+        }
+        if (config_.enable_duplicates && files) {
+            planned_sizes_.insert(plan.size);
         }
         QString folder;
         switch (plan.reason) {
@@ -117,6 +140,8 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         plan.success = true;
         if (digest && plan.reason != DecisionReason::duplicate) {
             planned_digests_[*digest] = plan.destination;
+        } else if (config_.enable_duplicates && files) {
+            unfingerprinted_[plan.size].append({file_path, plan.destination});
         }
     } catch (const std::exception& error) {
         app_logger().error("Planning failed for {}: {}", file_path.toStdString(), error.what());

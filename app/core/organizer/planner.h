@@ -65,6 +65,10 @@ private:
     FileDecider decider_;
     QHash<QString, QString> planned_digests_; // digest -> planned destination
     QSet<QString> planned_paths_;
+    // Files planned without a fingerprint (the first of their size), by size: fingerprinted
+    // once a second file of that size is planned. Each: source -> planned destination.
+    QHash<qint64, QList<std::pair<QString, QString>>> unfingerprinted_;
+    QSet<qint64> planned_sizes_;
 };
 
 } // namespace ordivane

@@ -2,11 +2,12 @@
 #include "app/core/platform/portable_copy.h"
 
 #include "app/core/platform/native_path.h"
+#include "app/core/platform/sha256.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace ordivane::platform {
@@ -39,7 +40,7 @@ std::error_code open_failure(const QString& path, bool creating) {
     return std::make_error_code(std::errc::permission_denied);
 }
 
-std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, QCryptographicHash* digest) {
+std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, Sha256* digest) {
     std::vector<char> buffer(static_cast<size_t>(COPY_BLOCK));
     for (;;) {
         const qint64 got = in.read(buffer.data(), COPY_BLOCK);
@@ -50,7 +51,7 @@ std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, QCryptograph
             return {};
         }
         if (digest != nullptr) {
-            digest->addData(QByteArrayView(buffer.data(), got));
+            digest->add(buffer.data(), static_cast<std::size_t>(got));
         }
         for (qint64 at = 0; at < got;) {
             const qint64 written = out.write(buffer.data() + at, got - at);
@@ -85,8 +86,11 @@ std::error_code copy_file_exclusive(const QString& source, const QString& target
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         return open_failure(target, true);
     }
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    std::error_code error = fill(in, out, check, content_digest != nullptr ? &digest : nullptr);
+    std::unique_ptr<Sha256> digest;
+    if (content_digest != nullptr) {
+        digest = std::make_unique<Sha256>();
+    }
+    std::error_code error = fill(in, out, check, digest.get());
     if (!error) {
         error = apply_metadata(metadata, out);
     }
@@ -101,7 +105,7 @@ std::error_code copy_file_exclusive(const QString& source, const QString& target
     if (error) {
         QFile::remove(target);
     } else if (content_digest != nullptr) {
-        *content_digest = digest.result();
+        *content_digest = digest->result();
     }
     return error;
 }

@@ -816,6 +816,35 @@ std::optional<Rule> RulesEngine::first_match(const QString& file_path, const Ana
     return std::nullopt;
 }
 
+ContentNeed RulesEngine::content_needed(const QString& file_path) const {
+    const auto published = snapshot();
+    const PatternSubject subject(file_path);
+    const auto reads_text = [](const json& object) {
+        return object.is_object() && (object.contains("contains_text") || object.contains("not_contains_text"));
+    };
+    ContentNeed need;
+    for (qsizetype i = 0; i < published->rules.size(); ++i) {
+        const Rule& rule = published->rules[i];
+        if (!rule.enabled || !conditions_read_content(rule.conditions)) {
+            continue;
+        }
+        try {
+            if (!published->patterns[i].matches(subject)) {
+                continue;
+            }
+        } catch (const std::exception&) {
+            continue; // a broken pattern matches nothing; first_match reports it
+        }
+        need.analysis = true;
+        const auto negated = rule.conditions.find("not");
+        if (reads_text(rule.conditions) || (negated != rule.conditions.end() && reads_text(*negated))) {
+            need.text = true;
+            break;
+        }
+    }
+    return need;
+}
+
 void RulesEngine::add_rule(const Rule& rule) {
     std::lock_guard change(change_mutex_);
     RuleList list = snapshot()->rules;

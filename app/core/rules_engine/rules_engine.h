@@ -107,6 +107,12 @@ qint64 age_in_days(std::chrono::system_clock::time_point modified, std::chrono::
 // The rules file's exact text for `rules` (indent 2, ASCII only, platform line endings).
 QByteArray rules_file_text(const QList<Rule>& rules);
 
+// What the rules that could apply to a file would read of its content analysis.
+struct ContentNeed {
+    bool analysis = false; // some rule whose name pattern fits has a content condition
+    bool text = false;     // one of them looks for text (so images need text recognition)
+};
+
 class RulesEngine {
 public:
     // A rules file past either limit is refused whole, named in the error, and left as it is.
@@ -138,6 +144,11 @@ public:
     std::optional<QString> apply_rules(const QString& file_path, const AnalysisRecord* analysis = nullptr) const;
     // The first matching rule itself (for callers that name it), with the same log line.
     std::optional<Rule> first_match(const QString& file_path, const AnalysisRecord* analysis = nullptr) const;
+
+    // Which parts of a content analysis first_match would read for this file: the content
+    // conditions of the enabled rules whose name pattern matches it. Without any, first_match
+    // answers the same with or without an analysis, so none need be made.
+    ContentNeed content_needed(const QString& file_path) const;
 
     // Each change re-sorts where needed and rewrites the file, also when nothing changed.
     void add_rule(const Rule& rule);

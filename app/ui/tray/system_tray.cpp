@@ -264,12 +264,19 @@ void SystemTrayManager::toggle_monitoring() {
     }
 }
 
+void SystemTrayManager::set_start_text(const QString& text) {
+    start_text_ = text;
+    if (tray_icon_ && !is_monitoring_) {
+        monitor_action_->setText(start_text_);
+    }
+}
+
 void SystemTrayManager::update_monitoring_state(bool monitoring) {
     is_monitoring_ = monitoring;
     if (!tray_icon_) {
         return;
     }
-    monitor_action_->setText(monitoring ? QStringLiteral("Stop Monitoring") : QStringLiteral("Start Monitoring"));
+    monitor_action_->setText(monitoring ? QStringLiteral("Stop Monitoring") : start_text_);
     tray_icon_->setToolTip(monitoring ? QStringLiteral("Ordivane (Active)") : QStringLiteral("Ordivane (Stopped)"));
 }
 

@@ -58,6 +58,9 @@ public:
     void show_window_and_tab(int index);
     void toggle_monitoring();
     void update_monitoring_state(bool monitoring);
+    // What the start action says while nothing runs: the selected mode's start ("Start
+    // Monitoring", "Start Batch Organization").
+    void set_start_text(const QString& text);
     void show_notification(const QString& title, const QString& message, MessageKind kind = MessageKind::Information);
     void show_file_processed(const QString& filename, bool success, const QString& category);
     void show_batch_complete(int total, int success, int failed);
@@ -92,6 +95,7 @@ private:
     QAction* show_action_ = nullptr;
     QAction* monitor_action_ = nullptr;
     bool is_monitoring_ = false;
+    QString start_text_ = QStringLiteral("Start Monitoring");
 };
 
 } // namespace ordivane::ui

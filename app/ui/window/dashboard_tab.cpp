@@ -110,7 +110,11 @@ QWidget* DashboardTab::create_folder_group() {
     folder_input_->setReadOnly(true);
     auto* browse_watch = named(new QPushButton(QStringLiteral("Browse"), group), "browse_folder_btn");
     browse_watch->setMaximumWidth(100);
-    layout->addWidget(new QLabel(QStringLiteral("Watch Folder:"), group), 0, 0);
+    // Each field is announced by its own label (not by the group's title) and reached with Alt.
+    auto* watch_label = new QLabel(tr("&Watch Folder:"), group);
+    watch_label->setBuddy(folder_input_);
+    browse_watch->setAccessibleName(tr("Browse for the watch folder"));
+    layout->addWidget(watch_label, 0, 0);
     layout->addWidget(folder_input_, 0, 1);
     layout->addWidget(browse_watch, 0, 2);
 
@@ -118,7 +122,10 @@ QWidget* DashboardTab::create_folder_group() {
     output_input_->setPlaceholderText(QStringLiteral("Auto: Watch Folder/Organized"));
     auto* browse_output = named(new QPushButton(QStringLiteral("Browse"), group), "browse_output_btn");
     browse_output->setMaximumWidth(100);
-    layout->addWidget(new QLabel(QStringLiteral("Output Folder:"), group), 1, 0);
+    auto* output_label = new QLabel(tr("O&utput Folder:"), group);
+    output_label->setBuddy(output_input_);
+    browse_output->setAccessibleName(tr("Browse for the output folder"));
+    layout->addWidget(output_label, 1, 0);
     layout->addWidget(output_input_, 1, 1);
     layout->addWidget(browse_output, 1, 2);
 

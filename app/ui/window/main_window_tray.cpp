@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QRadioButton>
 
 namespace ordivane::ui {
 
@@ -33,6 +34,14 @@ void MainWindow::setup_system_tray() {
         connect(manager, &SystemTrayManager::exit_app, this, &MainWindow::exit_application);
         connect(manager, &SystemTrayManager::open_watch_folder, this, &MainWindow::open_watch_folder_location);
         connect(manager, &SystemTrayManager::open_output_folder, this, &MainWindow::open_output_folder_location);
+        // The start action says what Start will do: the mode chosen on the Dashboard.
+        if (auto* batch = findChild<QRadioButton*>(QStringLiteral("batch_mode"))) {
+            const auto name_start = [manager](bool batch_selected) {
+                manager->set_start_text(batch_selected ? tr("Start Batch Organization") : tr("Start Monitoring"));
+            };
+            name_start(batch->isChecked());
+            connect(batch, &QRadioButton::toggled, manager, name_start);
+        }
         app_logger().info("System tray integration enabled");
         if (manager->tray_icon()) {
             manager->show_notification(QStringLiteral("Ordivane Started"),

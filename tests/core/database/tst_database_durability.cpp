@@ -117,6 +117,7 @@ private Q_SLOTS:
     void damaged_file_is_set_aside_data();
     void damaged_file_is_set_aside();
     void damaged_file_is_refused_by_default();
+    void full_check_only_after_an_unclean_end();
     void undoable_list_uses_its_index();
 };
 
@@ -258,6 +259,37 @@ void TestDatabaseDurability::damaged_file_is_refused_by_default() {
         QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());
     }
     QCOMPARE(read_all(path), damaged_bytes);
+}
+
+void TestDatabaseDurability::full_check_only_after_an_unclean_end() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("store.db"));
+    {
+        Database db(path);
+        add_rows(db, 3000);
+    } // a clean close
+    struct stat closed {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &closed), 0);
+    // Damage that leaves the file looking as it was closed (what no process of ours does).
+    damage_pages(path);
+    const struct timespec times[2] = {closed.st_atim, closed.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    // Unchanged since a clean close: opened without reading it all.
+    {
+        Database db(path);
+        QCOMPARE(db.get_operation_history(5).size(), 5);
+    }
+    // The same file after an end that left no word of a clean close: checked, and refused.
+    QVERIFY(QFile::remove(path + QStringLiteral("-clean")));
+    QVERIFY_THROWS_EXCEPTION(StoreOpenError, Database{path});
+    // Written to after its clean close: checked again.
+    const QString other = sandbox.path(QStringLiteral("other.db"));
+    {
+        Database db(other);
+        add_rows(db, 3000);
+    }
+    damage_pages(other);
+    QVERIFY_THROWS_EXCEPTION(StoreOpenError, Database{other});
 }
 
 void TestDatabaseDurability::undoable_list_uses_its_index() {

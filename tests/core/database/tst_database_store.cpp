@@ -166,7 +166,8 @@ void TestDatabaseStore::indexes() {
                                    "ORDER BY rowid"),
              (QStringList{"idx_operations_timestamp|file_operations", "idx_operations_filename|file_operations",
                           "idx_duplicate_hash|duplicate_hashes", "idx_statistics_date|statistics",
-                          "idx_operations_undoable|file_operations", "idx_operations_filed_hash|file_operations"}));
+                          "idx_operations_undoable|file_operations", "idx_operations_filed_hash|file_operations",
+                          "idx_duplicate_size|duplicate_hashes"}));
     QCOMPARE(rows_of(db.db_path(), "SELECT il.origin, ii.name FROM pragma_index_list('statistics') il, "
                                    "pragma_index_info(il.name) ii WHERE il.\"unique\" = 1 ORDER BY ii.seqno"),
              (QStringList{"u|date", "u|category"}));

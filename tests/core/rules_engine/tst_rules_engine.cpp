@@ -142,6 +142,8 @@ private Q_SLOTS:
     void prepared_patterns_follow_every_change();
     void default_file_keeps_its_bytes();
     void later_keys_survive_a_save();
+    void content_needed_by_matching_rules_data();
+    void content_needed_by_matching_rules();
 };
 
 void TestRulesEngine::first_start_writes_the_defaults() {
@@ -683,6 +685,52 @@ void TestRulesEngine::later_keys_survive_a_save() {
     QCOMPARE(engine.rules().constLast().action, RuleAction::trash);
     engine.save_rules();
     QCOMPARE(read_all(path), platform_lines(text));
+}
+
+void TestRulesEngine::content_needed_by_matching_rules_data() {
+    QTest::addColumn<QByteArray>("rules"); // the rules file
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("analysis");
+    QTest::addColumn<bool>("text");
+    const QByteArray defaults = "<defaults>";
+    QTest::newRow("defaults, a photo: the GPS rule") << defaults << "/w/beach.jpg" << true << false;
+    QTest::newRow("defaults, a PNG: nothing") << defaults << "/w/shot.png" << false << false;
+    QTest::newRow("defaults, a PDF: no content condition") << defaults << "/w/Invoice.pdf" << false << false;
+    const QByteArray text_rule = R"([
+        {"id": 1, "name": "gps", "pattern": "*.jpg", "target_folder": "G", "conditions": {"has_gps": true}},
+        {"id": 2, "name": "words", "pattern": "scan*", "target_folder": "S", "conditions": {"contains_text": "tax"}},
+        {"id": 3, "name": "off", "pattern": "*", "target_folder": "O", "conditions": {"contains_text": "x"},
+         "enabled": false},
+        {"id": 4, "name": "broken", "pattern": "(", "target_folder": "B", "conditions": {"has_gps": true}},
+        {"id": 5, "name": "sizes", "pattern": "*", "target_folder": "Z", "conditions": {"min_size_mb": 1}},
+        {"id": 6, "name": "not words", "pattern": "*.pdf", "target_folder": "N",
+         "conditions": {"not": {"contains_text": "draft"}}}])";
+    QTest::newRow("text condition, name fits") << text_rule << "/w/scan_01.jpg" << true << true;
+    QTest::newRow("text condition, name does not fit") << text_rule << "/w/photo.jpg" << true << false;
+    QTest::newRow("disabled, broken and plain rules read nothing") << text_rule << "/w/notes.txt" << false << false;
+    QTest::newRow("a negated text condition reads the text") << text_rule << "/w/plan.pdf" << true << true;
+}
+
+void TestRulesEngine::content_needed_by_matching_rules() {
+    QFETCH(QByteArray, rules);
+    QFETCH(QString, file);
+    QFETCH(bool, analysis);
+    QFETCH(bool, text);
+    test::TestSandbox sandbox;
+    if (rules != "<defaults>") {
+        sandbox.write_file(QStringLiteral("work/") + RULES_FILE, rules);
+    }
+    const RulesEngine engine;
+    const ContentNeed need = engine.content_needed(file);
+    QCOMPARE(need.analysis, analysis);
+    QCOMPARE(need.text, text);
+    if (!need.analysis) {
+        // Nothing it reads: the answer is the same with or without a record that would match.
+        AnalysisRecord record;
+        record.metadata["has_gps"] = true;
+        record.content_text = QStringLiteral("tax x");
+        QCOMPARE(engine.apply_rules(file, &record), engine.apply_rules(file));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRulesEngine)

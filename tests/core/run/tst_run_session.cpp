@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <functional>
+
 #include <mutex>
 #include <thread>
 
@@ -35,6 +37,9 @@ public:
                 .arg(outcome.dry_run ? QStringLiteral("plan") : QStringLiteral("file"), outcome.file_name(),
                      feed_message(outcome)),
             outcome);
+        if (after_file) {
+            after_file();
+        }
     }
     void file_still_changing(const FileOutcome& outcome) override {
         add(QStringLiteral("changing %1: %2").arg(outcome.file_name(), outcome.message), outcome);
@@ -50,6 +55,8 @@ public:
         const std::lock_guard lock(mutex_);
         return lines_;
     }
+    // Called on the run's thread after each file's line, for a test that acts at a given file.
+    std::function<void()> after_file;
     QList<FileOutcome> outcomes() const {
         const std::lock_guard lock(mutex_);
         return outcomes_;
@@ -206,9 +213,13 @@ void TestRunSession::batch_stop_finishes_file_in_hand() {
     test::age_files(w.watch);
     auto session = w.session();
     session->prepare();
+    // The stop comes while the batch is at its second file, however fast the files go.
+    w.recorder.after_file = [&] {
+        if (w.recorder.files() == 2) {
+            session->request_stop();
+        }
+    };
     std::thread batch([&] { session->run_batch(files); });
-    QTRY_VERIFY_WITH_TIMEOUT(w.recorder.files() >= 2, TRY_MS);
-    session->request_stop();
     batch.join();
     const int done = w.recorder.files();
     QVERIFY(done < files.size());

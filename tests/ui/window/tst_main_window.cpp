@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -80,6 +81,7 @@ class TestMainWindow final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void folder_fields_are_named_by_their_labels();
     void construction_creates_store_and_rules_file();
     void tabs_in_order_data();
     void tabs_in_order();
@@ -634,6 +636,22 @@ void TestMainWindow::test_rules_cancelled() {
     QCOMPARE(f.dialogs.requests().size(), 1);
     QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::OpenFile);
     QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+void TestMainWindow::folder_fields_are_named_by_their_labels() {
+    test::WindowFixture f;
+    QMap<QString, QString> labels; // field name -> its label
+    for (QLabel* label : f.window->findChildren<QLabel*>()) {
+        if (label->buddy()) {
+            labels.insert(label->buddy()->objectName(), label->text());
+        }
+    }
+    QCOMPARE(labels.value(QStringLiteral("folder_input")), QStringLiteral("&Watch Folder:"));
+    QCOMPARE(labels.value(QStringLiteral("output_input")), QStringLiteral("O&utput Folder:"));
+    QCOMPARE(f.child<QPushButton>("browse_folder_btn")->accessibleName(),
+             QStringLiteral("Browse for the watch folder"));
+    QCOMPARE(f.child<QPushButton>("browse_output_btn")->accessibleName(),
+             QStringLiteral("Browse for the output folder"));
 }
 
 QTEST_MAIN(TestMainWindow)

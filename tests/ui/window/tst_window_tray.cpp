@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -101,6 +102,12 @@ void TestWindowTray::start_up_balloon_and_menu_wiring() {
     QVERIFY(!f.dialogs.requests().isEmpty());
     QCOMPARE(f.dialogs.last().title, QStringLiteral("Warning"));
     QCOMPARE(f.dialogs.last().text, QStringLiteral("Please select a folder to monitor first!"));
+    QCOMPARE(manager->monitor_action()->text(), QStringLiteral("Start Monitoring"));
+
+    // The start action is named after the mode the Dashboard has selected.
+    f.window->findChild<QRadioButton*>(QStringLiteral("batch_mode"))->setChecked(true);
+    QCOMPARE(manager->monitor_action()->text(), QStringLiteral("Start Batch Organization"));
+    f.window->findChild<QRadioButton*>(QStringLiteral("continuous_mode"))->setChecked(true);
     QCOMPARE(manager->monitor_action()->text(), QStringLiteral("Start Monitoring"));
 }
 

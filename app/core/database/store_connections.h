@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+#pragma once
+
+// The store's SQLite connections: one per thread, kept open between operations, each with the
+// statements it has prepared. Opening a connection reads the schema and maps the write-ahead
+// log's index, which costs more than the few rows one organized file writes; a prepared
+// statement likewise spares parsing the same SQL for every file.
+
+#include "app/core/platform/file_metadata.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace ordivane {
+
+// A fresh connection, configured as every connection of the store is (see the .cpp for why).
+std::unique_ptr<SQLite::Database> open_store_connection(const QString& path);
+
+// One open connection, used by one thread at a time.
+class StoreConnection {
+public:
+    explicit StoreConnection(const QString& path);
+    ~StoreConnection();
+    StoreConnection(const StoreConnection&) = delete;
+    StoreConnection& operator=(const StoreConnection&) = delete;
+
+    SQLite::Database& db() { return *db_; }
+    // Sets the connection's options once; its first statement, so a damaged file fails here.
+    void configure();
+    // The statement for this SQL, prepared once per connection, reset and without bindings.
+    SQLite::Statement& prepare(const std::string& sql);
+    // Resets every statement handed out since the last call, so none holds a snapshot or a
+    // half-read result past its transaction.
+    void reset_statements();
+
+    // Whether the file at the path is still the one this connection opened, unchanged. A file
+    // removed, replaced or rewritten behind the store's back must be opened again, as a new
+    // connection would.
+    bool still_opens_the_file() const;
+
+private:
+    std::unique_ptr<SQLite::Database> db_;
+    std::map<std::string, std::unique_ptr<SQLite::Statement>, std::less<>> statements_;
+    std::vector<SQLite::Statement*> in_use_;
+    QString path_;
+    platform::FileStamp opened_;
+    bool configured_ = false;
+};
+
+// Opens the connection each thread uses. Without pooling (a read-only store, which must see the
+// file as it stands at every query) every acquire opens a fresh connection.
+class StoreConnections {
+public:
+    StoreConnections(QString path, bool pooled);
+    ~StoreConnections();
+    StoreConnections(const StoreConnections&) = delete;
+    StoreConnections& operator=(const StoreConnections&) = delete;
+
+    // The calling thread's connection, opened when it has none (throws when it cannot open).
+    std::shared_ptr<StoreConnection> acquire();
+    // The connection failed in a way that may be the file's fault: the thread opens anew next time.
+    void discard(const std::shared_ptr<StoreConnection>& connection);
+    // Lets go of every pooled connection; one still in use closes when its operation ends.
+    // Whether any connection was handed out since the last call.
+    bool close_all();
+
+    const QString& path() const { return path_; }
+
+private:
+    const QString path_;
+    const bool pooled_;
+    std::mutex mutex_;
+    bool used_ = false;
+    std::map<std::thread::id, std::shared_ptr<StoreConnection>> by_thread_;
+};
+
+} // namespace ordivane
