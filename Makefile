@@ -1,7 +1,8 @@
 # Front door: every target installs what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build release run test test-portable test-nocharts bench package format format-check clean
+.PHONY: deps build release run test test-portable test-nocharts bench package format format-check clean \
+	windows-deps windows-sdk windows windows-installer test-windows
 
 deps:
 	@bash scripts/install-deps
@@ -40,6 +41,31 @@ bench: deps
 # The Debian package from the release build: build/release/ordivane_<version>_<arch>.deb
 package: release
 	cmake --build --preset release --target package
+
+# Windows, cross-built here with MinGW-w64 against the libraries scripts/windows-sdk builds once
+# (about 20 minutes, then cached). make windows: build/windows/stage holds ordivane.exe,
+# ordivane-cli.exe and everything they load; make windows-installer: the setup program
+# build/windows/Ordivane-<version>-setup.exe; make test-windows: every suite under Wine.
+windows-deps:
+	@bash scripts/install-deps --windows
+
+windows-sdk: windows-deps
+	bash scripts/windows-sdk
+
+windows: windows-sdk
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS) --target ordivane_programs
+	rm -rf build/windows/stage
+	cmake --install build/windows --prefix build/windows/stage
+
+windows-installer: windows
+	makensis -V2 -DSTAGE=$(CURDIR)/build/windows/stage -DOUTDIR=$(CURDIR)/build/windows \
+		-X"!include $(CURDIR)/build/windows/windows/version.nsh" packaging/windows/ordivane.nsi
+
+test-windows: windows-sdk
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	bash scripts/test-windows $(JOBS)
 
 SOURCES_TO_FORMAT = find app analyzer cli tests bench main.cpp -name '*.cpp' -o -name '*.h'
 

@@ -31,7 +31,7 @@ namespace {
 
 #ifdef Q_OS_WIN
 // Windows groups the taskbar button and attributes notifications by this identity; it must be
-// set before any window exists.
+// set before any window exists (and after the application, which knows the program's folder).
 void set_process_identity() {
     const HRESULT result = SetCurrentProcessExplicitAppUserModelID(L"ordivane");
     if (FAILED(result)) {
@@ -135,9 +135,6 @@ int report_start_failure(int& argc, char** argv, QApplication* app, const QStrin
 } // namespace
 
 int main(int argc, char* argv[]) {
-#ifdef Q_OS_WIN
-    set_process_identity();
-#endif
     if (const std::optional<int> answered = answer_help_or_version(argc, argv)) {
         return *answered;
     }
@@ -154,6 +151,10 @@ int main(int argc, char* argv[]) {
 
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    // The program's folder is known once the application exists; no window exists yet.
+    set_process_identity();
+#endif
     QApplication::setApplicationName(QStringLiteral("Ordivane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ordivane"));

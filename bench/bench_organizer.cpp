@@ -20,11 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +37,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -75,6 +79,7 @@ void write_random_file(const QString& path, qint64 size, std::uint64_t seed) {
     }
 }
 
+#ifndef _WIN32
 // Runs `openssl dgst -sha256 <path>` and returns its digest (the last word of its output).
 std::string openssl_digest(const QString& path) {
     int pipe_fds[2];
@@ -130,10 +135,14 @@ bool run_quietly(const std::vector<std::string>& args) {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 // Each iteration hashes the same cached file with openssl and with compute_hash, alternately,
 // so both see the same cache and clock conditions. The iteration time is ours.
 void BM_sha256_vs_openssl(benchmark::State& state) {
+#ifdef _WIN32
+    state.SkipWithError("the openssl program is not part of the Windows build");
+#else
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.bin"));
     write_random_file(path, HASH_FILE_SIZE, 42);
@@ -162,6 +171,7 @@ void BM_sha256_vs_openssl(benchmark::State& state) {
     g_figures["sha_ours"] = mib / ours;
     g_figures["sha_openssl"] = mib / theirs;
     g_figures["sha_ratio"] = theirs / ours;
+#endif
 }
 BENCHMARK(BM_sha256_vs_openssl)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -29,7 +29,9 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 

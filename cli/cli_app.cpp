@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <atomic>
@@ -51,8 +50,7 @@ void setup_logging(bool writes) {
     try {
         const QString folder = get_log_dir();
         if (QDir().mkpath(folder)) {
-            auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(
-                QDir(folder).filePath(log_file_name()).toStdString());
+            auto file = make_log_file_sink(QDir(folder).filePath(log_file_name()));
             // The window's "Enable detailed logging": DEBUG lines only when it is on.
             file->set_level(read_cli_defaults(SETTINGS_FILE).detailed_logging ? spdlog::level::debug
                                                                               : spdlog::level::info);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "cli/cli_output.h"
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace ordivane::cli {
 
@@ -12,6 +16,14 @@ constexpr DecisionReason ALL_REASONS[] = {
     DecisionReason::too_large,    DecisionReason::in_progress, DecisionReason::empty,      DecisionReason::filtered,
     DecisionReason::left_by_rule, DecisionReason::missing,     DecisionReason::error,
 };
+
+bool stderr_is_terminal() {
+#ifdef Q_OS_WIN
+    return ::_isatty(::_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
 
 std::mutex& output_mutex() {
     static std::mutex mutex;
@@ -108,7 +120,7 @@ void print_error(const QString& line) {
     write_to(stderr, line);
 }
 
-ProgressLine::ProgressLine(int total) : total_(total), terminal_(::isatty(STDERR_FILENO) == 1) {
+ProgressLine::ProgressLine(int total) : total_(total), terminal_(stderr_is_terminal()) {
     clock_.start();
 }
 

@@ -365,6 +365,9 @@ void TestCli::exit_statuses() {
 }
 
 void TestCli::sigterm_during_watch_leaves_every_file_whole() {
+#ifdef Q_OS_WIN
+    QSKIP("a watch stops on SIGTERM, which Windows has no way to send to another process");
+#else
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     QProcess process;
@@ -409,6 +412,7 @@ void TestCli::sigterm_during_watch_leaves_every_file_whole() {
     const QList<QJsonObject> lines = json_lines(process.readAllStandardOutput());
     QVERIFY(!lines.isEmpty());
     QVERIFY(lines.last().contains(QStringLiteral("summary")));
+#endif
 }
 
 void TestCli::quiet_period_leaves_fresh_files_data() {
@@ -421,6 +425,9 @@ void TestCli::quiet_period_leaves_fresh_files_data() {
 // A file that only just arrived is waited for until it has held still for the quiet period, then
 // organized; one a writer keeps changing stays where it is, said so, and the run still ends well.
 void TestCli::quiet_period_leaves_fresh_files() {
+#ifdef Q_OS_WIN
+    QSKIP("the growing file is written by a POSIX shell loop");
+#else
     QFETCH(QStringList, options);
     QFETCH(QByteArray, settings_file);
     test::TestSandbox sandbox;
@@ -455,6 +462,7 @@ void TestCli::quiet_period_leaves_fresh_files() {
     QVERIFY(QFileInfo::exists(growing));
     QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/fresh.txt")));
     QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/settled.txt")));
+#endif
 }
 
 void TestCli::store_that_cannot_record_refuses_the_run_data() {
@@ -634,6 +642,9 @@ void TestCli::controls_from_settings_and_options() {
 // watch --recursive takes a file in a subfolder made after the start; with auto_organize off
 // in the settings file it only reports where a file would go.
 void TestCli::watch_follows_subfolders_and_auto_organize() {
+#ifdef Q_OS_WIN
+    QSKIP("a watch stops on SIGTERM, which Windows has no way to send to another process");
+#else
     for (const bool auto_organize : {true, false}) {
         test::TestSandbox sandbox;
         const QString watch = sandbox.make_dir(QStringLiteral("watch"));
@@ -664,6 +675,7 @@ void TestCli::watch_follows_subfolders_and_auto_organize() {
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/new/deeper/late.txt")), !auto_organize);
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/late.txt")), auto_organize);
     }
+#endif
 }
 
 // Files built to exhaust the analysis (a PDF page inflating to 1.5 GiB, an MP3 of two million ID3

@@ -3,17 +3,33 @@
 
 // A folder nobody may add to or remove from for as long as the guard lives. Permission bits
 // alone do not stop root, so when running as root the folder is also marked immutable.
+// Elsewhere than on Linux the guard locks nothing and says so through effective(): on Windows
+// only an access control list could, and Wine does not enforce those.
 
 #include <QFile>
 #include <QString>
 
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace ordivane::test {
+
+#ifndef Q_OS_LINUX
+
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString&) {}
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    bool effective() const { return false; }
+};
+
+#else
 
 class LockedFolder {
 public:
@@ -64,5 +80,7 @@ private:
     bool immutable_ = false;
     bool effective_ = false;
 };
+
+#endif
 
 } // namespace ordivane::test

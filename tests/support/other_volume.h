@@ -4,7 +4,9 @@
 // A folder on a different file system than the test's temporary folders, for moves that must
 // cross devices. As root it is a small tmpfs mounted for the test alone (and unmounted after);
 // otherwise a folder in /dev/shm when that is another device. valid() says whether either
-// worked, reason() why not.
+// worked, reason() why not. On Windows it is a folder in /dev/shm as Wine shows it (on the
+// current drive, Z:, which is the whole Linux file system) when a rename into it has to cross
+// volumes; on Windows itself there is no such folder, and the tests that need one skip.
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +15,61 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 
 namespace ordivane::test {
+
+#ifdef Q_OS_WIN
+
+class OtherVolume {
+public:
+    explicit OtherVolume(const QString& near, const QString& = QString())
+        : shm_(QStringLiteral("/dev/shm/ordivane-volume-XXXXXX")) {
+        if (!shm_.isValid()) {
+            reason_ = QStringLiteral("no second volume: /dev/shm does not exist (not running under Wine)");
+            return;
+        }
+        // Only the system can say whether two folders are on one volume: ask it with a probe.
+        const QString probe = QDir(near).filePath(QStringLiteral(".volume-probe"));
+        const QString landed = QDir(shm_.path()).filePath(QStringLiteral(".volume-probe"));
+        QFile file(probe);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.close();
+        }
+        const bool moved =
+            ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(probe).utf16()),
+                          reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(landed).utf16()), 0) != 0;
+        const DWORD code = moved ? 0 : ::GetLastError();
+        QFile::remove(probe);
+        QFile::remove(landed);
+        if (code == ERROR_NOT_SAME_DEVICE) {
+            folder_ = shm_.path();
+        } else {
+            reason_ = QStringLiteral("no second volume: /dev/shm is on the test's own volume");
+        }
+    }
+    OtherVolume(const OtherVolume&) = delete;
+    OtherVolume& operator=(const OtherVolume&) = delete;
+
+    bool valid() const { return !folder_.isEmpty(); }
+    QString reason() const { return reason_; }
+    bool is_private_mount() const { return false; }
+    const QString& folder() const { return folder_; }
+
+private:
+    QTemporaryDir shm_;
+    QString folder_;
+    QString reason_;
+};
+
+#else
 
 inline dev_t device_of_path(const QString& path) {
     struct stat st {};
@@ -76,5 +127,7 @@ private:
     QString folder_;
     QString reason_;
 };
+
+#endif
 
 } // namespace ordivane::test

@@ -10,11 +10,15 @@ namespace ordivane::test {
 
 TestSandbox::TestSandbox() : previous_cwd_(QDir::currentPath()) {
     const QDir root(dir_.path());
-    for (const char* sub : {"home", "data", "state", "work"}) {
+    for (const char* sub : {"home", "data", "state", "work", "roaming"}) {
         root.mkpath(QString::fromLatin1(sub));
     }
-    const std::pair<const char*, const char*> vars[] = {
-        {"HOME", "home"}, {"XDG_DATA_HOME", "data"}, {"XDG_STATE_HOME", "state"}};
+    // Windows keeps per-user data under LOCALAPPDATA (and APPDATA for what roams).
+    const std::pair<const char*, const char*> vars[] = {{"HOME", "home"},
+                                                        {"XDG_DATA_HOME", "data"},
+                                                        {"XDG_STATE_HOME", "state"},
+                                                        {"LOCALAPPDATA", "data"},
+                                                        {"APPDATA", "roaming"}};
     for (const auto& [name, sub] : vars) {
         const QByteArray key(name);
         previous_env_[key] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;

@@ -2,6 +2,7 @@
 #include "app/core/common/download_rule.h"
 
 #include "app/core/common/file_suffix.h"
+#include "app/core/platform/native_path.h"
 
 #include <QFile>
 
@@ -66,12 +67,12 @@ bool is_still_downloading(const QString& name, const SiblingLookup& sibling_exis
 }
 
 bool is_still_downloading_at(const QString& path) {
-    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+    const std::filesystem::path native = platform::native_path(path);
     const std::filesystem::path folder = native.parent_path();
     return is_still_downloading(file_name_of(path), [&folder](const QString& sibling) {
         std::error_code error;
         // A dangling link beside the file still names something a program is writing to.
-        return std::filesystem::symlink_status(folder / QFile::encodeName(sibling).toStdString(), error).type() !=
+        return std::filesystem::symlink_status(folder / platform::native_path(sibling), error).type() !=
                    std::filesystem::file_type::not_found &&
                !error;
     });

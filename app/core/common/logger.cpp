@@ -2,6 +2,7 @@
 #include "app/core/common/logger.h"
 
 #include "app/core/common/app_paths.h"
+#include "app/core/platform/native_path.h"
 #include "app/core/platform/type_names.h"
 
 #include <QDate>
@@ -13,8 +14,10 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 #include <typeinfo>
 
 #ifdef Q_OS_WIN
@@ -128,6 +131,12 @@ QString log_file_name() {
     return QStringLiteral("file_organizer_%1.log").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
 }
 
+std::shared_ptr<spdlog::sinks::sink> make_log_file_sink(const QString& path) {
+    static_assert(std::is_same_v<spdlog::filename_t, std::filesystem::path::string_type>,
+                  "spdlog must take file names in the system's native form (SPDLOG_WCHAR_FILENAMES on Windows)");
+    return std::make_shared<spdlog::sinks::basic_file_sink_mt>(platform::native_path(path).native(), false);
+}
+
 std::shared_ptr<spdlog::logger> setup_logger() {
     LoggerState& s = state();
     std::lock_guard lock(s.mutex);
@@ -138,8 +147,7 @@ std::shared_ptr<spdlog::logger> setup_logger() {
     }
     const QString log_path = QDir(log_dir).filePath(log_file_name());
 
-    // spdlog throws spdlog_ex (a std::exception) when the file cannot be opened.
-    auto file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(log_path.toStdString(), false);
+    auto file_sink = make_log_file_sink(log_path);
     file_sink->set_level(s.detailed ? spdlog::level::debug : spdlog::level::info);
     file_sink->set_formatter(make_formatter());
 

@@ -34,6 +34,11 @@ QString log_file_name();
 // Throws std::runtime_error when the folder or the file cannot be created.
 std::shared_ptr<spdlog::logger> setup_logger();
 
+// A sink appending to the log file at `path`. The name reaches spdlog in the system's own form:
+// on Windows that is UTF-16, since a narrow name would be read in the ANSI code page.
+// Throws spdlog::spdlog_ex (a std::exception) when the file cannot be opened.
+std::shared_ptr<spdlog::sinks::sink> make_log_file_sink(const QString& path);
+
 // Detailed logging on: the log file receives DEBUG and up (the start-up state); off: INFO and
 // up. Standard output and extra sinks are not touched. Safe from any thread.
 void set_detailed_logging(bool detailed);

@@ -72,8 +72,7 @@ bool occupied(const QString& path) {
 }
 
 void remove_quietly(const QString& path) {
-    std::error_code ignored;
-    fs::remove(native_path(path), ignored);
+    platform::remove_file(path);
 }
 
 std::string random_tag() {
@@ -243,9 +242,7 @@ void remove_source_or_undo(const QString& source, const QString& placed, std::un
         remove_quietly(placed);
         fail(QStringLiteral("move"), source, placed, changed);
     }
-    std::error_code error;
-    fs::remove(native_path(source), error);
-    if (error) {
+    if (const std::error_code error = platform::remove_file(source)) {
         remove_quietly(placed);
         fail(QStringLiteral("move"), source, placed, error);
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/content_analyzer/content_readers.h"
+#include "app/core/platform/native_path.h"
 
 #include <QFile>
 
@@ -10,6 +11,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/wavfile.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace ordivane::content {
@@ -55,7 +57,9 @@ void read_audio(const QString& path, Partial& out) {
             throw std::runtime_error(file.errorString().toStdString());
         }
     }
-    const TagLib::FileRef ref(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
+    // TagLib takes the system's own form: bytes on POSIX, UTF-16 on Windows.
+    const std::filesystem::path name = platform::native_path(path);
+    const TagLib::FileRef ref(name.c_str(), true, TagLib::AudioProperties::Average);
     if (ref.isNull()) {
         return;
     }

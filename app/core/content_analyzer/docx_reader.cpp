@@ -3,6 +3,7 @@
 
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
+#include "app/core/platform/native_path.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace ordivane::content {
@@ -173,7 +175,9 @@ Archive open_archive(const QString& path) {
         }
     }
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    // libzip takes UTF-8 names on Windows as well (and the name's own bytes elsewhere).
+    const std::u8string name = platform::native_path(path).u8string();
+    zip_t* archive = zip_open(reinterpret_cast<const char*>(name.c_str()), ZIP_RDONLY, &code);
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "app/core/common/logger.h"
+#include "app/core/content_analyzer/file_bytes.h"
 
 #include <exiv2/exiv2.hpp>
 #include <leptonica/allheaders.h>
@@ -103,7 +104,8 @@ QString exif_text(const Exiv2::Exifdatum& datum) {
 }
 
 void read_exif(const QString& path, Partial& out) {
-    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    const FileBytes bytes(path);
+    auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
     image->readMetadata();
     const Exiv2::ExifData& exif = image->exifData();
     if (exif.empty()) {

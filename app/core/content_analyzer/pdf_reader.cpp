@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/content_analyzer/content_readers.h"
+#include "app/core/content_analyzer/file_bytes.h"
 
 #include <QFile>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <poppler/cpp/poppler-version.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -30,14 +32,14 @@ bool pdf_reader_available() {
 }
 
 void read_pdf(const QString& path, Partial& out) {
-    {
-        QFile file(path); // poppler only says "could not load"; this tells missing or forbidden apart
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error(file.errorString().toStdString());
-        }
+    // Opening it ourselves tells missing or forbidden apart, where poppler only says "could not load".
+    const FileBytes bytes(path);
+    if (bytes.size() > std::numeric_limits<int>::max()) {
+        throw std::runtime_error("the file is too large for a PDF document");
     }
-    const std::unique_ptr<poppler::document> document(
-        poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
+    // The document reads from the bytes for as long as it lives; they outlive it here.
+    const std::unique_ptr<poppler::document> document(poppler::document::load_from_raw_data(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
     if (!document) {
         throw std::runtime_error("the file is damaged or not a PDF document");
     }

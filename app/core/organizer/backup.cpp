@@ -56,7 +56,7 @@ QString back_up_file(const QString& source, const QString& folder, const QString
         }
     }
     // Until it has its name, the copy is ours to remove again.
-    auto remove_copy = qScopeGuard([&] { QFile::remove(copied); });
+    auto remove_copy = qScopeGuard([&] { platform::remove_file(copied); });
 
     // Read back from the disk: the copy must be the file, byte for byte, before the file moves.
     const qint64 copied_size = QFileInfo(copied).size();

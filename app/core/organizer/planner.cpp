@@ -6,6 +6,7 @@
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/platform/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 
 bool occupied(const QString& path) {
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error);
+    const auto status = std::filesystem::symlink_status(platform::native_path(path), error);
     return std::filesystem::exists(status) || (error && error != std::errc::no_such_file_or_directory);
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/common/logger.h"
 #include "app/core/common/safe_move.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/platform/native_path.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ namespace ordivane {
 namespace {
 
 std::filesystem::path fs_path(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return platform::native_path(path);
 }
 
 // Why the file at the destination is not the one the operation moved, or empty when it is.

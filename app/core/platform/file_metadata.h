@@ -56,6 +56,10 @@ std::error_code sync_to_disk(QFile& file);
 // Makes the folder's entries durable where the system needs that asked separately. Best effort.
 void sync_folder(const QString& folder);
 
+// Removes the file or link at `path`; nothing there is no error. Windows refuses to remove a
+// read-only file, so there the attribute is cleared first (and put back when removing fails).
+std::error_code remove_file(const QString& path);
+
 namespace generic {
 FileStamp stamp_of(const QString& path);
 std::error_code read_metadata(const QString& path, FileMetadata& metadata);
@@ -63,6 +67,7 @@ std::error_code apply_metadata(const FileMetadata& metadata, QFile& target);
 std::int64_t access_time_resolution_ns();
 std::error_code sync_to_disk(QFile& file);
 void sync_folder(const QString& folder);
+std::error_code remove_file(const QString& path);
 } // namespace generic
 
 } // namespace ordivane::platform

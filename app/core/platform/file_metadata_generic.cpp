@@ -102,6 +102,12 @@ std::error_code sync_to_disk(QFile& file) {
 
 void sync_folder(const QString&) {}
 
+std::error_code remove_file(const QString& path) {
+    std::error_code error;
+    fs::remove(native_path(path), error);
+    return error;
+}
+
 } // namespace generic
 
 #ifdef ORDIVANE_SELECT_GENERIC
@@ -122,6 +128,9 @@ std::error_code sync_to_disk(QFile& file) {
 }
 void sync_folder(const QString& folder) {
     generic::sync_folder(folder);
+}
+std::error_code remove_file(const QString& path) {
+    return generic::remove_file(path);
 }
 #endif
 

@@ -199,4 +199,8 @@ void sync_folder(const QString& folder) {
     }
 }
 
+std::error_code remove_file(const QString& path) {
+    return generic::remove_file(path);
+}
+
 } // namespace ordivane::platform

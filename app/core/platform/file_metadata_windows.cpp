@@ -112,4 +112,23 @@ void sync_folder(const QString&) {
     // NTFS journals its folder entries; there is no folder handle to flush.
 }
 
+std::error_code remove_file(const QString& path) {
+    const std::filesystem::path native = native_path(path);
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+                           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (!read_only) {
+        return generic::remove_file(path);
+    }
+    if (!::SetFileAttributesW(native.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+        return last_system_error();
+    }
+    if (::DeleteFileW(native.c_str())) {
+        return {};
+    }
+    const std::error_code error = last_system_error();
+    ::SetFileAttributesW(native.c_str(), attributes);
+    return error;
+}
+
 } // namespace ordivane::platform

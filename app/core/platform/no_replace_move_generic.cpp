@@ -39,9 +39,8 @@ std::error_code copy_then_remove(const QString& from, const QString& to) {
     if ((error = copy_file_exclusive(from, to, metadata))) {
         return error;
     }
-    fs::remove(native_path(from), error);
-    if (error) {
-        fs::remove(native_path(to));
+    if ((error = platform::remove_file(from))) {
+        platform::remove_file(to);
         return error;
     }
     return {};

@@ -103,7 +103,7 @@ std::error_code copy_file_exclusive(const QString& source, const QString& target
         error = std::make_error_code(std::errc::io_error);
     }
     if (error) {
-        QFile::remove(target);
+        remove_file(target);
     } else if (content_digest != nullptr) {
         *content_digest = digest->result();
     }

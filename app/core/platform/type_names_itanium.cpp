@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-// GCC and Clang on Linux and macOS: the C++ ABI library turns mangled names back into source form.
+// GCC and Clang on Linux and macOS, and MinGW on Windows: the C++ ABI library turns mangled names back into source
+// form.
 #include "app/core/platform/type_names.h"
 
 #include <cxxabi.h>

@@ -18,8 +18,13 @@ std::optional<FileIdentity> file_identity(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         return std::nullopt;
     }
+#ifdef Q_OS_DARWIN
+    const timespec& modified = st.st_mtimespec;
+#else
+    const timespec& modified = st.st_mtim;
+#endif
     return FileIdentity{static_cast<std::int64_t>(st.st_size),
-                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                        static_cast<std::int64_t>(modified.tv_sec) * 1000000000 + modified.tv_nsec,
                         static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                         S_ISREG(st.st_mode)};
 #else

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/common/logger.h"
+#include "tests/support/env_var.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void file_name_layout_and_levels();
     void second_setup_does_not_double_lines();
     void trace_lists_nested_exceptions();
+    void log_file_lands_under_a_non_ascii_profile();
 };
 
 void TestLogger::log_dir_follows_xdg_state_home_data() {
@@ -106,6 +108,29 @@ void TestLogger::trace_lists_nested_exceptions() {
     QVERIFY2(errors[0].contains(QStringLiteral("runtime_error: outer failure")), qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(QStringLiteral("std::out_of_range: inner cause")), qPrintable(errors[0]));
 #endif
+}
+
+// A profile folder named outside the ANSI code page: the log must land in that very folder, not
+// in one spelled from the name's UTF-8 bytes ("JosÃ©"), and the start must not fail.
+void TestLogger::log_file_lands_under_a_non_ascii_profile() {
+    test::TestSandbox sandbox;
+    const QString profile = sandbox.make_dir(QStringLiteral("Jos\u00e9 \U0001F4C4"));
+#ifdef Q_OS_WIN
+    const test::EnvText env("LOCALAPPDATA", profile);
+#else
+    const test::EnvText env("XDG_STATE_HOME", profile);
+#endif
+    QVERIFY2(get_log_dir().startsWith(profile + QLatin1Char('/')), qPrintable(get_log_dir()));
+    setup_logger();
+    app_logger().info("written under the profile");
+
+    QFile file(QDir(get_log_dir()).filePath(log_file_name()));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral(" - written under the profile")));
+    const QString first_folder = get_log_dir().mid(profile.size() + 1).section(QLatin1Char('/'), 0, 0);
+    QCOMPARE(QDir(sandbox.root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("Jos")),
+             QStringList{QStringLiteral("Jos\u00e9 \U0001F4C4")});
+    QCOMPARE(QDir(profile).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{first_folder});
 }
 
 QTEST_GUILESS_MAIN(TestLogger)

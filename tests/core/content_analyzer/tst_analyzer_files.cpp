@@ -11,7 +11,11 @@
 
 #include <zip.h>
 
+#ifndef Q_OS_WIN
+#ifndef _WIN32
 #include <unistd.h>
+#endif
+#endif
 
 using namespace ordivane;
 using json = nlohmann::ordered_json;
@@ -42,6 +46,16 @@ QString docx_with_body(const test::TestSandbox& sandbox, const QByteArray& body)
     zip_source_t* source = zip_source_buffer(archive, xml.constData(), static_cast<zip_uint64_t>(xml.size()), 0);
     zip_file_add(archive, "word/document.xml", source, ZIP_FL_OVERWRITE);
     return zip_close(archive) == 0 ? path : QString();
+}
+
+// Whether taking read permission away stops this process: not for root, and not on Windows,
+// where a file has no such permission to take.
+bool read_permission_binds() {
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return ::geteuid() != 0;
+#endif
 }
 
 QByteArray paragraph(const QByteArray& runs) {
@@ -75,6 +89,8 @@ private Q_SLOTS:
     void unreadable_file();
     void zero_byte_files_data();
     void zero_byte_files();
+    void any_file_name_reads_the_same_data();
+    void any_file_name_reads_the_same();
 
 private:
     std::unique_ptr<ContentAnalyzer> analyzer_;
@@ -404,7 +420,7 @@ void TestAnalyzerFiles::unreadable_file() {
     QStringList paths;
     const QString folder = sandbox.make_dir(QStringLiteral("dir/") + name);
     paths << folder;
-    if (geteuid() != 0) {
+    if (read_permission_binds()) {
         const QString locked = sandbox.write_file(QStringLiteral("locked/") + name, fixture_bytes(fixture));
         QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
         paths << locked;
@@ -463,6 +479,31 @@ void TestAnalyzerFiles::zero_byte_files() {
         expected = QStringLiteral(R"({"duration":0.0,"bitrate":0,"sample_rate":0})");
     }
     QCOMPARE(dump(record.metadata), expected);
+}
+
+void TestAnalyzerFiles::any_file_name_reads_the_same_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("jpeg, EXIF") << "photo_camera.jpg";
+    QTest::newRow("pdf") << "one_page.pdf";
+    QTest::newRow("docx") << "meeting_notes.docx";
+    QTest::newRow("mp3, ID3v2") << "tagged.mp3";
+    QTest::newRow("flac") << "tagged.flac";
+}
+
+// Each library gets the name in a form it opens on every system; on Windows a narrow name
+// would go through the ANSI code page, which has neither the accent's neighbours nor emoji.
+void TestAnalyzerFiles::any_file_name_reads_the_same() {
+    QFETCH(QString, fixture);
+    test::TestSandbox sandbox;
+    const QString renamed =
+        sandbox.write_file(QStringLiteral("\U0001F4C1 Jos\u00e9/\U0001F4C4 ") + fixture, fixture_bytes(fixture));
+    const AnalysisRecord original = analyzer_->analyze_file(test::fixture_path(fixture));
+    QVERIFY(!original.metadata.empty());
+    test::LogCapture log;
+    const AnalysisRecord record = analyzer_->analyze_file(renamed);
+    QCOMPARE(log.messages_at(QStringLiteral("ERROR")), QStringList{});
+    QCOMPARE(dump(record.metadata), dump(original.metadata));
+    QCOMPARE(record.content_text, original.content_text);
 }
 
 QTEST_GUILESS_MAIN(TestAnalyzerFiles)

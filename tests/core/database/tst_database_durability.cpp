@@ -14,11 +14,15 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#include <filesystem>
 
 #include <optional>
 
@@ -31,6 +35,21 @@ QByteArray read_all(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+#ifdef Q_OS_WIN
+// Whether a handle holds the file open: Windows refuses to rename a file that SQLite holds (it
+// opens without FILE_SHARE_DELETE).
+bool holds_handle_on(const QString& path) {
+    const std::filesystem::path from(path.toStdWString());
+    const std::filesystem::path to((path + QStringLiteral(".renamed")).toStdWString());
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error) {
+        return true;
+    }
+    std::filesystem::rename(to, from, error);
+    return false;
+}
+#else
 // Whether this process holds a descriptor on any file whose path starts with `prefix`.
 bool holds_handle_on(const QString& prefix) {
     const QDir fds(QStringLiteral("/proc/self/fd"));
@@ -41,6 +60,7 @@ bool holds_handle_on(const QString& prefix) {
     }
     return false;
 }
+#endif
 
 void add_rows(Database& db, int count) {
     for (int i = 0; i < count; ++i) {
@@ -50,6 +70,7 @@ void add_rows(Database& db, int count) {
     }
 }
 
+#ifdef Q_OS_LINUX
 // A file nobody may write while the guard lives; as root also marked immutable.
 class LockedFile {
 public:
@@ -93,6 +114,29 @@ private:
     bool immutable_ = false;
     bool effective_ = false;
 };
+#else
+// A file nobody may write while the guard lives: read-only, which Windows enforces for every
+// account (Wine too).
+class LockedFile {
+public:
+    explicit LockedFile(const QString& path) : path_(path) {
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+        QFile probe(path_);
+        effective_ = !probe.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    ~LockedFile() {
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                         QFileDevice::WriteUser);
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    bool effective() const { return effective_; }
+
+private:
+    QString path_;
+    bool effective_ = false;
+};
+#endif
 
 // Overwrites a stretch of pages in the middle of the file, leaving its header intact.
 void damage_pages(const QString& path) {

@@ -15,7 +15,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace ordivane;
 using namespace std::chrono_literals;

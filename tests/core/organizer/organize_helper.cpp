@@ -5,7 +5,7 @@
 //   organize_helper <database> <watch folder> <organized folder> <file>
 //
 // ORDIVANE_TEST_EXIT_AT names the step ("intent_recorded", "copied", "moved"); the process then
-// ends with _exit(3) there, without unwinding or closing anything. Without it the file is
+// ends with std::_Exit(3) there, without unwinding or closing anything. Without it the file is
 // organized and the process ends normally.
 
 #include "app/core/database/database.h"
@@ -14,9 +14,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
     const std::string exit_at = qEnvironmentVariable("ORDIVANE_TEST_EXIT_AT").toStdString();
     organizer.set_step_observer([exit_at](std::string_view step) {
         if (step == exit_at) {
-            ::_exit(3);
+            std::_Exit(3);
         }
     });
     const ordivane::FileOutcome result = organizer.organize_file(args[4]);

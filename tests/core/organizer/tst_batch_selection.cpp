@@ -3,6 +3,7 @@
 // output and duplicates folders.
 
 #include "app/core/organizer/batch_selection.h"
+#include "app/core/platform/native_path.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -26,8 +27,8 @@ QStringList names_of(const QStringList& paths) {
 // Names of the entries directly in `folder`, in the order the directory lists them.
 QStringList listing(const QString& folder) {
     QStringList names;
-    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(folder).toStdString())) {
-        names.append(QFile::decodeName(QByteArray::fromStdString(entry.path().filename().native())));
+    for (const auto& entry : std::filesystem::directory_iterator(platform::native_path(folder))) {
+        names.append(platform::from_native_path(entry.path().filename()));
     }
     return names;
 }

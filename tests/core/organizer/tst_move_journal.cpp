@@ -20,7 +20,6 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <optional>

@@ -17,7 +17,9 @@
 
 #include <SQLiteCpp/Database.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <memory>
 #include <optional>

@@ -3,6 +3,7 @@
 // their valid look-alikes), symbolic links, files still being written while they cross devices.
 #include "app/core/database/database.h"
 #include "app/core/organizer/organizer.h"
+#include "app/core/platform/native_path.h"
 #include "tests/support/other_volume.h"
 #include "tests/support/test_sandbox.h"
 
@@ -70,8 +71,10 @@ struct RawRemoval {
 // The names in a folder as the file system's bytes, so invalid ones show as what they are.
 std::set<std::string> raw_names(const QString& folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(QFile::encodeName(folder).toStdString())) {
-        names.insert(entry.path().filename().native());
+    for (const auto& entry : fs::directory_iterator(platform::native_path(folder))) {
+        // The bytes themselves on POSIX; UTF-8 on Windows, where names are UTF-16.
+        const std::u8string name = entry.path().filename().u8string();
+        names.insert(std::string(name.begin(), name.end()));
     }
     return names;
 }
@@ -188,7 +191,7 @@ void TestOrganizerNames::symbolic_links_stay() {
 
     QCOMPARE(describe(result), expected(false, LINK_LEFT, QString(), 0));
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(QString::fromStdString(fs::read_symlink(QFile::encodeName(link).toStdString()).native()), pointing_to);
+    QCOMPARE(platform::from_native_path(fs::read_symlink(platform::native_path(link))), pointing_to);
     QVERIFY(!QFileInfo::exists(world.watch + QStringLiteral("/Organized")));
     QVERIFY(!QFileInfo::exists(world.watch + QStringLiteral("/Duplicates")));
     QCOMPARE(read_all(QFile::encodeName(beside).toStdString()), QByteArray("real"));

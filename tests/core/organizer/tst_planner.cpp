@@ -99,6 +99,7 @@ class TestPlanner final : public QObject {
 private Q_SLOTS:
     void plan_matches_the_run_data();
     void plan_matches_the_run();
+    void taken_names_and_repeats_within_a_batch_data();
     void taken_names_and_repeats_within_a_batch();
     void cancel_stops_a_batch();
     void read_only_collaborators_create_nothing();
@@ -286,7 +287,15 @@ void TestPlanner::plan_matches_the_run() {
     }
 }
 
+void TestPlanner::taken_names_and_repeats_within_a_batch_data() {
+    QTest::addColumn<QString>("stem");
+    QTest::newRow("plain name") << QStringLiteral("a");
+    // Outside every ANSI code page: on Windows a narrow look-up would not find the taken file.
+    QTest::newRow("emoji name") << QStringLiteral("\U0001F4C4 taken");
+}
+
 void TestPlanner::taken_names_and_repeats_within_a_batch() {
+    QFETCH(QString, stem);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     const QString organized = watch + QStringLiteral("/Organized");
@@ -294,26 +303,26 @@ void TestPlanner::taken_names_and_repeats_within_a_batch() {
                             .organized_folder = organized,
                             .duplicate_folder = watch + QStringLiteral("/Duplicates")});
     Database database(sandbox.path(QStringLiteral("store/test.db")));
-    sandbox.write_file(QStringLiteral("watch/Organized/Documents/a.txt"), "taken");
+    sandbox.write_file(QStringLiteral("watch/Organized/Documents/%1.txt").arg(stem), "taken");
     sandbox.write_file(QStringLiteral("watch/Duplicates/b.txt"), "taken too");
-    const QString a = sandbox.write_file(QStringLiteral("watch/a.txt"), "first");
+    const QString a = sandbox.write_file(QStringLiteral("watch/%1.txt").arg(stem), "first");
     const QString b = sandbox.write_file(QStringLiteral("watch/b.txt"), "first");
-    const QString c = sandbox.write_file(QStringLiteral("watch/sub/a.txt"), "other");
+    const QString c = sandbox.write_file(QStringLiteral("watch/sub/%1.txt").arg(stem), "other");
+    const QString first_number = organized + QStringLiteral("/Documents/%1_1.txt").arg(stem);
 
     Planner planner(config, &database, nullptr, nullptr);
     const QList<FileOutcome> plans = planner.plan_batch({a, b, c});
-    QCOMPARE(plans.at(0).destination, organized + QStringLiteral("/Documents/a_1.txt"));
+    QCOMPARE(plans.at(0).destination, first_number);
     QCOMPARE(plans.at(1).reason, DecisionReason::duplicate);
     QCOMPARE(plans.at(1).destination, watch + QStringLiteral("/Duplicates/b_1.txt"));
-    QCOMPARE(plans.at(1).duplicate_of, organized + QStringLiteral("/Documents/a_1.txt"));
-    // The name a_1.txt is given away already in this plan.
-    QCOMPARE(plans.at(2).destination, organized + QStringLiteral("/Documents/a_2.txt"));
-    QCOMPARE(reason_text(plans.at(1)),
-             QStringLiteral("duplicate of ") + organized + QStringLiteral("/Documents/a_1.txt"));
+    QCOMPARE(plans.at(1).duplicate_of, first_number);
+    // The first number is given away already in this plan.
+    QCOMPARE(plans.at(2).destination, organized + QStringLiteral("/Documents/%1_2.txt").arg(stem));
+    QCOMPARE(reason_text(plans.at(1)), QStringLiteral("duplicate of ") + first_number);
 
     // A new plan starts from what is on disk.
     planner.reset();
-    QCOMPARE(planner.plan_file(c).destination, organized + QStringLiteral("/Documents/a_1.txt"));
+    QCOMPARE(planner.plan_file(c).destination, first_number);
 }
 
 void TestPlanner::cancel_stops_a_batch() {

@@ -7,7 +7,9 @@
 #include <QSet>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <cstring>
@@ -22,7 +24,7 @@ namespace {
 
 enum class Backend { Inotify, Polling };
 
-// The generic platform build has no inotify backend; its rows say so and skip.
+// Builds without the inotify backend (the generic platform form, other systems) skip its rows.
 #ifdef ORDIVANE_HAVE_INOTIFY
 #define SKIP_UNBUILT_BACKEND(backend) (void)(backend)
 std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
@@ -31,7 +33,8 @@ std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
 #else
 #define SKIP_UNBUILT_BACKEND(backend)                                                                                  \
     if ((backend) == Backend::Inotify)                                                                                 \
-    QSKIP("the inotify backend is not built with ORDIVANE_GENERIC_PLATFORM (the polling backend serves that build)")
+    QSKIP("the inotify backend is not in this build (Linux only, and not with ORDIVANE_GENERIC_PLATFORM); the "        \
+          "polling backend serves it")
 std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
     if (backend == Backend::Inotify) {
         throw std::logic_error("the inotify backend is not built");
@@ -92,6 +95,7 @@ private:
 // The inotify descriptors this process holds.
 QSet<int> inotify_descriptors() {
     QSet<int> found;
+#ifdef ORDIVANE_HAVE_INOTIFY
     const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot);
     for (const QString& fd : fds) {
         char target[256] = {};
@@ -100,6 +104,7 @@ QSet<int> inotify_descriptors() {
             found.insert(fd.toInt());
         }
     }
+#endif
     return found;
 }
 

@@ -5,6 +5,7 @@
 // service, readers of the store's session and snapshot rows, and a lock on the store that keeps
 // a worker busy in the middle of a file for as long as a test needs.
 
+#include "app/core/platform/native_path.h"
 #include "app/core/updater/updater.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/window/main_window.h"
@@ -213,9 +214,9 @@ struct RunFixture {
 // Names of the regular files directly in `folder`, in the order the directory lists them.
 inline QStringList listed_files(const QString& folder) {
     QStringList names;
-    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(folder).toStdString())) {
+    for (const auto& entry : std::filesystem::directory_iterator(platform::native_path(folder))) {
         if (entry.is_regular_file()) {
-            names.append(QFile::decodeName(QByteArray::fromStdString(entry.path().filename().native())));
+            names.append(platform::from_native_path(entry.path().filename()));
         }
     }
     return names;

@@ -31,8 +31,10 @@
 #include <functional>
 #include <memory>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/types.h>
+#endif
 
 using namespace ordivane;
 using ordivane::ui::MainWindow;
@@ -443,6 +445,9 @@ void TestMainWindow::open_missing_folder() {
 }
 
 void TestMainWindow::open_folder_passes_path_as_one_argument() {
+#ifdef Q_OS_WIN
+    QSKIP("the stand-in file manager is a POSIX shell script (Windows opens folders through the shell, not xdg-open)");
+#else
     WindowFixture f;
     const QString record = f.sandbox.path(QStringLiteral("opened.txt"));
     // Like a file manager that stays in the foreground: it records its arguments and its id,
@@ -473,6 +478,7 @@ void TestMainWindow::open_folder_passes_path_as_one_argument() {
     ::kill(opener, SIGTERM);
     QVERIFY(f.dialogs.requests().isEmpty());
     QVERIFY(f.log.messages_at(QStringLiteral("ERROR")).isEmpty());
+#endif
 }
 
 void TestMainWindow::open_folder_without_file_manager() {

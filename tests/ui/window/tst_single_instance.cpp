@@ -15,9 +15,11 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <future>
@@ -77,6 +79,7 @@ private:
     QByteArray received_;
 };
 
+#ifndef _WIN32
 // A socket file nobody listens on, as a killed process leaves it.
 bool leave_stale_socket(const QString& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -91,6 +94,7 @@ bool leave_stale_socket(const QString& path) {
     ::close(fd);
     return bound && QFileInfo::exists(path);
 }
+#endif
 
 } // namespace
 
@@ -167,6 +171,9 @@ void TestSingleInstance::later_start_asks_and_steps_back() {
 }
 
 void TestSingleInstance::stale_socket_is_replaced() {
+#ifdef Q_OS_WIN
+    QSKIP("a stale socket file is a POSIX notion; a Windows pipe goes with its last handle");
+#else
     test::TestSandbox sandbox;
     const QString name = sandbox.path(QStringLiteral("instance"));
     QVERIFY(leave_stale_socket(name));
@@ -184,9 +191,13 @@ void TestSingleInstance::stale_socket_is_replaced() {
     QTRY_COMPARE_WITH_TIMEOUT(later.state(), QLocalSocket::ConnectedState, 10000);
     later.write("activate\n");
     QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 10000);
+#endif
 }
 
 void TestSingleInstance::unusable_name_never_blocks_a_start() {
+#ifdef Q_OS_WIN
+    QSKIP("a Windows pipe name needs no folder, so no name is unusable this way");
+#else
     test::TestSandbox sandbox;
     const QString name = sandbox.path(QStringLiteral("no-such-folder/instance"));
     test::LogCapture log;
@@ -198,6 +209,7 @@ void TestSingleInstance::unusable_name_never_blocks_a_start() {
     QVERIFY2(warnings.first().startsWith(QStringLiteral("Could not listen on %1: ").arg(name)),
              qPrintable(warnings.first()));
     QVERIFY(warnings.first().endsWith(QStringLiteral("; a second start will not find this one")));
+#endif
 }
 
 void TestSingleInstance::default_name_is_in_the_runtime_folder() {
