@@ -51,8 +51,8 @@ const char* const MIXES[] = {"typical", "newest_half_failed", "nothing_undoable"
 
 class NoDialogs final : public ui::DialogService {
 public:
-    ui::MessageAnswer show_message(QWidget*, const ui::MessageBoxRequest& spec) override {
-        std::fprintf(stderr, "unexpected message box: %s\n", qPrintable(spec.text));
+    ui::MessageAnswer show_message(QWidget*, const ui::MessageBoxRequest& request) override {
+        std::fprintf(stderr, "unexpected message box: %s\n", qPrintable(request.text));
         std::abort();
     }
     QString get_existing_directory(QWidget*, const QString&, const QString&) override { return {}; }

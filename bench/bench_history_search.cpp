@@ -46,8 +46,8 @@ constexpr int ROWS = 1'000'000;
 // A dialog seam that must never be asked anything while searching.
 class NoDialogs final : public ui::DialogService {
 public:
-    ui::MessageAnswer show_message(QWidget*, const ui::MessageBoxRequest& spec) override {
-        std::fprintf(stderr, "unexpected message box: %s\n", qPrintable(spec.text));
+    ui::MessageAnswer show_message(QWidget*, const ui::MessageBoxRequest& request) override {
+        std::fprintf(stderr, "unexpected message box: %s\n", qPrintable(request.text));
         std::abort();
     }
     QString get_existing_directory(QWidget*, const QString&, const QString&) override { return {}; }

@@ -24,34 +24,34 @@ UndoOutcome undo_operation(Database& database, qint64 operation_id) {
     }
     const UndoResult result = service.undo(operation_id);
     switch (result.status) {
-    case UndoStatus::Restored:
+    case UndoStatus::restored:
         outcome.restored = true;
         outcome.message = QStringLiteral("File restored");
         return outcome;
-    case UndoStatus::NotFound:
+    case UndoStatus::not_found:
         outcome.message = QStringLiteral("Operation %1 not found").arg(operation_id);
         break;
-    case UndoStatus::NotUndoable:
+    case UndoStatus::not_undoable:
         outcome.message = QStringLiteral("Operation %1 moved nothing").arg(operation_id);
         break;
-    case UndoStatus::AlreadyUndone:
+    case UndoStatus::already_undone:
         outcome.message = QStringLiteral("Operation %1 was already undone").arg(operation_id);
         break;
-    case UndoStatus::FileMissing:
+    case UndoStatus::file_missing:
         outcome.message = QStringLiteral("Cannot undo: File not found at: %1").arg(op.destination_path);
         break;
-    case UndoStatus::NotTheMovedFile:
+    case UndoStatus::not_the_moved_file:
         outcome.message = QStringLiteral("Cannot undo: %1 is not the file that was moved (%2)")
                               .arg(op.destination_path, result.detail);
         break;
-    case UndoStatus::OriginalOccupied:
+    case UndoStatus::original_occupied:
         outcome.message =
             QStringLiteral("Cannot undo: something already exists at the original location: %1; the file is "
                            "still at %2")
                 .arg(op.original_path, op.destination_path);
         break;
-    case UndoStatus::StoreFailed:
-    case UndoStatus::Failed:
+    case UndoStatus::store_failed:
+    case UndoStatus::failed:
         outcome.message = QStringLiteral("Failed to undo: %1").arg(result.detail);
         break;
     }

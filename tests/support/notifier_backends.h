@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #pragma once
 
-// The directory notifier backends a watch test runs over, one data row each. The generic
-// platform build has no inotify backend: its rows say so and skip.
+// The directory notifier backends a watch test runs over, one data row each. Builds without the
+// inotify backend (the generic platform form, other systems) skip its rows.
 
 #include "app/core/watcher/directory_notifier.h"
 
@@ -51,4 +51,5 @@ Q_DECLARE_METATYPE(ordivane::test::Backend)
 
 #define SKIP_UNBUILT_BACKEND(backend)                                                                                  \
     if (!ordivane::test::backend_built(backend))                                                                       \
-    QSKIP("the inotify backend is not built with ORDIVANE_GENERIC_PLATFORM (the polling backend serves that build)")
+    QSKIP("the inotify backend is not in this build (Linux only, and not with ORDIVANE_GENERIC_PLATFORM); the "        \
+          "polling backend serves it")

@@ -85,28 +85,28 @@ QList<DialogRequest> ScriptedDialogs::messages() const {
     return out;
 }
 
-ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxRequest& spec) {
+ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxRequest& request) {
     DialogRequest r;
     r.kind = DialogRequest::Kind::Message;
-    r.icon = spec.icon;
-    r.title = spec.title;
-    r.text = spec.text;
-    r.buttons = spec.buttons;
-    r.default_button = spec.default_button;
-    for (const auto& button : spec.custom_buttons) {
+    r.icon = request.icon;
+    r.title = request.title;
+    r.text = request.text;
+    r.buttons = request.buttons;
+    r.default_button = request.default_button;
+    for (const auto& button : request.custom_buttons) {
         r.custom_buttons.append(button.first);
     }
-    r.has_icon_pixmap = !spec.icon_pixmap.isNull();
-    r.icon_pixmap_size = spec.icon_pixmap.size();
-    r.check_box_text = spec.check_box_text;
+    r.has_icon_pixmap = !request.icon_pixmap.isNull();
+    r.icon_pixmap_size = request.icon_pixmap.size();
+    r.check_box_text = request.check_box_text;
     requests_.append(r);
     if (!messages_.isEmpty()) {
         return messages_.dequeue();
     }
-    if (spec.default_button != QMessageBox::NoButton) {
-        return {spec.default_button, {}};
+    if (request.default_button != QMessageBox::NoButton) {
+        return {request.default_button, {}};
     }
-    return {spec.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton, {}};
+    return {request.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton, {}};
 }
 
 QString ScriptedDialogs::next_path() {

@@ -56,7 +56,7 @@ public:
     const DialogRequest& last() const { return requests_.constLast(); }
     void clear() { requests_.clear(); }
 
-    ui::MessageAnswer show_message(QWidget* parent, const ui::MessageBoxRequest& spec) override;
+    ui::MessageAnswer show_message(QWidget* parent, const ui::MessageBoxRequest& request) override;
     QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
     QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) override;

@@ -150,7 +150,7 @@ std::unique_ptr<SQLite::Database> open_connection(const QString& path) {
     return open_store_connection(path);
 }
 
-enum class Access { Read, Write };
+enum class Access { read, write };
 
 // One transaction per call on the calling thread's connection: commit when `work` succeeds,
 // otherwise roll back, log the failure with its trace and pass it on. Opening failures reach the
@@ -161,7 +161,7 @@ template <typename Work> auto with_connection(StoreConnections& connections, Acc
     StoreConnection& c = *connection;
     try {
         c.configure();
-        c.prepare(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN").exec();
+        c.prepare(access == Access::write ? "BEGIN IMMEDIATE" : "BEGIN").exec();
         if constexpr (std::is_void_v<decltype(work(c))>) {
             work(c);
             c.reset_statements();
@@ -239,7 +239,7 @@ template <typename Row, typename Bind, typename Read>
 QList<Row> query_rows(StoreConnections& connections, const char* failure_line, const std::string& sql, Bind&& bind,
                       Read&& read) {
     try {
-        return with_connection(connections, Access::Read, [&](StoreConnection& c) {
+        return with_connection(connections, Access::read, [&](StoreConnection& c) {
             SQLite::Statement& statement = c.prepare(sql);
             bind(statement);
             QList<Row> rows;
@@ -491,15 +491,13 @@ std::string single_line_json(const nlohmann::ordered_json& value) {
     return out;
 }
 
-Database::Database(const std::optional<QString>& db_path, const Clock& clock, OnDamage on_damage)
-    : db_path_(db_path ? *db_path : get_default_db_path()),
-      connections_(std::make_unique<StoreConnections>(db_path_, true)), clock_(clock) {
-    if (db_path)
-        create_parent_dirs(db_path_);
+Database::Database(const QString& db_path, const Clock& clock, OnDamage on_damage)
+    : db_path_(db_path), connections_(std::make_unique<StoreConnections>(db_path_, true)), clock_(clock) {
+    create_parent_dirs(db_path_);
     // The full check reads the whole file, which takes long on a large history: it runs only
     // when the last process to write the file did not close it cleanly.
     const bool closed_clean = closed_cleanly(db_path_);
-    if (on_damage == OnDamage::SetAside && !closed_clean)
+    if (on_damage == OnDamage::set_aside && !closed_clean)
         replace_if_damaged();
     try {
         initialize_database();
@@ -507,7 +505,7 @@ Database::Database(const std::optional<QString>& db_path, const Clock& clock, On
         throw StoreOpenError(db_path_,
                              fmt::format("The database file {} could not be opened: {}", utf8(db_path_), error.what()));
     }
-    if (on_damage == OnDamage::Refuse && !closed_clean) {
+    if (on_damage == OnDamage::refuse && !closed_clean) {
         if (const std::optional<std::string> damage = damage_of(db_path_)) {
             app_logger().error("Database file {} is damaged: {}", utf8(db_path_), *damage);
             throw StoreOpenError(db_path_, fmt::format("The database file {} is damaged: {}", utf8(db_path_), *damage));
@@ -532,7 +530,7 @@ Database::Database(ReadOnly, const QString& db_path, const Clock& clock)
     if (!QFileInfo(db_path).isFile())
         throw std::runtime_error("No database at " + utf8(db_path));
     // Reading the schema proves the file is a database before anyone relies on it.
-    with_connection(*connections_, Access::Read,
+    with_connection(*connections_, Access::read,
                     [](StoreConnection& c) { c.db().exec("SELECT count(*) FROM file_operations"); });
 }
 
@@ -574,7 +572,7 @@ Database::~Database() {
 
 void Database::initialize_database() {
     try {
-        with_connection(*connections_, Access::Write, [](StoreConnection& c) {
+        with_connection(*connections_, Access::write, [](StoreConnection& c) {
             for (const char* statement : SCHEMA)
                 c.db().exec(statement);
         });
@@ -595,7 +593,7 @@ qint64 Database::log_operation(const QString& filename, const QString& original_
                                const std::optional<QString>& error_message) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        const qint64 id = with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             return insert_operation(c, now, filename, original_path, destination_path, category, operation_type,
                                     file_size, file_hash, success, error_message);
         });
@@ -610,7 +608,7 @@ qint64 Database::log_operation(const QString& filename, const QString& original_
 void Database::record_backup(qint64 operation_id, const QString& backup_path) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& insert = c.prepare(
                 "INSERT OR REPLACE INTO file_backups (operation_id, backup_path, timestamp) VALUES (?, ?, ?)");
             insert.bind(1, static_cast<int64_t>(operation_id));
@@ -629,7 +627,7 @@ QHash<qint64, QString> Database::get_backup_paths(const QList<qint64>& operation
         return paths;
     }
     try {
-        with_connection(*connections_, Access::Read, [&](StoreConnection& c) {
+        with_connection(*connections_, Access::read, [&](StoreConnection& c) {
             // A store opened read-only may predate the table.
             SQLite::Statement& exists =
                 c.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_backups'");
@@ -657,7 +655,7 @@ bool Database::add_duplicate_hash(const QString& file_hash, const QString& file_
     try {
         const std::string now = utf8(iso_timestamp(clock_.now()));
         const std::string hash = utf8(file_hash);
-        return with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        return with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& lookup = c.prepare("SELECT id FROM duplicate_hashes WHERE file_hash = ?");
             lookup.bind(1, hash);
             if (lookup.executeStep()) {
@@ -691,7 +689,7 @@ void Database::update_statistics(const QString& category, qint64 files_count, qi
                                  qint64 errors) {
     try {
         const QString today = iso_date(clock_.now());
-        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& upsert =
                 c.prepare("INSERT INTO statistics (date, category, files_processed, total_size, duplicates_found, "
                           "errors_count) VALUES (?, ?, ?, ?, ?, ?) "
@@ -716,7 +714,7 @@ void Database::update_statistics(const QString& category, qint64 files_count, qi
 qint64 Database::start_session(const QString& mode, const QString& watch_folder) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        const qint64 id = with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& insert =
                 c.prepare("INSERT INTO sessions (start_time, mode, watch_folder) VALUES (?, ?, ?)");
             insert.bind(1, utf8(now));
@@ -736,7 +734,7 @@ qint64 Database::start_session(const QString& mode, const QString& watch_folder)
 void Database::end_session(qint64 session_id, qint64 files_processed) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& update = c.prepare("UPDATE sessions SET end_time = ?, files_processed = ?, "
                                                   "status = 'completed' WHERE id = ?");
             update.bind(1, utf8(now));
@@ -754,7 +752,7 @@ void Database::save_config(const nlohmann::ordered_json& config_dict, const std:
     try {
         const QString now = iso_timestamp(clock_.now());
         const std::string config_json = single_line_json(config_dict);
-        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& insert =
                 c.prepare("INSERT INTO config_history (timestamp, config_json, description) VALUES (?, ?, ?)");
             insert.bind(1, utf8(now));
@@ -891,7 +889,7 @@ QList<SessionRow> Database::get_recent_sessions(int limit) const {
 
 void Database::mark_operation_undone(qint64 operation_id) {
     try {
-        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& update = c.prepare("UPDATE file_operations SET can_undo = 0 WHERE id = ?");
             update.bind(1, static_cast<int64_t>(operation_id));
             update.exec();
@@ -948,7 +946,7 @@ void Database::export_data(const QString& output_file) {
 
 void Database::clear_old_data(int days) {
     try {
-        const int deleted = with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        const int deleted = with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& remove =
                 c.prepare("DELETE FROM file_operations WHERE timestamp < date('now', printf('-%d days', ?))");
             remove.bind(1, days);
@@ -969,7 +967,7 @@ QString Database::check_writable() const {
         // Fresh connections, not the threads' open ones: a file that became read-only or locked
         // since they opened must show it, as it would to the next process.
         StoreConnections fresh(db_path_, false);
-        with_connection(fresh, Access::Write, [&](StoreConnection& c) {
+        with_connection(fresh, Access::write, [&](StoreConnection& c) {
             if (sqlite3_db_readonly(c.db().getHandle(), "main") == 1)
                 throw std::runtime_error("the file is read-only");
             SQLite::Statement& write = c.prepare("INSERT INTO store_probe (id, checked) VALUES (1, ?) "
@@ -978,7 +976,7 @@ QString Database::check_writable() const {
             write.exec();
         });
         // Read back on a new connection: the commit really reached the file.
-        const bool stored = with_connection(fresh, Access::Read, [&](StoreConnection& c) {
+        const bool stored = with_connection(fresh, Access::read, [&](StoreConnection& c) {
             SQLite::Statement& read = c.prepare("SELECT checked FROM store_probe WHERE id = 1");
             return read.executeStep() && text_of(read.getColumn(0)) == now;
         });
@@ -996,7 +994,7 @@ QString Database::check_writable() const {
 qint64 Database::begin_move(const MoveIntent& intent) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        return with_connection(*connections_, Access::Write,
+        return with_connection(*connections_, Access::write,
                                [&](StoreConnection& c) { return insert_intent(c, intent, now); });
     } catch (const std::exception& error) {
         app_logger().error("Failed to record the move of {}: {}", utf8(intent.source), error.what());
@@ -1006,7 +1004,7 @@ qint64 Database::begin_move(const MoveIntent& intent) {
 
 bool Database::retarget_move(qint64 intent_id, const QString& destination) {
     try {
-        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& update = c.prepare("UPDATE move_intents SET destination = ? WHERE id = ?");
             update.bind(1, utf8(destination));
             update.bind(2, static_cast<int64_t>(intent_id));
@@ -1023,7 +1021,7 @@ qint64 Database::complete_move(qint64 intent_id) {
     try {
         const QString now = iso_timestamp(clock_.now());
         const QString today = iso_date(clock_.now());
-        const qint64 id = with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        const qint64 id = with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& find =
                 c.prepare(fmt::format("SELECT {} FROM move_intents WHERE id = ?", INTENT_COLUMNS));
             find.bind(1, static_cast<int64_t>(intent_id));
@@ -1089,7 +1087,7 @@ qint64 Database::complete_move(qint64 intent_id) {
 
 bool Database::abandon_move(qint64 intent_id) {
     try {
-        with_connection(*connections_, Access::Write, [&](StoreConnection& c) {
+        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
             SQLite::Statement& restore = c.prepare("UPDATE file_operations SET can_undo = 1 WHERE id = "
                                                    "(SELECT undo_of FROM move_intents WHERE id = ? AND kind = 'undo')");
             restore.bind(1, static_cast<int64_t>(intent_id));
@@ -1114,7 +1112,7 @@ QList<MoveIntent> Database::get_open_moves() const {
 qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {
     try {
         const QString now = iso_timestamp(clock_.now());
-        const qint64 id = with_connection(*connections_, Access::Write, [&](StoreConnection& c) -> qint64 {
+        const qint64 id = with_connection(*connections_, Access::write, [&](StoreConnection& c) -> qint64 {
             // The mark is taken only once: a second undo of the same operation finds it taken.
             SQLite::Statement& mark = c.prepare("UPDATE file_operations SET can_undo = 0 WHERE id = ? AND can_undo = 1 "
                                                 "AND success = 1 AND destination_path <> ''");
@@ -1134,7 +1132,7 @@ qint64 Database::begin_undo(qint64 operation_id, const MoveIntent& intent) {
 
 std::optional<RegistryEntry> Database::find_duplicate_hash(const QString& file_hash) const {
     try {
-        return with_connection(*connections_, Access::Read, [&](StoreConnection& c) -> std::optional<RegistryEntry> {
+        return with_connection(*connections_, Access::read, [&](StoreConnection& c) -> std::optional<RegistryEntry> {
             SQLite::Statement& lookup = c.prepare("SELECT file_hash, original_path, file_size FROM duplicate_hashes "
                                                   "WHERE file_hash = ?");
             lookup.bind(1, utf8(file_hash));
@@ -1160,7 +1158,7 @@ std::optional<RegistryEntry> Database::find_duplicate_hash(const QString& file_h
 
 bool Database::has_registered_size(qint64 file_size) const {
     try {
-        return with_connection(*connections_, Access::Read, [&](StoreConnection& c) {
+        return with_connection(*connections_, Access::read, [&](StoreConnection& c) {
             SQLite::Statement& lookup =
                 c.prepare("SELECT EXISTS (SELECT 1 FROM duplicate_hashes WHERE file_size = ?) OR EXISTS "
                           "(SELECT 1 FROM duplicate_hashes WHERE file_size IS NULL OR file_size <= 0)");
@@ -1185,7 +1183,7 @@ std::optional<OperationRow> Database::get_operation(qint64 operation_id) const {
 
 bool Database::is_among_newest(const OperationRow& operation, int count) const {
     try {
-        const qint64 newer = with_connection(*connections_, Access::Read, [&](StoreConnection& c) {
+        const qint64 newer = with_connection(*connections_, Access::read, [&](StoreConnection& c) {
             SQLite::Statement& statement =
                 c.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM file_operations WHERE timestamp > ? LIMIT ?)");
             statement.bind(1, utf8(operation.timestamp));

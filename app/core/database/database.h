@@ -172,9 +172,10 @@ class Database {
 public:
     // What construction does with a file that fails its check: Refuse throws StoreOpenError,
     // SetAside keeps it renamed beside a fresh database (the application's choice).
-    enum class OnDamage { Refuse, SetAside };
+    enum class OnDamage { refuse, set_aside };
 
-    // Without a path the default one is used; a given path gets its parent folders created.
+    // Opens the file at `db_path`, and only that (the window and the command line pass
+    // get_default_db_path()); its parent folders are created.
     // Creates the schema when absent (new tables and indexes are added to an older file), checks
     // the file (PRAGMA quick_check) and folds a leftover write-ahead log into it. A damaged file
     // is refused, or with SetAside renamed beside itself with the date
@@ -182,8 +183,8 @@ public:
     // otherwise, and a fresh database is created in its place (see replacement()). Throws
     // StoreOpenError when the folder cannot be created or the file cannot be opened or created.
     // `clock` supplies "now" for timestamps and local dates; it must outlive the store.
-    explicit Database(const std::optional<QString>& db_path = std::nullopt,
-                      const Clock& clock = SystemClock::instance(), OnDamage on_damage = OnDamage::Refuse);
+    explicit Database(const QString& db_path, const Clock& clock = SystemClock::instance(),
+                      OnDamage on_damage = OnDamage::refuse);
     ~Database(); // calls close(), ignoring any failure
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

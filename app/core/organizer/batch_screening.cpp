@@ -18,11 +18,11 @@ namespace ordivane {
 
 QString skip_reason_text(SkipReason reason, double quiet_seconds) {
     switch (reason) {
-    case SkipReason::StillDownloading:
+    case SkipReason::still_downloading:
         return QStringLiteral("skipped: still downloading");
-    case SkipReason::Empty:
+    case SkipReason::empty:
         return QStringLiteral("skipped: empty file");
-    case SkipReason::RecentlyChanged:
+    case SkipReason::recently_changed:
         return QStringLiteral("skipped: changed within the last %1 s").arg(QString::number(quiet_seconds, 'g', 6));
     }
     return {};
@@ -42,7 +42,7 @@ BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig
     BatchSelection selection;
     for (const QString& path : candidates) {
         if (is_still_downloading_at(path)) {
-            selection.skipped.append({path, SkipReason::StillDownloading});
+            selection.skipped.append({path, SkipReason::still_downloading});
             continue;
         }
         const QFileInfo info(path);
@@ -51,14 +51,14 @@ BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig
             continue;
         }
         if (info.size() == 0) {
-            selection.skipped.append({path, SkipReason::Empty});
+            selection.skipped.append({path, SkipReason::empty});
             continue;
         }
         const auto modified =
             std::chrono::system_clock::time_point(std::chrono::milliseconds(info.lastModified().toMSecsSinceEpoch()));
         const double age = std::chrono::duration<double>(now - modified).count();
         if (pass_over_recent && std::abs(age) < config.quiet_seconds) {
-            selection.skipped.append({path, SkipReason::RecentlyChanged});
+            selection.skipped.append({path, SkipReason::recently_changed});
             continue;
         }
         selection.files.append(path);
@@ -77,7 +77,7 @@ void settle_recent_files(BatchSelection& selection, const QStringList& candidate
     QHash<QString, Watched> waiting;
     const auto now = steady_clock::now();
     for (const SkippedFile& skipped : selection.skipped) {
-        if (skipped.reason == SkipReason::RecentlyChanged) {
+        if (skipped.reason == SkipReason::recently_changed) {
             const QFileInfo info(skipped.path);
             waiting.insert(skipped.path, {info.size(), info.lastModified(), now});
         }

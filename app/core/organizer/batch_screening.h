@@ -20,9 +20,9 @@ namespace ordivane {
 struct AppConfig;
 
 enum class SkipReason {
-    StillDownloading,
-    Empty,
-    RecentlyChanged,
+    still_downloading,
+    empty,
+    recently_changed,
 };
 
 // The feed's words for a reason: "skipped: still downloading", "skipped: empty file",

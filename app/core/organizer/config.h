@@ -25,11 +25,16 @@ struct AppConfigFields {
     QString watch_folder;
     QString organized_folder;
     QString duplicate_folder;
+    // auto_rename and cloud_backup act on nothing: they are carried only because the settings
+    // file and the configuration snapshot hold them (a collision is always resolved by a new
+    // name, and there is no cloud copy).
     bool auto_rename = true;
     bool enable_duplicates = DEFAULT_ENABLE_DUPLICATES;
     bool cloud_backup = false;
     bool ai_classification = DEFAULT_AI_CLASSIFICATION;
     int max_file_size_mb = MAX_FILE_SIZE_MB_RANGE.fallback;
+    // Continuous mode lists the watch folder again this often, taking files whose events were
+    // lost (a network share, where inotify sees nothing); it is also the polling backend's interval.
     int scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.fallback;
     // How long a file's size and modification time must hold still before it is taken:
     // continuous mode waits that long after each file's event, batch mode passes over a file

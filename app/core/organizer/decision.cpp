@@ -133,13 +133,13 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     // later empty file a repeat.
     if (is_still_downloading_at(file_path)) {
         decision.reason = DecisionReason::in_progress;
-        decision.message = skip_reason_text(SkipReason::StillDownloading, config_.quiet_seconds);
+        decision.message = skip_reason_text(SkipReason::still_downloading, config_.quiet_seconds);
         return;
     }
     decision.size = size_of(file_path);
     if (decision.size == 0) {
         decision.reason = DecisionReason::empty;
-        decision.message = skip_reason_text(SkipReason::Empty, config_.quiet_seconds);
+        decision.message = skip_reason_text(SkipReason::empty, config_.quiet_seconds);
         return;
     }
     const double size_mb = static_cast<double>(decision.size) / 1048576.0;

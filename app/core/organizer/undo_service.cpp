@@ -44,7 +44,7 @@ QString difference(const OperationRow& op) {
 
 PathEntry path_entry(const QString& path) {
     if (path.isEmpty()) {
-        return PathEntry::None;
+        return PathEntry::none;
     }
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(fs_path(path), ec);
@@ -54,13 +54,13 @@ PathEntry path_entry(const QString& path) {
     switch (status.type()) {
     case std::filesystem::file_type::not_found:
     case std::filesystem::file_type::none:
-        return PathEntry::None;
+        return PathEntry::none;
     case std::filesystem::file_type::regular:
-        return PathEntry::File;
+        return PathEntry::file;
     case std::filesystem::file_type::directory:
-        return PathEntry::Folder;
+        return PathEntry::folder;
     default:
-        return PathEntry::Other;
+        return PathEntry::other;
     }
 }
 
@@ -72,10 +72,10 @@ std::optional<OperationRow> UndoService::find_operation(qint64 operation_id) con
 
 std::optional<UndoStatus> UndoService::refusal(const OperationRow& operation) {
     if (!operation.success || operation.destination_path.isEmpty()) {
-        return UndoStatus::NotUndoable;
+        return UndoStatus::not_undoable;
     }
     if (!operation.can_undo) {
-        return UndoStatus::AlreadyUndone;
+        return UndoStatus::already_undone;
     }
     return std::nullopt;
 }
@@ -84,7 +84,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
     UndoResult result;
     result.operation = find_operation(operation_id);
     if (!result.operation) {
-        result.status = UndoStatus::NotFound;
+        result.status = UndoStatus::not_found;
         return result;
     }
     const OperationRow op = *result.operation;
@@ -96,30 +96,30 @@ UndoResult UndoService::undo(qint64 operation_id) {
     qint64 intent_id = -1;
     try {
         const PathEntry moved = path_entry(op.destination_path);
-        if (moved == PathEntry::None) {
-            result.status = UndoStatus::FileMissing;
+        if (moved == PathEntry::none) {
+            result.status = UndoStatus::file_missing;
             return result;
         }
-        if (moved != PathEntry::File) {
-            result.status = UndoStatus::NotTheMovedFile;
+        if (moved != PathEntry::file) {
+            result.status = UndoStatus::not_the_moved_file;
             result.occupant = moved;
-            result.detail = moved == PathEntry::Folder ? QStringLiteral("it is a folder now")
+            result.detail = moved == PathEntry::folder ? QStringLiteral("it is a folder now")
                                                        : QStringLiteral("it is no regular file now");
             app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
                               result.detail.toStdString());
             return result;
         }
         if (const QString why = difference(op); !why.isEmpty()) {
-            result.status = UndoStatus::NotTheMovedFile;
-            result.occupant = PathEntry::File;
+            result.status = UndoStatus::not_the_moved_file;
+            result.occupant = PathEntry::file;
             result.detail = why;
             app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
                               why.toStdString());
             return result;
         }
-        if (const PathEntry in_the_way = path_entry(op.original_path); in_the_way != PathEntry::None) {
+        if (const PathEntry in_the_way = path_entry(op.original_path); in_the_way != PathEntry::none) {
             app_logger().warn("Undo of operation {} refused: {} already exists", op.id, op.original_path.toStdString());
-            result.status = UndoStatus::OriginalOccupied;
+            result.status = UndoStatus::original_occupied;
             result.occupant = in_the_way;
             return result;
         }
@@ -136,11 +136,11 @@ UndoResult UndoService::undo(qint64 operation_id) {
         intent.owner_pid = QCoreApplication::applicationPid();
         intent_id = database_.begin_undo(op.id, intent);
         if (intent_id == 0) {
-            result.status = UndoStatus::AlreadyUndone;
+            result.status = UndoStatus::already_undone;
             return result;
         }
         if (intent_id < 0) {
-            result.status = UndoStatus::StoreFailed;
+            result.status = UndoStatus::store_failed;
             result.detail = QStringLiteral("The undo cannot be recorded in the history (database %1), so nothing "
                                            "was moved.")
                                 .arg(database_.db_path());
@@ -157,7 +157,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
             // Something took the name between the check and the rename; the move refused it.
             database_.abandon_move(intent_id);
             app_logger().warn("Undo of operation {} refused: {} already exists", op.id, op.original_path.toStdString());
-            result.status = UndoStatus::OriginalOccupied;
+            result.status = UndoStatus::original_occupied;
             result.occupant = path_entry(op.original_path);
             return result;
         }
@@ -166,7 +166,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
             database_.abandon_move(intent_id);
         }
         log_error_with_trace("Failed to undo operation: " + std::string(e.what()), e);
-        result.status = UndoStatus::Failed;
+        result.status = UndoStatus::failed;
         result.detail = QString::fromUtf8(e.what());
         return result;
     }
@@ -174,7 +174,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
     // The file is back. If the record cannot be written now, its intent stays open and the next
     // start writes it.
     result.record_id = database_.complete_move(intent_id);
-    result.status = UndoStatus::Restored;
+    result.status = UndoStatus::restored;
     return result;
 }
 

@@ -24,24 +24,24 @@
 namespace ordivane {
 
 enum class UndoStatus {
-    Restored,         // the file is back at original_path
-    NotFound,         // no operation has this id
-    NotUndoable,      // a failed attempt: it moved nothing
-    AlreadyUndone,    // can_undo is 0 (also when another undo took it first)
-    FileMissing,      // nothing at destination_path
-    NotTheMovedFile,  // destination_path now holds a folder or a different file
-    OriginalOccupied, // something is at original_path
-    StoreFailed,      // the undo could not be recorded, so nothing was moved
-    Failed,           // creating the folder or moving the file failed; nothing changed
+    restored,           // the file is back at original_path
+    not_found,          // no operation has this id
+    not_undoable,       // a failed attempt: it moved nothing
+    already_undone,     // can_undo is 0 (also when another undo took it first)
+    file_missing,       // nothing at destination_path
+    not_the_moved_file, // destination_path now holds a folder or a different file
+    original_occupied,  // something is at original_path
+    store_failed,       // the undo could not be recorded, so nothing was moved
+    failed,             // creating the folder or moving the file failed; nothing changed
 };
 
 // What stands at a path, a final symbolic link not followed.
-enum class PathEntry { None, File, Folder, Other };
+enum class PathEntry { none, file, folder, other };
 
 struct UndoResult {
-    UndoStatus status = UndoStatus::Failed;
+    UndoStatus status = UndoStatus::failed;
     std::optional<OperationRow> operation; // as it was before the undo, when found
-    PathEntry occupant = PathEntry::None;  // OriginalOccupied: at original_path; NotTheMovedFile: at destination_path
+    PathEntry occupant = PathEntry::none;  // OriginalOccupied: at original_path; NotTheMovedFile: at destination_path
     QString detail;                        // why, in words (NotTheMovedFile, StoreFailed, Failed)
     qint64 record_id = -1;                 // Restored: the undo record's id (-1 when it could not be written yet)
 };

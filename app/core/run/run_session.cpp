@@ -80,7 +80,7 @@ BatchSelection RunSession::select_batch() const {
 FileOutcome RunSession::skipped_outcome(const SkippedFile& skipped) const {
     FileOutcome outcome;
     outcome.source = skipped.path;
-    outcome.reason = skipped.reason == SkipReason::Empty ? DecisionReason::empty : DecisionReason::in_progress;
+    outcome.reason = skipped.reason == SkipReason::empty ? DecisionReason::empty : DecisionReason::in_progress;
     outcome.message = skip_reason_text(skipped.reason, config_.quiet_seconds);
     outcome.size = QFileInfo(skipped.path).size();
     outcome.dry_run = options_.dry_run;
@@ -117,7 +117,7 @@ void RunSession::run_batch(const QStringList& files) {
         }
         if (waited == QuietWait::still_changing) {
             summary.failed += 1; // not organized: the summary counts it, the feed says why
-            observer_.file_still_changing(skipped_outcome({file, SkipReason::RecentlyChanged}));
+            observer_.file_still_changing(skipped_outcome({file, SkipReason::recently_changed}));
             observer_.batch_progress(i, total);
             continue;
         }
@@ -149,7 +149,8 @@ void RunSession::watched(const QString& path) {
 }
 
 void RunSession::start_watch() {
-    const WatchTimings timings = options_.watch_timings.value_or(watch_timings_for(config_.quiet_seconds));
+    const WatchTimings timings =
+        options_.watch_timings.value_or(watch_timings_for(config_.quiet_seconds, config_.scan_interval_sec));
     const FileCallback callback = [this](const QString& path) { watched(path); };
     monitor_ = options_.notifier
                    ? std::make_unique<FolderMonitor>(config_.watch_folder, callback, options_.notifier(), timings)

@@ -71,7 +71,7 @@ struct Settings {
 
     // Settings tab: performance.
     int max_file_size_mb = MAX_FILE_SIZE_MB_RANGE.fallback;
-    int scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.fallback;
+    int scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.fallback; // continuous mode lists the folder again this often
 
     // Settings tab: file types, advanced options and features.
     QString file_type_filter; // e.g. ".pdf, *.jpg IMG_*" as typed; empty: every file

@@ -39,7 +39,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class FetchFailure { None, TimedOut, Connect, Network };
+enum class FetchFailure { none, timed_out, connect, network };
 
 // A release description is a few kilobytes, and even a release with a thousand assets stays
 // far below this; a larger answer is not a release and is not held in memory.
@@ -50,7 +50,7 @@ QString too_large_text(const QUrl& url) {
 }
 
 struct FetchResult {
-    FetchFailure failure = FetchFailure::None;
+    FetchFailure failure = FetchFailure::none;
     QString error;
     QByteArray body;
 };
@@ -136,45 +136,45 @@ FetchResult http_get(const QUrl& url, std::chrono::milliseconds inactivity, std:
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (interrupted) {
-        result.failure = FetchFailure::Network;
+        result.failure = FetchFailure::network;
         result.error = QStringLiteral("The check was interrupted before %1 answered").arg(url.host());
     } else if (deadline_passed) {
-        result.failure = FetchFailure::TimedOut;
+        result.failure = FetchFailure::timed_out;
         result.error = QStringLiteral("No complete answer from %1 within %2 seconds")
                            .arg(url.host())
                            .arg(std::chrono::duration<double>(deadline).count());
     } else if (error == QNetworkReply::TimeoutError ||
                (error == QNetworkReply::OperationCanceledError && !too_large && !sink_failed)) {
         // Qt 6.4 reports its transfer time-out as a cancel; every other cancel here is our own.
-        result.failure = FetchFailure::TimedOut;
+        result.failure = FetchFailure::timed_out;
         result.error = QStringLiteral("No answer from %1 within %2 seconds")
                            .arg(url.host())
                            .arg(std::chrono::duration<double>(inactivity).count());
     } else if (too_large) {
-        result.failure = FetchFailure::Network;
+        result.failure = FetchFailure::network;
         result.error = too_large_text(url);
     } else if (sink_failed) {
-        result.failure = FetchFailure::Network;
+        result.failure = FetchFailure::network;
         result.error = QStringLiteral("Could not write the download: %1").arg(sink->errorString());
     } else if (status.isValid() && status.toInt() >= 400) {
-        result.failure = FetchFailure::Network;
+        result.failure = FetchFailure::network;
         result.error =
             QStringLiteral("%1 %2 for url: %3")
                 .arg(status.toInt())
                 .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), reply->url().toString());
     } else if (error != QNetworkReply::NoError) {
-        result.failure = is_connect_failure(error, request_sent) ? FetchFailure::Connect : FetchFailure::Network;
+        result.failure = is_connect_failure(error, request_sent) ? FetchFailure::connect : FetchFailure::network;
         result.error = reply->errorString();
     } else if (sink) {
         const QByteArray rest = reply->readAll();
         if (sink->write(rest) != rest.size()) {
-            result.failure = FetchFailure::Network;
+            result.failure = FetchFailure::network;
             result.error = QStringLiteral("Could not write the download: %1").arg(sink->errorString());
         }
     } else {
         result.body = reply->read(MAX_ANSWER_BYTES + 1);
         if (result.body.size() > MAX_ANSWER_BYTES) {
-            result.failure = FetchFailure::Network;
+            result.failure = FetchFailure::network;
             result.error = too_large_text(url);
             result.body.clear();
         }
@@ -448,16 +448,16 @@ UpdateCheckResult UpdateChecker::check_for_updates(double timeout_seconds) {
     const auto timeout = std::chrono::milliseconds(static_cast<std::int64_t>(timeout_seconds * 1000.0));
     const FetchResult fetched = http_get(check_url_, timeout, check_deadline_);
     switch (fetched.failure) {
-    case FetchFailure::TimedOut:
+    case FetchFailure::timed_out:
         app_logger().error("Update check timed out");
-        return {UpdateOutcome::Failed, fetched.error};
-    case FetchFailure::Connect:
+        return {UpdateOutcome::failed, fetched.error};
+    case FetchFailure::connect:
         app_logger().error("Could not connect to update server (check internet connection)");
-        return {UpdateOutcome::Failed, fetched.error};
-    case FetchFailure::Network:
+        return {UpdateOutcome::failed, fetched.error};
+    case FetchFailure::network:
         app_logger().error("Network error checking for updates: {}", to_std(fetched.error));
-        return {UpdateOutcome::Failed, fetched.error};
-    case FetchFailure::None:
+        return {UpdateOutcome::failed, fetched.error};
+    case FetchFailure::none:
         break;
     }
 
@@ -467,17 +467,17 @@ UpdateCheckResult UpdateChecker::check_for_updates(double timeout_seconds) {
     } catch (const json::parse_error& error) {
         const QString text = QStringLiteral("Invalid JSON in the response: %1").arg(QString::fromUtf8(error.what()));
         app_logger().error("Network error checking for updates: {}", to_std(text));
-        return {UpdateOutcome::Failed, text};
+        return {UpdateOutcome::failed, text};
     }
 
     try {
         read_release(release);
     } catch (const MissingField& error) {
         app_logger().error("Unexpected response format from GitHub API: {}", error.what());
-        return {UpdateOutcome::Failed, QString::fromUtf8(error.what())};
+        return {UpdateOutcome::failed, QString::fromUtf8(error.what())};
     } catch (const std::exception& error) {
         log_error_with_trace(std::string("Failed to check for updates: ") + error.what(), error);
-        return {UpdateOutcome::Failed, QString::fromUtf8(error.what())};
+        return {UpdateOutcome::failed, QString::fromUtf8(error.what())};
     }
 
     const int comparison = compare_versions(*latest_version_, current_version_);
@@ -485,7 +485,7 @@ UpdateCheckResult UpdateChecker::check_for_updates(double timeout_seconds) {
     if (comparison > 0) {
         app_logger().info("Update available: v{} (current: v{})", to_std(*latest_version_), to_std(current_version_));
         save_update_cache(true);
-        return {UpdateOutcome::Newer, {}};
+        return {UpdateOutcome::newer, {}};
     }
     if (comparison == 0) {
         app_logger().info("Application is up to date (v{})", to_std(current_version_));
@@ -494,7 +494,7 @@ UpdateCheckResult UpdateChecker::check_for_updates(double timeout_seconds) {
                           to_std(*latest_version_));
     }
     save_update_cache(false);
-    return {UpdateOutcome::NotNewer, {}};
+    return {UpdateOutcome::not_newer, {}};
 }
 
 int UpdateChecker::compare_versions(const QString& version1, const QString& version2) {
@@ -590,7 +590,7 @@ bool UpdateChecker::download_update(const QString& destination, double timeout_s
     const auto timeout = std::chrono::milliseconds(static_cast<std::int64_t>(timeout_seconds * 1000.0));
     // An installer may take minutes; only a stalled download is given up.
     const FetchResult fetched = http_get(url, timeout, std::chrono::milliseconds(0), &file);
-    if (fetched.failure != FetchFailure::None) {
+    if (fetched.failure != FetchFailure::none) {
         file.cancelWriting();
         app_logger().error("Failed to download update: {}", to_std(fetched.error));
         return false;

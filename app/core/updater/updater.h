@@ -33,7 +33,7 @@ struct UpdateInfo {
     bool is_newer = false;
 };
 
-enum class UpdateOutcome { Newer, NotNewer, Failed };
+enum class UpdateOutcome { newer, not_newer, failed };
 
 // Which release asset installs the application here: a "*setup*.exe" on Windows, a ".deb"
 // package on Linux (one built for this machine's architecture first). Elsewhere, or without
@@ -48,7 +48,7 @@ QString choose_installer_asset(const QStringList& names, InstallerKind kind, con
 QString debian_architecture();
 
 struct UpdateCheckResult {
-    UpdateOutcome outcome = UpdateOutcome::Failed;
+    UpdateOutcome outcome = UpdateOutcome::failed;
     QString error; // the failure's text; empty unless failed
 };
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -89,11 +90,13 @@ private:
 // after its parent.
 QStringList subfolders_below(const QString& folder, const std::function<bool(const QString&)>& excluded);
 
-// The best backend for this build (inotify on Linux, else the portable one).
-std::unique_ptr<DirectoryNotifier> make_directory_notifier();
+// The best backend for this build (inotify on Linux, else the portable one); `interval` is the
+// portable backend's: it lists the folder again that often besides its change signals.
+std::unique_ptr<DirectoryNotifier> make_directory_notifier(std::chrono::milliseconds interval = {});
 
-// The portable backend, available everywhere.
-std::unique_ptr<DirectoryNotifier> make_polling_notifier();
+// The portable backend, available everywhere. With an `interval`, the folder is also listed
+// again that often, for the changes no signal reports (network shares); zero: signals only.
+std::unique_ptr<DirectoryNotifier> make_polling_notifier(std::chrono::milliseconds interval = {});
 
 #ifdef ORDIVANE_HAVE_INOTIFY
 std::unique_ptr<DirectoryNotifier> make_inotify_notifier();

@@ -393,7 +393,8 @@ std::unique_ptr<DirectoryNotifier> make_inotify_notifier() {
     return std::make_unique<InotifyNotifier>();
 }
 
-std::unique_ptr<DirectoryNotifier> make_directory_notifier() {
+std::unique_ptr<DirectoryNotifier> make_directory_notifier(std::chrono::milliseconds) {
+    // The kernel reports every change here; the watch's own relisting covers what it cannot see.
     return make_inotify_notifier();
 }
 

@@ -98,9 +98,10 @@ Listing list_folder(const Tree& folder) {
 class WatchThread final : public QThread {
 public:
     WatchThread(QString folder, std::shared_ptr<DirectoryEventHandler> handler, const std::atomic<bool>& stopping,
-                bool recursive = false, std::function<bool(const QString&)> excluded = {})
+                bool recursive = false, std::function<bool(const QString&)> excluded = {},
+                std::chrono::milliseconds interval = {})
         : folder_(std::move(folder)), tree_{folder_, recursive, std::move(excluded)}, handler_(std::move(handler)),
-          stopping_(stopping) {}
+          stopping_(stopping), interval_(interval) {}
 
     // Set by run() once the watch is in place (or failed); start() waits for it.
     std::mutex ready_mutex;
@@ -148,6 +149,13 @@ protected:
             }
         });
         presence.start();
+        // A change signal the system never sent (a network share) is made up for by the interval.
+        QTimer interval;
+        if (interval_.count() > 0) {
+            interval.setInterval(interval_);
+            QObject::connect(&interval, &QTimer::timeout, &watcher, [this] { rescan(); });
+            interval.start();
+        }
         // The listing taken before the watch began may miss an entry made in between.
         rescan();
         {
@@ -257,6 +265,7 @@ private:
     Tree tree_;
     std::shared_ptr<DirectoryEventHandler> handler_;
     const std::atomic<bool>& stopping_;
+    const std::chrono::milliseconds interval_;
     Listing listing_;
     QFileSystemWatcher* watcher_ = nullptr;
     bool gone_ = false;
@@ -267,6 +276,7 @@ private:
 
 class PollingNotifier final : public DirectoryNotifier {
 public:
+    explicit PollingNotifier(std::chrono::milliseconds interval) : interval_(interval) {}
     ~PollingNotifier() override {
         stop();
         join();
@@ -283,8 +293,9 @@ public:
         if (!info.isReadable()) {
             throw NotifierError(to_std(QStringLiteral("Cannot watch %1: permission denied").arg(folder)));
         }
-        thread_ = std::make_unique<WatchThread>(QDir::cleanPath(folder), std::move(handler), stopping_, recursive,
-                                                [this](const QString& path) { return excluded(path); });
+        thread_ = std::make_unique<WatchThread>(
+            QDir::cleanPath(folder), std::move(handler), stopping_, recursive,
+            [this](const QString& path) { return excluded(path); }, interval_);
     }
 
     void start() override {
@@ -319,19 +330,20 @@ public:
     }
 
 private:
+    const std::chrono::milliseconds interval_;
     std::atomic<bool> stopping_{false};
     std::unique_ptr<WatchThread> thread_;
 };
 
 } // namespace
 
-std::unique_ptr<DirectoryNotifier> make_polling_notifier() {
-    return std::make_unique<PollingNotifier>();
+std::unique_ptr<DirectoryNotifier> make_polling_notifier(std::chrono::milliseconds interval) {
+    return std::make_unique<PollingNotifier>(interval);
 }
 
 #ifndef ORDIVANE_HAVE_INOTIFY
-std::unique_ptr<DirectoryNotifier> make_directory_notifier() {
-    return make_polling_notifier();
+std::unique_ptr<DirectoryNotifier> make_directory_notifier(std::chrono::milliseconds interval) {
+    return make_polling_notifier(interval);
 }
 #endif
 

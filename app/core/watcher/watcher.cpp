@@ -28,10 +28,11 @@ void report_failure(const QString& path, const char* what) {
 
 } // namespace
 
-WatchTimings watch_timings_for(double quiet_seconds) {
+WatchTimings watch_timings_for(double quiet_seconds, int scan_interval_sec) {
     WatchTimings timings;
     timings.pause = std::chrono::milliseconds(std::lround(quiet_seconds * 1000.0));
     timings.settle = std::min(timings.settle, timings.pause / 5);
+    timings.rescan = std::chrono::seconds(std::max(scan_interval_sec, 0));
     return timings;
 }
 
@@ -269,6 +270,8 @@ void FileWatcher::evaluate(const QString& path, Pending& entry, Steady::time_poi
 
 void FileWatcher::run() {
     std::unique_lock lock(mutex_);
+    const bool rescanning = timings_.rescan.count() > 0;
+    next_rescan_ = Steady::now() + timings_.rescan;
     while (!stopping_) {
         if (gone_reason_ && !gone_reported_) {
             gone_reported_ = true;
@@ -289,8 +292,16 @@ void FileWatcher::run() {
         }
         if (relist_requested_ && !gone_reason_) {
             relist_requested_ = false;
+            next_rescan_ = Steady::now() + timings_.rescan;
             lock.unlock();
-            relist();
+            relist(true);
+            lock.lock();
+            continue;
+        }
+        if (rescanning && !gone_reason_ && Steady::now() >= next_rescan_) {
+            next_rescan_ = Steady::now() + timings_.rescan;
+            lock.unlock();
+            relist(false);
             lock.lock();
             continue;
         }
@@ -321,10 +332,13 @@ void FileWatcher::run() {
             lock.lock();
             continue;
         }
-        if (checks_.empty()) {
+        if (checks_.empty() && !rescanning) {
             wake_.wait(lock);
         } else {
-            const auto until = std::get<0>(checks_.top());
+            auto until = checks_.empty() ? next_rescan_ : std::get<0>(checks_.top());
+            if (rescanning) {
+                until = std::min(until, next_rescan_);
+            }
             wake_.wait_until(lock, until);
         }
     }
@@ -402,8 +416,10 @@ std::vector<std::pair<QString, FileIdentity>> FileWatcher::regular_files() const
 
 // After lost events: every regular file that is neither waiting, nor as it was at the start
 // or after its hand-over, nor left alone, is taken as if it had just come in.
-void FileWatcher::relist() {
-    app_logger().warn("Events were lost; listing {} again", to_std(folder_));
+void FileWatcher::relist(bool lost) {
+    if (lost) {
+        app_logger().warn("Events were lost; listing {} again", to_std(folder_));
+    }
     const auto files = regular_files();
     const Steady::time_point now = Steady::now();
     int taken = 0;
@@ -421,11 +437,13 @@ void FileWatcher::relist() {
         arrive(path, now);
         ++taken;
     }
-    app_logger().info("Listing {} again found {} files to take", to_std(folder_), taken);
+    if (lost || taken > 0) {
+        app_logger().info("Listing {} again found {} files to take", to_std(folder_), taken);
+    }
 }
 
 FolderMonitor::FolderMonitor(QString watch_path, FileCallback callback, WatchTimings timings)
-    : FolderMonitor(std::move(watch_path), std::move(callback), make_directory_notifier(), timings) {}
+    : FolderMonitor(std::move(watch_path), std::move(callback), make_directory_notifier(timings.rescan), timings) {}
 
 FolderMonitor::FolderMonitor(QString watch_path, FileCallback callback, std::unique_ptr<DirectoryNotifier> notifier,
                              WatchTimings timings)

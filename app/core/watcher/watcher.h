@@ -56,10 +56,14 @@ struct WatchTimings {
     // Longest extra wait after the pause for a growing file (then it is handed over as it is)
     // and for an empty one (then it is left in place).
     std::chrono::milliseconds max_wait{std::chrono::minutes(10)};
+    // How often the folder is listed again whatever the notifier reports, so a file whose event
+    // was lost (a network share, where inotify sees nothing) is still taken; zero: never.
+    std::chrono::milliseconds rescan{0};
 };
 
-// The timings for a quiet period in seconds (AppConfig::quiet_seconds).
-WatchTimings watch_timings_for(double quiet_seconds);
+// The timings for a quiet period in seconds (AppConfig::quiet_seconds) and a scan interval in
+// seconds (AppConfig::scan_interval_sec; zero: no relisting).
+WatchTimings watch_timings_for(double quiet_seconds, int scan_interval_sec = 0);
 
 class FileWatcher final : public DirectoryEventHandler {
 public:
@@ -113,7 +117,8 @@ private:
     void released_by(const QString& removed_path, std::chrono::steady_clock::time_point now);
     // Without mutex_ held.
     void hand_over(const QString& path, Pending entry);
-    void relist();
+    // `lost`: after lost events (a WARNING), else the scan interval's turn.
+    void relist(bool lost);
     std::vector<std::pair<QString, FileIdentity>> regular_files() const;
 
     const QString folder_;
@@ -127,6 +132,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool relist_requested_ = false;
+    std::chrono::steady_clock::time_point next_rescan_;
     std::optional<QString> gone_reason_;
     bool gone_reported_ = false;
     std::uint64_t next_seq_ = 0;

@@ -259,16 +259,16 @@ QWidget* VisualAnalytics::create_kpi_cards() {
         const char16_t* value;
         const char16_t* color;
     };
-    static constexpr CardText specs[] = {
+    static constexpr CardText cards[] = {
         {u"📁", u"Total Files", u"0", u"#0078d7"},
         {u"💾", u"Total Storage", u"0 MB", u"#7fba00"},
         {u"📊", u"Categories", u"0", u"#ffb900"},
         {u"⚡", u"Processing Speed", u"0/day", u"#f25022"},
     };
     int column = 0;
-    for (const CardText& spec : specs) {
-        auto* card = new StatCard(QString::fromUtf16(spec.icon), QString::fromUtf16(spec.title),
-                                  QString::fromUtf16(spec.value), QString::fromUtf16(spec.color), holder);
+    for (const CardText& text : cards) {
+        auto* card = new StatCard(QString::fromUtf16(text.icon), QString::fromUtf16(text.title),
+                                  QString::fromUtf16(text.value), QString::fromUtf16(text.color), holder);
         grid->addWidget(card, 0, column++);
         stat_cards_.append(card);
     }

@@ -113,27 +113,27 @@ void DialogService::critical(QWidget* parent, const QString& title, const QStrin
 
 bool DialogService::ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                                QMessageBox::StandardButton default_button) {
-    MessageBoxRequest spec{QMessageBox::Question, title, text};
-    spec.buttons = QMessageBox::Yes | QMessageBox::No;
-    spec.default_button = default_button;
-    return show_message(parent, spec).button == QMessageBox::Yes;
+    MessageBoxRequest request{QMessageBox::Question, title, text};
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.default_button = default_button;
+    return show_message(parent, request).button == QMessageBox::Yes;
 }
 
-MessageAnswer QtDialogService::show_message(QWidget* parent, const MessageBoxRequest& spec) {
-    QMessageBox box(spec.icon, spec.title, spec.text, spec.buttons, parent);
-    box.setTextFormat(spec.text_format);
-    if (spec.default_button != QMessageBox::NoButton) {
-        box.setDefaultButton(spec.default_button);
+MessageAnswer QtDialogService::show_message(QWidget* parent, const MessageBoxRequest& request) {
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    box.setTextFormat(request.text_format);
+    if (request.default_button != QMessageBox::NoButton) {
+        box.setDefaultButton(request.default_button);
     }
     QList<std::pair<QAbstractButton*, QString>> custom;
-    for (const auto& [text, role] : spec.custom_buttons) {
+    for (const auto& [text, role] : request.custom_buttons) {
         custom.append({box.addButton(text, role), text});
     }
-    if (!spec.icon_pixmap.isNull()) {
-        box.setIconPixmap(spec.icon_pixmap);
+    if (!request.icon_pixmap.isNull()) {
+        box.setIconPixmap(request.icon_pixmap);
     }
-    if (!spec.check_box_text.isEmpty()) {
-        box.setCheckBox(new QCheckBox(spec.check_box_text, &box));
+    if (!request.check_box_text.isEmpty()) {
+        box.setCheckBox(new QCheckBox(request.check_box_text, &box));
     }
     box.exec();
     MessageAnswer answer;

@@ -75,7 +75,7 @@ public:
     // Runs one of the application's own dialogs modally; answers its result (QDialog::DialogCode).
     virtual int exec_dialog(QDialog& dialog);
 
-    virtual MessageAnswer show_message(QWidget* parent, const MessageBoxRequest& spec) = 0;
+    virtual MessageAnswer show_message(QWidget* parent, const MessageBoxRequest& request) = 0;
     // Each answers an empty text when cancelled.
     virtual QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) = 0;
     virtual QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
@@ -97,7 +97,7 @@ public:
 
 class QtDialogService final : public DialogService {
 public:
-    MessageAnswer show_message(QWidget* parent, const MessageBoxRequest& spec) override;
+    MessageAnswer show_message(QWidget* parent, const MessageBoxRequest& request) override;
     QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
     QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) override;

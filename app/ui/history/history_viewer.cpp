@@ -82,8 +82,8 @@ QString file_text(const QString& filename, const QString& destination_path) {
 namespace {
 
 QString occupied_text(PathEntry entry, const OperationRow& op) {
-    const QString what = entry == PathEntry::Folder ? QStringLiteral("A folder")
-                         : entry == PathEntry::File ? QStringLiteral("A file")
+    const QString what = entry == PathEntry::folder ? QStringLiteral("A folder")
+                         : entry == PathEntry::file ? QStringLiteral("A file")
                                                     : QStringLiteral("Something");
     return QStringLiteral("Cannot undo: %1 already exists at the original location:\n%2\n\n"
                           "Nothing was moved or overwritten. The file is still at:\n%3")
@@ -419,7 +419,7 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
     const OperationRow op = *found;
     if (const std::optional<UndoStatus> refused = UndoService::refusal(op)) {
         dialogs_.warning(this, QStringLiteral("Cannot Undo"),
-                         *refused == UndoStatus::AlreadyUndone
+                         *refused == UndoStatus::already_undone
                              ? QStringLiteral("This operation has already been undone:\n") + op.filename
                              : QStringLiteral("This operation moved no file, so there is nothing to undo:\n") +
                                    op.filename);
@@ -434,32 +434,32 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
 
     const UndoResult result = undo_service_.undo(op.id);
     switch (result.status) {
-    case UndoStatus::Restored:
+    case UndoStatus::restored:
         break;
-    case UndoStatus::FileMissing:
+    case UndoStatus::file_missing:
         dialogs_.warning(this, QStringLiteral("File Not Found"),
                          QStringLiteral("Cannot undo: File not found at:\n") + op.destination_path);
         return;
-    case UndoStatus::OriginalOccupied:
+    case UndoStatus::original_occupied:
         dialogs_.warning(this, QStringLiteral("Original Location Occupied"), occupied_text(result.occupant, op));
         return;
-    case UndoStatus::NotTheMovedFile:
+    case UndoStatus::not_the_moved_file:
         dialogs_.warning(this, QStringLiteral("Cannot Undo"),
                          QStringLiteral("Cannot undo: what is now at\n%1\nis not the file that was moved (%2).\n\n"
                                         "Nothing was moved.")
                              .arg(op.destination_path, result.detail));
         return;
-    case UndoStatus::NotFound:
+    case UndoStatus::not_found:
         dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Operation not found"));
         return;
-    case UndoStatus::NotUndoable:
-    case UndoStatus::AlreadyUndone:
+    case UndoStatus::not_undoable:
+    case UndoStatus::already_undone:
         dialogs_.warning(this, QStringLiteral("Cannot Undo"),
                          QStringLiteral("This operation has already been undone:\n") + op.filename);
         load_history();
         return;
-    case UndoStatus::StoreFailed:
-    case UndoStatus::Failed:
+    case UndoStatus::store_failed:
+    case UndoStatus::failed:
         dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to undo:\n") + result.detail);
         return;
     }

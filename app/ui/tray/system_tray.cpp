@@ -298,7 +298,7 @@ void SystemTrayManager::show_file_processed(const QString& filename, bool succes
         show_notification(QStringLiteral("File Organized"), QStringLiteral("%1 -> %2").arg(filename, category));
     } else {
         show_notification(QStringLiteral("Error"), QStringLiteral("Failed to organize: %1").arg(filename),
-                          MessageKind::Warning);
+                          MessageKind::warning);
     }
 }
 

@@ -40,7 +40,7 @@ class SystemTrayManager final : public QObject {
     Q_DISABLE_COPY_MOVE(SystemTrayManager)
 
 public:
-    enum class MessageKind { Information, Warning };
+    enum class MessageKind { information, warning };
 
     // `program_root` is the folder that holds the "app" folder (where app/resources/icon.png lives).
     SystemTrayManager(QObject* app, QWidget* main_window, QTabWidget* tabs, TrayPlatform& platform,
@@ -61,7 +61,7 @@ public:
     // What the start action says while nothing runs: the selected mode's start ("Start
     // Monitoring", "Start Batch Organization").
     void set_start_text(const QString& text);
-    void show_notification(const QString& title, const QString& message, MessageKind kind = MessageKind::Information);
+    void show_notification(const QString& title, const QString& message, MessageKind kind = MessageKind::information);
     void show_file_processed(const QString& filename, bool success, const QString& category);
     void show_batch_complete(int total, int success, int failed);
     void cleanup();

@@ -39,7 +39,8 @@ namespace ordivane::ui {
 MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_environment, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialog_service), environment_(std::move(window_environment)),
       // The order matters: the store creates the data folder, the rules engine the rules file.
-      database_(std::make_unique<Database>(std::nullopt, SystemClock::instance(), Database::OnDamage::SetAside)),
+      database_(
+          std::make_unique<Database>(get_default_db_path(), SystemClock::instance(), Database::OnDamage::set_aside)),
       content_analyzer_(std::make_unique<ContentAnalyzer>()), rules_engine_(std::make_unique<RulesEngine>()),
       run_(std::make_unique<RunController>(*database_, *content_analyzer_, *rules_engine_, StopWaits{}, this)) {
     run_->setObjectName(QStringLiteral("run_controller"));

@@ -39,9 +39,9 @@ QString skipped_summary(const BatchSelection& selection) {
             parts << QStringLiteral("%1 %2").arg(n).arg(words);
         }
     };
-    add(SkipReason::StillDownloading, QStringLiteral("still downloading"));
-    add(SkipReason::Empty, QStringLiteral("empty"));
-    add(SkipReason::RecentlyChanged, QStringLiteral("changed just now"));
+    add(SkipReason::still_downloading, QStringLiteral("still downloading"));
+    add(SkipReason::empty, QStringLiteral("empty"));
+    add(SkipReason::recently_changed, QStringLiteral("changed just now"));
     return parts.join(QStringLiteral(", "));
 }
 

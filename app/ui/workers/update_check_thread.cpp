@@ -30,15 +30,15 @@ void UpdateCheckThread::run() {
         }
         const UpdateCheckResult result = checker->check_for_updates();
         switch (result.outcome) {
-        case UpdateOutcome::Newer:
+        case UpdateOutcome::newer:
             Q_EMIT update_found(checker->get_update_info());
             break;
-        case UpdateOutcome::NotNewer:
+        case UpdateOutcome::not_newer:
             if (show_no_update_) {
                 Q_EMIT no_update();
             }
             break;
-        case UpdateOutcome::Failed:
+        case UpdateOutcome::failed:
             if (is_running_.load()) {
                 Q_EMIT check_failed(result.error);
             }

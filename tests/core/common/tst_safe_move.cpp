@@ -4,6 +4,7 @@
 #include "app/core/platform/no_replace_move.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/other_volume.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -27,10 +28,7 @@ using namespace ordivane;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 void write(const QString& path, const QByteArray& content) {
     QFile file(path);

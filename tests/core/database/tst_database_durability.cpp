@@ -4,6 +4,7 @@
 #include "app/core/database/database.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -30,10 +31,7 @@ using namespace ordivane;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ordivane::test::read_all;
 
 #ifdef Q_OS_WIN
 // Whether a handle holds the file open: Windows refuses to rename a file that SQLite holds (it
@@ -266,7 +264,7 @@ void TestDatabaseDurability::damaged_file_is_set_aside() {
     const QByteArray damaged_bytes = read_all(path);
     test::LogCapture log;
 
-    Database db(path, SystemClock::instance(), Database::OnDamage::SetAside);
+    Database db(path, SystemClock::instance(), Database::OnDamage::set_aside);
 
     QVERIFY(db.replacement().has_value());
     const StoreReplacement replaced = *db.replacement();

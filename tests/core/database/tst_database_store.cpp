@@ -95,7 +95,7 @@ void TestDatabaseStore::default_location_and_idempotent_schema() {
     const QString expected = QDir(sandbox.data_home()).filePath(QStringLiteral("Ordivane/file_organizer.db"));
     QStringList schema;
     {
-        Database db;
+        Database db(get_default_db_path());
         QCOMPARE(db.db_path(), expected);
         QVERIFY(QFile::exists(expected));
         QVERIFY(log.messages_at(QStringLiteral("INFO"))
@@ -104,7 +104,7 @@ void TestDatabaseStore::default_location_and_idempotent_schema() {
                          QStringLiteral("Documents"), QStringLiteral("organize"));
         schema = rows_of(expected, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
     }
-    Database again;
+    Database again(get_default_db_path());
     QCOMPARE(rows_of(expected, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), schema);
     QCOMPARE(one(expected, "SELECT COUNT(*) FROM file_operations"), QStringLiteral("1"));
     QCOMPARE(log.messages_at(QStringLiteral("INFO")).count(QStringLiteral("Database cleanup completed")), 1);

@@ -15,6 +15,7 @@
 #include "app/core/settings/settings.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDate>
@@ -38,10 +39,7 @@ QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 // Every file below the sandbox's "inbox" and "elsewhere" folders as "path=content", the date
 // folder of today's backups written as <today>.

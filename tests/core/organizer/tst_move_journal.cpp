@@ -7,6 +7,7 @@
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/undo_service.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCoreApplication>
@@ -34,10 +35,7 @@ QString sha256_of(const QByteArray& content) {
     return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
 }
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 QStringList files_below(const QString& folder) {
     QStringList found;
@@ -169,7 +167,7 @@ void TestMoveJournal::kill_at_a_step() {
                     .contains(QStringLiteral("Finished an interrupted move")));
         // Its undo works like any other.
         UndoService undo(store);
-        QCOMPARE(undo.undo(rows[0].id).status, UndoStatus::Restored);
+        QCOMPARE(undo.undo(rows[0].id).status, UndoStatus::restored);
         QCOMPARE(read_all(place.file), CONTENT);
     } else {
         QCOMPARE(read_all(place.file), CONTENT);

@@ -5,6 +5,7 @@
 #include "app/core/rules_engine/rules_engine.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCryptographicHash>
@@ -71,10 +72,7 @@ QString sha256_of(const QByteArray& content) {
     return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
 }
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 QStringList files_below(const QString& folder) {
     QStringList found;

@@ -5,6 +5,7 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/organizer.h"
 #include "tests/support/locked_folder.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCryptographicHash>
@@ -28,10 +29,7 @@ using namespace ordivane;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 QStringList files_below(const QString& folder) {
     QStringList found;

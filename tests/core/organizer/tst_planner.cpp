@@ -50,23 +50,23 @@ struct Case {
     QString final_name; // the last file's name where it goes, when a rule renames it
 };
 
-QString put(const test::TestSandbox& sandbox, const QString& spec) {
-    if (spec.startsWith(QLatin1Char('!'))) {
-        return sandbox.path(QStringLiteral("watch/") + spec.mid(1));
+QString put(const test::TestSandbox& sandbox, const QString& entry) {
+    if (entry.startsWith(QLatin1Char('!'))) {
+        return sandbox.path(QStringLiteral("watch/") + entry.mid(1));
     }
-    if (spec.endsWith(QLatin1Char('/'))) {
-        return sandbox.make_dir(QStringLiteral("watch/") + spec.chopped(1));
+    if (entry.endsWith(QLatin1Char('/'))) {
+        return sandbox.make_dir(QStringLiteral("watch/") + entry.chopped(1));
     }
-    if (const qsizetype at = spec.indexOf(QLatin1Char('@')); at > 0) {
-        const QString path = sandbox.write_file(QStringLiteral("watch/") + spec.left(at), QByteArray());
+    if (const qsizetype at = entry.indexOf(QLatin1Char('@')); at > 0) {
+        const QString path = sandbox.write_file(QStringLiteral("watch/") + entry.left(at), QByteArray());
         QFile file(path);
-        if (!file.open(QIODevice::ReadWrite) || !file.resize(spec.mid(at + 1).toLongLong())) {
+        if (!file.open(QIODevice::ReadWrite) || !file.resize(entry.mid(at + 1).toLongLong())) {
             qFatal("cannot size %s", qPrintable(path));
         }
         return path;
     }
-    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-    return sandbox.write_file(QStringLiteral("watch/") + spec.left(colon), spec.mid(colon + 1).toUtf8());
+    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+    return sandbox.write_file(QStringLiteral("watch/") + entry.left(colon), entry.mid(colon + 1).toUtf8());
 }
 
 const Rule QUARTERLY(1, QStringLiteral("Quarterly"), QStringLiteral("*.txt"), QStringLiteral("Reports/Quarterly"),
@@ -92,6 +92,8 @@ const Rule COPY = with_action(Rule(7, QStringLiteral("Copy"), QStringLiteral("*.
                               RuleAction::copy);
 
 } // namespace
+
+Q_DECLARE_METATYPE(Case)
 
 class TestPlanner final : public QObject {
     Q_OBJECT
@@ -223,12 +225,12 @@ void TestPlanner::plan_matches_the_run() {
     }
     std::unique_ptr<ContentAnalyzer> content = analyzer ? std::make_unique<ContentAnalyzer>() : nullptr;
     VovaDiverizuz organizer(config, &database, content.get(), &rules);
-    for (const QString& spec : input.before) {
-        QVERIFY(organizer.organize_file(put(sandbox, spec)).success);
+    for (const QString& entry : input.before) {
+        QVERIFY(organizer.organize_file(put(sandbox, entry)).success);
     }
     QStringList files;
-    for (const QString& spec : input.files) {
-        files << put(sandbox, spec);
+    for (const QString& entry : input.files) {
+        files << put(sandbox, entry);
     }
 
     const QMap<QString, QByteArray> tree_before = tree_of(watch);
@@ -395,8 +397,6 @@ void TestPlanner::read_only_collaborators_create_nothing() {
     QVERIFY(main_file.open(QIODevice::ReadOnly));
     QCOMPARE(main_file.readAll(), bytes);
 }
-
-Q_DECLARE_METATYPE(Case)
 
 QTEST_GUILESS_MAIN(TestPlanner)
 #include "tst_planner.moc"

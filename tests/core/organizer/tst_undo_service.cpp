@@ -4,6 +4,7 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/undo_service.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -20,10 +21,7 @@ using namespace ordivane;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 // One file organized for real, with its recorded operation.
 struct Organized {
@@ -69,7 +67,7 @@ void TestUndoService::restores_once_and_forgets_the_fingerprint() {
 
     const UndoResult first = undo.undo(f.operation.id);
 
-    QCOMPARE(first.status, UndoStatus::Restored);
+    QCOMPARE(first.status, UndoStatus::restored);
     QCOMPARE(read_all(f.source), Organized::CONTENT);
     QVERIFY(!QFileInfo::exists(f.filed()));
     QVERIFY(!f.store->get_operation(f.operation.id)->can_undo);
@@ -83,7 +81,7 @@ void TestUndoService::restores_once_and_forgets_the_fingerprint() {
     f.sandbox.write_file(QStringLiteral("watch/Organized/Documents/plan.txt"), "a different plan");
     QVERIFY(QFile::rename(f.source, f.sandbox.path(QStringLiteral("elsewhere.txt"))));
     const UndoResult second = undo.undo(f.operation.id);
-    QCOMPARE(second.status, UndoStatus::AlreadyUndone);
+    QCOMPARE(second.status, UndoStatus::already_undone);
     QCOMPARE(read_all(f.filed()), QByteArray("a different plan"));
     QVERIFY(!QFileInfo::exists(f.source));
     QCOMPARE(f.store->get_operation_history(10).size(), 2);
@@ -97,13 +95,13 @@ void TestUndoService::restores_once_and_forgets_the_fingerprint() {
 void TestUndoService::refusals_change_nothing_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<UndoStatus>("status");
-    QTest::newRow("destination is a folder now") << "folder" << UndoStatus::NotTheMovedFile;
-    QTest::newRow("a file of another size") << "bigger" << UndoStatus::NotTheMovedFile;
-    QTest::newRow("same size, other bytes") << "same size" << UndoStatus::NotTheMovedFile;
-    QTest::newRow("nothing at the destination") << "gone" << UndoStatus::FileMissing;
-    QTest::newRow("original location taken") << "occupied" << UndoStatus::OriginalOccupied;
-    QTest::newRow("failed attempt") << "failed" << UndoStatus::NotUndoable;
-    QTest::newRow("store cannot record") << "locked" << UndoStatus::StoreFailed;
+    QTest::newRow("destination is a folder now") << "folder" << UndoStatus::not_the_moved_file;
+    QTest::newRow("a file of another size") << "bigger" << UndoStatus::not_the_moved_file;
+    QTest::newRow("same size, other bytes") << "same size" << UndoStatus::not_the_moved_file;
+    QTest::newRow("nothing at the destination") << "gone" << UndoStatus::file_missing;
+    QTest::newRow("original location taken") << "occupied" << UndoStatus::original_occupied;
+    QTest::newRow("failed attempt") << "failed" << UndoStatus::not_undoable;
+    QTest::newRow("store cannot record") << "locked" << UndoStatus::store_failed;
 }
 
 void TestUndoService::refusals_change_nothing() {
@@ -145,7 +143,7 @@ void TestUndoService::refusals_change_nothing() {
     QCOMPARE(result.status, status);
     if (situation == u"folder") {
         QCOMPARE(read_all(f.filed() + QStringLiteral("/inside.txt")), QByteArray("kept"));
-        QCOMPARE(result.occupant, PathEntry::Folder);
+        QCOMPARE(result.occupant, PathEntry::folder);
         QVERIFY(!QFileInfo::exists(f.source));
     } else if (situation == u"occupied") {
         QCOMPARE(read_all(f.source), QByteArray("new arrival"));
@@ -167,7 +165,7 @@ void TestUndoService::lookup_is_by_id() {
     UndoService undo(*f.store);
     QCOMPARE(undo.find_operation(f.operation.id)->destination_path, f.filed());
     QVERIFY(!undo.find_operation(f.operation.id + 1000));
-    QCOMPARE(undo.undo(f.operation.id + 1000).status, UndoStatus::NotFound);
+    QCOMPARE(undo.undo(f.operation.id + 1000).status, UndoStatus::not_found);
 }
 
 QTEST_GUILESS_MAIN(TestUndoService)

@@ -3,6 +3,7 @@
 // goes in with its description, comes back under its old name with the description gone, and is
 // never put back over another file or from a trash that no longer holds it.
 #include "app/core/platform/desktop_trash.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -13,10 +14,7 @@ using namespace ordivane;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 enum class Before { nothing, original_taken, trash_emptied };
 

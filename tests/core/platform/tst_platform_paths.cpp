@@ -8,6 +8,7 @@
 #include "app/core/platform/native_path.h"
 #include "app/core/platform/no_replace_move.h"
 #include "app/core/platform/portable_copy.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -25,10 +26,7 @@ namespace {
 using Rename = std::function<std::error_code(const QString&, const QString&)>;
 using Read = std::function<std::error_code(const QString&, std::size_t, const BlockConsumer&)>;
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ordivane::test::read_all;
 
 QByteArray read_through(const Read& read, const QString& path) {
     QByteArray content;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/rules_engine/rules_engine.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDateTime>
@@ -19,13 +20,7 @@ namespace {
 
 const QString RULES_FILE = QStringLiteral("organization_rules.json");
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<unreadable>";
-    }
-    return file.readAll();
-}
+using ordivane::test::read_all;
 
 QByteArray platform_lines(QByteArray text) {
 #ifdef Q_OS_WIN

@@ -4,6 +4,7 @@
 // read) and that a save and a load give the same record back.
 
 #include "app/core/settings/settings_file.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QFile>
@@ -45,10 +46,7 @@ Settings unusual() {
     return s;
 }
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using ordivane::test::read_all;
 
 } // namespace
 

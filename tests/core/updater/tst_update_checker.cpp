@@ -2,6 +2,7 @@
 #include "app/core/common/timestamps.h"
 #include "app/core/updater/updater.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/release_server.h"
 #include "tests/support/test_sandbox.h"
 
@@ -39,10 +40,7 @@ std::chrono::system_clock::time_point local_time(int y, int mo, int d, int h, in
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
 }
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ordivane::test::read_all;
 
 // The first line of each ERROR message (a traced message continues on further lines).
 QStringList error_heads(const test::LogCapture& log) {
@@ -95,16 +93,16 @@ void TestUpdateChecker::answered_check_writes_the_cache_data() {
     QTest::addColumn<QString>("latest");
     QTest::addColumn<QString>("info_line");
     QTest::addColumn<QStringList>("errors");
-    QTest::newRow("newer with v") << "v1.0.3" << UpdateOutcome::Newer << "1.0.3"
+    QTest::newRow("newer with v") << "v1.0.3" << UpdateOutcome::newer << "1.0.3"
                                   << "Update available: v1.0.3 (current: v1.0.2)" << QStringList();
-    QTest::newRow("every leading v removed") << "vv1.0.3" << UpdateOutcome::Newer << "1.0.3"
+    QTest::newRow("every leading v removed") << "vv1.0.3" << UpdateOutcome::newer << "1.0.3"
                                              << "Update available: v1.0.3 (current: v1.0.2)" << QStringList();
-    QTest::newRow("same") << "1.0.2" << UpdateOutcome::NotNewer << "1.0.2"
+    QTest::newRow("same") << "1.0.2" << UpdateOutcome::not_newer << "1.0.2"
                           << "Application is up to date (v1.0.2)" << QStringList();
-    QTest::newRow("older") << "1.0.1" << UpdateOutcome::NotNewer << "1.0.1"
+    QTest::newRow("older") << "1.0.1" << UpdateOutcome::not_newer << "1.0.1"
                            << "Current version v1.0.2 is newer than latest release v1.0.1" << QStringList();
     QTest::newRow("suffix compares as equal")
-        << "v1.0.3-beta" << UpdateOutcome::NotNewer << "1.0.3-beta"
+        << "v1.0.3-beta" << UpdateOutcome::not_newer << "1.0.3-beta"
         << "Application is up to date (v1.0.2)"
         << QStringList{"Error comparing versions '1.0.3-beta' and '1.0.2': invalid version part '3-beta'"};
 }
@@ -128,7 +126,7 @@ void TestUpdateChecker::answered_check_writes_the_cache() {
     QCOMPARE(result.outcome, outcome);
     QVERIFY(result.error.isEmpty());
     QCOMPARE(checker.latest_version().value_or(QString()), latest);
-    QCOMPARE(checker.get_update_info().is_newer, outcome == UpdateOutcome::Newer);
+    QCOMPARE(checker.get_update_info().is_newer, outcome == UpdateOutcome::newer);
     QCOMPARE(log.messages_at(QStringLiteral("INFO")), (QStringList{"Checking for updates...", info_line}));
     QCOMPARE(error_heads(log), errors);
     QVERIFY(log.messages_at(QStringLiteral("DEBUG")).contains(QStringLiteral("Update cache saved")));
@@ -137,7 +135,7 @@ void TestUpdateChecker::answered_check_writes_the_cache() {
         QStringLiteral("{\n  \"last_check\": \"%1\",\n  \"update_available\": %2,\n"
                        "  \"latest_version\": \"%3\",\n  \"current_version\": \"1.0.2\"\n}")
             .arg(iso_timestamp(clock.now()),
-                 outcome == UpdateOutcome::Newer ? QStringLiteral("true") : QStringLiteral("false"), latest)
+                 outcome == UpdateOutcome::newer ? QStringLiteral("true") : QStringLiteral("false"), latest)
             .toUtf8();
     QCOMPARE(read_all(cache), expected);
 
@@ -217,7 +215,7 @@ void TestUpdateChecker::release_fields_and_installer() {
     test::LogCapture log;
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("c.json")));
     checker.set_installer_kind(kind);
-    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
+    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::newer);
 
     const UpdateInfo info = checker.get_update_info();
     QCOMPARE(info.current_version, QStringLiteral("1.0.2"));
@@ -356,7 +354,7 @@ void TestUpdateChecker::failures_write_no_cache() {
     const bool silent_server = path == QStringLiteral("/silent") || path == QStringLiteral("/stall");
     const UpdateCheckResult result = checker.check_for_updates(silent_server ? fast_timeout : answer_timeout);
 
-    QCOMPARE(result.outcome, UpdateOutcome::Failed);
+    QCOMPARE(result.outcome, UpdateOutcome::failed);
     if (error_text == QStringLiteral("*")) {
         QVERIFY(!result.error.isEmpty());
     } else {
@@ -410,7 +408,7 @@ void TestUpdateChecker::certificates_are_verified() {
     test::LogCapture log;
     UpdateChecker checker(server.url(QStringLiteral("/latest"), QStringLiteral("https")), cache);
     const UpdateCheckResult result = checker.check_for_updates(2.0);
-    QCOMPARE(result.outcome, UpdateOutcome::Failed);
+    QCOMPARE(result.outcome, UpdateOutcome::failed);
     QCOMPARE(error_heads(log),
              QStringList{QStringLiteral("Could not connect to update server (check internet connection)")});
     QVERIFY(server.requests().isEmpty());
@@ -424,7 +422,7 @@ void TestUpdateChecker::redirect_is_followed() {
     server.route("/hop", Route{Route::Mode::Answer, 307, "Temporary Redirect", "", "Location: /new\r\n"});
     server.route("/new", json_route(release_json(QStringLiteral("v1.0.3"))));
     UpdateChecker checker(server.url(QStringLiteral("/old")), sandbox.path(QStringLiteral("c.json")));
-    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
+    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::newer);
     // Qt may send a request again on a fresh connection when the server closed the one it
     // meant to reuse, so the same path can follow itself; the hops must still come in order.
     QList<QByteArray> paths;
@@ -452,7 +450,7 @@ void TestUpdateChecker::trickled_answer_ends_at_the_deadline() {
     UpdateChecker checker(server.url(QStringLiteral("/trickle")), cache, SystemClock::instance(),
                           std::chrono::milliseconds(3000));
     const UpdateCheckResult result = checker.check_for_updates(answer_timeout);
-    QCOMPARE(result.outcome, UpdateOutcome::Failed);
+    QCOMPARE(result.outcome, UpdateOutcome::failed);
     QCOMPARE(result.error, QStringLiteral("No complete answer from 127.0.0.1 within 3 seconds"));
     QCOMPARE(log.messages_at(QStringLiteral("ERROR")), QStringList{"Update check timed out"});
     QCOMPARE(server.requests().size(), 1);
@@ -465,7 +463,7 @@ void TestUpdateChecker::unwritable_cache_does_not_change_the_answer() {
     server.route("/latest", json_route(release_json(QStringLiteral("1.0.3"))));
     test::LogCapture log;
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("no/such/dir/c.json")));
-    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
+    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::newer);
     const QStringList warnings = log.messages_at(QStringLiteral("WARNING"));
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().startsWith(QStringLiteral("Failed to save update cache: ")),
@@ -673,7 +671,7 @@ void TestUpdateChecker::download_update() {
                                        asset_url + "\"}]}"));
     UpdateChecker checker(server.url(QStringLiteral("/latest")), sandbox.path(QStringLiteral("c.json")));
     checker.set_installer_kind(InstallerKind::windows_setup);
-    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::Newer);
+    QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::newer);
     QCOMPARE(checker.get_update_info().download_url, QString::fromUtf8(asset_url));
 
     const QString target = sandbox.path(QStringLiteral("Setup.exe"));

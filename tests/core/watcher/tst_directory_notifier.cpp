@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/watcher/directory_notifier.h"
+#include "tests/support/notifier_backends.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -7,9 +8,7 @@
 #include <QSet>
 #include <QtTest>
 
-#ifndef _WIN32
 #include <unistd.h>
-#endif
 
 #include <condition_variable>
 #include <cstring>
@@ -22,26 +21,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Backend { Inotify, Polling };
-
-// Builds without the inotify backend (the generic platform form, other systems) skip its rows.
-#ifdef ORDIVANE_HAVE_INOTIFY
-#define SKIP_UNBUILT_BACKEND(backend) (void)(backend)
-std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
-    return backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
-}
-#else
-#define SKIP_UNBUILT_BACKEND(backend)                                                                                  \
-    if ((backend) == Backend::Inotify)                                                                                 \
-    QSKIP("the inotify backend is not in this build (Linux only, and not with ORDIVANE_GENERIC_PLATFORM); the "        \
-          "polling backend serves it")
-std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
-    if (backend == Backend::Inotify) {
-        throw std::logic_error("the inotify backend is not built");
-    }
-    return make_polling_notifier();
-}
-#endif
+using test::Backend;
+using test::make_backend;
 
 // One line per delivered event: "created <name> file|dir" or "moved <old> -> <new> file|dir",
 // names relative to the watched folder.
@@ -95,7 +76,6 @@ private:
 // The inotify descriptors this process holds.
 QSet<int> inotify_descriptors() {
     QSet<int> found;
-#ifdef ORDIVANE_HAVE_INOTIFY
     const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot);
     for (const QString& fd : fds) {
         char target[256] = {};
@@ -104,7 +84,6 @@ QSet<int> inotify_descriptors() {
             found.insert(fd.toInt());
         }
     }
-#endif
     return found;
 }
 
@@ -118,8 +97,6 @@ int watch_count(int fd) {
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Backend)
 
 class TestDirectoryNotifier final : public QObject {
     Q_OBJECT
@@ -137,8 +114,8 @@ void TestDirectoryNotifier::events_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("expected");
-    for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
-        const char* b = backend == Backend::Inotify ? "inotify" : "polling";
+    for (const Backend backend : {Backend::inotify, Backend::polling}) {
+        const char* b = backend == Backend::inotify ? "inotify" : "polling";
         QTest::addRow("%s: file created", b) << backend << "create"
                                              << "created a.txt file";
         QTest::addRow("%s: folder created", b) << backend << "mkdir"
@@ -195,8 +172,8 @@ void TestDirectoryNotifier::events() {
 
 void TestDirectoryNotifier::stop_before_any_event_data() {
     QTest::addColumn<Backend>("backend");
-    QTest::newRow("inotify") << Backend::Inotify;
-    QTest::newRow("polling") << Backend::Polling;
+    QTest::newRow("inotify") << Backend::inotify;
+    QTest::newRow("polling") << Backend::polling;
 }
 
 // An idle notifier stops at once, and nothing is delivered after join.
@@ -219,8 +196,8 @@ void TestDirectoryNotifier::stop_before_any_event() {
 
 void TestDirectoryNotifier::recursive_watch_follows_subfolders_data() {
     QTest::addColumn<Backend>("backend");
-    QTest::newRow("inotify") << Backend::Inotify;
-    QTest::newRow("polling") << Backend::Polling;
+    QTest::newRow("inotify") << Backend::inotify;
+    QTest::newRow("polling") << Backend::polling;
 }
 
 // Files arriving anywhere in the tree are seen: in folders there at the start, in folders made
@@ -242,7 +219,7 @@ void TestDirectoryNotifier::recursive_watch_follows_subfolders() {
     // The inotify backend's own descriptor: one watch per folder, the excluded ones left out.
     const QSet<int> ours = inotify_descriptors() - inotify_before;
     const auto watches = [&] { return ours.size() == 1 ? watch_count(*ours.begin()) : -1; };
-    if (backend == Backend::Inotify) {
+    if (backend == Backend::inotify) {
         QCOMPARE(watches(), 3); // watch, old, old/deep
     }
 
@@ -258,11 +235,11 @@ void TestDirectoryNotifier::recursive_watch_follows_subfolders() {
     sandbox.write_file(QStringLiteral("watch/Organized/Documents/x.txt"), "x");
     QVERIFY(QFile::rename(sandbox.path(QStringLiteral("outside/tree")), QDir(watch).filePath(QStringLiteral("tree"))));
     QVERIFY(seen(QStringLiteral("created tree/c.txt file")));
-    if (backend == Backend::Inotify) {
+    if (backend == Backend::inotify) {
         QTRY_COMPARE(watches(), 5); // and new, tree
     }
     QVERIFY(QDir(QDir(watch).filePath(QStringLiteral("new"))).removeRecursively());
-    if (backend == Backend::Inotify) {
+    if (backend == Backend::inotify) {
         QTRY_COMPARE(watches(), 4);
     }
     QVERIFY(QDir(watch).mkdir(QStringLiteral("new")));

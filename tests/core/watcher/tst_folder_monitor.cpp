@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/watcher/watcher.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/notifier_backends.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -23,25 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Backend { Inotify, Polling };
-
-// The generic platform build has no inotify backend; its rows say so and skip.
-#ifdef ORDIVANE_HAVE_INOTIFY
-#define SKIP_UNBUILT_BACKEND(backend) (void)(backend)
-std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
-    return backend == Backend::Inotify ? make_inotify_notifier() : make_polling_notifier();
-}
-#else
-#define SKIP_UNBUILT_BACKEND(backend)                                                                                  \
-    if ((backend) == Backend::Inotify)                                                                                 \
-    QSKIP("the inotify backend is not built with ORDIVANE_GENERIC_PLATFORM (the polling backend serves that build)")
-std::unique_ptr<DirectoryNotifier> make_backend(Backend backend) {
-    if (backend == Backend::Inotify) {
-        throw std::logic_error("the inotify backend is not built");
-    }
-    return make_polling_notifier();
-}
-#endif
+using test::Backend;
+using test::make_backend;
 
 // Short pauses keep the suite fast; the half-second default has a test of its own.
 WatchTimings fast_timings() {
@@ -202,6 +186,15 @@ private:
     Gate& gate_;
 };
 
+// Hears nothing at all, as inotify on a network share hears nothing another machine does.
+class DeafNotifier final : public DirectoryNotifier {
+public:
+    void schedule(std::shared_ptr<DirectoryEventHandler>, const QString&, bool) override {}
+    void start() override {}
+    void stop() override {}
+    void join() override {}
+};
+
 [[maybe_unused]] int kernel_queue_limit() {
     QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
     return limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toInt() : 0;
@@ -227,13 +220,12 @@ enum class Hold { FirefoxPart, Aria2Control, QbittorrentRename, SafariBundle };
 enum class Gone { Deleted, Renamed, Unmounted };
 
 void add_backend_rows(const std::function<void(const char*, Backend)>& add) {
-    add("inotify", Backend::Inotify);
-    add("polling", Backend::Polling);
+    add("inotify", Backend::inotify);
+    add("polling", Backend::polling);
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(Backend)
 Q_DECLARE_METATYPE(Scenario)
 Q_DECLARE_METATYPE(Hold)
 Q_DECLARE_METATYPE(Gone)
@@ -242,6 +234,7 @@ class TestFolderMonitor final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void scan_interval_takes_files_no_event_announced();
     void reports_files_that_come_in_data();
     void reports_files_that_come_in();
     void growing_file_data();
@@ -286,8 +279,8 @@ void TestFolderMonitor::reports_files_that_come_in_data() {
     QTest::addColumn<Scenario>("scenario");
     QTest::addColumn<QStringList>("expected");
     const QStringList none;
-    for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
-        const char* b = backend == Backend::Inotify ? "inotify" : "polling";
+    for (const Backend backend : {Backend::inotify, Backend::polling}) {
+        const char* b = backend == Backend::inotify ? "inotify" : "polling";
         const auto row = [&](const char* name, Scenario scenario, const QStringList& expected) {
             QTest::addRow("%s: %s", b, name) << backend << scenario << expected;
         };
@@ -301,7 +294,7 @@ void TestFolderMonitor::reports_files_that_come_in_data() {
         row("moved out", Scenario::MovedOut, none);
         // A listing diff cannot see an entry that lived between two listings, so these two
         // belong to the event-based backend only.
-        if (backend == Backend::Inotify) {
+        if (backend == Backend::inotify) {
             row("created and deleted", Scenario::CreatedAndDeleted, {QStringLiteral("f.txt")});
             row("temporary name then final name", Scenario::TemporaryThenFinal,
                 {QStringLiteral("g.abc"), QStringLiteral("g.txt")});
@@ -384,8 +377,8 @@ void TestFolderMonitor::growing_file_data() {
     add_backend_columns();
     QTest::addColumn<int>("max_wait_ms");
     QTest::addColumn<bool>("handed_over_complete");
-    for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
-        const char* b = backend == Backend::Inotify ? "inotify" : "polling";
+    for (const Backend backend : {Backend::inotify, Backend::polling}) {
+        const char* b = backend == Backend::inotify ? "inotify" : "polling";
         QTest::addRow("%s: waits until it holds still", b) << backend << 20000 << true;
         QTest::addRow("%s: longest wait reached", b) << backend << 300 << false;
     }
@@ -436,8 +429,8 @@ void TestFolderMonitor::growing_file() {
 
 void TestFolderMonitor::stop_ends_a_growing_file_wait_data() {
     add_backend_columns();
-    QTest::newRow("inotify") << Backend::Inotify;
-    QTest::newRow("polling") << Backend::Polling;
+    QTest::newRow("inotify") << Backend::inotify;
+    QTest::newRow("polling") << Backend::polling;
 }
 
 // With the longest wait at 20 s, a stop that did not cut the wait short would hang here.
@@ -477,8 +470,8 @@ void TestFolderMonitor::stop_ends_a_growing_file_wait() {
 
 void TestFolderMonitor::stop_finishes_the_event_in_hand_data() {
     add_backend_columns();
-    QTest::newRow("inotify") << Backend::Inotify;
-    QTest::newRow("polling") << Backend::Polling;
+    QTest::newRow("inotify") << Backend::inotify;
+    QTest::newRow("polling") << Backend::polling;
 }
 
 void TestFolderMonitor::stop_finishes_the_event_in_hand() {
@@ -511,8 +504,8 @@ void TestFolderMonitor::stop_finishes_the_event_in_hand() {
 
 void TestFolderMonitor::start_and_stop_twice_data() {
     add_backend_columns();
-    QTest::newRow("inotify") << Backend::Inotify;
-    QTest::newRow("polling") << Backend::Polling;
+    QTest::newRow("inotify") << Backend::inotify;
+    QTest::newRow("polling") << Backend::polling;
 }
 
 void TestFolderMonitor::start_and_stop_twice() {
@@ -548,8 +541,8 @@ void TestFolderMonitor::start_and_stop_twice() {
 void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch_data() {
     add_backend_columns();
     QTest::addColumn<QString>("what");
-    for (const Backend backend : {Backend::Inotify, Backend::Polling}) {
-        const char* b = backend == Backend::Inotify ? "inotify" : "polling";
+    for (const Backend backend : {Backend::inotify, Backend::polling}) {
+        const char* b = backend == Backend::inotify ? "inotify" : "polling";
         QTest::addRow("%s: missing folder", b) << backend << QStringLiteral("missing");
         QTest::addRow("%s: a file", b) << backend << QStringLiteral("file");
     }
@@ -572,8 +565,8 @@ void TestFolderMonitor::start_fails_on_a_folder_it_cannot_watch() {
 
 void TestFolderMonitor::failing_callback_keeps_the_watch_data() {
     add_backend_columns();
-    QTest::newRow("inotify") << Backend::Inotify;
-    QTest::newRow("polling") << Backend::Polling;
+    QTest::newRow("inotify") << Backend::inotify;
+    QTest::newRow("polling") << Backend::polling;
 }
 
 void TestFolderMonitor::failing_callback_keeps_the_watch() {
@@ -766,8 +759,8 @@ void TestFolderMonitor::empty_placeholders() {
 
 void TestFolderMonitor::burst_waits_overlap_data() {
     add_backend_columns();
-    QTest::newRow("inotify") << Backend::Inotify;
-    QTest::newRow("polling") << Backend::Polling;
+    QTest::newRow("inotify") << Backend::inotify;
+    QTest::newRow("polling") << Backend::polling;
 }
 
 // 300 files at once, with a pause of 150 ms: waited one after another they would take 45 s.
@@ -808,6 +801,24 @@ void TestFolderMonitor::burst_waits_overlap() {
 // The kernel's queue is made to overflow for real: the notifier's thread is held in the first
 // event while more files than the queue holds are created. Every one of them must still be
 // handed over, once.
+// With a scan interval, the folder is listed again that often: a file whose event never came is
+// taken; a file that was there at the start is still left alone.
+void TestFolderMonitor::scan_interval_takes_files_no_event_announced() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    write(QDir(watch).filePath(QStringLiteral("already_there.txt")), "before the start");
+    Recorder recorder;
+    WatchTimings timings = fast_timings();
+    timings.rescan = 300ms;
+    FolderMonitor monitor(watch, recorder.callback(), std::make_unique<DeafNotifier>(), timings);
+    monitor.start();
+    write(QDir(watch).filePath(QStringLiteral("unannounced.txt")), "no event for me");
+    QVERIFY(recorder.wait_for(QStringLiteral("unannounced.txt"), 20s));
+    monitor.stop();
+    QCOMPARE(recorder.names(), QStringList{QStringLiteral("unannounced.txt")});
+    QCOMPARE(watch_timings_for(0.5, 7).rescan, std::chrono::milliseconds(7000));
+}
+
 void TestFolderMonitor::lost_events_relist_the_folder() {
 #ifndef ORDIVANE_HAVE_INOTIFY
     QSKIP("needs the inotify backend, which this build (generic platform) does not have");
@@ -899,7 +910,7 @@ void TestFolderMonitor::watch_folder_gone() {
         break;
     }
     QTRY_COMPARE_WITH_TIMEOUT(gone.seen().size(), 1, 10000);
-    if (backend == Backend::Inotify) {
+    if (backend == Backend::inotify) {
         QCOMPARE(gone.seen()[0], inotify_reason);
     } else {
         QCOMPARE(gone.seen()[0], QStringLiteral("it was deleted, moved or unmounted"));
@@ -964,8 +975,8 @@ void TestFolderMonitor::left_alone_until_changed() {
 
 void TestFolderMonitor::quiet_period_data() {
     add_backend_columns();
-    QTest::newRow("inotify") << Backend::Inotify;
-    QTest::newRow("polling") << Backend::Polling;
+    QTest::newRow("inotify") << Backend::inotify;
+    QTest::newRow("polling") << Backend::polling;
 }
 
 // A writer that pauses 400 ms between writes would beat a half-second wait on a slow share;

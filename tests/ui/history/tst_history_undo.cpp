@@ -5,6 +5,7 @@
 #include "app/core/database/database.h"
 #include "app/ui/history/history_viewer.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
 
@@ -32,10 +33,7 @@ namespace {
 
 const QByteArray CONTENT = QByteArrayLiteral("quarterly figures\n");
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ordivane::test::read_all;
 
 // A watch folder "Inbox", an output folder "out" with one organized file in it, and the
 // store row of that move.

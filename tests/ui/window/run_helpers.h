@@ -62,11 +62,11 @@ public:
     explicit HookedDialogs(ScriptedDialogs& scripted) : scripted_(scripted) {}
     std::function<void(const ui::MessageBoxRequest&)> before_message;
 
-    ui::MessageAnswer show_message(QWidget* parent, const ui::MessageBoxRequest& spec) override {
+    ui::MessageAnswer show_message(QWidget* parent, const ui::MessageBoxRequest& request) override {
         if (before_message) {
-            before_message(spec);
+            before_message(request);
         }
-        return scripted_.show_message(parent, spec);
+        return scripted_.show_message(parent, request);
     }
     QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) override {
         return scripted_.get_existing_directory(parent, caption, dir);
@@ -310,8 +310,8 @@ inline bool start_held_batch(RunFixture& r, HeldBatch& batch, int total, const Q
     r.choose_batch();
     r.child<QSpinBox>("max_size_spin")->setValue(1);
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.hooked.before_message = [&r, &batch, release_on](const ui::MessageBoxRequest& spec) {
-        if (spec.title == QStringLiteral("Confirm Batch Organization")) {
+    r.hooked.before_message = [&r, &batch, release_on](const ui::MessageBoxRequest& request) {
+        if (request.title == QStringLiteral("Confirm Batch Organization")) {
             batch.lock.emplace(r.db_path(), r.log(), release_on);
         }
     };

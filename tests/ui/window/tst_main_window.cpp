@@ -620,7 +620,7 @@ void TestMainWindow::test_rules_reads_content() {
     const QString filed =
         f.sandbox.write_file(QStringLiteral("earlier/Legal/terms.txt"), "The parties hereby agree to ...");
     {
-        Database store; // the window's own store, at the default location
+        Database store(get_default_db_path()); // the window's own store, at the default location
         const QString digest = QString::fromLatin1(
             QCryptographicHash::hash("The parties hereby agree to ...", QCryptographicHash::Sha256).toHex());
         QVERIFY(!store.add_duplicate_hash(digest, QStringLiteral("/earlier/terms.txt"), 31));

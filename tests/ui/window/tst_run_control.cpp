@@ -707,8 +707,8 @@ void TestRunControl::start_while_a_question_is_up() {
         r.dialogs().answer_message(QMessageBox::Yes);
     }
     bool started_inside = false;
-    r.hooked.before_message = [&](const ui::MessageBoxRequest& spec) {
-        if (spec.title == box && !started_inside) {
+    r.hooked.before_message = [&](const ui::MessageBoxRequest& request) {
+        if (request.title == box && !started_inside) {
             started_inside = true;
             r.window().start_monitoring();
         }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/database/database.h"
+#include "tests/support/read_all.h"
 #include "tests/ui/window/settings_fixture.h"
 
 #include <QAbstractButton>
@@ -23,10 +24,7 @@ using test::SettingsFixture;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using ordivane::test::read_all;
 
 void write_text(const QString& path, const QByteArray& content) {
     QFile file(path);

@@ -97,7 +97,7 @@ void TestStatistics::tables_fill_from_the_store_at_open() {
     QFETCH(bool, charts);
     SettingsFixture s([charts](const test::TestSandbox& sandbox) {
         // History from earlier runs: shown as the window opens, before any Start.
-        Database store;
+        Database store(get_default_db_path());
         store.update_statistics(QStringLiteral("Documents"), 3, 4096);
         store.update_statistics(QStringLiteral("Images"), 1, 100);
         store.update_statistics(QStringLiteral("Errors"), 0, 0, 0, 1);
@@ -147,7 +147,7 @@ void TestStatistics::tables_fill_from_the_store_at_open() {
 
 void TestStatistics::range_filters_the_tables() {
     SettingsFixture s([](const test::TestSandbox&) {
-        Database store;
+        Database store(get_default_db_path());
         store.update_statistics(QStringLiteral("Documents"), 5, 1048576);
         const FixedClock long_ago(std::chrono::system_clock::now() - std::chrono::hours(24 * 40));
         Database past(get_default_db_path(), long_ago);
