@@ -337,9 +337,9 @@ void TestCli::json_lines_carry_the_keys() {
     }
     QCOMPARE(seen, (QMap<QString, int>{{"rule", 1}, {"classifier", 1}, {"duplicate", 1}, {"too_large", 1}}));
     const QJsonObject summary = lines.last().value(QStringLiteral("summary")).toObject();
-    QCOMPARE(summary.size(), 13);
+    QCOMPARE(summary.size(), 14);
     for (const char* reason : {"rule", "content", "classifier", "duplicate", "too_large", "in_progress", "empty",
-                               "filtered", "symlink", "invalid_name", "hidden", "missing", "error"}) {
+                               "filtered", "symlink", "invalid_name", "hidden", "left_by_rule", "missing", "error"}) {
         QVERIFY2(summary.contains(QLatin1String(reason)), reason);
         QCOMPARE(summary.value(QLatin1String(reason)).toInt(-1), seen.value(QLatin1String(reason)));
     }

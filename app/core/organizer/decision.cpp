@@ -11,6 +11,7 @@
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/rules_engine/rename_template.h"
 #include "app/core/rules_engine/rules_engine.h"
 
 #include <QDir>
@@ -212,10 +213,29 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
             }
         }
         const std::optional<Rule> rule = rules_engine_->first_match(file_path, analysis ? &*analysis : nullptr);
+        // Only moving is carried out yet: a rule asking to copy, rename or trash leaves the file
+        // rather than move what the user meant to keep in place.
+        if (rule && rule->action != RuleAction::move) {
+            decision.reason = DecisionReason::left_by_rule;
+            decision.rule_name = rule->name;
+            decision.message =
+                rule->action == RuleAction::leave
+                    ? QStringLiteral("Left in place by rule \"%1\"").arg(rule->name)
+                    : QStringLiteral("Rule \"%1\" asks to %2 the file, which is not carried out yet; left in place")
+                          .arg(rule->name, action_key(rule->action));
+            return;
+        }
         if (rule && !rule->target_folder.isEmpty()) {
             decision.reason = DecisionReason::rule;
             decision.category = rule->target_folder;
             decision.rule_name = rule->name;
+            if (!rule->rename_to.isEmpty()) {
+                // A template that gives no usable name throws: the file stays, with the reason.
+                RenameInputs inputs = rename_inputs_for(file_path);
+                inputs.category = rule->target_folder;
+                inputs.rule_name = rule->name;
+                decision.final_name = RenameTemplate(rule->rename_to).expand(inputs);
+            }
             if (announce) {
                 app_logger().info("Custom rule applied: {} -> {}", name_text, decision.category.toStdString());
             }

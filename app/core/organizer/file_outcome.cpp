@@ -31,6 +31,8 @@ QString reason_key(DecisionReason reason) {
         return QStringLiteral("invalid_name");
     case DecisionReason::hidden:
         return QStringLiteral("hidden");
+    case DecisionReason::left_by_rule:
+        return QStringLiteral("left_by_rule");
     case DecisionReason::missing:
         return QStringLiteral("missing");
     case DecisionReason::error:
@@ -42,7 +44,8 @@ QString reason_key(DecisionReason reason) {
 bool left_alone_on_purpose(DecisionReason reason) {
     return reason == DecisionReason::too_large || reason == DecisionReason::in_progress ||
            reason == DecisionReason::empty || reason == DecisionReason::filtered || reason == DecisionReason::symlink ||
-           reason == DecisionReason::invalid_name || reason == DecisionReason::hidden;
+           reason == DecisionReason::invalid_name || reason == DecisionReason::hidden ||
+           reason == DecisionReason::left_by_rule;
 }
 
 QString FileOutcome::destination_folder() const {
@@ -93,6 +96,8 @@ QString reason_text(const FileOutcome& outcome) {
         return QStringLiteral("name not valid UTF-8");
     case DecisionReason::hidden:
         return QStringLiteral("hidden");
+    case DecisionReason::left_by_rule:
+        return outcome.message;
     case DecisionReason::missing:
         return QStringLiteral("missing: ") + outcome.message;
     case DecisionReason::error:

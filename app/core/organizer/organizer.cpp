@@ -82,13 +82,13 @@ void VovaDiverizuz::halt(const QString& reason) {
 }
 
 QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source, const QString& folder,
-                                     const QString& name, const QString& category, qint64 size,
-                                     const std::optional<QString>& digest, qint64* operation_id) {
+                                     const QString& name, const QString& target_name, const QString& category,
+                                     qint64 size, const std::optional<QString>& digest, qint64* operation_id) {
     MoveIntent intent;
     intent.kind = kind;
     intent.filename = name;
     intent.source = source;
-    intent.destination = unique_path(folder, name);
+    intent.destination = unique_path(folder, target_name);
     intent.category = category;
     intent.file_size = size;
     intent.file_hash = digest;
@@ -112,7 +112,7 @@ QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source,
                 throw;
             }
             // Taken since the probe: the next free name, recorded before the next try.
-            intent.destination = unique_path(folder, name);
+            intent.destination = unique_path(folder, target_name);
             if (!database_->retarget_move(intent_id, intent.destination)) {
                 database_->abandon_move(intent_id);
                 halt(QStringLiteral("the move's new destination could not be written"));
@@ -244,7 +244,7 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
             make_folders(config_.duplicate_folder);
             back_up();
             qint64 operation_id = -1;
-            const QString destination = move_recorded(DUPLICATE, source, config_.duplicate_folder, name,
+            const QString destination = move_recorded(DUPLICATE, source, config_.duplicate_folder, name, name,
                                                       DUPLICATES_CATEGORY, size, digest, &operation_id);
             stats_.duplicates.fetch_add(1);
             stats_.processed.fetch_add(1);
@@ -264,8 +264,10 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
         make_folders(destination_folder);
         back_up();
         qint64 operation_id = -1;
-        const QString destination =
-            move_recorded(ORGANIZE, source, destination_folder, name, category, size, digest, &operation_id);
+        // The decision names the file's new name when a rule renames it.
+        const QString target_name = outcome.final_name.isEmpty() ? name : outcome.final_name;
+        const QString destination = move_recorded(ORGANIZE, source, destination_folder, name, target_name, category,
+                                                  size, digest, &operation_id);
 
         stats_.processed.fetch_add(1);
         record_backup(operation_id);

@@ -76,9 +76,10 @@ private:
     };
 
     // `operation_id` (when given) receives the operation row's id, -1 when it was not written.
+    // `name` is the file's own, `target_name` the one it is filed under (a rule may rename it).
     QString move_recorded(const QString& kind, const QString& source, const QString& folder, const QString& name,
-                          const QString& category, qint64 size, const std::optional<QString>& digest,
-                          qint64* operation_id = nullptr);
+                          const QString& target_name, const QString& category, qint64 size,
+                          const std::optional<QString>& digest, qint64* operation_id = nullptr);
     void halt(const QString& reason);
     void step(std::string_view name) const {
         if (step_observer_)

@@ -124,6 +124,7 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         case DecisionReason::symlink:
         case DecisionReason::invalid_name:
         case DecisionReason::hidden:
+        case DecisionReason::left_by_rule:
         case DecisionReason::error:
             plan.category.clear();
             return plan;
@@ -138,7 +139,7 @@ FileOutcome Planner::plan_file(const QString& file_path) {
             plan.message = QStringLiteral("Moved to ") + plan.category;
             break;
         }
-        plan.destination = planned_unique_path(folder, name);
+        plan.destination = planned_unique_path(folder, plan.final_name.isEmpty() ? name : plan.final_name);
         plan.final_name = file_name_of(plan.destination);
         plan.success = true;
         if (digest && plan.reason != DecisionReason::duplicate) {
