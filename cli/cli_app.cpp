@@ -79,11 +79,26 @@ std::unique_ptr<Database> store_for_reading(bool recover) {
     return Database::open_read_only(path);
 }
 
+// The store for a command that reports what it holds, checked page by page: a damaged store
+// must not answer "nothing recorded". Absent with `problem` set when it cannot be used.
+std::unique_ptr<Database> store_to_report(QString& problem) {
+    try {
+        std::unique_ptr<Database> database = store_for_reading(true);
+        if (database) {
+            problem = database->check_readable();
+        }
+        return problem.isEmpty() ? std::move(database) : nullptr;
+    } catch (const std::exception& error) {
+        problem = QString::fromUtf8(error.what());
+        return nullptr;
+    }
+}
+
 // The saved settings with the command line's options laid over them; the folders are the
 // command's own, with the window's defaults for output and duplicates.
 AppConfig run_config(const CliOptions& options, Settings settings, const QString& folder) {
     settings.watch_folder = folder;
-    settings.output_folder = options.output.value_or(QString());
+    settings.output_folder = options.output.value_or(settings.output_folder);
     settings.enable_duplicates = settings.enable_duplicates && !options.no_duplicates;
     settings.ai_classification = settings.ai_classification || options.ai;
     settings.max_file_size_mb = options.max_size_mb.value_or(settings.max_file_size_mb);
@@ -183,7 +198,7 @@ std::optional<int> prepare(const CliOptions& options, Run& run, RunMode mode) {
     if (!folder.isDir()) {
         print_error(QStringLiteral("ordivane-cli: %1: folder not found: %2")
                         .arg(command_name(options.command), options.target));
-        return EXIT_USAGE;
+        return EXIT_FAILED;
     }
     std::optional<QString> problem;
     const Settings defaults = read_cli_defaults(SETTINGS_FILE, &problem);
@@ -201,6 +216,13 @@ std::optional<int> prepare(const CliOptions& options, Run& run, RunMode mode) {
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_USAGE;
+    }
+    if (const std::optional<QString> problem = output_folder_problem(*run.config)) {
+        // From --output it is a mistake on the command line; from config.json one in the settings.
+        print_error(options.output
+                        ? QStringLiteral("ordivane-cli: %1: --output: %2").arg(command_name(options.command), *problem)
+                        : QStringLiteral("ordivane-cli: %1 (output_folder in %2)").arg(*problem, SETTINGS_FILE));
+        return options.output ? EXIT_USAGE : EXIT_FAILED;
     }
     try {
         if (plan_only) {
@@ -295,11 +317,10 @@ int watch(const CliOptions& options) {
 }
 
 int history(const CliOptions& options) {
-    std::unique_ptr<Database> database;
-    try {
-        database = store_for_reading(true);
-    } catch (const std::exception& error) {
-        print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
+    QString problem;
+    const std::unique_ptr<Database> database = store_to_report(problem);
+    if (!problem.isEmpty()) {
+        print_error(QStringLiteral("ordivane-cli: %1").arg(problem));
         return EXIT_FAILED;
     }
     if (!database) {
@@ -364,11 +385,10 @@ int undo(const CliOptions& options) {
 }
 
 int stats(const CliOptions& options) {
-    std::unique_ptr<Database> database;
-    try {
-        database = store_for_reading(true);
-    } catch (const std::exception& error) {
-        print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
+    QString problem;
+    const std::unique_ptr<Database> database = store_to_report(problem);
+    if (!problem.isEmpty()) {
+        print_error(QStringLiteral("ordivane-cli: %1").arg(problem));
         return EXIT_FAILED;
     }
     const QList<CategorySummaryRow> rows = database ? database->get_category_summary() : QList<CategorySummaryRow>{};
@@ -401,6 +421,10 @@ int stats(const CliOptions& options) {
 int rules_list(const CliOptions& options) {
     const RulesEngine rules(QString::fromLatin1(RulesEngine::DEFAULT_RULES_FILE), SystemClock::instance(),
                             RulesEngine::FileAccess::read_only);
+    if (const std::optional<QString> failure = rules.load_failure()) {
+        print_error(QStringLiteral("ordivane-cli: %1").arg(*failure));
+        return EXIT_FAILED;
+    }
     for (const Rule& rule : rules.rules()) {
         if (options.json) {
             print_json(rule.to_dict());
@@ -417,7 +441,7 @@ int rules_test(const CliOptions& options) {
     const QFileInfo file(options.target);
     if (!file.isFile()) {
         print_error(QStringLiteral("ordivane-cli: rules test: file not found: %1").arg(options.target));
-        return EXIT_USAGE;
+        return EXIT_FAILED;
     }
     std::optional<QString> problem;
     const Settings defaults = read_cli_defaults(SETTINGS_FILE, &problem);
@@ -434,6 +458,10 @@ int rules_test(const CliOptions& options) {
     const AppConfig config = run_config(options, defaults, file.absolutePath());
     RulesEngine rules(QString::fromLatin1(RulesEngine::DEFAULT_RULES_FILE), SystemClock::instance(),
                       RulesEngine::FileAccess::read_only);
+    if (const std::optional<QString> failure = config.rules_engine ? rules.load_failure() : std::nullopt) {
+        print_error(QStringLiteral("ordivane-cli: %1").arg(*failure));
+        return EXIT_FAILED;
+    }
     ContentAnalyzer analyzer;
     Planner planner(config, database.get(), &analyzer, &rules);
     const FileOutcome plan = planner.plan_file(file.absoluteFilePath());
@@ -455,20 +483,27 @@ int run_cli(const QStringList& arguments) {
         print_error(QStringLiteral("ordivane-cli: %1 (try --help)").arg(problem->message));
         return EXIT_USAGE;
     }
-    const CliOptions& options = std::get<CliOptions>(parsed);
+    CliOptions options = std::get<CliOptions>(parsed);
+    if (options.version) {
+        print_line(version_text());
+        return EXIT_OK;
+    }
     if (options.help) {
-        const bool general = arguments.isEmpty() || arguments.first() == QLatin1String("--help") ||
-                             arguments.first().startsWith(QLatin1String("--workdir"));
-        std::fputs(help_text(general ? std::nullopt : std::optional<Command>(options.command)).toUtf8().constData(),
+        std::fputs(help_text(options.command_given ? std::optional<Command>(options.command) : std::nullopt)
+                       .toUtf8()
+                       .constData(),
                    stdout);
         return EXIT_OK;
     }
-    // The same folder the window's --workdir names ("@user-config" too), resolved before logging
-    // starts so that nothing but the command's own output reaches stdout.
-    const QString workdir = options.workdir ? resolve_workdir(*options.workdir) : QString();
-    if (options.workdir && (!QDir().mkpath(workdir) || !QDir::setCurrent(workdir))) {
+    // The folders the user typed mean what they meant where the command was started.
+    resolve_paths(options, QDir::currentPath());
+    // The same folder the window started from the menu works in unless --workdir names another
+    // ("@user-config" too), entered before logging starts so that nothing but the command's own
+    // output reaches stdout.
+    const QString workdir = resolve_workdir(options.workdir.value_or(QString::fromLatin1(USER_CONFIG_WORKDIR)));
+    if (!QDir().mkpath(workdir) || !QDir::setCurrent(workdir)) {
         print_error(QStringLiteral("ordivane-cli: cannot change to the working directory %1").arg(workdir));
-        return EXIT_USAGE;
+        return options.workdir ? EXIT_USAGE : EXIT_FAILED;
     }
     setup_logging(writes_anything(options));
     switch (options.command) {

@@ -18,8 +18,11 @@ Settings read_cli_defaults(const QString& path, std::optional<QString>* problem)
         load_settings_file(path, settings);
     } catch (const std::exception& error) {
         if (problem != nullptr) {
-            *problem = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what()));
+            *problem =
+                QStringLiteral("%1: %2").arg(QFileInfo(path).absoluteFilePath(), QString::fromUtf8(error.what()));
         }
+        // Refused whole: half a file (the keys before a bad value) is a mix nobody chose.
+        return Settings{};
     }
     return settings;
 }

@@ -12,9 +12,9 @@
 
 namespace ordivane::cli {
 
-// The settings from the file at `path`; a missing file gives the defaults. An unreadable file
-// gives the defaults, a value of the wrong type stops the reading there (the values before it
-// are kept, the rest keep their defaults); `problem` then says what was wrong.
+// The settings from the file at `path`; a missing file gives the defaults. A file that cannot be
+// read, is no JSON object or holds a value of the wrong type is refused whole: every setting
+// keeps its default, and `problem` says what was wrong.
 Settings read_cli_defaults(const QString& path, std::optional<QString>* problem = nullptr);
 
 } // namespace ordivane::cli

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "cli/cli_options.h"
 
+#include "app/version.h"
+
+#include <QDir>
 #include <QHash>
 
 #include <cmath>
@@ -8,6 +11,14 @@
 namespace ordivane::cli {
 
 namespace {
+
+bool is_help(const QString& arg) {
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
+
+bool is_version(const QString& arg) {
+    return arg == QLatin1String("--version") || arg == QLatin1String("-V");
+}
 
 QString general_help() {
     return QStringLiteral(
@@ -25,15 +36,23 @@ QString general_help() {
         "  rules test FILE   where FILE would go now, and why\n"
         "\n"
         "Run 'ordivane-cli COMMAND --help' for the options of a command.\n"
-        "--workdir DIR changes to DIR first; the rules file (organization_rules.json) and the\n"
-        "settings file (config.json) are read from the working directory.\n"
+        "\n"
+        "  --workdir DIR   where the rules file (organization_rules.json) and the settings file\n"
+        "                  (config.json) live; default @user-config, the per-user configuration\n"
+        "                  folder the window uses (~/.config/Ordivane)\n"
+        "  -h, --help      this text (after a command: that command's options)\n"
+        "  -V, --version   the version\n"
+        "\n"
+        "Paths on the command line are relative to the folder the command is started in.\n"
         "\n"
         "Exit status: 0 when every file was organized or left alone on purpose, 1 when a file\n"
-        "failed or an undo was refused, 2 on a usage error.\n");
+        "failed, an undo was refused or a folder, file, store or rules file could not be used,\n"
+        "2 on a usage error.\n");
 }
 
 QString run_options_help() {
-    return QStringLiteral("  --output DIR        output folder (default FOLDER/Organized)\n"
+    return QStringLiteral("  --output DIR        output folder (default: output_folder of config.json, else\n"
+                          "                      FOLDER/Organized); not FOLDER itself nor a folder holding it\n"
                           "  --dry-run           print the plan and change nothing at all\n"
                           "  --json              JSON Lines: one object per file, then a summary object\n"
                           "  --recursive         take files in subfolders too\n"
@@ -42,10 +61,10 @@ QString run_options_help() {
                           "  --max-size MB       leave files larger than MB megabytes in place (1 to 10000)\n"
                           "  --quiet-seconds S   wait until a file has not changed for S seconds (0.5 to 60)\n"
                           "  --no-duplicates     do not check for repeats\n"
-                          "  --no-rules          consult no custom rule\n"
+                          "  --no-rules          consult no custom rule (also when the rules file cannot be loaded)\n"
                           "  --no-content        never analyse file content\n"
                           "  --ai                use the content suggestion and name keywords\n"
-                          "  --help              this text\n");
+                          "  -h, --help          this text\n");
 }
 
 bool is_run_option(const QString& name) {
@@ -63,10 +82,14 @@ public:
 
     ParseResult parse() {
         // Global options come before the command.
-        while (index_ < args_.size() && args_.at(index_).startsWith(QLatin1String("--"))) {
+        while (index_ < args_.size() && args_.at(index_).startsWith(QLatin1Char('-'))) {
             const QString arg = args_.at(index_++);
-            if (arg == QLatin1String("--help")) {
+            if (is_help(arg)) {
                 options_.help = true;
+                return options_;
+            }
+            if (is_version(arg)) {
+                options_.version = true;
                 return options_;
             }
             if (arg == QLatin1String("--workdir") || arg.startsWith(QLatin1String("--workdir="))) {
@@ -83,6 +106,7 @@ public:
             return UsageError{QStringLiteral("missing command (organize, watch, history, undo, stats, rules)")};
         }
         const QString word = args_.at(index_++);
+        options_.command_given = true;
         if (word == QLatin1String("organize")) {
             options_.command = Command::organize;
         } else if (word == QLatin1String("watch")) {
@@ -94,9 +118,9 @@ public:
         } else if (word == QLatin1String("stats")) {
             options_.command = Command::stats;
         } else if (word == QLatin1String("rules")) {
-            if (index_ < args_.size() && args_.at(index_) == QLatin1String("--help")) {
+            if (index_ < args_.size() && (is_help(args_.at(index_)) || is_version(args_.at(index_)))) {
                 options_.command = Command::rules_list;
-                options_.help = true;
+                (is_help(args_.at(index_)) ? options_.help : options_.version) = true;
                 return options_;
             }
             const QString sub = index_ < args_.size() ? args_.at(index_++) : QString();
@@ -284,8 +308,12 @@ private:
                 only_positional = true;
                 continue;
             }
-            if (!only_positional && arg == QLatin1String("--help")) {
+            if (!only_positional && is_help(arg)) {
                 options_.help = true;
+                return options_;
+            }
+            if (!only_positional && is_version(arg)) {
+                options_.version = true;
                 return options_;
             }
             if (!only_positional && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -340,6 +368,26 @@ QString command_name(Command command) {
     return QStringLiteral("rules test");
 }
 
+QString version_text() {
+    return QStringLiteral("ordivane-cli %1").arg(QString::fromLatin1(version::APP_VERSION));
+}
+
+void resolve_paths(CliOptions& options, const QString& start) {
+    const QDir base(start);
+    const auto resolve = [&](QString& path) {
+        if (!path.isEmpty()) {
+            path = QDir::cleanPath(base.absoluteFilePath(path));
+        }
+    };
+    resolve(options.target);
+    if (options.output) {
+        resolve(*options.output);
+    }
+    if (options.backup_dir) {
+        resolve(*options.backup_dir);
+    }
+}
+
 ParseResult parse_arguments(const QStringList& arguments) {
     return Parser(arguments).parse();
 }
@@ -365,38 +413,39 @@ QString help_text(std::optional<Command> command) {
                               "  --limit N       at most N operations (default 100)\n"
                               "  --search TEXT   only operations whose file name contains TEXT\n"
                               "  --json          JSON Lines, one object per operation keyed by column name\n"
-                              "  --help          this text\n");
+                              "  -h, --help      this text\n");
     case Command::undo:
         return QStringLiteral("Usage: ordivane-cli undo ID... [--json]\n\n"
                               "Moves the files of the given operations back to where they came from. Nothing is\n"
                               "overwritten: an undo whose original place is taken is refused.\n\n"
-                              "  --json   one JSON object per operation\n"
-                              "  --help   this text\n");
+                              "  --json       one JSON object per operation\n"
+                              "  -h, --help   this text\n");
     case Command::stats:
         return QStringLiteral("Usage: ordivane-cli stats [--json]\n\n"
                               "Totals per category over all recorded days.\n\n"
-                              "  --json   JSON Lines, one object per category, then a summary object\n"
-                              "  --help   this text\n");
+                              "  --json       JSON Lines, one object per category, then a summary object\n"
+                              "  -h, --help   this text\n");
     case Command::rules_list:
         return QStringLiteral("Usage: ordivane-cli rules list [--json]\n"
                               "       ordivane-cli rules test FILE [--json]\n\n"
                               "list: the rules of organization_rules.json in the order they are tried.\n"
                               "test: where FILE would go now and why (rule, content, classifier, ...);\n"
                               "      nothing is moved or recorded.\n\n"
-                              "  --json   JSON output\n"
-                              "  --help   this text\n");
+                              "  --json       JSON output\n"
+                              "  -h, --help   this text\n");
     case Command::rules_test:
         break;
     }
     return QStringLiteral("Usage: ordivane-cli rules test FILE [OPTIONS]\n\n"
                           "Where FILE would go now and why, with the same decision a run makes (its content\n"
                           "is read); nothing is moved, recorded or registered.\n\n"
-                          "  --output DIR      output folder (default: FILE's folder/Organized)\n"
+                          "  --output DIR      output folder (default: output_folder of config.json, else\n"
+                          "                    FILE's folder/Organized)\n"
                           "  --max-size MB     size limit (1 to 10000)\n"
                           "  --no-duplicates   do not check for repeats\n"
                           "  --ai              use the content suggestion and name keywords\n"
                           "  --json            one JSON object\n"
-                          "  --help            this text\n");
+                          "  -h, --help        this text\n");
 }
 
 } // namespace ordivane::cli

@@ -18,7 +18,11 @@ enum class Command { organize, watch, history, undo, stats, rules_list, rules_te
 
 struct CliOptions {
     Command command = Command::organize;
+    // Whether a command word was given: --help before it asks for the general text.
+    bool command_given = false;
     bool help = false;
+    bool version = false;
+    // Absent: the per-user configuration folder, which the window started from the menu uses.
     std::optional<QString> workdir;
 
     // organize, watch: FOLDER; rules test: FILE.
@@ -61,5 +65,12 @@ ParseResult parse_arguments(const QStringList& arguments);
 QString help_text(std::optional<Command> command);
 
 QString command_name(Command command);
+
+// "ordivane-cli 1.0.2"
+QString version_text();
+
+// The folder, output and backup paths made absolute against `start` (the folder the command was
+// started in), so that they mean what the user typed after the change to the working directory.
+void resolve_paths(CliOptions& options, const QString& start);
 
 } // namespace ordivane::cli

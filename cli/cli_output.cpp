@@ -12,9 +12,10 @@ namespace ordivane::cli {
 namespace {
 
 constexpr DecisionReason ALL_REASONS[] = {
-    DecisionReason::rule,      DecisionReason::content,     DecisionReason::classifier, DecisionReason::duplicate,
-    DecisionReason::too_large, DecisionReason::in_progress, DecisionReason::empty,      DecisionReason::filtered,
-    DecisionReason::missing,   DecisionReason::taken,       DecisionReason::error,
+    DecisionReason::rule,      DecisionReason::content,      DecisionReason::classifier, DecisionReason::duplicate,
+    DecisionReason::too_large, DecisionReason::in_progress,  DecisionReason::empty,      DecisionReason::filtered,
+    DecisionReason::symlink,   DecisionReason::invalid_name, DecisionReason::hidden,     DecisionReason::left_by_rule,
+    DecisionReason::missing,   DecisionReason::taken,        DecisionReason::error,
 };
 
 bool stderr_is_terminal() {

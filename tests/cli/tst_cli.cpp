@@ -30,9 +30,14 @@ struct Outcome {
     QByteArray err;
 };
 
-Outcome run_cli(const QStringList& arguments, const QString& workdir) {
+// Runs the command started in `start`, with `environment` (the test's own when empty).
+Outcome run_cli_from(const QStringList& arguments, const QString& start,
+                     const QProcessEnvironment& environment = QProcessEnvironment()) {
     QProcess process;
-    process.setWorkingDirectory(workdir);
+    process.setWorkingDirectory(start);
+    if (!environment.isEmpty()) {
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(ORDIVANE_CLI_PATH), arguments);
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -40,6 +45,32 @@ Outcome run_cli(const QStringList& arguments, const QString& workdir) {
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
+}
+
+// Runs the command started in `workdir` with `--workdir workdir`: its rules and settings files
+// are the ones the test writes there.
+Outcome run_cli(const QStringList& arguments, const QString& workdir) {
+    return run_cli_from(QStringList{QStringLiteral("--workdir"), workdir} + arguments, workdir);
+}
+
+// The test's environment with the per-user configuration folder inside the sandbox.
+QProcessEnvironment environment_with_config(const test::TestSandbox& sandbox) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("config")));
+    return environment;
+}
+
+// "name:reason" for every file line of JSON output, sorted.
+QStringList reasons_of(const QList<QJsonObject>& lines) {
+    QStringList reasons;
+    for (const QJsonObject& line : lines) {
+        if (line.contains(QStringLiteral("source"))) {
+            reasons << QFileInfo(line.value(QStringLiteral("source")).toString()).fileName() + QLatin1Char(':') +
+                           line.value(QStringLiteral("reason")).toString();
+        }
+    }
+    reasons.sort();
+    return reasons;
 }
 
 // path -> SHA-256 of the bytes ("<dir>" for a folder), everything below `root`. SQLite's
@@ -109,6 +140,10 @@ QStringList rows_of(const QString& db_path) {
     return rows;
 }
 
+int operation_rows(const QString& db_path) {
+    return static_cast<int>(rows_of(db_path).filter(QRegularExpression(QStringLiteral("^file_operations\\|"))).size());
+}
+
 QByteArray bytes_of(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -147,6 +182,17 @@ private Q_SLOTS:
     void controls_from_settings_and_options_data();
     void controls_from_settings_and_options();
     void watch_follows_subfolders_and_auto_organize();
+    void home_is_the_user_config_folder();
+    void paths_are_relative_to_the_starting_folder();
+    void entries_left_alone_on_purpose_data();
+    void entries_left_alone_on_purpose();
+    void damaged_store_is_reported_data();
+    void damaged_store_is_reported();
+    void output_folder_from_the_settings_file();
+    void refused_settings_file_is_refused_whole();
+    void rules_file_that_cannot_be_loaded_stops_the_run_data();
+    void rules_file_that_cannot_be_loaded_stops_the_run();
+    void unknown_names_go_by_content_type();
     void hostile_files_organized_by_extension_quietly();
 };
 
@@ -291,9 +337,10 @@ void TestCli::json_lines_carry_the_keys() {
     }
     QCOMPARE(seen, (QMap<QString, int>{{"rule", 1}, {"classifier", 1}, {"duplicate", 1}, {"too_large", 1}}));
     const QJsonObject summary = lines.last().value(QStringLiteral("summary")).toObject();
-    QCOMPARE(summary.size(), 11);
-    for (const char* reason : {"rule", "content", "classifier", "duplicate", "too_large", "in_progress", "empty",
-                               "filtered", "missing", "taken", "error"}) {
+    QCOMPARE(summary.size(), 15);
+    for (const char* reason :
+         {"rule", "content", "classifier", "duplicate", "too_large", "in_progress", "empty", "filtered", "symlink",
+          "invalid_name", "hidden", "left_by_rule", "missing", "taken", "error"}) {
         QVERIFY2(summary.contains(QLatin1String(reason)), reason);
         QCOMPARE(summary.value(QLatin1String(reason)).toInt(-1), seen.value(QLatin1String(reason)));
     }
@@ -310,7 +357,13 @@ void TestCli::exit_statuses_data() {
     QTest::newRow("undo of an unknown id") << QStringList{"undo", "999"} << 1 << "Operation 999 not found";
     QTest::newRow("unknown option") << QStringList{"organize", "@watch", "--bogus"} << 2 << "unknown option --bogus";
     QTest::newRow("missing folder argument") << QStringList{"organize"} << 2 << "missing folder";
-    QTest::newRow("folder does not exist") << QStringList{"watch", "/nonexistent/folder"} << 2 << "folder not found";
+    QTest::newRow("folder does not exist") << QStringList{"watch", "/nonexistent/folder"} << 1 << "folder not found";
+    QTest::newRow("file to test does not exist")
+        << QStringList{"rules", "test", "/nonexistent/file.txt"} << 1 << "file not found";
+    QTest::newRow("output is the folder itself")
+        << QStringList{"organize", "@watch", "--output", "@watch"} << 2 << "is the folder to organize or holds it";
+    QTest::newRow("output holds the folder")
+        << QStringList{"organize", "@watch", "--output", "@watch/.."} << 2 << "is the folder to organize or holds it";
     QTest::newRow("unknown command") << QStringList{"tidy"} << 2 << "unknown command tidy";
     QTest::newRow("size out of range") << QStringList{"organize", "@watch", "--max-size", "0"} << 2 << "--max-size";
     QTest::newRow("quiet seconds out of range")
@@ -325,6 +378,17 @@ void TestCli::exit_statuses_data() {
     QTest::newRow("rules list --help") << QStringList{"rules", "list", "--help"} << 0 << "";
     QTest::newRow("rules test --help") << QStringList{"rules", "test", "--help"} << 0 << "";
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "";
+    for (const char* command : {"organize", "watch", "history", "undo", "stats"}) {
+        QTest::addRow("%s -h", command) << QStringList{QString::fromLatin1(command), "-h"} << 0 << "";
+        QTest::addRow("%s --version", command) << QStringList{QString::fromLatin1(command), "--version"} << 0 << "";
+        QTest::addRow("%s -V", command) << QStringList{QString::fromLatin1(command), "-V"} << 0 << "";
+    }
+    QTest::newRow("rules test -h") << QStringList{"rules", "test", "-h"} << 0 << "";
+    QTest::newRow("rules -V") << QStringList{"rules", "-V"} << 0 << "";
+    QTest::newRow("rules test -V") << QStringList{"rules", "test", "-V"} << 0 << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "";
+    QTest::newRow("-V") << QStringList{"-V"} << 0 << "";
 }
 
 void TestCli::exit_statuses() {
@@ -336,8 +400,8 @@ void TestCli::exit_statuses() {
     sandbox.write_file(QStringLiteral("watch/server.log"), "boot");
     QStringList args;
     for (const QString& argument : arguments) {
-        if (argument == QLatin1String("@watch")) {
-            args << watch;
+        if (argument.startsWith(QLatin1String("@watch"))) {
+            args << watch + argument.mid(6);
         } else if (argument.startsWith(QLatin1String("@rules:"))) {
             sandbox.write_file(QStringLiteral("work/organization_rules.json"),
                                QStringLiteral("[{\"id\": 1, \"name\": \"Logs\", \"pattern\": \"*.log\", "
@@ -356,8 +420,18 @@ void TestCli::exit_statuses() {
         QVERIFY(outcome.out.isEmpty());
     }
     QVERIFY2(outcome.err.contains(stderr_part.toUtf8()), outcome.err.constData());
-    if (args.contains(QStringLiteral("--help"))) {
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         QVERIFY(outcome.out.startsWith("Usage: ordivane-cli"));
+        // A command's own text, or the general one only when no command was named.
+        const bool general = args.first().startsWith(QLatin1Char('-'));
+        QCOMPARE(outcome.out.contains("Commands:"), general);
+        if (!general) {
+            QVERIFY2(outcome.out.startsWith("Usage: ordivane-cli " + args.first().toUtf8()), outcome.out.constData());
+        }
+    }
+    if (args.contains(QStringLiteral("--version")) || args.contains(QStringLiteral("-V"))) {
+        QCOMPARE(outcome.out, QByteArray("ordivane-cli 1.0.2\n"));
+        QVERIFY(!QFileInfo::exists(watch + QStringLiteral("/Organized")));
     }
     if (status == 1 && args.first() == QLatin1String("organize")) {
         QVERIFY(QFileInfo::exists(watch + QStringLiteral("/server.log"))); // a failed file stays
@@ -372,14 +446,16 @@ void TestCli::sigterm_during_watch_leaves_every_file_whole() {
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     QProcess process;
     process.setWorkingDirectory(sandbox.work_dir());
-    process.start(QStringLiteral(ORDIVANE_CLI_PATH), {QStringLiteral("watch"), watch, QStringLiteral("--json")});
+    process.start(QStringLiteral(ORDIVANE_CLI_PATH), {QStringLiteral("--workdir"), sandbox.work_dir(),
+                                                      QStringLiteral("watch"), watch, QStringLiteral("--json")});
     QVERIFY(process.waitForStarted());
     // The first file proves events arrive.
     QTRY_VERIFY_WITH_TIMEOUT(logged(sandbox, QStringLiteral("Started monitoring ") + watch), 30000);
     const QByteArray first = QByteArray(300000, 'f');
     sandbox.write_file(QStringLiteral("watch/first.dat"), first);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(watch + QStringLiteral("/Organized/Other/first.dat")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/first.dat")), 30000);
 
+    // Plain text with a name the extension table does not know: filed by content type.
     QMap<QString, QByteArray> contents;
     for (int i = 0; i < 40; ++i) {
         const QString name = QStringLiteral("file_%1.dat").arg(i);
@@ -387,7 +463,7 @@ void TestCli::sigterm_during_watch_leaves_every_file_whole() {
         sandbox.write_file(QStringLiteral("watch/") + name, contents.value(name));
     }
     // Some of the burst is taken, the rest not yet: stop in the middle.
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(watch + QStringLiteral("/Organized/Other")).count() > 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(watch + QStringLiteral("/Organized/Documents")).count() > 3, 30000);
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -396,7 +472,7 @@ void TestCli::sigterm_during_watch_leaves_every_file_whole() {
     contents.insert(QStringLiteral("first.dat"), first);
     for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
         const QString at_source = watch + QLatin1Char('/') + it.key();
-        const QString at_destination = watch + QStringLiteral("/Organized/Other/") + it.key();
+        const QString at_destination = watch + QStringLiteral("/Organized/Documents/") + it.key();
         const bool source = QFileInfo::exists(at_source);
         const bool destination = QFileInfo::exists(at_destination);
         QVERIFY2(source != destination, qPrintable(it.key()));
@@ -654,7 +730,8 @@ void TestCli::watch_follows_subfolders_and_auto_organize() {
         QProcess process;
         process.setWorkingDirectory(sandbox.work_dir());
         process.start(QStringLiteral(ORDIVANE_CLI_PATH),
-                      {QStringLiteral("watch"), watch, QStringLiteral("--recursive"), QStringLiteral("--json")});
+                      {QStringLiteral("--workdir"), sandbox.work_dir(), QStringLiteral("watch"), watch,
+                       QStringLiteral("--recursive"), QStringLiteral("--json")});
         QVERIFY(process.waitForStarted());
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sandbox.data_home() + "/Ordivane").isDir() || !auto_organize, 10000);
@@ -676,6 +753,318 @@ void TestCli::watch_follows_subfolders_and_auto_organize() {
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/late.txt")), auto_organize);
     }
 #endif
+}
+
+// Without --workdir the command works in the per-user configuration folder the window from the
+// menu uses: its rules apply, and nothing is written into the folder the command started in.
+void TestCli::home_is_the_user_config_folder() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.write_file(QStringLiteral("watch/tax_2024.txt"), "numbers");
+    sandbox.write_file(QStringLiteral("config/Ordivane/organization_rules.json"),
+                       R"([{"id": 1, "name": "Tax", "pattern": "tax_*", "target_folder": "Tax"}])");
+    sandbox.write_file(QStringLiteral("config/Ordivane/config.json"), R"({"max_file_size_mb": 1})");
+    // A rules file in the starting folder is not the window's.
+    sandbox.write_file(QStringLiteral("work/organization_rules.json"),
+                       R"([{"id": 1, "name": "Here", "pattern": "*", "target_folder": "Here"}])");
+    const QProcessEnvironment environment = environment_with_config(sandbox);
+
+    const Outcome listed = run_cli_from({QStringLiteral("rules"), QStringLiteral("list"), QStringLiteral("--json")},
+                                        sandbox.work_dir(), environment);
+    QCOMPARE(listed.status, 0);
+    const QList<QJsonObject> rules = json_lines(listed.out);
+    QCOMPARE(rules.size(), 1);
+    QCOMPARE(rules.first().value(QStringLiteral("name")).toString(), QStringLiteral("Tax"));
+
+    const Outcome organized =
+        run_cli_from({QStringLiteral("organize"), QStringLiteral("../watch")}, sandbox.work_dir(), environment);
+    QVERIFY2(organized.status == 0, organized.err.constData());
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Tax/tax_2024.txt")));
+    QCOMPARE(QDir(sandbox.work_dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"organization_rules.json"});
+
+    // The folder is made when it is missing: a first use before the window ever ran.
+    QVERIFY(QDir(sandbox.path(QStringLiteral("config/Ordivane"))).removeRecursively());
+    const Outcome fresh = run_cli_from({QStringLiteral("rules"), QStringLiteral("list"), QStringLiteral("--json")},
+                                       sandbox.work_dir(), environment);
+    QCOMPARE(fresh.status, 0);
+    QCOMPARE(json_lines(fresh.out).size(), 6); // the defaults, read without writing a file
+}
+
+// --workdir names where the rules and settings live; paths typed on the command line still mean
+// what they mean where the command was started.
+void TestCli::paths_are_relative_to_the_starting_folder() {
+    test::TestSandbox sandbox;
+    sandbox.make_dir(QStringLiteral("elsewhere"));
+    sandbox.make_dir(QStringLiteral("s"));
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("rgb.png")), sandbox.path(QStringLiteral("s/x.png"))));
+    const Outcome tested =
+        run_cli_from({QStringLiteral("--workdir"), QStringLiteral("elsewhere"), QStringLiteral("rules"),
+                      QStringLiteral("test"), QStringLiteral("s/x.png"), QStringLiteral("--json")},
+                     sandbox.root());
+    QVERIFY2(tested.status == 0, tested.err.constData());
+    const QJsonObject plan = json_lines(tested.out).value(0);
+    QCOMPARE(plan.value(QStringLiteral("source")).toString(), sandbox.path(QStringLiteral("s/x.png")));
+    QCOMPARE(plan.value(QStringLiteral("category")).toString(), QStringLiteral("Images"));
+
+    sandbox.write_file(QStringLiteral("w/a.txt"), "a");
+    const Outcome organized = run_cli_from({QStringLiteral("--workdir"), QStringLiteral("elsewhere"),
+                                            QStringLiteral("organize"), QStringLiteral("w"), QStringLiteral("--output"),
+                                            QStringLiteral("out"), QStringLiteral("--backup"), QStringLiteral("bk")},
+                                           sandbox.root());
+    QVERIFY2(organized.status == 0, organized.err.constData());
+    QVERIFY(QFileInfo::exists(sandbox.path(QStringLiteral("out/Documents/a.txt"))));
+    QCOMPARE(QDir(sandbox.path(QStringLiteral("bk"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    // The rules file was made in the working directory, not where the command started.
+    QVERIFY(QFileInfo::exists(sandbox.path(QStringLiteral("elsewhere/organization_rules.json"))));
+    QVERIFY(!QFileInfo::exists(sandbox.path(QStringLiteral("organization_rules.json"))));
+}
+
+void TestCli::entries_left_alone_on_purpose_data() {
+    QTest::addColumn<QByteArray>("settings"); // config.json; empty: none
+    QTest::addColumn<QStringList>("reasons");
+    QTest::addColumn<QStringList>("stay");  // below the watch folder, still there after the run
+    QTest::addColumn<QStringList>("moved"); // below Organized
+    QTest::newRow("hidden files left alone")
+        << QByteArray() << QStringList{".hidden.txt:hidden", "link.txt:symlink", "plain.txt:classifier"}
+        << QStringList{".hidden.txt", "link.txt", ".cache/inside.txt", "sub/.dot.txt"}
+        << QStringList{"Documents/plain.txt"};
+    QTest::newRow("hidden files included")
+        << QByteArray(R"({"include_hidden": true})")
+        << QStringList{".hidden.txt:classifier", "link.txt:symlink", "plain.txt:classifier"}
+        << QStringList{"link.txt", ".cache/inside.txt", "sub/.dot.txt"}
+        << QStringList{"Documents/.hidden.txt", "Documents/plain.txt"};
+    QTest::newRow("recursive: hidden folders not entered")
+        << QByteArray(R"({"recursive": true})")
+        << QStringList{".dot.txt:hidden", ".hidden.txt:hidden", "link.txt:symlink", "plain.txt:classifier"}
+        << QStringList{".hidden.txt", "link.txt", ".cache/inside.txt", "sub/.dot.txt"}
+        << QStringList{"Documents/plain.txt"};
+    QTest::newRow("recursive with hidden files")
+        << QByteArray(R"({"recursive": true, "include_hidden": true})")
+        << QStringList{".dot.txt:classifier", ".hidden.txt:classifier", "inside.txt:classifier", "link.txt:symlink",
+                       "plain.txt:classifier"}
+        << QStringList{"link.txt"}
+        << QStringList{"Documents/.dot.txt", "Documents/.hidden.txt", "Documents/inside.txt", "Documents/plain.txt"};
+}
+
+// Left alone on purpose: the run ends well, each file is reported with its reason, nothing of it
+// is recorded, and a second run says the same without adding a row.
+void TestCli::entries_left_alone_on_purpose() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, reasons);
+    QFETCH(QStringList, stay);
+    QFETCH(QStringList, moved);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    if (!settings.isEmpty()) {
+        sandbox.write_file(QStringLiteral("work/config.json"), settings);
+    }
+    sandbox.write_file(QStringLiteral("watch/plain.txt"), "plain");
+    sandbox.write_file(QStringLiteral("watch/.hidden.txt"), "hidden");
+    sandbox.write_file(QStringLiteral("watch/.cache/inside.txt"), "inside");
+    sandbox.write_file(QStringLiteral("watch/sub/.dot.txt"), "dot");
+    const QString target = sandbox.write_file(QStringLiteral("target.txt"), "target");
+    QVERIFY(QFile::link(target, watch + QStringLiteral("/link.txt")));
+    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+
+    const Outcome first = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json")}, sandbox.work_dir());
+    QVERIFY2(first.status == 0, first.err.constData());
+    const QList<QJsonObject> lines = json_lines(first.out);
+    QCOMPARE(reasons_of(lines), reasons);
+    const QJsonObject summary = lines.last().value(QStringLiteral("summary")).toObject();
+    QCOMPARE(summary.value(QStringLiteral("symlink")).toInt(), 1);
+    QCOMPARE(summary.value(QStringLiteral("hidden")).toInt(),
+             static_cast<int>(reasons.filter(QStringLiteral(":hidden")).size()));
+    QCOMPARE(summary.value(QStringLiteral("error")).toInt(), 0);
+    for (const QJsonObject& line : lines) {
+        if (line.value(QStringLiteral("reason")) == QStringLiteral("symlink")) {
+            QCOMPARE(line.value(QStringLiteral("message")).toString(), QStringLiteral("Symbolic link left in place"));
+        } else if (line.value(QStringLiteral("reason")) == QStringLiteral("hidden")) {
+            QCOMPARE(line.value(QStringLiteral("message")).toString(), QStringLiteral("Hidden file left in place"));
+        }
+    }
+    for (const QString& path : stay) {
+        QVERIFY2(QFileInfo(watch + QLatin1Char('/') + path).isFile(), qPrintable(path));
+    }
+    for (const QString& path : moved) {
+        QVERIFY2(QFileInfo(watch + QStringLiteral("/Organized/") + path).isFile(), qPrintable(path));
+    }
+    QVERIFY(QFileInfo(watch + QStringLiteral("/link.txt")).isSymLink());
+    QCOMPARE(bytes_of(target), QByteArray("target"));
+    const int rows = operation_rows(db_path);
+    QCOMPARE(rows, static_cast<int>(moved.size()));
+
+    const Outcome second = run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir());
+    QVERIFY2(second.status == 0, second.err.constData());
+    QVERIFY2(second.out.contains("link.txt stays (symbolic link)"), second.out.constData());
+    QCOMPARE(operation_rows(db_path), rows);
+}
+
+void TestCli::damaged_store_is_reported_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("sentence");
+    for (const char* command : {"history", "stats"}) {
+        QTest::addRow("%s: not a database", command)
+            << QString::fromLatin1(command) << QStringLiteral("garbage") << QStringLiteral("is damaged");
+        QTest::addRow("%s: torn pages", command)
+            << QString::fromLatin1(command) << QStringLiteral("torn") << QStringLiteral("is damaged");
+        QTest::addRow("%s: unreadable", command)
+            << QString::fromLatin1(command) << QStringLiteral("unreadable") << QStringLiteral("cannot be read");
+    }
+}
+
+// A store that cannot be read must not answer "nothing recorded".
+void TestCli::damaged_store_is_reported() {
+    QFETCH(QString, command);
+    QFETCH(QString, damage);
+    QFETCH(QString, sentence);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    for (int i = 0; i < 40; ++i) {
+        sandbox.write_file(QStringLiteral("watch/file_%1.txt").arg(i), QByteArray::number(i).repeated(300));
+    }
+    QCOMPARE(run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir()).status, 0);
+    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+    QCOMPARE(run_cli({command}, sandbox.work_dir()).status, 0);
+    QFile::remove(db_path + QStringLiteral("-wal"));
+    QFile::remove(db_path + QStringLiteral("-shm"));
+    QFile file(db_path);
+    if (damage == u"garbage") {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("this is no database at all").repeated(200));
+    } else if (damage == u"torn") {
+        // The header stays, every page after the first is overwritten.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 8192);
+        file.seek(4096);
+        file.write(QByteArray(static_cast<int>(file.size() - 4096), '\x5a'));
+    } else {
+        QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+        if (QFile(db_path).open(QIODevice::ReadOnly)) {
+            QSKIP("this account can read any file");
+        }
+    }
+    file.close();
+
+    const Outcome outcome = run_cli({command}, sandbox.work_dir());
+    QFile(db_path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(outcome.status, 1);
+    QVERIFY(outcome.out.isEmpty());
+    const QString expected = QStringLiteral("ordivane-cli: The database file %1 %2").arg(db_path, sentence);
+    QVERIFY2(QString::fromUtf8(outcome.err).contains(expected), outcome.err.constData());
+}
+
+void TestCli::output_folder_from_the_settings_file() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.write_file(QStringLiteral("watch/a.txt"), "a");
+    sandbox.write_file(QStringLiteral("watch/b.txt"), "b");
+    sandbox.write_file(
+        QStringLiteral("work/config.json"),
+        QStringLiteral(R"({"output_folder": "%1"})").arg(sandbox.path(QStringLiteral("sorted"))).toUtf8());
+    const Outcome outcome = run_cli(
+        {QStringLiteral("organize"), watch, QStringLiteral("--types"), QStringLiteral("a*")}, sandbox.work_dir());
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    QVERIFY(QFileInfo::exists(sandbox.path(QStringLiteral("sorted/Documents/a.txt"))));
+    QVERIFY(!QFileInfo::exists(watch + QStringLiteral("/Organized")));
+    // --output still wins over it.
+    const Outcome overridden =
+        run_cli({QStringLiteral("organize"), watch, QStringLiteral("--output"), sandbox.path(QStringLiteral("given"))},
+                sandbox.work_dir());
+    QVERIFY2(overridden.status == 0, overridden.err.constData());
+    QVERIFY(QFileInfo::exists(sandbox.path(QStringLiteral("given/Documents/b.txt"))));
+
+    // An output folder in the settings file that holds the folder is refused there too.
+    sandbox.write_file(QStringLiteral("work/config.json"),
+                       QStringLiteral(R"({"output_folder": "%1"})").arg(sandbox.root()).toUtf8());
+    sandbox.write_file(QStringLiteral("watch/c.txt"), "c");
+    const Outcome refused = run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir());
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains("is the folder to organize or holds it (output_folder in config.json)"),
+             refused.err.constData());
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/c.txt")));
+}
+
+// One value of the wrong type refuses the file whole: a key before it does not apply either.
+void TestCli::refused_settings_file_is_refused_whole() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.write_file(QStringLiteral("watch/sub/c.txt"), "c");
+    sandbox.write_file(QStringLiteral("watch/a.txt"), "a");
+    sandbox.write_file(QStringLiteral("work/config.json"), R"({"recursive": true, "max_file_size_mb": "big"})");
+    const Outcome outcome = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json")}, sandbox.work_dir());
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    QVERIFY2(outcome.err.contains("ordivane-cli: settings ignored: " + sandbox.work_dir().toUtf8() + "/config.json"),
+             outcome.err.constData());
+    QCOMPARE(reasons_of(json_lines(outcome.out)), QStringList{"a.txt:classifier"});
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/sub/c.txt")));
+}
+
+void TestCli::rules_file_that_cannot_be_loaded_stops_the_run_data() {
+    QTest::addColumn<QByteArray>("rules"); // the rules file's bytes
+    QTest::addColumn<QString>("error_part");
+    QTest::newRow("one malformed rule")
+        << QByteArray(R"([{"id": 1, "name": "Logs", "pattern": "*.log", "target_folder": "Logs"},
+                          {"id": 2, "name": 7, "pattern": "*.txt", "target_folder": "Text"}])")
+        << QStringLiteral("name");
+    QTest::newRow("not JSON") << QByteArray("[{\"id\": 1,") << QStringLiteral("parse error");
+    QTest::newRow("not a list") << QByteArray(R"({"rules": []})") << QStringLiteral("not a list");
+}
+
+// Without its rules a run would file everything by extension: it does not start, the rules file
+// stays as it is, and --no-rules runs without them.
+void TestCli::rules_file_that_cannot_be_loaded_stops_the_run() {
+    QFETCH(QByteArray, rules);
+    QFETCH(QString, error_part);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.write_file(QStringLiteral("watch/server.log"), "boot");
+    const QString rules_path = sandbox.write_file(QStringLiteral("work/organization_rules.json"), rules);
+    const QString sentence = QStringLiteral("ordivane-cli: The rules file %1 cannot be loaded: ").arg(rules_path);
+
+    for (const QStringList& command :
+         {QStringList{QStringLiteral("organize"), watch}, QStringList{QStringLiteral("organize"), watch, "--dry-run"},
+          QStringList{QStringLiteral("watch"), watch}, QStringList{QStringLiteral("rules"), QStringLiteral("list")},
+          QStringList{QStringLiteral("rules"), QStringLiteral("test"), watch + QStringLiteral("/server.log")}}) {
+        const Outcome outcome = run_cli(command, sandbox.work_dir());
+        QCOMPARE(outcome.status, 1);
+        const QString err = QString::fromUtf8(outcome.err);
+        QVERIFY2(err.contains(sentence) && err.contains(error_part), outcome.err.constData());
+        QVERIFY(outcome.out.isEmpty());
+        QVERIFY(QFileInfo::exists(watch + QStringLiteral("/server.log")));
+        QVERIFY(!QFileInfo::exists(watch + QStringLiteral("/Organized")));
+        QCOMPARE(bytes_of(rules_path), rules);
+    }
+    const Outcome without =
+        run_cli({QStringLiteral("organize"), watch, QStringLiteral("--no-rules")}, sandbox.work_dir());
+    QVERIFY2(without.status == 0, without.err.constData());
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/server.log")));
+    QCOMPARE(bytes_of(rules_path), rules);
+    QCOMPARE(QDir(sandbox.work_dir()).entryList(QDir::Files), QStringList{"organization_rules.json"});
+}
+
+// Names the extension table does not know go by what the file holds; a known extension keeps its
+// category whatever the bytes.
+void TestCli::unknown_names_go_by_content_type() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("rgb.png")), watch + QStringLiteral("/picture")));
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("one_page.pdf")), watch + QStringLiteral("/scan.q7z")));
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("tagged.mp3")), watch + QStringLiteral("/track")));
+    QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("gray.png")), watch + QStringLiteral("/looks_like.txt")));
+    sandbox.write_file(QStringLiteral("watch/blob.q7z"), QByteArray::fromHex("0001fffe8d9a00c3").repeated(50));
+    const Outcome outcome = run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir());
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    const QString out = QString::fromUtf8(outcome.out);
+    const QString organized = watch + QStringLiteral("/Organized/");
+    for (const auto& [name, category, how] :
+         {std::tuple{"picture", "Images", "content type"}, std::tuple{"scan.q7z", "Documents", "content type"},
+          std::tuple{"track", "Audio", "content type"}, std::tuple{"looks_like.txt", "Documents", "extension"},
+          std::tuple{"blob.q7z", "Other", "extension"}}) {
+        const QString line = QStringLiteral("%1 -> %2%3/%1 (classifier, by %4)")
+                                 .arg(QLatin1String(name), organized, QLatin1String(category), QLatin1String(how));
+        QVERIFY2(out.contains(line), qPrintable(line + QStringLiteral("\n") + out));
+    }
 }
 
 // Files built to exhaust the analysis (a PDF page inflating to 1.5 GiB, an MP3 of two million ID3

@@ -4,6 +4,9 @@
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
 
+#include <QMimeDatabase>
+#include <QMimeType>
+
 namespace ordivane {
 
 namespace {
@@ -49,6 +52,40 @@ const std::vector<CategoryEntry>& FileClassifier::keyword_categories() {
     return table;
 }
 
+const std::vector<CategoryEntry>& FileClassifier::content_type_categories() {
+    // A row's term ending in "/" takes the whole family ("image/" is every image type). Scripts
+    // count as executables in the database, so code comes first.
+    static const std::vector<CategoryEntry> table = make_table({
+        {"Spreadsheets",
+         {"application/vnd.oasis.opendocument.spreadsheet", "application/vnd.ms-excel",
+          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "text/csv"}},
+        {"Presentations",
+         {"application/vnd.oasis.opendocument.presentation", "application/vnd.ms-powerpoint",
+          "application/vnd.openxmlformats-officedocument.presentationml.presentation"}},
+        {"Documents",
+         {"application/pdf", "application/vnd.oasis.opendocument.text", "application/msword",
+          "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "application/rtf",
+          "application/epub+zip", "application/postscript"}},
+        {"Archives",
+         {"application/zip", "application/x-tar", "application/gzip", "application/x-bzip", "application/x-bzip2",
+          "application/x-7z-compressed", "application/vnd.rar", "application/x-xz", "application/zstd",
+          "application/x-compressed-tar"}},
+        {"Images", {"image/"}},
+        {"Audio", {"audio/"}},
+        {"Videos", {"video/"}},
+        {"Code",
+         {"text/x-python", "text/x-python3", "text/x-csrc", "text/x-chdr", "text/x-c++src", "text/x-c++hdr",
+          "text/x-java", "application/javascript", "text/javascript", "text/html", "text/css", "application/x-php",
+          "application/x-shellscript", "application/x-perl", "text/x-go", "text/rust"}},
+        {"Executables",
+         {"application/x-executable", "application/x-pie-executable", "application/x-sharedlib",
+          "application/x-msdownload", "application/x-ms-dos-executable", "application/vnd.debian.binary-package",
+          "application/x-rpm", "application/x-apple-diskimage"}},
+        {"Documents", {"text/plain"}},
+    });
+    return table;
+}
+
 const QString& FileClassifier::fallback_category() {
     static const QString other = QStringLiteral("Other");
     return other;
@@ -71,6 +108,25 @@ std::optional<QString> FileClassifier::classify_by_name(const QString& file_path
     for (const CategoryEntry& entry : keyword_categories()) {
         for (const QString& keyword : entry.terms) {
             if (name.contains(keyword)) {
+                return entry.category;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FileClassifier::classify_by_content_type(const QString& file_path) const {
+    const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(file_path, QMimeDatabase::MatchDefault);
+    if (!type.isValid() || type.isDefault()) {
+        return std::nullopt;
+    }
+    for (const CategoryEntry& entry : content_type_categories()) {
+        for (const QString& term : entry.terms) {
+            const bool family = term.endsWith(QLatin1Char('/'));
+            if (family ? type.name().startsWith(term) : type.inherits(term)) {
+                app_logger().info("Classified '{}' as {} by content type {}", to_std(file_name_of(file_path)),
+                                  to_std(entry.category), to_std(type.name()));
                 return entry.category;
             }
         }

@@ -61,6 +61,8 @@ bool platform_is_enabled() {
     return QSettings(RUN_KEY, QSettings::NativeFormat).contains(RUN_VALUE);
 }
 
+// TryExec names the program itself: once a removed package took it away, the session skips the
+// entry instead of failing to start it at every login.
 bool platform_set_enabled(bool enabled, const QString& program, QString& error) {
     QSettings run(RUN_KEY, QSettings::NativeFormat);
     if (enabled) {
@@ -166,9 +168,10 @@ bool platform_set_enabled(bool enabled, const QString& program, QString& error) 
                                          "Comment=Keep a folder tidy by moving its files into category folders\n"
                                          "Icon=%1\n"
                                          "Exec=%2\n"
+                                         "TryExec=%3\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(QLatin1String(ENTRY_ID), desktop_exec_line(command));
+                              .arg(QLatin1String(ENTRY_ID), desktop_exec_line(command), program);
     return write_whole(platform_location(), entry.toUtf8(), error);
 }
 

@@ -628,8 +628,50 @@ Database::Database(ReadOnly, const QString& db_path, const Clock& clock)
     if (!QFileInfo(db_path).isFile())
         throw std::runtime_error("No database at " + utf8(db_path));
     // Reading the schema proves the file is a database before anyone relies on it.
-    with_connection(*connections_, Access::read,
-                    [](StoreConnection& c) { c.db().exec("SELECT count(*) FROM file_operations"); });
+    try {
+        with_connection(*connections_, Access::read,
+                        [](StoreConnection& c) { c.db().exec("SELECT count(*) FROM file_operations"); });
+    } catch (const SQLite::Exception& error) {
+        const int code = error.getErrorCode() & 0xff;
+        throw StoreOpenError(
+            db_path, fmt::format("The database file {} {}: {}", utf8(db_path),
+                                 code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? "is damaged" : "cannot be read",
+                                 error.what()));
+    } catch (const std::exception& error) {
+        throw StoreOpenError(db_path,
+                             fmt::format("The database file {} cannot be read: {}", utf8(db_path), error.what()));
+    }
+}
+
+QString Database::check_readable() const {
+    const QString file = db_path();
+    try {
+        const std::unique_ptr<SQLite::Database> db = open_connection(db_path_);
+        SQLite::Statement check(*db, "PRAGMA quick_check");
+        QString problem;
+        bool ok = false;
+        while (check.executeStep()) {
+            const QString line = QString::fromStdString(check.getColumn(0).getString());
+            if (line == QLatin1String("ok")) {
+                ok = true;
+            } else if (problem.isEmpty()) {
+                problem = line;
+            }
+        }
+        if (ok && problem.isEmpty()) {
+            return {};
+        }
+        return QStringLiteral("The database file %1 is damaged: %2")
+            .arg(file, problem.isEmpty() ? QStringLiteral("quick_check found problems") : problem);
+    } catch (const SQLite::Exception& error) {
+        const int code = error.getErrorCode() & 0xff;
+        const QString reason = QString::fromUtf8(error.what());
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB
+                   ? QStringLiteral("The database file %1 is damaged: %2").arg(file, reason)
+                   : QStringLiteral("The database file %1 cannot be read: %2").arg(file, reason);
+    } catch (const std::exception& error) {
+        return QStringLiteral("The database file %1 cannot be read: %2").arg(file, QString::fromUtf8(error.what()));
+    }
 }
 
 std::unique_ptr<Database> Database::open_read_only(const QString& db_path, const Clock& clock) {

@@ -212,7 +212,8 @@ public:
 
     // Opens an existing store for queries only: no folder, file, table or row is created or
     // written, and every recording operation fails (logged, neutral answer). Throws when the
-    // file does not exist or cannot be read as a database.
+    // file does not exist, and StoreOpenError with a sentence naming the file ("The database
+    // file ... cannot be read: ...") when it cannot be read as a database.
     static std::unique_ptr<Database> open_read_only(const QString& db_path,
                                                     const Clock& clock = SystemClock::instance());
 
@@ -225,6 +226,10 @@ public:
     // sentence naming the file and the reason, for the user ("The database file ... cannot be
     // written: attempt to write a readonly database").
     QString check_writable() const;
+    // Empty when every page of the store reads back sound (PRAGMA quick_check). Otherwise a
+    // sentence naming the file and the reason ("The database file ... is damaged: ...", "... cannot
+    // be read: ..."). Nothing is logged: the caller tells the user.
+    QString check_readable() const;
 
     // Creates (if absent) the tables and the four indexes. Throws on failure.
     void initialize_database();

@@ -24,8 +24,29 @@ QString skip_reason_text(SkipReason reason, double quiet_seconds) {
         return QStringLiteral("skipped: empty file");
     case SkipReason::recently_changed:
         return QStringLiteral("skipped: changed within the last %1 s").arg(QString::number(quiet_seconds, 'g', 6));
+    case SkipReason::symbolic_link:
+    case SkipReason::invalid_name:
+    case SkipReason::hidden:
+        return left_alone_message(decision_reason_of(reason));
     }
     return {};
+}
+
+DecisionReason decision_reason_of(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::empty:
+        return DecisionReason::empty;
+    case SkipReason::symbolic_link:
+        return DecisionReason::symlink;
+    case SkipReason::invalid_name:
+        return DecisionReason::invalid_name;
+    case SkipReason::hidden:
+        return DecisionReason::hidden;
+    case SkipReason::still_downloading:
+    case SkipReason::recently_changed:
+        break;
+    }
+    return DecisionReason::in_progress;
 }
 
 int BatchSelection::skipped_for(SkipReason reason) const {
@@ -41,6 +62,12 @@ BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig
     const auto now = clock.now();
     BatchSelection selection;
     for (const QString& path : candidates) {
+        if (const std::optional<DecisionReason> left = entry_left_alone(path, config.include_hidden)) {
+            selection.skipped.append({path, *left == DecisionReason::symlink        ? SkipReason::symbolic_link
+                                            : *left == DecisionReason::invalid_name ? SkipReason::invalid_name
+                                                                                    : SkipReason::hidden});
+            continue;
+        }
         if (is_still_downloading_at(path)) {
             selection.skipped.append({path, SkipReason::still_downloading});
             continue;

@@ -7,6 +7,7 @@
 // the feed and counts them in the summary; nothing skipped is touched.
 
 #include "app/core/common/clock.h"
+#include "app/core/organizer/decision.h"
 
 #include <QList>
 #include <QString>
@@ -23,11 +24,19 @@ enum class SkipReason {
     still_downloading,
     empty,
     recently_changed,
+    symbolic_link,
+    invalid_name,
+    hidden,
 };
 
 // The feed's words for a reason: "skipped: still downloading", "skipped: empty file",
-// "skipped: changed within the last {quiet} s" (the quiet period, as few digits as it needs).
+// "skipped: changed within the last {quiet} s" (the quiet period, as few digits as it needs);
+// for a link, an undecodable name and a hidden file the organizer's own words
+// (left_alone_message).
 QString skip_reason_text(SkipReason reason, double quiet_seconds);
+
+// The reason a file skipped for `reason` reports: in_progress, empty, symlink, invalid_name, hidden.
+DecisionReason decision_reason_of(SkipReason reason);
 
 struct SkippedFile {
     QString path;
@@ -42,7 +51,8 @@ struct BatchSelection {
 };
 
 // Splits `candidates` (files at the top of the watch folder) into those to organize and those
-// to leave. A file is judged in this order: still downloading (download_rule.h), empty, then
+// to leave. A file is judged in this order: a link, a name that is not valid UTF-8 or a hidden
+// name (entry_left_alone, with the configuration's include_hidden), still downloading (download_rule.h), empty, then
 // modified less than `config.quiet_seconds` before `clock`'s now (either way: a time in the
 // future is as suspicious). A file that vanished meanwhile stays in `files`; the organizer
 // reports it.

@@ -2,6 +2,7 @@
 #include "app/core/organizer/batch_selection.h"
 
 #include "app/core/common/safe_move.h"
+#include "app/core/organizer/decision.h"
 #include "app/core/platform/native_path.h"
 
 #include <QFile>
@@ -80,7 +81,9 @@ QStringList batch_candidates(const AppConfig& config) {
     for (const fs::recursive_directory_iterator end; it != end;) {
         const fs::directory_entry& entry = *it;
         std::error_code error;
-        if (entry.is_directory(error) && !entry.is_symlink(error) && excluded(entry.path())) {
+        // A hidden folder is some program's own (a repository, a cache) unless the user asks.
+        const bool hidden = !config.include_hidden && is_hidden_name(from_native(entry.path().filename()));
+        if (entry.is_directory(error) && !entry.is_symlink(error) && (excluded(entry.path()) || hidden)) {
             it.disable_recursion_pending();
         } else {
             take(entry);

@@ -13,7 +13,8 @@ namespace ordivane {
 // the directory lists them, without the entries named "Organized" or "Duplicates" and without
 // anything inside the output, duplicates or backup folders. With `recursive` the files of the
 // subfolders follow too, each folder's files right after it is met; links to folders are not
-// followed and the output, duplicates and backup folders are never entered. Throws
+// followed and the output, duplicates and backup folders are never entered, nor hidden folders
+// (a name starting with ".") unless the configuration includes hidden files. Throws
 // std::filesystem::filesystem_error when the watch folder cannot be listed (a subfolder that
 // cannot be listed is passed over).
 QStringList batch_candidates(const AppConfig& config);

@@ -73,10 +73,21 @@ AppConfig run_config(const Settings& settings) {
                       .backup_before_move = settings.backup_before_move,
                       .backup_folder = settings.backup_folder,
                       .recursive = settings.recursive,
+                      .include_hidden = settings.include_hidden,
                       .rules_engine = settings.rules_engine,
                       .content_analysis = settings.content_analysis,
                       .duplicate_action = settings.duplicate_action,
                       .keep_shortest_name = settings.keep_shortest_name});
+}
+
+std::optional<QString> output_folder_problem(const AppConfig& config) {
+    // Both are normalized: whole components compare, so "/w/Organized" never holds "/w/Organized 2".
+    const QString output = config.organized_folder;
+    const QString prefix = output.endsWith(QLatin1Char('/')) ? output : output + QLatin1Char('/');
+    if (config.watch_folder == output || config.watch_folder.startsWith(prefix)) {
+        return QStringLiteral("The output folder %1 is the folder to organize or holds it").arg(output);
+    }
+    return std::nullopt;
 }
 
 QString backup_folder_for_today(const AppConfig& config) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <stdexcept>
 
 namespace ordivane {
@@ -48,6 +49,9 @@ struct AppConfigFields {
     QString backup_folder;
     // Batches take files in subfolders too and the watch follows subfolders.
     bool recursive = false;
+    // Off: hidden files (a name starting with ".") are left in place and hidden folders are
+    // never entered.
+    bool include_hidden = false;
     // Off: no custom rule is consulted / the content analyzer is never called.
     bool rules_engine = true;
     bool content_analysis = true;
@@ -72,6 +76,11 @@ struct AppConfig : AppConfigFields {
 // watch folder, the duplicates folder is always "Duplicates" inside it. Throws
 // ConfigValidationError as AppConfig does.
 AppConfig run_config(const Settings& settings);
+
+// Why `config`'s output folder cannot take a run's files, or nothing: it is the watch folder
+// itself or one of the folders holding it, so every file would already lie inside it and the
+// run would take none ("The output folder /w is the folder to organize or holds it").
+std::optional<QString> output_folder_problem(const AppConfig& config);
 
 // The folder of today's backups: the backup folder joined with the local date (YYYY-MM-DD).
 QString backup_folder_for_today(const AppConfig& config);

@@ -11,6 +11,7 @@
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/rules_engine/rename_template.h"
 #include "app/core/rules_engine/rules_engine.h"
 
 #include <QDir>
@@ -41,18 +42,44 @@ qint64 size_of(const QString& path) {
 
 // Why the entry at `path` is left where it is, or nothing. A symbolic link stays: moved, a relative
 // one would dangle, and its target is not in the watch folder's care. A text naming a file whose
-// name is not valid UTF-8 could mean either of two files, so neither is touched.
-std::optional<QString> reason_to_leave(const QString& path, const QFileInfo& info) {
+// name is not valid UTF-8 could mean either of two files, so neither is touched. A hidden file is
+// some program's own (a lock, a partial download, a folder's settings) unless the user asks.
+std::optional<DecisionReason> reason_to_leave(const QString& path, const QFileInfo& info, bool include_hidden) {
     if (info.isSymLink()) {
-        return QStringLiteral("Symbolic link left in place");
+        return DecisionReason::symlink;
     }
     if (platform::has_undecodable_twin(path)) {
-        return QStringLiteral("File name is not valid UTF-8; left in place");
+        return DecisionReason::invalid_name;
+    }
+    if (!include_hidden && is_hidden_name(decided_name_of(path))) {
+        return DecisionReason::hidden;
     }
     return std::nullopt;
 }
 
 } // namespace
+
+bool is_hidden_name(const QString& name) {
+    return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+std::optional<DecisionReason> entry_left_alone(const QString& path, bool include_hidden) {
+    return reason_to_leave(path, QFileInfo(path), include_hidden);
+}
+
+QString left_alone_message(DecisionReason reason) {
+    switch (reason) {
+    case DecisionReason::symlink:
+        return QStringLiteral("Symbolic link left in place");
+    case DecisionReason::invalid_name:
+        return QStringLiteral("File name is not valid UTF-8; left in place");
+    case DecisionReason::hidden:
+        return QStringLiteral("Hidden file left in place");
+    default:
+        break;
+    }
+    return {};
+}
 
 QString decided_name_of(const QString& path) {
     QString trimmed = path;
@@ -104,14 +131,26 @@ QString filtered_message() {
     return QStringLiteral("Not in the file types filter");
 }
 
+// A name the tables do not know (no extension, or an unknown one) says nothing; its content type
+// often does. A file the tables place keeps their category.
+void FileDecider::classify_by_content_type(const QString& file_path, FileOutcome& decision) const {
+    if (decision.category != FileClassifier::fallback_category()) {
+        return;
+    }
+    if (const std::optional<QString> category = classifier_.classify_by_content_type(file_path)) {
+        decision.category = *category;
+        decision.classifier_step = ClassifierStep::content_type;
+    }
+}
+
 void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce,
                          FileOutcome& decision, std::optional<QString>& digest, const SizeCheck& may_repeat) const {
     const std::string name_text = decided_name_of(file_path).toStdString();
 
     const QFileInfo info(file_path);
-    if (const std::optional<QString> reason = reason_to_leave(file_path, info)) {
-        decision.reason = DecisionReason::error;
-        decision.message = *reason;
+    if (const std::optional<DecisionReason> reason = reason_to_leave(file_path, info, config_.include_hidden)) {
+        decision.reason = *reason;
+        decision.message = left_alone_message(*reason);
         return;
     }
     if (!info.exists() || !info.isFile()) {
@@ -182,10 +221,29 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
             }
         }
         const std::optional<Rule> rule = rules_engine_->first_match(file_path, analysis ? &*analysis : nullptr);
+        // Only moving is carried out yet: a rule asking to copy, rename or trash leaves the file
+        // rather than move what the user meant to keep in place.
+        if (rule && rule->action != RuleAction::move) {
+            decision.reason = DecisionReason::left_by_rule;
+            decision.rule_name = rule->name;
+            decision.message =
+                rule->action == RuleAction::leave
+                    ? QStringLiteral("Left in place by rule \"%1\"").arg(rule->name)
+                    : QStringLiteral("Rule \"%1\" asks to %2 the file, which is not carried out yet; left in place")
+                          .arg(rule->name, action_key(rule->action));
+            return;
+        }
         if (rule && !rule->target_folder.isEmpty()) {
             decision.reason = DecisionReason::rule;
             decision.category = rule->target_folder;
             decision.rule_name = rule->name;
+            if (!rule->rename_to.isEmpty()) {
+                // A template that gives no usable name throws: the file stays, with the reason.
+                RenameInputs inputs = rename_inputs_for(file_path);
+                inputs.category = rule->target_folder;
+                inputs.rule_name = rule->name;
+                decision.final_name = RenameTemplate(rule->rename_to).expand(inputs);
+            }
             if (announce) {
                 app_logger().info("Custom rule applied: {} -> {}", name_text, decision.category.toStdString());
             }
@@ -211,6 +269,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
             decision.reason = DecisionReason::classifier;
             decision.classifier_step =
                 classifier_.classify_by_name(file_path) ? ClassifierStep::keyword : ClassifierStep::extension;
+            classify_by_content_type(file_path, decision);
             return;
         } catch (const std::exception& error) {
             app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
@@ -222,6 +281,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     decision.classifier_step = config_.ai_classification && classifier_.classify_by_name(file_path)
                                    ? ClassifierStep::keyword
                                    : ClassifierStep::extension;
+    classify_by_content_type(file_path, decision);
     if (announce) {
         app_logger().debug("Standard classification: {} -> {}", name_text, decision.category.toStdString());
     }

@@ -23,6 +23,16 @@ class Database;
 class FileClassifier;
 class RulesEngine;
 
+// Whether an entry of this name is hidden: it starts with "." (and is not "." or "..").
+bool is_hidden_name(const QString& name);
+// Why the entry at `path` stays where it is whatever else holds for it: a symbolic link (symlink),
+// a name that is not valid UTF-8 (invalid_name), a hidden name while hidden files are not
+// included (hidden). Nothing for any other entry.
+std::optional<DecisionReason> entry_left_alone(const QString& path, bool include_hidden);
+// "Symbolic link left in place", "File name is not valid UTF-8; left in place", "Hidden file left
+// in place" for those three reasons; empty for the others.
+QString left_alone_message(DecisionReason reason);
+
 // The registry's answer for a digest: absent when the bytes are new, otherwise the place the
 // earlier file was recorded at (may be empty when the store does not know it).
 using DuplicateCheck = std::function<std::optional<QString>(const QString& digest, const QString& source, qint64 size)>;
@@ -49,6 +59,8 @@ public:
                 std::optional<QString>& digest, const SizeCheck& may_repeat = {}) const;
 
 private:
+    void classify_by_content_type(const QString& file_path, FileOutcome& decision) const;
+
     const AppConfig& config_;
     const FileClassifier& classifier_;
     const FileTypeFilter filter_;

@@ -25,6 +25,14 @@ QString reason_key(DecisionReason reason) {
         return QStringLiteral("empty");
     case DecisionReason::filtered:
         return QStringLiteral("filtered");
+    case DecisionReason::symlink:
+        return QStringLiteral("symlink");
+    case DecisionReason::invalid_name:
+        return QStringLiteral("invalid_name");
+    case DecisionReason::hidden:
+        return QStringLiteral("hidden");
+    case DecisionReason::left_by_rule:
+        return QStringLiteral("left_by_rule");
     case DecisionReason::missing:
         return QStringLiteral("missing");
     case DecisionReason::taken:
@@ -37,7 +45,9 @@ QString reason_key(DecisionReason reason) {
 
 bool left_alone_on_purpose(DecisionReason reason) {
     return reason == DecisionReason::too_large || reason == DecisionReason::in_progress ||
-           reason == DecisionReason::empty || reason == DecisionReason::filtered || reason == DecisionReason::taken;
+           reason == DecisionReason::empty || reason == DecisionReason::filtered || reason == DecisionReason::symlink ||
+           reason == DecisionReason::invalid_name || reason == DecisionReason::hidden ||
+           reason == DecisionReason::left_by_rule || reason == DecisionReason::taken;
 }
 
 QString FileOutcome::destination_folder() const {
@@ -62,8 +72,15 @@ QString reason_text(const FileOutcome& outcome) {
     case DecisionReason::content:
         return QStringLiteral("content analysis");
     case DecisionReason::classifier:
-        return outcome.classifier_step == ClassifierStep::keyword ? QStringLiteral("classifier, by keyword")
-                                                                  : QStringLiteral("classifier, by extension");
+        switch (outcome.classifier_step) {
+        case ClassifierStep::keyword:
+            return QStringLiteral("classifier, by keyword");
+        case ClassifierStep::content_type:
+            return QStringLiteral("classifier, by content type");
+        case ClassifierStep::extension:
+            break;
+        }
+        return QStringLiteral("classifier, by extension");
     case DecisionReason::duplicate:
         return outcome.duplicate_of.isEmpty() ? QStringLiteral("duplicate")
                                               : QStringLiteral("duplicate of %1").arg(outcome.duplicate_of);
@@ -75,6 +92,14 @@ QString reason_text(const FileOutcome& outcome) {
         return QStringLiteral("empty");
     case DecisionReason::filtered:
         return QStringLiteral("filtered out");
+    case DecisionReason::symlink:
+        return QStringLiteral("symbolic link");
+    case DecisionReason::invalid_name:
+        return QStringLiteral("name not valid UTF-8");
+    case DecisionReason::hidden:
+        return QStringLiteral("hidden");
+    case DecisionReason::left_by_rule:
+        return outcome.message;
     case DecisionReason::missing:
         return QStringLiteral("missing: ") + outcome.message;
     case DecisionReason::taken:

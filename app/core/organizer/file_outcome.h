@@ -12,7 +12,8 @@
 namespace ordivane {
 
 // Why a file goes where it goes, or why it stays. in_progress, empty and filtered are files
-// left alone on purpose by the batch selection and the watch.
+// left alone on purpose by the batch selection and the watch; left_by_rule by a rule that says
+// to leave the file, or asks for what this build does not carry out.
 enum class DecisionReason {
     rule,
     content,
@@ -22,6 +23,10 @@ enum class DecisionReason {
     in_progress,
     empty,
     filtered,
+    symlink,      // a symbolic link: moved, a relative one would dangle
+    invalid_name, // a name that is not valid UTF-8
+    hidden,       // a name starting with "." while hidden files are not included
+    left_by_rule,
     missing,
     taken, // another run took the file first: left to it, no failure
     error
@@ -33,15 +38,17 @@ QString reason_key(DecisionReason reason);
 bool left_alone_on_purpose(DecisionReason reason);
 
 // Which table of the classifier gave the category.
-enum class ClassifierStep { extension, keyword };
+enum class ClassifierStep { extension, keyword, content_type };
 
 struct FileOutcome {
     QString source; // the file as it was handed in
     DecisionReason reason = DecisionReason::error;
     QString category;    // empty when the file stays
     QString destination; // the full path it went (would go) to; empty when it stays
-    QString final_name;  // the name at the destination (a_2.txt after a collision)
-    QString rule_name;   // with reason rule
+    // The name at the destination (a_2.txt after a collision); from the decision, the name a
+    // rule's template gives, before a taken name is numbered.
+    QString final_name;
+    QString rule_name;                                          // with reason rule or left_by_rule
     ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
     QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
     QString backup;       // the checked copy made before the move; empty without one

@@ -95,14 +95,15 @@ void VovaDiverizuz::halt(const QString& reason) {
 }
 
 QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source, const QString& folder,
-                                     const QString& name, const QString& category, qint64 size,
-                                     const std::optional<QString>& digest, const platform::FileStamp& before,
-                                     qint64* operation_id, std::optional<QString>& backup) {
+                                     const QString& name, const QString& target_name, const QString& category,
+                                     qint64 size, const std::optional<QString>& digest,
+                                     const platform::FileStamp& before, qint64* operation_id,
+                                     std::optional<QString>& backup) {
     MoveIntent intent;
     intent.kind = kind;
     intent.filename = name;
     intent.source = source;
-    intent.destination = unique_path(folder, name);
+    intent.destination = unique_path(folder, target_name);
     intent.category = category;
     intent.file_size = size;
     intent.file_hash = digest;
@@ -158,7 +159,7 @@ QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source,
                 throw;
             }
             // Taken since the probe: the next free name, recorded before the next try.
-            intent.destination = unique_path(folder, name);
+            intent.destination = unique_path(folder, target_name);
             if (!database_->retarget_move(intent_id, intent.destination)) {
                 give_up();
                 halt(QStringLiteral("the move's new destination could not be written"));
@@ -306,7 +307,7 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
             // The digest is registered together with the move that files it, never before.
             make_folders(config_.duplicate_folder);
             qint64 operation_id = -1;
-            const QString destination = move_recorded(DUPLICATE, source, config_.duplicate_folder, name,
+            const QString destination = move_recorded(DUPLICATE, source, config_.duplicate_folder, name, name,
                                                       DUPLICATES_CATEGORY, size, digest, before, &operation_id, backup);
             stats_.duplicates.fetch_add(1);
             stats_.processed.fetch_add(1);
@@ -324,8 +325,10 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
         const QString destination_folder = category_folder(config_.organized_folder, category);
         make_folders(destination_folder);
         qint64 operation_id = -1;
-        const QString destination = move_recorded(ORGANIZE, source, destination_folder, name, category, size, digest,
-                                                  before, &operation_id, backup);
+        // The decision names the file's new name when a rule renames it.
+        const QString target_name = outcome.final_name.isEmpty() ? name : outcome.final_name;
+        const QString destination = move_recorded(ORGANIZE, source, destination_folder, name, target_name, category,
+                                                  size, digest, before, &operation_id, backup);
 
         stats_.processed.fetch_add(1);
         app_logger().info("Organized {} to {}", name_text, category.toStdString());

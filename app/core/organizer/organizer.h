@@ -80,10 +80,12 @@ private:
 
     // `operation_id` (when given) receives the operation row's id, -1 when it was not written;
     // `backup` the checked copy made first (with backups on). `before` is the source as it was
-    // when its digest was taken.
+    // when its digest was taken. `name` is the file's own, `target_name` the one it is filed
+    // under (a rule may rename it).
     QString move_recorded(const QString& kind, const QString& source, const QString& folder, const QString& name,
-                          const QString& category, qint64 size, const std::optional<QString>& digest,
-                          const platform::FileStamp& before, qint64* operation_id, std::optional<QString>& backup);
+                          const QString& target_name, const QString& category, qint64 size,
+                          const std::optional<QString>& digest, const platform::FileStamp& before, qint64* operation_id,
+                          std::optional<QString>& backup);
     void halt(const QString& reason);
     void step(std::string_view name) const {
         if (step_observer_)

@@ -129,6 +129,10 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         case DecisionReason::empty:
         case DecisionReason::filtered:
         case DecisionReason::taken:
+        case DecisionReason::symlink:
+        case DecisionReason::invalid_name:
+        case DecisionReason::hidden:
+        case DecisionReason::left_by_rule:
         case DecisionReason::error:
             plan.category.clear();
             return plan;
@@ -143,7 +147,7 @@ FileOutcome Planner::plan_file(const QString& file_path) {
             plan.message = QStringLiteral("Moved to ") + plan.category;
             break;
         }
-        plan.destination = planned_unique_path(folder, name);
+        plan.destination = planned_unique_path(folder, plan.final_name.isEmpty() ? name : plan.final_name);
         plan.final_name = file_name_of(plan.destination);
         plan.success = true;
         if (digest && plan.reason != DecisionReason::duplicate) {

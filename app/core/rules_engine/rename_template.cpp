@@ -127,21 +127,24 @@ QString RenameTemplate::expand(const RenameInputs& inputs) const {
     return name;
 }
 
-std::optional<QString> RenameTemplate::problem(const QString& text) {
+std::optional<QString> RenameTemplate::problem(const QString& text, const RenameInputs& sample) {
     try {
-        const RenameTemplate parsed(text);
-        RenameInputs sample;
-        sample.stem = QStringLiteral("example");
-        sample.suffix = QStringLiteral(".txt");
-        sample.category = QStringLiteral("Documents");
-        sample.rule_name = QStringLiteral("Rule");
-        sample.modified = QDate(2024, 12, 31);
-        sample.today = sample.modified;
-        parsed.expand(sample);
+        RenameTemplate(text).expand(sample);
     } catch (const std::invalid_argument& error) {
         return QString::fromStdString(error.what());
     }
     return std::nullopt;
+}
+
+RenameInputs RenameTemplate::sample_inputs() {
+    RenameInputs sample;
+    sample.stem = QStringLiteral("example");
+    sample.suffix = QStringLiteral(".txt");
+    sample.category = QStringLiteral("Documents");
+    sample.rule_name = QStringLiteral("Rule");
+    sample.modified = QDate(2024, 12, 31);
+    sample.today = sample.modified;
+    return sample;
 }
 
 std::optional<QString> file_name_problem(const QString& name) {

@@ -38,10 +38,14 @@ public:
     // rather than by the conflict policy's numbering.
     bool uses_counter() const { return uses_counter_; }
 
+    // The inputs a template is tried with before it is saved: example.txt in Documents, modified
+    // and seen on 31 Dec 2024.
+    static RenameInputs sample_inputs();
+
     // Why `text` cannot be a template, or nothing: it must parse, and give an acceptable name
-    // for a sample file, so literal separators and dates formatted with "/" are caught before
-    // the rule is saved.
-    static std::optional<QString> problem(const QString& text);
+    // for `sample`, so literal separators and dates formatted with "/" are caught before the
+    // rule is saved.
+    static std::optional<QString> problem(const QString& text, const RenameInputs& sample = sample_inputs());
 
 private:
     enum class Kind { literal, name, ext, category, rule, date, today, counter };

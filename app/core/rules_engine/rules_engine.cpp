@@ -748,6 +748,7 @@ void RulesEngine::load_rules() {
         RuleList defaults = default_rules();
         publish(defaults);
         unreadable_file_present_ = false;
+        load_failure_.reset();
         save_locked(defaults);
         return;
     }
@@ -783,12 +784,20 @@ void RulesEngine::load_rules() {
         const auto count = loaded.size();
         publish(std::move(loaded));
         unreadable_file_present_ = false;
+        load_failure_.reset();
         app_logger().info("Loaded {} rules", count);
     } catch (const std::exception& error) {
         app_logger().error("Failed to load rules: {}", error.what());
         publish({});
         unreadable_file_present_ = true;
+        load_failure_ = QStringLiteral("The rules file %1 cannot be loaded: %2")
+                            .arg(QFileInfo(rules_file_).absoluteFilePath(), QString::fromUtf8(error.what()));
     }
+}
+
+std::optional<QString> RulesEngine::load_failure() const {
+    std::lock_guard change(change_mutex_);
+    return load_failure_;
 }
 
 void RulesEngine::save_rules() {
@@ -958,6 +967,8 @@ bool RulesEngine::keep_unreadable_file_aside() {
         return false;
     }
     unreadable_file_present_ = false;
+    // What the user edits from here on is the rules file: a run may use it.
+    load_failure_.reset();
     app_logger().warn("Kept the unreadable rules file as {}", to_std(QFileInfo(kept).absoluteFilePath()));
     return true;
 }

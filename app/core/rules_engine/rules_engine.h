@@ -163,6 +163,12 @@ public:
 
     const QString& rules_file() const { return rules_file_; }
 
+    // Why the last load found no usable rules file, as one sentence naming the file and the error
+    // ("The rules file /home/me/.config/Ordivane/organization_rules.json cannot be loaded: ...");
+    // nothing when it loaded or was missing. A run with rules on must not start then: it would
+    // file everything by extension as if the user had no rules.
+    std::optional<QString> load_failure() const;
+
 private:
     using RuleList = QList<Rule>;
     // The list with each rule's pattern compiled, built once per change of the list.
@@ -187,6 +193,7 @@ private:
     mutable std::mutex list_mutex_;
     std::shared_ptr<const Published> list_;
     bool unreadable_file_present_ = false;
+    std::optional<QString> load_failure_;
 };
 
 } // namespace ordivane

@@ -9,6 +9,7 @@
 #include "app/core/organizer/planner.h"
 #include "app/core/organizer/undo_service.h"
 #include "app/core/platform/native_path.h"
+#include "app/core/rules_engine/rules_engine.h"
 #include "app/core/watcher/directory_notifier.h"
 
 #include <QFileInfo>
@@ -41,6 +42,11 @@ RunSession::~RunSession() {
 }
 
 QString RunSession::refusal() const {
+    if (config_.rules_engine && parts_.rules_engine != nullptr) {
+        if (const std::optional<QString> failure = parts_.rules_engine->load_failure()) {
+            return *failure;
+        }
+    }
     return options_.dry_run ? QString() : parts_.database->check_writable();
 }
 
@@ -81,7 +87,7 @@ BatchSelection RunSession::select_batch() const {
 FileOutcome RunSession::skipped_outcome(const SkippedFile& skipped) const {
     FileOutcome outcome;
     outcome.source = skipped.path;
-    outcome.reason = skipped.reason == SkipReason::empty ? DecisionReason::empty : DecisionReason::in_progress;
+    outcome.reason = decision_reason_of(skipped.reason);
     outcome.message = skip_reason_text(skipped.reason, config_.quiet_seconds);
     outcome.size = QFileInfo(skipped.path).size();
     outcome.dry_run = options_.dry_run;
@@ -167,7 +173,8 @@ void RunSession::start_watch() {
         monitor_->set_restore_check(restore_check_for(*parts_.database));
     }
     monitor_->set_recursive(config_.recursive,
-                            {config_.organized_folder, config_.duplicate_folder, config_.backup_folder});
+                            {config_.organized_folder, config_.duplicate_folder, config_.backup_folder},
+                            config_.include_hidden);
     monitor_->start();
 }
 

@@ -67,8 +67,11 @@ public:
     const AppConfig& config() const { return config_; }
     const RunOptions& options() const { return options_; }
 
-    // Why the store cannot record this run's moves ("... is read-only"), or empty when it can
-    // (always empty for a dry run). Moves nobody could undo are refused before anything starts.
+    // Why this run must not start, or empty when it may. With rules on, a rules file that exists
+    // but could not be loaded ("The rules file ... cannot be loaded: ..."): without its rules the
+    // run would file everything by extension as if the user had none. Then, except for a dry
+    // run, a store that cannot record the moves ("... is read-only"): moves nobody could undo are
+    // refused before anything starts.
     QString refusal() const;
 
     // Creates the watch, output and duplicates folders, stores the configuration snapshot, builds

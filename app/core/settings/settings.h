@@ -76,6 +76,9 @@ struct Settings {
     // Settings tab: file types, advanced options and features.
     QString file_type_filter; // e.g. ".pdf, *.jpg IMG_*" as typed; empty: every file
     bool recursive = false;
+    // Off: names starting with "." (a program's own state, a download's partial file) stay where
+    // they are, and a recursive run never enters such a folder.
+    bool include_hidden = false;
     bool backup_before_move = false;
     QString backup_folder; // empty: "Backups" inside the output folder
     bool detailed_logging = true;

@@ -124,6 +124,7 @@ nlohmann::ordered_json settings_to_json(const Settings& settings) {
     object["backup_before_move"] = settings.backup_before_move;
     object["backup_folder"] = utf8(settings.backup_folder);
     object["recursive"] = settings.recursive;
+    object["include_hidden"] = settings.include_hidden;
     object["rules_engine"] = settings.rules_engine;
     object["content_analysis"] = settings.content_analysis;
     object["auto_organize"] = settings.auto_organize;
@@ -160,6 +161,7 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.backup_before_move = flag_value(object, "backup_before_move", defaults.backup_before_move);
     settings.backup_folder = text_value(object, "backup_folder", defaults.backup_folder);
     settings.recursive = flag_value(object, "recursive", defaults.recursive);
+    settings.include_hidden = flag_value(object, "include_hidden", defaults.include_hidden);
     settings.rules_engine = flag_value(object, "rules_engine", defaults.rules_engine);
     settings.content_analysis = flag_value(object, "content_analysis", defaults.content_analysis);
     settings.auto_organize = flag_value(object, "auto_organize", defaults.auto_organize);

@@ -6,7 +6,8 @@
 
 namespace ordivane {
 
-void DirectoryNotifier::set_excluded_folders(const QStringList& folders) {
+void DirectoryNotifier::set_excluded_folders(const QStringList& folders, bool hidden_too) {
+    hidden_excluded_ = hidden_too;
     excluded_.clear();
     for (const QString& folder : folders) {
         if (!folder.isEmpty()) {
@@ -15,8 +16,16 @@ void DirectoryNotifier::set_excluded_folders(const QStringList& folders) {
     }
 }
 
+bool is_hidden_folder(const QString& folder) {
+    const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
+    return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 bool DirectoryNotifier::excluded(const QString& folder) const {
     const QString path = QDir::cleanPath(folder);
+    if (hidden_excluded_ && is_hidden_folder(path)) {
+        return true;
+    }
     for (const QString& skip : excluded_) {
         if (path == skip || path.startsWith(skip.endsWith(QLatin1Char('/')) ? skip : skip + QLatin1Char('/'))) {
             return true;

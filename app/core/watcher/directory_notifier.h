@@ -68,8 +68,9 @@ public:
                           bool recursive = false) = 0;
 
     // Subfolders a recursive watch never enters, with everything below them, wherever they lie
-    // (a run's output, duplicates and backup folders). Before schedule().
-    void set_excluded_folders(const QStringList& folders);
+    // (a run's output, duplicates and backup folders), and with `hidden_too` every subfolder
+    // whose name starts with ".". Before schedule().
+    void set_excluded_folders(const QStringList& folders, bool hidden_too = false);
     // Begins observing and delivering on the event thread. Throws NotifierError.
     virtual void start() = 0;
     // Ends observing: no event is delivered once the one in hand (if any) has returned.
@@ -84,7 +85,11 @@ protected:
 
 private:
     QStringList excluded_;
+    bool hidden_excluded_ = false;
 };
+
+// Whether the last component of `folder` starts with "." (a hidden folder on Unix-like systems).
+bool is_hidden_folder(const QString& folder);
 
 // The subfolders below `folder` (not following links, not entering `excluded` ones), each
 // after its parent.

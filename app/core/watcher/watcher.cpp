@@ -51,8 +51,9 @@ void FileWatcher::set_folder_gone_callback(FolderGoneCallback callback) {
     folder_gone_ = std::move(callback);
 }
 
-void FileWatcher::set_tree(bool recursive, const QStringList& excluded) {
+void FileWatcher::set_tree(bool recursive, const QStringList& excluded, bool enter_hidden) {
     recursive_ = recursive;
+    enter_hidden_ = enter_hidden;
     excluded_.clear();
     for (const QString& folder : excluded) {
         excluded_.append(QDir::cleanPath(folder));
@@ -406,6 +407,9 @@ std::vector<std::pair<QString, FileIdentity>> FileWatcher::regular_files() const
     QStringList folders{folder_};
     if (recursive_) {
         folders += subfolders_below(folder_, [this](const QString& path) {
+            if (!enter_hidden_ && is_hidden_folder(path)) {
+                return true;
+            }
             return std::any_of(excluded_.begin(), excluded_.end(), [&](const QString& skip) {
                 return path == skip || path.startsWith(skip + QLatin1Char('/'));
             });
@@ -478,7 +482,7 @@ void FolderMonitor::start() {
     auto handler = std::make_shared<FileWatcher>(watch_path_, callback_, timings_);
     handler->set_folder_gone_callback(folder_gone_);
     handler->set_restore_check(restore_check_);
-    handler->set_tree(recursive_, excluded_);
+    handler->set_tree(recursive_, excluded_, enter_hidden_);
     handler->take_snapshot();
     {
         std::lock_guard lock(early_mutex_);
@@ -487,7 +491,7 @@ void FolderMonitor::start() {
         }
         left_alone_early_.clear();
     }
-    observer_->set_excluded_folders(excluded_);
+    observer_->set_excluded_folders(excluded_, !enter_hidden_);
     observer_->schedule(handler, watch_path_, recursive_);
     used_ = true;
     try {

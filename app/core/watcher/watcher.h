@@ -85,8 +85,8 @@ public:
     void set_folder_gone_callback(FolderGoneCallback callback);
     void set_restore_check(RestoreCheck check) { restore_check_ = std::move(check); }
     // A recursive watch: listings take the files of the subfolders too, except those in or
-    // below `excluded`. Before take_snapshot().
-    void set_tree(bool recursive, const QStringList& excluded);
+    // below `excluded` and, unless `enter_hidden`, those in hidden folders. Before take_snapshot().
+    void set_tree(bool recursive, const QStringList& excluded, bool enter_hidden = false);
     // Notes what the folder holds now: a listing after lost events takes only what differs.
     void take_snapshot();
     // Starts the organizing thread. Throws NotifierError when it cannot.
@@ -132,6 +132,7 @@ private:
     WatchTimings timings_;
     bool recursive_ = false;
     QStringList excluded_;
+    bool enter_hidden_ = false;
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -169,10 +170,12 @@ public:
     void set_restore_check(RestoreCheck check) { restore_check_ = std::move(check); }
     // Watches the subfolders too, as they are made and removed (one watch per folder), never
     // entering `excluded` folders wherever they lie (the run's output, duplicates and backup
-    // folders). Set before start.
-    void set_recursive(bool recursive, QStringList excluded = {}) {
+    // folders), nor, unless `enter_hidden`, a hidden folder (a name starting with "."). Set
+    // before start.
+    void set_recursive(bool recursive, QStringList excluded = {}, bool enter_hidden = false) {
         recursive_ = recursive;
         excluded_ = std::move(excluded);
+        enter_hidden_ = enter_hidden;
     }
 
     // Begins watching; does nothing while running. Throws NotifierError (running stays false,
@@ -197,6 +200,7 @@ private:
     WatchTimings timings_;
     bool recursive_ = false;
     QStringList excluded_;
+    bool enter_hidden_ = false;
     std::unique_ptr<DirectoryNotifier> observer_;
     std::shared_ptr<FileWatcher> handler_;
     std::mutex early_mutex_;

@@ -3,8 +3,10 @@
 
 #include "app/core/common/logger.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/rules/rule_preview.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFormLayout>
@@ -135,7 +137,76 @@ int displayable(const nlohmann::ordered_json& value, const QSpinBox* spin) {
     return static_cast<int>(clamped);
 }
 
+QString action_label(RuleAction action) {
+    switch (action) {
+    case RuleAction::copy:
+        return QStringLiteral("Copy to the target folder");
+    case RuleAction::rename:
+        return QStringLiteral("Rename in place");
+    case RuleAction::trash:
+        return QStringLiteral("Move to the trash");
+    case RuleAction::leave:
+        return QStringLiteral("Leave it where it is");
+    case RuleAction::move:
+        break;
+    }
+    return QStringLiteral("Move to the target folder");
+}
+
+QString conflict_label(ConflictPolicy policy) {
+    switch (policy) {
+    case ConflictPolicy::skip:
+        return QStringLiteral("skip the file");
+    case ConflictPolicy::replace_if_identical:
+        return QStringLiteral("same content: to Duplicates, else add a number");
+    case ConflictPolicy::trash_older:
+        return QStringLiteral("trash the file already there");
+    case ConflictPolicy::number:
+        break;
+    }
+    return QStringLiteral("add a number (_1, _2)");
+}
+
+void select_data(QComboBox* combo, const QString& key) {
+    const int index = combo->findData(key);
+    combo->setCurrentIndex(index < 0 ? 0 : index);
+}
+
 } // namespace
+
+QString action_cell_text(const Rule& rule) {
+    QString text;
+    switch (rule.action) {
+    case RuleAction::move:
+        text = QStringLiteral("Move");
+        break;
+    case RuleAction::copy:
+        text = QStringLiteral("Copy");
+        break;
+    case RuleAction::rename:
+        text = QStringLiteral("Rename");
+        break;
+    case RuleAction::trash:
+        return QStringLiteral("Trash");
+    case RuleAction::leave:
+        return QStringLiteral("Leave");
+    }
+    if (!rule.rename_to.isEmpty()) {
+        RenameInputs sample = RenameTemplate::sample_inputs();
+        sample.category = rule.target_folder;
+        sample.rule_name = rule.name;
+        try {
+            const QString name = RenameTemplate(rule.rename_to).expand(sample);
+            text += (rule.action == RuleAction::rename ? QStringLiteral(" to ") : QStringLiteral(" as ")) + name;
+        } catch (const std::invalid_argument&) {
+            text += QStringLiteral(" (⚠️ bad new name)");
+        }
+    }
+    if (rule.on_conflict != ConflictPolicy::number) {
+        text += QStringLiteral("; if taken: ") + conflict_label(rule.on_conflict);
+    }
+    return text;
+}
 
 QString RuleEditor::content_analysis_off_note() {
     return QStringLiteral("⚠️ Content Analysis is off (Settings tab): \"Contains Text\" and GPS conditions "
@@ -203,6 +274,7 @@ void RuleEditor::init_ui() {
     enabled_check_->setChecked(true);
     form->addRow(QString(), enabled_check_);
     layout->addLayout(form);
+    init_action_ui(layout);
 
     auto* group = new QGroupBox(QStringLiteral("Additional Conditions (Optional)"));
     auto* group_layout = new QVBoxLayout(group);
@@ -264,6 +336,94 @@ void RuleEditor::init_ui() {
               {"newer_than_days", newer_spin_, std::nullopt, 0}};
 }
 
+void RuleEditor::set_preview(const AppConfig& config) {
+    if (preview_ != nullptr) {
+        return;
+    }
+    auto* group = new QGroupBox(QStringLiteral("Files It Would Take"));
+    auto* group_layout = new QVBoxLayout(group);
+    preview_ = new RulePreview(config, group);
+    group_layout->addWidget(preview_);
+    // Above the Save and Cancel buttons, the last row of the dialog.
+    auto* dialog_layout = qobject_cast<QVBoxLayout*>(layout());
+    dialog_layout->insertWidget(dialog_layout->count() - 1, group);
+    const auto refresh = [this] { preview_->show_rule(edited_rule()); };
+    for (QLineEdit* edit : {name_edit_, pattern_edit_, target_edit_, rename_edit_, text_edit_}) {
+        connect(edit, &QLineEdit::textChanged, preview_, refresh);
+    }
+    for (QComboBox* combo : {action_combo_, conflict_combo_, match_combo_}) {
+        connect(combo, &QComboBox::currentIndexChanged, preview_, refresh);
+    }
+    for (QSpinBox* spin : {min_size_spin_, max_size_spin_, older_spin_, newer_spin_}) {
+        connect(spin, &QSpinBox::valueChanged, preview_, refresh);
+    }
+    refresh();
+}
+
+void RuleEditor::init_action_ui(QVBoxLayout* layout) {
+    auto* group = new QGroupBox(QStringLiteral("What To Do"));
+    auto* form = new QFormLayout(group);
+    action_combo_ = new QComboBox;
+    action_combo_->setObjectName(QStringLiteral("action_combo"));
+    for (const QString& key : action_keys()) {
+        action_combo_->addItem(action_label(*action_from_key(key)), key);
+    }
+    form->addRow(QStringLiteral("Action:"), action_combo_);
+
+    rename_edit_ = new QLineEdit;
+    rename_edit_->setObjectName(QStringLiteral("rename_edit"));
+    rename_edit_->setPlaceholderText(QStringLiteral("e.g., {date:yyyy-MM} {name}{ext} (empty: keep the name)"));
+    rename_edit_->setToolTip(QStringLiteral("{name} {ext} {category} {rule} {date:FORMAT} {today:FORMAT} {counter}"));
+    form->addRow(QStringLiteral("New Name:"), rename_edit_);
+    rename_result_label_ = new QLabel;
+    rename_result_label_->setObjectName(QStringLiteral("rename_result_label"));
+    rename_result_label_->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
+    form->addRow(QString(), rename_result_label_);
+
+    conflict_combo_ = new QComboBox;
+    conflict_combo_->setObjectName(QStringLiteral("conflict_combo"));
+    for (const QString& key : conflict_keys()) {
+        conflict_combo_->addItem(conflict_label(*conflict_from_key(key)), key);
+    }
+    form->addRow(QStringLiteral("If the name is taken:"), conflict_combo_);
+
+    match_combo_ = new QComboBox;
+    match_combo_->setObjectName(QStringLiteral("match_combo"));
+    match_combo_->addItem(QStringLiteral("All conditions must hold"), QStringLiteral("all"));
+    match_combo_->addItem(QStringLiteral("Any condition is enough"), QStringLiteral("any"));
+    form->addRow(QStringLiteral("Conditions:"), match_combo_);
+    layout->addWidget(group);
+
+    connect(rename_edit_, &QLineEdit::textChanged, this, &RuleEditor::show_rename_result);
+    connect(target_edit_, &QLineEdit::textChanged, this, &RuleEditor::show_rename_result);
+    connect(name_edit_, &QLineEdit::textChanged, this, &RuleEditor::show_rename_result);
+    connect(action_combo_, &QComboBox::currentIndexChanged, this, &RuleEditor::show_rename_result);
+    show_rename_result();
+}
+
+RenameInputs RuleEditor::rename_sample() const {
+    RenameInputs sample = RenameTemplate::sample_inputs();
+    sample.category = target_edit_->text();
+    sample.rule_name = name_edit_->text();
+    return sample;
+}
+
+void RuleEditor::show_rename_result() {
+    const QString text = rename_edit_->text();
+    const bool renames = action_combo_->currentData().toString() == QLatin1String("rename");
+    if (text.isEmpty()) {
+        rename_result_label_->setText(renames ? QStringLiteral("⚠️ A rename needs a new name")
+                                              : QStringLiteral("The name stays"));
+        return;
+    }
+    if (const std::optional<QString> problem = RenameTemplate::problem(text, rename_sample())) {
+        rename_result_label_->setText(QStringLiteral("⚠️ ") + *problem);
+        return;
+    }
+    rename_result_label_->setText(QStringLiteral("example.txt becomes ") +
+                                  RenameTemplate(text).expand(rename_sample()));
+}
+
 void RuleEditor::load_rule(const Rule& rule) {
     name_edit_->setText(rule.name);
     pattern_edit_->setText(rule.pattern);
@@ -271,6 +431,10 @@ void RuleEditor::load_rule(const Rule& rule) {
     priority_spin_->setValue(rule.priority);
     loaded_priority_ = priority_spin_->value();
     enabled_check_->setChecked(rule.enabled);
+    select_data(action_combo_, action_key(rule.action));
+    rename_edit_->setText(rule.rename_to);
+    select_data(conflict_combo_, conflict_key(rule.on_conflict));
+    select_data(match_combo_, match_key(rule.match));
 
     const nlohmann::ordered_json& conditions = rule.conditions;
     for (ShownCondition& shown : shown_) {
@@ -332,7 +496,9 @@ void RuleEditor::save_rule() {
         dialogs_.warning(this, title, QStringLiteral("Please enter a file pattern"));
         return;
     }
-    if (target_edit_->text().isEmpty()) {
+    const RuleAction action = action_from_key(action_combo_->currentData().toString()).value_or(RuleAction::move);
+    // Only a move or a copy goes somewhere; a rename, the trash and leave keep no target.
+    if (files_into_target(action) && target_edit_->text().isEmpty()) {
         dialogs_.warning(this, title, QStringLiteral("Please enter a target folder"));
         return;
     }
@@ -354,6 +520,21 @@ void RuleEditor::save_rule() {
                              QMessageBox::No)) {
         return;
     }
+    if (action == RuleAction::rename && rename_edit_->text().isEmpty()) {
+        dialogs_.warning(this, title, QStringLiteral("Please enter the new name for the rename"));
+        return;
+    }
+    if (!rename_edit_->text().isEmpty()) {
+        if (const std::optional<QString> problem = RenameTemplate::problem(rename_edit_->text(), rename_sample())) {
+            dialogs_.warning(this, title, QStringLiteral("Invalid new name: %1").arg(*problem));
+            return;
+        }
+    }
+    result_ = edited_rule();
+    accept();
+}
+
+Rule RuleEditor::edited_rule() const {
     // Starting from the stored rule keeps what the editor does not show (its action, new name,
     // conflict policy and how conditions combine).
     Rule result = rule_.value_or(Rule{});
@@ -366,8 +547,11 @@ void RuleEditor::save_rule() {
     result.priority = rule_ && priority_spin_->value() == loaded_priority_ ? rule_->priority : priority_spin_->value();
     result.enabled = enabled_check_->isChecked();
     result.conditions = build_conditions();
-    result_ = std::move(result);
-    accept();
+    result.action = action_from_key(action_combo_->currentData().toString()).value_or(RuleAction::move);
+    result.rename_to = rename_edit_->text();
+    result.on_conflict = conflict_from_key(conflict_combo_->currentData().toString()).value_or(ConflictPolicy::number);
+    result.match = match_from_key(match_combo_->currentData().toString()).value_or(ConditionMatch::all);
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,6 +561,9 @@ RulesManager::RulesManager(RulesEngine& rules_engine, DialogService& dialogs, QW
     : QDialog(parent), rules_engine_(rules_engine), dialogs_(dialogs) {
     run_editor_ = [this](QWidget* editor_parent, const std::optional<Rule>& rule) -> std::optional<Rule> {
         RuleEditor editor(rule, rules_engine_, dialogs_, editor_parent, content_analysis_);
+        if (preview_config_) {
+            editor.set_preview(*preview_config_);
+        }
         if (editor.exec() != QDialog::Accepted) {
             return std::nullopt;
         }
@@ -402,10 +589,10 @@ void RulesManager::init_ui() {
     help->setStyleSheet(QStringLiteral("color: #888888;"));
     layout->addWidget(help);
 
-    rules_table_ = new QTableWidget(0, 6);
-    rules_table_->setHorizontalHeaderLabels({QStringLiteral("Priority"), QStringLiteral("Name"),
-                                             QStringLiteral("Pattern"), QStringLiteral("Target Folder"),
-                                             QStringLiteral("Conditions"), QStringLiteral("Actions")});
+    rules_table_ = new QTableWidget(0, 7);
+    rules_table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Priority"), QStringLiteral("Name"), QStringLiteral("Pattern"), QStringLiteral("Target Folder"),
+         QStringLiteral("Conditions"), QStringLiteral("Does"), QStringLiteral("Actions")});
     rules_table_->horizontalHeader()->setStretchLastSection(true);
     rules_table_->setAlternatingRowColors(true);
     layout->addWidget(rules_table_);
@@ -470,10 +657,11 @@ void RulesManager::load_rules() {
         rules_table_->setItem(row, 2, new QTableWidgetItem(rule.pattern));
         rules_table_->setItem(row, 3, new QTableWidgetItem(rule.target_folder));
         rules_table_->setItem(row, 4, new QTableWidgetItem(conditions_cell_text(rule.conditions)));
-        rules_table_->setCellWidget(row, 5, make_actions_cell(rule));
+        rules_table_->setItem(row, 5, new QTableWidgetItem(action_cell_text(rule)));
+        rules_table_->setCellWidget(row, 6, make_actions_cell(rule));
     }
     // Names and folders whole instead of wrapped into the default column width.
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < 6; ++column) {
         rules_table_->resizeColumnToContents(column);
     }
 }

@@ -4,6 +4,8 @@
 // The rules manager dialog (table of all rules with edit / toggle / delete) and the rule
 // editor dialog. Every change goes through the RulesEngine, which saves the rules file.
 
+#include "app/core/organizer/config.h"
+#include "app/core/rules_engine/rename_template.h"
 #include "app/core/rules_engine/rules_engine.h"
 
 #include <QDialog>
@@ -12,15 +14,18 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace ordivane::ui {
 
 class DialogService;
+class RulePreview;
 
 // What the editor checks in a pattern and a target folder before it saves, free of widgets.
 namespace rule_checks {
@@ -63,12 +68,25 @@ public:
     QSpinBox* older_spin() const { return older_spin_; }
     QSpinBox* newer_spin() const { return newer_spin_; }
     QLineEdit* text_edit() const { return text_edit_; }
+    QComboBox* action_combo() const { return action_combo_; }
+    QLineEdit* rename_edit() const { return rename_edit_; }
+    QLabel* rename_result_label() const { return rename_result_label_; }
+    QComboBox* conflict_combo() const { return conflict_combo_; }
+    QComboBox* match_combo() const { return match_combo_; }
     QPushButton* save_button() const { return save_button_; }
     QPushButton* cancel_button() const { return cancel_button_; }
     // How the pattern is read, updated as it is typed.
     QLabel* pattern_note_label() const { return pattern_note_; }
 
     void save_rule();
+
+    // Shows, as the user types, the files of `config`'s watch folder that the rule would take
+    // and what a run would do with each.
+    void set_preview(const AppConfig& config);
+    RulePreview* preview() const { return preview_; }
+
+    // The rule as the controls now describe it, unchecked.
+    Rule edited_rule() const;
 
 private:
     // A condition the editor shows, with the stored value it was loaded from: when the user
@@ -82,8 +100,12 @@ private:
     };
 
     void init_ui();
+    void init_action_ui(QVBoxLayout* layout);
     void load_rule(const Rule& rule);
     nlohmann::ordered_json build_conditions() const;
+    // The sample the new-name template is shown with: example.txt in this rule's target folder.
+    RenameInputs rename_sample() const;
+    void show_rename_result();
 
     std::optional<Rule> rule_;
     RulesEngine& rules_engine_;
@@ -102,6 +124,12 @@ private:
     QSpinBox* older_spin_ = nullptr;
     QSpinBox* newer_spin_ = nullptr;
     QLineEdit* text_edit_ = nullptr;
+    QComboBox* action_combo_ = nullptr;
+    QLineEdit* rename_edit_ = nullptr;
+    QLabel* rename_result_label_ = nullptr;
+    QComboBox* conflict_combo_ = nullptr;
+    QComboBox* match_combo_ = nullptr;
+    RulePreview* preview_ = nullptr;
     QPushButton* save_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
 
@@ -126,6 +154,9 @@ public:
     // Whether the next runs analyse content; the default editor shows it beside the content
     // conditions.
     void set_content_analysis(bool on) { content_analysis_ = on; }
+    // The run configuration whose watch folder the default editor previews a rule against;
+    // nothing: no preview.
+    void set_preview_config(std::optional<AppConfig> config) { preview_config_ = std::move(config); }
 
     QTableWidget* rules_table() const { return rules_table_; }
     QPushButton* add_button() const { return add_button_; }
@@ -146,6 +177,7 @@ private:
     RulesEngine& rules_engine_;
     DialogService& dialogs_;
     bool content_analysis_ = true;
+    std::optional<AppConfig> preview_config_;
     EditorRunner run_editor_;
     QTableWidget* rules_table_ = nullptr;
     QPushButton* add_button_ = nullptr;
@@ -153,5 +185,9 @@ private:
 
 // "{n} condition(s)" or "None".
 QString conditions_cell_text(const nlohmann::ordered_json& conditions);
+
+// What a rule does, as the rules list shows it: "Move", "Copy as 2024-12 example.txt",
+// "Rename to ...", "Trash", "Leave", then the conflict policy where it is not numbering.
+QString action_cell_text(const Rule& rule);
 
 } // namespace ordivane::ui

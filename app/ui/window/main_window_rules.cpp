@@ -25,7 +25,15 @@ void MainWindow::update_rules_summary() {
 void MainWindow::manage_rules() {
     try {
         RulesManager manager(*rules_engine_, dialogs_, this);
-        manager.set_content_analysis(current_settings().content_analysis);
+        const Settings settings = current_settings();
+        manager.set_content_analysis(settings.content_analysis);
+        if (!settings.watch_folder.isEmpty()) {
+            try {
+                manager.set_preview_config(run_config(settings));
+            } catch (const ConfigValidationError& error) {
+                app_logger().warn("No rule preview: {}", error.what());
+            }
+        }
         connect(&manager, &RulesManager::rules_changed, this, &MainWindow::update_rules_summary);
         manager.exec();
     } catch (const std::exception& e) {
@@ -75,6 +83,10 @@ void MainWindow::test_rules() {
     case DecisionReason::in_progress:
     case DecisionReason::empty:
     case DecisionReason::filtered:
+    case DecisionReason::symlink:
+    case DecisionReason::invalid_name:
+    case DecisionReason::hidden:
+    case DecisionReason::left_by_rule:
     case DecisionReason::missing:
     case DecisionReason::taken:
     case DecisionReason::error:

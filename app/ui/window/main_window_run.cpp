@@ -9,6 +9,7 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/batch_selection.h"
+#include "app/core/rules_engine/rules_engine.h"
 #include "app/core/settings/settings.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/preview/batch_preview_dialog.h"
@@ -42,6 +43,9 @@ QString skipped_summary(const BatchSelection& selection) {
     add(SkipReason::still_downloading, QStringLiteral("still downloading"));
     add(SkipReason::empty, QStringLiteral("empty"));
     add(SkipReason::recently_changed, QStringLiteral("changed just now"));
+    add(SkipReason::hidden, QStringLiteral("hidden"));
+    add(SkipReason::symbolic_link, QStringLiteral("symbolic link"));
+    add(SkipReason::invalid_name, QStringLiteral("name not valid UTF-8"));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -106,7 +110,8 @@ void MainWindow::start_monitoring() {
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
         return;
     }
-    // A run whose moves cannot be recorded would move files blind: refuse it up front.
+    // A rules file that cannot be loaded, or a store that cannot record the moves: refused up
+    // front, the file left as it is for the user to mend (or the rules switched off).
     if (const QString problem = run_->refusal(); !problem.isEmpty()) {
         dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
         return;

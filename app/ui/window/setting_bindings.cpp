@@ -110,6 +110,7 @@ const QList<SettingBinding>& setting_bindings() {
         number("quiet_spin", &Settings::quiet_seconds),
         text_field("filter_input", &Settings::file_type_filter),
         flag("recursive_check", &Settings::recursive),
+        flag("include_hidden_check", &Settings::include_hidden),
         flag("backup_check", &Settings::backup_before_move),
         text_field("backup_folder_input", &Settings::backup_folder),
         flag("log_detail_check", &Settings::detailed_logging),

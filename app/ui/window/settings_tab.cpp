@@ -96,6 +96,8 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     auto* advanced = new QGroupBox(QStringLiteral("🔧 Advanced Options"), content);
     auto* advanced_layout = group_layout<QVBoxLayout>(advanced);
     recursive_check_ = check_box(advanced, "recursive_check", QStringLiteral("Monitor subfolders recursively"), false);
+    hidden_check_ = check_box(advanced, "include_hidden_check", QStringLiteral("Include hidden files"), false);
+    hidden_check_->setToolTip(QStringLiteral("Also organize files and enter folders whose names start with \".\""));
     backup_check_ = check_box(advanced, "backup_check", QStringLiteral("Create backup before moving files"), false);
     log_detail_check_ = check_box(advanced, "log_detail_check", QStringLiteral("Enable detailed logging"), false);
     auto* backup_row = new QHBoxLayout;
@@ -109,6 +111,7 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     backup_browse->setMaximumWidth(100);
     backup_row->addWidget(backup_browse);
     advanced_layout->addWidget(recursive_check_);
+    advanced_layout->addWidget(hidden_check_);
     advanced_layout->addWidget(backup_check_);
     advanced_layout->addLayout(backup_row);
     advanced_layout->addWidget(log_detail_check_);

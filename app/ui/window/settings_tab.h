@@ -51,6 +51,7 @@ private:
     QDoubleSpinBox* quiet_spin_ = nullptr;
     QLineEdit* filter_input_ = nullptr;
     QCheckBox* recursive_check_ = nullptr;
+    QCheckBox* hidden_check_ = nullptr;
     QCheckBox* backup_check_ = nullptr;
     QLineEdit* backup_folder_input_ = nullptr;
     QCheckBox* log_detail_check_ = nullptr;

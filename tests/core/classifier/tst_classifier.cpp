@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/classifier/classifier.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_sandbox.h"
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include <QtTest>
 
@@ -17,6 +21,8 @@ private Q_SLOTS:
     void by_name_data();
     void by_name();
     void every_listed_suffix_maps_to_its_category();
+    void by_content_type_data();
+    void by_content_type();
 };
 
 void TestClassifier::classify_data() {
@@ -126,6 +132,68 @@ void TestClassifier::every_listed_suffix_maps_to_its_category() {
     }
     QCOMPARE(suffixes, 56);
     QCOMPARE(FileClassifier::keyword_categories().size(), std::size_t{4});
+}
+
+void TestClassifier::by_content_type_data() {
+    QTest::addColumn<QString>("fixture");  // a file of tests/fixtures, "@text:..." for bytes, "@self" for this program
+    QTest::addColumn<QString>("name");     // the name it is given
+    QTest::addColumn<QString>("category"); // empty: none
+    QTest::newRow("PNG without extension") << "rgb.png"
+                                           << "picture"
+                                           << "Images";
+    QTest::newRow("GIF, unknown extension") << "small.gif"
+                                            << "anim.q7z"
+                                            << "Images";
+    QTest::newRow("JPEG") << "photo_sky.jpg"
+                          << "IMG0001"
+                          << "Images";
+    QTest::newRow("PDF") << "one_page.pdf"
+                         << "scan.q7z"
+                         << "Documents";
+    QTest::newRow("ODF text, a zip inside") << "meeting_notes.odt"
+                                            << "minutes"
+                                            << "Documents";
+    QTest::newRow("MP3") << "tagged.mp3"
+                         << "track"
+                         << "Audio";
+    QTest::newRow("FLAC") << "tagged.flac"
+                          << "track.q7z"
+                          << "Audio";
+    QTest::newRow("plain text") << "@text:just some words\nand a second line\n"
+                                << "README"
+                                << "Documents";
+    QTest::newRow("shell script") << "@text:#!/bin/sh\necho hello\n"
+                                  << "run_me"
+                                  << "Code";
+    QTest::newRow("gzip") << "@hex:1f8b0800000000000003cb48cdc9c95728cf2fca490100c2a99a4d0c000000"
+                          << "bundle"
+                          << "Archives";
+    QTest::newRow("ELF program") << "@self"
+                                 << "tool"
+                                 << "Executables";
+    QTest::newRow("unknown bytes") << "@hex:0001fffe8d9a00c3a1b2c3d4e5f60718"
+                                   << "blob.q7z"
+                                   << "";
+}
+
+// What the shared MIME database reads from real files under names that say nothing.
+void TestClassifier::by_content_type() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(QString, category);
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(name);
+    if (fixture.startsWith(QLatin1String("@text:"))) {
+        sandbox.write_file(name, fixture.mid(6).toUtf8());
+    } else if (fixture.startsWith(QLatin1String("@hex:"))) {
+        sandbox.write_file(name, QByteArray::fromHex(fixture.mid(5).toLatin1()));
+    } else if (fixture == QLatin1String("@self")) {
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), path));
+    } else {
+        QVERIFY(QFile::copy(test::fixture_path(fixture), path));
+    }
+    QCOMPARE(FileClassifier().classify_by_extension(path), FileClassifier::fallback_category());
+    QCOMPARE(FileClassifier().classify_by_content_type(path).value_or(QString()), category);
 }
 
 QTEST_GUILESS_MAIN(TestClassifier)

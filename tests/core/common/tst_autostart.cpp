@@ -84,6 +84,7 @@ void TestAutostart::enabling_writes_a_valid_entry() {
     QCOMPARE(entry_value(text, QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(entry_value(text, QStringLiteral("Exec")),
              QStringLiteral("\"/opt/Ordivane Apps/bin/ordivane\" --workdir @user-config --autostart"));
+    QCOMPARE(entry_value(text, QStringLiteral("TryExec")), program);
     // Written whole: nothing else in the folder.
     QCOMPARE(QDir(s.sandbox.path(QStringLiteral("cfg/autostart"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("com.quorvel.ordivane.desktop")});
@@ -92,6 +93,7 @@ void TestAutostart::enabling_writes_a_valid_entry() {
     QVERIFY(set_autostart_enabled(true, QStringLiteral("/usr/bin/ordivane")));
     QCOMPARE(entry_value(read_text(s.entry()), QStringLiteral("Exec")),
              QStringLiteral("/usr/bin/ordivane --workdir @user-config --autostart"));
+    QCOMPARE(entry_value(read_text(s.entry()), QStringLiteral("TryExec")), QStringLiteral("/usr/bin/ordivane"));
 
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty()) {

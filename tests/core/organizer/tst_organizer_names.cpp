@@ -144,6 +144,7 @@ void TestOrganizerNames::names_that_do_not_round_trip_are_left() {
     VovaDiverizuz organizer(*world.config, world.database.get());
 
     const FileOutcome result = organizer.organize_file(decoded);
+    QVERIFY(result.reason == (invalid_present ? DecisionReason::invalid_name : DecisionReason::classifier));
 
     std::set<std::string> expected_names;
     if (invalid_present) {
@@ -154,10 +155,9 @@ void TestOrganizerNames::names_that_do_not_round_trip_are_left() {
             QCOMPARE(read_all(world.native(valid)), QByteArray("valid"));
             expected_names.insert(valid);
         }
-        const OperationRow row = world.last_operation();
-        QVERIFY(!row.success);
-        QCOMPARE(row.error_message.value_or(QString()), NOT_UTF8);
-        QCOMPARE(row.destination_path, QString());
+        // Left alone on purpose: nothing happened to it, so nothing is recorded (a row on every
+        // run would fill the history with failures that are none).
+        QCOMPARE(world.database->get_operation_history(10).size(), 0);
     } else {
         QCOMPARE(describe(result), expected(true, "Moved to Documents", "Documents", 5));
         QCOMPARE(read_all(QFile::encodeName(world.watch).toStdString() + "/Organized/Documents/" + valid),
@@ -190,13 +190,14 @@ void TestOrganizerNames::symbolic_links_stay() {
     const FileOutcome result = organizer.organize_file(link);
 
     QCOMPARE(describe(result), expected(false, LINK_LEFT, QString(), 0));
+    QVERIFY(result.reason == DecisionReason::symlink);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(platform::from_native_path(fs::read_symlink(platform::native_path(link))), pointing_to);
     QVERIFY(!QFileInfo::exists(world.watch + QStringLiteral("/Organized")));
     QVERIFY(!QFileInfo::exists(world.watch + QStringLiteral("/Duplicates")));
     QCOMPARE(read_all(QFile::encodeName(beside).toStdString()), QByteArray("real"));
     QCOMPARE(read_all(QFile::encodeName(elsewhere).toStdString()), QByteArray("elsewhere"));
-    QCOMPARE(world.last_operation().error_message.value_or(QString()), LINK_LEFT);
+    QCOMPARE(world.database->get_operation_history(10).size(), 0);
     QCOMPARE(organizer.get_stats().errors, 0);
 }
 

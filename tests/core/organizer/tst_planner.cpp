@@ -53,7 +53,8 @@ struct Case {
     QStringList files;  // "name:content", "name@size" (sparse), "!name" (absent), "name/" (a folder)
     bool ai = false;
     int max_size_mb = 1000;
-    QList<Rule> rules; // empty: the default rules
+    QList<Rule> rules;  // empty: the default rules
+    QString final_name; // the last file's name where it goes, when a rule renames it
 };
 
 QString put(const test::TestSandbox& sandbox, const QString& entry) {
@@ -78,6 +79,24 @@ QString put(const test::TestSandbox& sandbox, const QString& entry) {
 const Rule QUARTERLY(1, QStringLiteral("Quarterly"), QStringLiteral("*.txt"), QStringLiteral("Reports/Quarterly"),
                      nlohmann::ordered_json{{"contains_text", "quarterly figures"}}, 9);
 const Rule ESCAPE(2, QStringLiteral("Escape"), QStringLiteral("*.log"), QStringLiteral("../outside"), {}, 9);
+
+Rule with_action(Rule rule, RuleAction action, const QString& rename_to = {}) {
+    rule.action = action;
+    rule.rename_to = rename_to;
+    return rule;
+}
+
+// Leaves every .keep file alone, before the rule that would file it and before the classifier.
+const Rule KEEP =
+    with_action(Rule(3, QStringLiteral("Keep"), QStringLiteral("*.keep"), QString(), {}, 9), RuleAction::leave);
+const Rule FILE_ALL = Rule(4, QStringLiteral("All"), QStringLiteral("*"), QStringLiteral("Everything"), {}, 1);
+const Rule TAGGED =
+    with_action(Rule(5, QStringLiteral("Tagged"), QStringLiteral("*.txt"), QStringLiteral("Notes"), {}, 9),
+                RuleAction::move, QStringLiteral("{rule} {name}{ext}"));
+const Rule BAD_NAME = with_action(Rule(6, QStringLiteral("Bad"), QStringLiteral("*.txt"), QStringLiteral("A/B"), {}, 9),
+                                  RuleAction::move, QStringLiteral("{category}{ext}"));
+const Rule COPY = with_action(Rule(7, QStringLiteral("Copy"), QStringLiteral("*.txt"), QStringLiteral("Copies"), {}, 9),
+                              RuleAction::copy);
 
 } // namespace
 
@@ -153,6 +172,32 @@ void TestPlanner::plan_matches_the_run_data() {
          {{}, {"server.log:boot"}, false, 1000, {ESCAPE}},
          {"error", "", "Escape"},
          {"error", "", "Escape"}},
+        {"rule leaves the file",
+         {{}, {"draft.keep:words"}, true, 1000, {KEEP, FILE_ALL}},
+         {"left_by_rule", "", "Keep"},
+         {"left_by_rule", "", "Keep"}},
+        {"rule renames while moving",
+         {{}, {"notes.txt:words"}, false, 1000, {TAGGED}, QStringLiteral("Tagged notes.txt")},
+         {"rule", "Notes", "Tagged"},
+         {"rule", "Notes", "Tagged"}},
+        {"renamed name taken within the batch",
+         {{},
+          {"notes.txt:first", "sub_notes.txt:second"},
+          false,
+          1000,
+          {with_action(TAGGED, RuleAction::move, QStringLiteral("{rule}{ext}"))},
+          QStringLiteral("Tagged_1.txt")},
+         {"rule", "Notes", "Tagged"},
+         {"rule", "Notes", "Tagged"}},
+        {"template giving no file name",
+         {{}, {"notes.txt:words"}, false, 1000, {BAD_NAME}},
+         {"error", "", "Bad"},
+         {"error", "", "Bad"}},
+        // Until copying is carried out the original must not be moved instead.
+        {"copy not carried out",
+         {{}, {"notes.txt:words"}, false, 1000, {COPY, FILE_ALL}},
+         {"left_by_rule", "", "Copy"},
+         {"left_by_rule", "", "Copy"}},
     };
     for (const Row& row : rows) {
         for (const bool analyzer : {true, false}) {
@@ -212,7 +257,11 @@ void TestPlanner::plan_matches_the_run() {
     const FileOutcome& last = plans.last();
     QCOMPARE(reason_key(last.reason), reason);
     QCOMPARE(last.category, category);
-    if (reason == QLatin1String("rule") || reason == QLatin1String("error")) {
+    if (!input.final_name.isEmpty()) {
+        QCOMPARE(QFileInfo(last.destination).fileName(), input.final_name);
+    }
+    if (reason == QLatin1String("rule") || reason == QLatin1String("error") ||
+        reason == QLatin1String("left_by_rule")) {
         QCOMPARE(last.rule_name, detail);
     } else if (reason == QLatin1String("classifier")) {
         QCOMPARE(last.classifier_step == ClassifierStep::keyword ? QStringLiteral("keyword")

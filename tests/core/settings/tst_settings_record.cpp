@@ -31,6 +31,7 @@ Settings unusual() {
     s.scan_interval_sec = 42;
     s.file_type_filter = QStringLiteral(".pdf, .jpg");
     s.recursive = true;
+    s.include_hidden = true;
     s.backup_before_move = true;
     s.backup_folder = QStringLiteral("/srv/backup/Łódź");
     s.detailed_logging = false;
@@ -110,7 +111,7 @@ void TestSettingsRecord::file_bytes_data() {
                "    \"max_file_size_mb\": 1000,\n    \"scan_interval_sec\": 5,\n"
                "    \"mode\": \"continuous\",\n"
                "    \"file_types\": \"\",\n    \"backup_before_move\": false,\n"
-               "    \"backup_folder\": \"\",\n    \"recursive\": false,\n"
+               "    \"backup_folder\": \"\",\n    \"recursive\": false,\n    \"include_hidden\": false,\n"
                "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
                "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n"
                "    \"detailed_logging\": true,\n    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5,\n"
@@ -130,7 +131,7 @@ void TestSettingsRecord::file_bytes_data() {
                "    \"max_file_size_mb\": 4321,\n    \"scan_interval_sec\": 42,\n    \"mode\": \"batch\",\n"
                "    \"file_types\": \".pdf, .jpg\",\n    \"backup_before_move\": true,\n"
                "    \"backup_folder\": \"/srv/backup/\\u0141\\u00f3d\\u017a\",\n    \"recursive\": true,\n"
-               "    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
+               "    \"include_hidden\": true,\n    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
                "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
                "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5,\n"
                "    \"duplicate_action\": \"trash\",\n    \"keep_shortest_name\": true,\n"

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void stop_before_any_event();
     void recursive_watch_follows_subfolders_data();
     void recursive_watch_follows_subfolders();
+    void hidden_folders_are_not_entered_data();
+    void hidden_folders_are_not_entered();
 };
 
 void TestDirectoryNotifier::events_data() {
@@ -260,6 +262,61 @@ void TestDirectoryNotifier::recursive_watch_follows_subfolders() {
     QCOMPARE(files, (QStringList{"created new/b.txt file", "created new/d.txt file", "created old/deep/a.txt file",
                                  "created tree/c.txt file"}));
     QVERIFY(log->one_foreign_thread());
+}
+
+void TestDirectoryNotifier::hidden_folders_are_not_entered_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("hidden_too"); // hidden folders excluded
+    for (const bool hidden_too : {true, false}) {
+        QTest::addRow("inotify, hidden %s", hidden_too ? "excluded" : "entered") << Backend::inotify << hidden_too;
+        QTest::addRow("polling, hidden %s", hidden_too ? "excluded" : "entered") << Backend::polling << hidden_too;
+    }
+}
+
+// A repository's or a cache's folder is some program's own: a recursive watch does not go into a
+// folder whose name starts with "." unless asked to, neither one there at the start nor a new one.
+void TestDirectoryNotifier::hidden_folders_are_not_entered() {
+    QFETCH(Backend, backend);
+    QFETCH(bool, hidden_too);
+    SKIP_UNBUILT_BACKEND(backend);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.make_dir(QStringLiteral("watch/.git/objects"));
+    auto log = std::make_shared<EventLog>(watch);
+    auto notifier = make_backend(backend);
+    notifier->set_excluded_folders({}, hidden_too);
+    notifier->schedule(log, watch, true);
+    notifier->start();
+    const auto seen = [&](const QString& line) {
+        return QTest::qWaitFor([&] { return log->lines().contains(line); }, 5000);
+    };
+    QVERIFY(QDir(watch).mkdir(QStringLiteral(".cache")));
+    QVERIFY(QDir(watch).mkdir(QStringLiteral("visible")));
+    QVERIFY(seen(QStringLiteral("created visible dir")));
+    QTest::qWait(300); // the polling backend notes the new folders on its own change signal
+    sandbox.write_file(QStringLiteral("watch/.git/objects/a.txt"), "a");
+    sandbox.write_file(QStringLiteral("watch/.cache/b.txt"), "b");
+    sandbox.write_file(QStringLiteral("watch/visible/c.txt"), "c");
+    QVERIFY(seen(QStringLiteral("created visible/c.txt file")));
+    if (!hidden_too) {
+        QVERIFY(seen(QStringLiteral("created .git/objects/a.txt file")));
+        QVERIFY(seen(QStringLiteral("created .cache/b.txt file")));
+    }
+    QTest::qWait(300); // room for an event from a hidden folder to show up
+    notifier->stop();
+    notifier->join();
+    QStringList files;
+    for (const QString& line : log->lines()) {
+        if (line.endsWith(QLatin1String(" file")) && !files.contains(line)) {
+            files << line;
+        }
+    }
+    files.sort();
+    const QStringList expected =
+        hidden_too
+            ? QStringList{"created visible/c.txt file"}
+            : QStringList{"created .cache/b.txt file", "created .git/objects/a.txt file", "created visible/c.txt file"};
+    QCOMPARE(files, expected);
 }
 
 QTEST_GUILESS_MAIN(TestDirectoryNotifier)

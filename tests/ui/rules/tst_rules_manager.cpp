@@ -4,6 +4,7 @@
 #include "tests/support/test_sandbox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,7 @@ QStringList column(const QTableWidget* table, int col) {
 }
 
 QList<QPushButton*> action_buttons(const QTableWidget* table, int row) {
-    return table->cellWidget(row, 5)->findChildren<QPushButton*>();
+    return table->cellWidget(row, 6)->findChildren<QPushButton*>();
 }
 
 int row_of(const QTableWidget* table, const QString& name) {
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void controls_are_named_for_the_keyboard_and_screen_readers();
     void editor_layout_and_defaults();
     void hand_edited_values_survive_unchanged_save();
+    void action_and_new_name_data();
+    void action_and_new_name();
 
 private:
     std::unique_ptr<test::TestSandbox> sandbox_;
@@ -99,8 +102,10 @@ void TestRulesManager::table_of_default_rules() {
     QCOMPARE(manager.windowTitle(), QStringLiteral("Smart Rules Manager"));
     QCOMPARE(manager.geometry(), QRect(100, 100, 800, 600));
     QTableWidget* table = manager.rules_table();
-    QCOMPARE(table->columnCount(), 6);
-    QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Actions"));
+    QCOMPARE(table->columnCount(), 7);
+    QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Does"));
+    QCOMPARE(table->horizontalHeaderItem(6)->text(), QStringLiteral("Actions"));
+    QCOMPARE(column(table, 5), (QStringList{"Move", "Move", "Move", "Move", "Move", "Move"}));
     QCOMPARE(column(table, 0), (QStringList{"10", "9", "8", "7", "6", "5"}));
     QCOMPARE(column(table, 1),
              (QStringList{"Screenshots", "Downloads", "Invoices", "Large Videos", "Old Documents", "Photos with GPS"}));
@@ -487,6 +492,121 @@ void TestRulesManager::hand_edited_values_survive_unchanged_save() {
         QCOMPARE(editor.result_rule()->conditions,
                  json({{"min_size_mb", 7}, {"older_than_days", -3}, {"contains_text", 42}}));
     }
+}
+
+// The editor's action, new name, conflict policy and match, as saved and as the list shows them;
+// a template that cannot give a file name is refused before anything is saved.
+void TestRulesManager::action_and_new_name_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("rename");
+    QTest::addColumn<QString>("conflict");
+    QTest::addColumn<QString>("shown");   // the result label as typed
+    QTest::addColumn<QString>("warning"); // empty: saved
+    QTest::addColumn<QString>("listed");  // the list's "Does" cell after the save
+    QTest::newRow("copy with a dated name") << "copy"
+                                            << "Finance"
+                                            << "{date:yyyy-MM} {name}{ext}"
+                                            << "trash_older"
+                                            << "example.txt becomes 2024-12 example.txt"
+                                            << ""
+                                            << "Copy as 2024-12 example.txt; if taken: trash the file already there";
+    QTest::newRow("rename in place, no target") << "rename"
+                                                << ""
+                                                << "{rule}_{counter}{ext}"
+                                                << "number"
+                                                << "example.txt becomes Tidy_1.txt"
+                                                << ""
+                                                << "Rename to Tidy_1.txt";
+    QTest::newRow("trash needs no target") << "trash"
+                                           << ""
+                                           << ""
+                                           << "skip"
+                                           << "The name stays"
+                                           << ""
+                                           << "Trash";
+    QTest::newRow("move with the default policy") << "move"
+                                                  << "Docs"
+                                                  << ""
+                                                  << "number"
+                                                  << "The name stays"
+                                                  << ""
+                                                  << "Move";
+    QTest::newRow("rename without a name") << "rename"
+                                           << ""
+                                           << ""
+                                           << "number"
+                                           << "⚠️ A rename needs a new name"
+                                           << "Please enter the new name for the rename"
+                                           << "";
+    QTest::newRow("move without a target") << "move"
+                                           << ""
+                                           << "{name}"
+                                           << "number"
+                                           << "example.txt becomes example"
+                                           << "Please enter a target folder"
+                                           << "";
+    QTest::newRow("unknown placeholder")
+        << "copy"
+        << "Finance"
+        << "{stem}{ext}"
+        << "number"
+        << "⚠️ rename template \"{stem}{ext}\": unknown placeholder {stem}"
+        << "Invalid new name: rename template \"{stem}{ext}\": unknown placeholder {stem}"
+        << "";
+    QTest::newRow("category with a folder in a name")
+        << "move"
+        << "Finance/Invoices"
+        << "{category}{ext}"
+        << "number"
+        << "⚠️ the new name \"Finance/Invoices.txt\" holds a folder separator"
+        << "Invalid new name: the new name \"Finance/Invoices.txt\" holds a folder separator"
+        << "";
+}
+
+void TestRulesManager::action_and_new_name() {
+    QFETCH(QString, action);
+    QFETCH(QString, target);
+    QFETCH(QString, rename);
+    QFETCH(QString, conflict);
+    QFETCH(QString, shown);
+    QFETCH(QString, warning);
+    QFETCH(QString, listed);
+    test::ScriptedDialogs dialogs;
+    RulesManager manager(*engine_, dialogs);
+    manager.set_editor_runner(real_editor(*engine_, dialogs, [&](RuleEditor& editor) {
+        editor.name_edit()->setText(QStringLiteral("Tidy"));
+        editor.pattern_edit()->setText(QStringLiteral("*.txt"));
+        editor.target_edit()->setText(target);
+        editor.action_combo()->setCurrentIndex(editor.action_combo()->findData(action));
+        editor.rename_edit()->setText(rename);
+        editor.conflict_combo()->setCurrentIndex(editor.conflict_combo()->findData(conflict));
+        editor.match_combo()->setCurrentIndex(1);
+        QCOMPARE(editor.rename_result_label()->text(), shown);
+    }));
+    const QByteArray before = read_file(engine_->rules_file());
+    manager.add_rule();
+    if (!warning.isEmpty()) {
+        QCOMPARE(dialogs.requests().size(), 1);
+        QCOMPARE(dialogs.requests().constFirst().text, warning);
+        QCOMPARE(read_file(engine_->rules_file()), before);
+        return;
+    }
+    QCOMPARE(dialogs.requests().size(), 0);
+    const Rule saved = engine_->rules().constLast();
+    QCOMPARE(saved.name, QStringLiteral("Tidy"));
+    QCOMPARE(action_key(saved.action), action);
+    QCOMPARE(saved.rename_to, rename);
+    QCOMPARE(conflict_key(saved.on_conflict), conflict);
+    QCOMPARE(saved.match, ConditionMatch::any);
+    const int row = row_of(manager.rules_table(), QStringLiteral("Tidy"));
+    QCOMPARE(manager.rules_table()->item(row, 5)->text(), listed);
+    // Opened again, the editor shows what was saved.
+    RuleEditor editor(saved, *engine_, dialogs);
+    QCOMPARE(editor.action_combo()->currentData().toString(), action);
+    QCOMPARE(editor.rename_edit()->text(), rename);
+    QCOMPARE(editor.conflict_combo()->currentData().toString(), conflict);
+    QCOMPARE(editor.match_combo()->currentData().toString(), QStringLiteral("any"));
 }
 
 QTEST_MAIN(TestRulesManager)

@@ -106,7 +106,12 @@ struct RunFixture {
     LogCapture captured;
     std::unique_ptr<ui::MainWindow> main_window;
 
-    explicit RunFixture(bool with_tray = false) : tray(with_tray) {
+    // `prepare` lays out the sandbox (a rules file, a settings file) before the window starts.
+    explicit RunFixture(bool with_tray = false, const std::function<void(const TestSandbox&)>& prepare = {})
+        : tray(with_tray) {
+        if (prepare) {
+            prepare(box);
+        }
         ui::WindowEnvironment environment;
         environment.tray_platform = &tray;
         const QUrl url = releases.url(QStringLiteral("/latest"));

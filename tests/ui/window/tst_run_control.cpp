@@ -84,6 +84,8 @@ class TestRunControl final : public QObject {
 private Q_SLOTS:
     void start_without_folder();
     void start_refused_when_the_store_cannot_write();
+    void start_refused_when_the_rules_file_cannot_be_loaded();
+    void hidden_files_stay_unless_included();
     void batch_end_to_end();
     void batch_candidates_data();
     void batch_candidates();
@@ -210,8 +212,8 @@ void TestRunControl::batch_end_to_end() {
 void TestRunControl::batch_candidates_data() {
     QTest::addColumn<QString>("output"); // relative to the sandbox; empty: the default
     QTest::addColumn<QStringList>("expected");
-    const QStringList usual{QStringLiteral("a.txt"), QStringLiteral(".hidden.txt"),
-                            QStringLiteral("Organized notes.txt"), QStringLiteral("link.txt")};
+    // The hidden file and the link are left alone on purpose (the feed says so, see below).
+    const QStringList usual{QStringLiteral("a.txt"), QStringLiteral("Organized notes.txt")};
     QTest::newRow("default output") << QString() << usual;
     QTest::newRow("output elsewhere") << QStringLiteral("elsewhere") << usual;
     QTest::newRow("output is the watch folder") << QStringLiteral("inbox") << QStringList();
@@ -259,6 +261,10 @@ void TestRunControl::batch_candidates() {
     QCOMPARE(names.size(), expected.size());
     QVERIFY(QFileInfo::exists(s.path(QStringLiteral("outside/real.txt"))));
     QVERIFY(QFileInfo::exists(s.path(QStringLiteral("inbox/sub/inner.txt"))));
+    QVERIFY(QFileInfo::exists(s.path(QStringLiteral("inbox/.hidden.txt"))));
+    QVERIFY(QFileInfo(s.path(QStringLiteral("inbox/link.txt"))).isSymLink());
+    QVERIFY(r.feed().contains(QStringLiteral("⏭️ .hidden.txt → Hidden file left in place")));
+    QVERIFY(r.feed().contains(QStringLiteral("⏭️ link.txt → Symbolic link left in place")));
     if (output.isEmpty()) {
         QVERIFY(QFileInfo::exists(s.path(QStringLiteral("inbox/Organized/Documents/kept.txt"))));
         QVERIFY(QFileInfo::exists(s.path(QStringLiteral("inbox/Duplicates/seen.txt"))));
@@ -757,6 +763,72 @@ void TestRunControl::start_refused_when_the_store_cannot_write() {
     QVERIFY(r.start_button()->isEnabled());
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
     QVERIFY(r.batch_workers().isEmpty());
+}
+
+// Without its rules a run would file everything by extension: the box names the file and the
+// error, nothing moves and the file stays as it is; with the rules engine switched off the run
+// goes ahead.
+void TestRunControl::start_refused_when_the_rules_file_cannot_be_loaded() {
+    const QByteArray broken = R"([{"id": 1, "name": "Logs", "pattern": "*.log", "target_folder": "Logs"},
+                                  {"id": 2, "name": 7, "pattern": "*", "target_folder": "All"}])";
+    RunFixture r(false, [&](const test::TestSandbox& box) {
+        box.write_file(QStringLiteral("work/organization_rules.json"), broken);
+    });
+    const QString rules_path = r.sandbox().path(QStringLiteral("work/organization_rules.json"));
+    const QString watch = r.batch_inbox({QStringLiteral("server.log")});
+    r.start_button()->click();
+    const QList<test::DialogRequest> boxes = r.dialogs().messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].title, QStringLiteral("Error"));
+    QVERIFY2(boxes[0].text.startsWith(
+                 QStringLiteral("Failed to start:\nThe rules file %1 cannot be loaded: ").arg(rules_path)),
+             qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains(QStringLiteral("name")), qPrintable(boxes[0].text));
+    QVERIFY(r.sessions().isEmpty());
+    QVERIFY(r.batch_workers().isEmpty());
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("server.log"))));
+    QFile file(rules_path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), broken);
+    file.close();
+
+    r.child<QCheckBox>("rules_engine_check")->setChecked(false);
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("Organized/Documents/server.log"))));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), broken);
+}
+
+// A hidden file stays where it is and the summary says so; "Include hidden files" takes it.
+void TestRunControl::hidden_files_stay_unless_included() {
+    RunFixture r;
+    const QString watch = r.batch_inbox({QStringLiteral("seen.txt"), QStringLiteral(".unseen.txt")});
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("Organized/Documents/seen.txt"))));
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral(".unseen.txt"))));
+    QVERIFY2(r.feed().contains(QStringLiteral("⏭️ Left in place: 1 hidden")), qPrintable(r.feed().join(u'\n')));
+    QVERIFY2(message_box_text(r.dialogs(), QStringLiteral("Batch Complete")).contains(QStringLiteral("1 hidden")),
+             qPrintable(message_box_text(r.dialogs(), QStringLiteral("Batch Complete"))));
+
+    r.child<QCheckBox>("include_hidden_check")->setChecked(true);
+    test::age_files(watch);
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start_button()->click();
+    const auto completed = [&] {
+        int boxes = 0;
+        for (const test::DialogRequest& request : r.dialogs().messages()) {
+            boxes += request.title == QStringLiteral("Batch Complete") ? 1 : 0;
+        }
+        return boxes;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(completed(), 2, TRY_MS);
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("Organized/Documents/.unseen.txt"))));
+    QVERIFY(!QFileInfo::exists(QDir(watch).filePath(QStringLiteral(".unseen.txt"))));
 }
 
 QTEST_MAIN(TestRunControl)

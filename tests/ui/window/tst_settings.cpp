@@ -89,7 +89,8 @@ private Q_SLOTS:
 // The keys that came after the original seven, as an untouched window writes them.
 const QByteArray LATER_KEYS_AS_DEFAULTS =
     ",\n    \"file_types\": \"\",\n    \"backup_before_move\": false,\n    \"backup_folder\": \"\",\n"
-    "    \"recursive\": false,\n    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
+    "    \"recursive\": false,\n    \"include_hidden\": false,\n"
+    "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
     "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n    \"detailed_logging\": true,\n"
     "    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5,\n"
     "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false,\n"

@@ -288,6 +288,7 @@ void TestWindowControls::backup_folder_browse_and_settings_restored_at_start() {
     r.child<QLineEdit>("filter_input")->setText(QStringLiteral(".PDF  IMG_*"));
     r.child<QCheckBox>("backup_check")->setChecked(true);
     r.child<QCheckBox>("recursive_check")->setChecked(true);
+    r.child<QCheckBox>("include_hidden_check")->setChecked(true);
     r.child<QCheckBox>("rules_engine_check")->setChecked(false);
     r.child<QCheckBox>("content_analysis_check")->setChecked(false);
     r.child<QCheckBox>("auto_organize_check")->setChecked(false);
@@ -301,7 +302,8 @@ void TestWindowControls::backup_folder_browse_and_settings_restored_at_start() {
                            "    \"backup_before_move\": true,\n    \"backup_folder\": \""),
              text.constData());
     QVERIFY2(text.contains(
-                 "\"recursive\": true,\n    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
+                 "\"recursive\": true,\n    \"include_hidden\": true,\n"
+                 "    \"rules_engine\": false,\n    \"content_analysis\": false,\n"
                  "    \"auto_organize\": false,\n    \"visual_analytics\": false,\n"
                  "    \"detailed_logging\": false,\n    \"preview_before_batch\": false,\n    \"quiet_seconds\": 0.5,\n"
                  "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false,\n"),
@@ -313,6 +315,7 @@ void TestWindowControls::backup_folder_browse_and_settings_restored_at_start() {
     QCOMPARE(r.child<QLineEdit>("backup_folder_input")->text(), chosen);
     QVERIFY(r.child<QCheckBox>("backup_check")->isChecked());
     QVERIFY(r.child<QCheckBox>("recursive_check")->isChecked());
+    QVERIFY(r.child<QCheckBox>("include_hidden_check")->isChecked());
     QVERIFY(!r.child<QCheckBox>("rules_engine_check")->isChecked());
     QVERIFY(!r.child<QCheckBox>("content_analysis_check")->isChecked());
     QVERIFY(!r.child<QCheckBox>("auto_organize_check")->isChecked());
