@@ -140,6 +140,7 @@ void drop_qt_message(QtMsgType, const QMessageLogContext&, const QString&) {}
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::limit_worker_allocator();
     std::set_new_handler(out_of_memory);
     qInstallMessageHandler(drop_qt_message);
     Channel channel(platform::claim_worker_output());

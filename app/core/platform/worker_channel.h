@@ -9,6 +9,12 @@
 
 namespace ordivane::platform {
 
+// Keeps the worker's address space within its limit: glibc reserves an allocation arena of up
+// to 64 MiB for each thread that allocates at the same time as another, and image scaling runs on
+// a thread per core, so under a memory limit the reservations alone can exhaust it; a thread that
+// then cannot start leaves the scaling that waits for it hanging. Call first thing in main.
+void limit_worker_allocator();
+
 // Takes standard output for the answers (in binary mode) and answers its descriptor.
 int claim_worker_output();
 

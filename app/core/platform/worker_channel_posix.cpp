@@ -5,8 +5,17 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ordivane::platform {
+
+void limit_worker_allocator() {
+#if defined(__GLIBC__)
+    ::mallopt(M_ARENA_MAX, 2);
+#endif
+}
 
 int claim_worker_output() {
     const int channel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);

@@ -7,6 +7,9 @@
 
 namespace ordivane::platform {
 
+// The Windows heap reserves nothing per thread that a Job Object limit would count against.
+void limit_worker_allocator() {}
+
 int claim_worker_output() {
     _setmode(0, _O_BINARY);
     const int channel = _dup(1);
