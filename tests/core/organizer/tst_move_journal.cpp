@@ -7,6 +7,7 @@
 #include "app/core/organizer/move_recovery.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/undo_service.h"
+#include "tests/support/files_below.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
@@ -38,16 +39,7 @@ QString sha256_of(const QByteArray& content) {
 
 using ordivane::test::read_all;
 
-QStringList files_below(const QString& folder) {
-    QStringList found;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        found << root.relativeFilePath(it.next());
-    }
-    found.sort();
-    return found;
-}
+using ordivane::test::files_below;
 
 bool same_device(const QString& a, const QString& b) {
     struct stat sa {

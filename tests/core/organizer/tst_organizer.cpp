@@ -3,6 +3,7 @@
 #include "app/core/database/database.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/rules_engine/rules_engine.h"
+#include "tests/support/files_below.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/read_all.h"
@@ -74,16 +75,7 @@ QString sha256_of(const QByteArray& content) {
 
 using ordivane::test::read_all;
 
-QStringList files_below(const QString& folder) {
-    QStringList found;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        found << root.relativeFilePath(it.next());
-    }
-    found.sort();
-    return found;
-}
+using ordivane::test::files_below;
 
 // One run's world: a watch folder with "Organized" and "Duplicates" inside it and a real store.
 struct World {

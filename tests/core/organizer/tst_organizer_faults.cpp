@@ -4,6 +4,7 @@
 // that cannot be recorded is not made.
 #include "app/core/database/database.h"
 #include "app/core/organizer/organizer.h"
+#include "tests/support/files_below.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
@@ -31,16 +32,7 @@ namespace {
 
 using ordivane::test::read_all;
 
-QStringList files_below(const QString& folder) {
-    QStringList found;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        found << root.relativeFilePath(it.next());
-    }
-    found.sort();
-    return found;
-}
+using ordivane::test::files_below;
 
 AppConfig config_for(const QString& watch, const QString& organized) {
     return AppConfig({.watch_folder = watch,

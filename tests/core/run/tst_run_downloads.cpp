@@ -3,6 +3,7 @@
 // folder.
 #include "app/core/database/database.h"
 #include "app/core/run/run_session.h"
+#include "tests/support/files_below.h"
 #include "tests/support/notifier_backends.h"
 #include "tests/support/test_sandbox.h"
 
@@ -22,16 +23,7 @@ using test::Backend;
 
 namespace {
 
-QStringList files_below(const QString& folder) {
-    QStringList found;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        found << root.relativeFilePath(it.next());
-    }
-    found.sort();
-    return found;
-}
+using ordivane::test::files_below;
 
 // One continuous run over a store and the given notifier backend.
 struct Run final : RunObserver {
