@@ -39,17 +39,17 @@ constexpr int UPDATE_WAIT_MS = 2000;
 QString left_words(SkipReason reason) {
     switch (reason) {
     case SkipReason::still_downloading:
-        return QStringLiteral("still downloading");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "still downloading");
     case SkipReason::empty:
-        return QStringLiteral("empty");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "empty");
     case SkipReason::recently_changed:
-        return QStringLiteral("changed just now");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "changed just now");
     case SkipReason::hidden:
-        return QStringLiteral("hidden");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "hidden");
     case SkipReason::symbolic_link:
-        return QStringLiteral("symbolic link");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "symbolic link");
     case SkipReason::invalid_name:
-        return QStringLiteral("name not valid UTF-8");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "name not valid UTF-8");
     }
     return {};
 }
@@ -70,13 +70,13 @@ QString left_words(const FileOutcome& outcome, double quiet_seconds) {
     case DecisionReason::invalid_name:
         return left_words(SkipReason::invalid_name);
     case DecisionReason::filtered:
-        return QStringLiteral("filtered out by the file types");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "filtered out by the file types");
     case DecisionReason::left_by_rule:
-        return QStringLiteral("left by a rule");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "left by a rule");
     case DecisionReason::taken:
-        return QStringLiteral("taken by another run");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "taken by another run");
     default:
-        return QStringLiteral("left alone");
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "left alone");
     }
 }
 
@@ -85,8 +85,6 @@ QString left_words(const FileOutcome& outcome, double quiet_seconds) {
 void MainWindow::connect_run_controller() {
     connect(run_.get(), &RunController::file_processed, this, &MainWindow::on_file_processed);
     connect(run_.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
-    // Files the file types filter left in place are reported with those the batch's selection
-    // left, and are not counted among the files the batch took.
     // Files the batch left in place on purpose (those its selection left, and those the decision
     // left: filtered out, a link, a rule, ...) are named in the summary's "Left in place" line and
     // are not counted among the files the batch took.
@@ -106,11 +104,11 @@ void MainWindow::connect_run_controller() {
         if (run_->run_active() && dashboard_->continuous_selected()) {
             stop_monitoring();
         }
-        dialogs_.critical(this, QStringLiteral("Error"), message);
+        dialogs_.critical(this, tr("Error"), message);
     });
     connect(run_.get(), &RunController::stop_started, this, [this] {
-        dashboard_->set_status(QStringLiteral("🟠 Status: Stopping…"));
-        status_message_->setText(QStringLiteral("Stopping…"));
+        dashboard_->set_status(tr("🟠 Status: Stopping…"));
+        status_message_->setText(tr("Stopping…"));
         dashboard_->set_buttons(DashboardTab::Buttons::stopping);
     });
 }
@@ -122,7 +120,7 @@ void MainWindow::start_monitoring() {
     }
     const Settings settings = current_settings();
     if (settings.watch_folder.isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Warning"), QStringLiteral("Please select a folder to monitor first!"));
+        dialogs_.warning(this, tr("Warning"), tr("Please select a folder to monitor first!"));
         return;
     }
     if (run_->run_active()) {
@@ -142,15 +140,14 @@ void MainWindow::start_monitoring() {
     try {
         run_->configure(settings);
     } catch (const std::exception& e) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
         return;
     }
     // A rules file that cannot be loaded, or a store that cannot record the moves: refused up
     // front, the file left as it is for the user to mend (or the rules switched off).
     if (const QString problem = run_->refusal(); !problem.isEmpty()) {
-        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(problem));
         return;
     }
 
@@ -175,8 +172,7 @@ void MainWindow::start_monitoring() {
         }
     } catch (const std::exception& e) {
         run_->release_failed_start();
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
     }
 }
@@ -254,19 +250,18 @@ bool MainWindow::watch_folder_accepted(const QString& folder) {
 void MainWindow::start_continuous_mode() {
     run_->start_continuous();
 
-    dashboard_->set_status(QStringLiteral("🟢 Status: Monitoring (Continuous)"));
-    status_message_->setText(QStringLiteral("Watching for new files..."));
+    dashboard_->set_status(tr("🟢 Status: Monitoring (Continuous)"));
+    status_message_->setText(tr("Watching for new files..."));
     dashboard_->set_buttons(DashboardTab::Buttons::running);
     lock_start_settings(true);
 
-    log_activity(QStringLiteral("✅ Continuous monitoring started"));
+    log_activity(tr("✅ Continuous monitoring started"));
     update_header(HeaderLine::watching);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(
-            QStringLiteral("Monitoring Started"),
-            QStringLiteral("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
+        tray_manager_->show_notification(tr("Monitoring Started"),
+                                         tr("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
     }
 }
 
@@ -276,16 +271,15 @@ void MainWindow::start_batch_mode() {
     const QStringList& files = selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
-        dialogs_.information(this, QStringLiteral("No Files Found"),
-                             QStringLiteral("No files found to organize in the selected folder."));
+        dialogs_.information(this, tr("No Files Found"), tr("No files found to organize in the selected folder."));
         return;
     }
     // The question counts what will move; files the filter leaves and files the size limit
     // refuses are said apart.
     const BatchForecast forecast = forecast_batch(files, *run_->config());
     if (forecast.filtered_out == n) {
-        dialogs_.information(this, QStringLiteral("No Files Found"),
-                             QStringLiteral("No files found to organize in the selected folder.") + QLatin1Char('\n') +
+        dialogs_.information(this, tr("No Files Found"),
+                             tr("No files found to organize in the selected folder.") + QLatin1Char('\n') +
                                  tr("The file types filter leaves every file in it where it is."));
         return;
     }
@@ -300,16 +294,18 @@ void MainWindow::start_batch_mode() {
     } else if (forecast.filtered_out > 1) {
         apart << tr("%1 more stay where they are: the file types filter leaves them.").arg(forecast.filtered_out);
     }
-    const QString question = QStringLiteral("Found %1 files to organize.\n%2\n"
-                                            "The system will:\n"
-                                            "• Organize all files once\n"
-                                            "• Show progress in real-time\n"
-                                            "• Notify you when complete\n"
-                                            "• Stop automatically\n\n"
-                                            "Continue?")
-                                 .arg(forecast.to_move)
-                                 .arg(apart.isEmpty() ? QString() : apart.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Batch Organization"), question)) {
+    QString question = tr("Found %1 files to organize.\n\n"
+                          "The system will:\n"
+                          "• Organize all files once\n"
+                          "• Show progress in real-time\n"
+                          "• Notify you when complete\n"
+                          "• Stop automatically\n\n"
+                          "Continue?")
+                           .arg(forecast.to_move);
+    if (!apart.isEmpty()) {
+        question.insert(question.indexOf(QLatin1Char('\n')) + 1, apart.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+    if (!dialogs_.ask_yes_no(this, tr("Confirm Batch Organization"), question)) {
         return;
     }
     begin_batch(files);
@@ -350,14 +346,12 @@ std::optional<QStringList> MainWindow::preview_batch() {
             inputs.files = selection.files;
         } catch (const std::exception& e) {
             log_error_with_trace(std::string("Error listing the batch: ") + e.what(), e);
-            dialogs_.critical(this, QStringLiteral("Error"),
-                              QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+            dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
             return std::nullopt;
         }
     }
     if (inputs.files.isEmpty()) {
-        dialogs_.information(this, QStringLiteral("No Files Found"),
-                             QStringLiteral("No files found to organize in the selected folder."));
+        dialogs_.information(this, tr("No Files Found"), tr("No files found to organize in the selected folder."));
         return std::nullopt;
     }
 
@@ -378,42 +372,38 @@ void MainWindow::begin_batch(const QStringList& files) {
     run_->start_batch(files);
 
     dashboard_->show_progress(n);
-    dashboard_->set_status(QStringLiteral("🟡 Status: Processing Batch..."));
-    status_message_->setText(QStringLiteral("Organizing %1 files...").arg(n));
+    dashboard_->set_status(tr("🟡 Status: Processing Batch..."));
+    status_message_->setText(tr("Organizing %1 files...").arg(n));
     dashboard_->set_buttons(DashboardTab::Buttons::running);
     lock_start_settings(true);
 
-    log_activity(QStringLiteral("📦 Batch organization started (%1 files)").arg(n));
+    log_activity(tr("📦 Batch organization started (%1 files)").arg(n));
     update_header(HeaderLine::batch_running, n);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(QStringLiteral("Batch Started"),
-                                         QStringLiteral("Processing %1 files...").arg(n));
+        tray_manager_->show_notification(tr("Batch Started"), tr("Processing %1 files...").arg(n));
     }
 }
 
 void MainWindow::on_batch_progress(int current, int total) {
     const double percent = total > 0 ? static_cast<double>(current) / total * 100.0 : 0.0;
     // The text first: whoever watches the bar's value sees the matching text.
-    status_message_->setText(
-        QStringLiteral("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(percent, 0, 'f', 1));
+    status_message_->setText(tr("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(percent, 0, 'f', 1));
     dashboard_->set_progress(current);
 }
 
 void MainWindow::on_batch_complete(int total, int success, int failed, const QString& skipped) {
     dashboard_->hide_progress();
-    dashboard_->set_status(QStringLiteral("Status: Batch Complete!"));
-    status_message_->setText(QStringLiteral("Ready"));
+    dashboard_->set_status(tr("Status: Batch Complete!"));
+    status_message_->setText(tr("Ready"));
     dashboard_->set_buttons(DashboardTab::Buttons::idle);
     lock_start_settings(false);
 
-    log_activity(QStringLiteral("Batch organization completed! Total: %1 | Success: %2 | Failed: %3")
-                     .arg(total)
-                     .arg(success)
-                     .arg(failed));
+    log_activity(
+        tr("Batch organization completed! Total: %1 | Success: %2 | Failed: %3").arg(total).arg(success).arg(failed));
     if (!skipped.isEmpty()) {
-        log_activity(QStringLiteral("⏭️ Left in place: %1").arg(skipped));
+        log_activity(tr("⏭️ Left in place: %1").arg(skipped));
     }
 
     if (tray_manager_) {
@@ -422,31 +412,30 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
     }
 
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
-    const QString open_output = QStringLiteral("Open Output Folder");
-    QString outcome = QStringLiteral("All files have been organized and the operation has stopped automatically.");
+    const QString open_output = tr("Open Output Folder");
+    QString outcome = tr("All files have been organized and the operation has stopped automatically.");
     if (failed > 0) {
         // Every failure is on the feed with its reason and in the store, so the summary points there.
-        outcome = (failed == 1 ? QStringLiteral("1 file could not be organized: the activity feed says why, and a "
-                                                "search in History & Undo lists it.")
-                               : QStringLiteral("%1 files could not be organized: the activity feed says why, and a "
-                                                "search in History & Undo lists them.")
-                                     .arg(failed)) +
-                  QStringLiteral("\n\nThe operation has stopped automatically.");
+        outcome = (failed == 1 ? tr("1 file could not be organized: the activity feed says why, and a "
+                                    "search in History & Undo lists it.")
+                               : tr("%n files could not be organized: the activity feed says why, and a "
+                                    "search in History & Undo lists them.",
+                                    nullptr, failed)) +
+                  tr("\n\nThe operation has stopped automatically.");
     }
-    MessageBoxRequest box{
-        QMessageBox::Information, QStringLiteral("Batch Complete"),
-        QStringLiteral("Batch Organization Complete!\n\n"
-                       "Summary:\n"
-                       "  Total Files: %1\n"
-                       "  Successfully Organized: %2\n"
-                       "  Failed: %3\n"
-                       "  Success Rate: %4%\n%5\n")
-                .arg(total)
-                .arg(success)
-                .arg(failed)
-                .arg(rate, 0, 'f', 1)
-                .arg(skipped.isEmpty() ? QString() : QStringLiteral("  Left in place: %1\n").arg(skipped)) +
-            outcome};
+    MessageBoxRequest box{QMessageBox::Information, tr("Batch Complete"),
+                          tr("Batch Organization Complete!\n\n"
+                             "Summary:\n"
+                             "  Total Files: %1\n"
+                             "  Successfully Organized: %2\n"
+                             "  Failed: %3\n"
+                             "  Success Rate: %4%\n%5\n")
+                                  .arg(total)
+                                  .arg(success)
+                                  .arg(failed)
+                                  .arg(rate, 0, 'f', 1)
+                                  .arg(skipped.isEmpty() ? QString() : tr("  Left in place: %1\n").arg(skipped)) +
+                              outcome};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open_, true);
@@ -472,7 +461,7 @@ void MainWindow::on_file_processed(const FileOutcome& outcome) {
 }
 
 void MainWindow::on_file_skipped(const FileOutcome& outcome) {
-    log_activity(QStringLiteral("⏭️ %1 → Left in place: %2").arg(outcome.file_name(), outcome.message));
+    log_activity(tr("⏭️ %1 → Left in place: %2").arg(outcome.file_name(), outcome.message));
     if (run_->config() && !dashboard_->continuous_selected()) {
         count_left(left_words(outcome, run_->config()->quiet_seconds), 1);
     }
@@ -480,10 +469,9 @@ void MainWindow::on_file_skipped(const FileOutcome& outcome) {
 
 void MainWindow::on_file_previewed(const FileOutcome& outcome) {
     const QString filename = outcome.file_name();
-    log_activity(
-        outcome.moves()
-            ? QStringLiteral("📥 %1 → would go to %2 (%3)").arg(filename, outcome.category, reason_text(outcome))
-            : QStringLiteral("📥 %1 → would stay where it is (%2)").arg(filename, reason_text(outcome)));
+    log_activity(outcome.moves()
+                     ? tr("📥 %1 → would go to %2 (%3)").arg(filename, outcome.category, reason_text(outcome))
+                     : tr("📥 %1 → would stay where it is (%2)").arg(filename, reason_text(outcome)));
 }
 
 void MainWindow::on_watch_folder_lost(const QString& reason) {
@@ -492,13 +480,11 @@ void MainWindow::on_watch_folder_lost(const QString& reason) {
     }
     const QString folder = run_->config()->watch_folder;
     stop_monitoring();
-    log_activity(
-        QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
-            .arg(folder, reason));
+    log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
+                     .arg(folder, reason));
     if (tray_manager_) {
-        tray_manager_->show_notification(
-            QStringLiteral("Watch Folder Unavailable"),
-            QStringLiteral("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
+        tray_manager_->show_notification(tr("Watch Folder Unavailable"),
+                                         tr("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
     }
 }
 
@@ -510,19 +496,18 @@ void MainWindow::stop_monitoring() {
     // until the workers have ended; what they sent meanwhile is on the feed before the stop line.
     run_->stop();
 
-    dashboard_->set_status(QStringLiteral("🔴 Status: Stopped"));
-    status_message_->setText(QStringLiteral("Ready"));
+    dashboard_->set_status(tr("🔴 Status: Stopped"));
+    status_message_->setText(tr("Ready"));
     dashboard_->set_buttons(DashboardTab::Buttons::idle);
     lock_start_settings(false);
     dashboard_->hide_progress();
 
-    log_activity(QStringLiteral("⏸️ Monitoring stopped"));
+    log_activity(tr("⏸️ Monitoring stopped"));
     update_header(HeaderLine::stopped);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(false);
-        tray_manager_->show_notification(QStringLiteral("Monitoring Stopped"),
-                                         QStringLiteral("File organizer is now idle"));
+        tray_manager_->show_notification(tr("Monitoring Stopped"), tr("File organizer is now idle"));
     }
 }
 
@@ -562,10 +547,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             hide();
             if (tray_manager_) {
-                tray_manager_->show_notification(active ? QStringLiteral("Running in Background")
-                                                        : QStringLiteral("Minimized to Tray"),
-                                                 active ? QStringLiteral("Ordivane is still monitoring files")
-                                                        : QStringLiteral("Click tray icon to restore window"));
+                tray_manager_->show_notification(active ? tr("Running in Background") : tr("Minimized to Tray"),
+                                                 active ? tr("Ordivane is still monitoring files")
+                                                        : tr("Click tray icon to restore window"));
             }
             return;
         }
@@ -580,8 +564,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    if (active &&
-        !dialogs_.ask_yes_no(this, QStringLiteral("Monitoring Active"), QStringLiteral("Stop monitoring and exit?"))) {
+    if (active && !dialogs_.ask_yes_no(this, tr("Monitoring Active"), tr("Stop monitoring and exit?"))) {
         event->ignore();
         return;
     }
