@@ -40,12 +40,12 @@ QString skipped_summary(const BatchSelection& selection) {
             parts << QStringLiteral("%1 %2").arg(n).arg(words);
         }
     };
-    add(SkipReason::still_downloading, QStringLiteral("still downloading"));
-    add(SkipReason::empty, QStringLiteral("empty"));
-    add(SkipReason::recently_changed, QStringLiteral("changed just now"));
-    add(SkipReason::hidden, QStringLiteral("hidden"));
-    add(SkipReason::symbolic_link, QStringLiteral("symbolic link"));
-    add(SkipReason::invalid_name, QStringLiteral("name not valid UTF-8"));
+    add(SkipReason::still_downloading, QCoreApplication::translate("ordivane::ui::MainWindow", "still downloading"));
+    add(SkipReason::empty, QCoreApplication::translate("ordivane::ui::MainWindow", "empty"));
+    add(SkipReason::recently_changed, QCoreApplication::translate("ordivane::ui::MainWindow", "changed just now"));
+    add(SkipReason::hidden, QCoreApplication::translate("ordivane::ui::MainWindow", "hidden"));
+    add(SkipReason::symbolic_link, QCoreApplication::translate("ordivane::ui::MainWindow", "symbolic link"));
+    add(SkipReason::invalid_name, QCoreApplication::translate("ordivane::ui::MainWindow", "name not valid UTF-8"));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -60,7 +60,7 @@ void MainWindow::connect_run_controller() {
         QString skipped = batch_skipped_;
         if (filtered > 0) {
             skipped += (skipped.isEmpty() ? QString() : QStringLiteral(", ")) +
-                       QStringLiteral("%1 filtered out by the file types").arg(filtered);
+                       tr("%1 filtered out by the file types").arg(filtered);
         }
         on_batch_complete(total - filtered, success, failed, skipped);
     });
@@ -72,11 +72,11 @@ void MainWindow::connect_run_controller() {
         if (run_->run_active() && dashboard_->continuous_selected()) {
             stop_monitoring();
         }
-        dialogs_.critical(this, QStringLiteral("Error"), message);
+        dialogs_.critical(this, tr("Error"), message);
     });
     connect(run_.get(), &RunController::stop_started, this, [this] {
-        dashboard_->set_status(QStringLiteral("🟠 Status: Stopping…"));
-        status_message_->setText(QStringLiteral("Stopping…"));
+        dashboard_->set_status(tr("🟠 Status: Stopping…"));
+        status_message_->setText(tr("Stopping…"));
         dashboard_->set_buttons(DashboardTab::Buttons::stopping);
     });
 }
@@ -88,7 +88,7 @@ void MainWindow::start_monitoring() {
     }
     const Settings settings = current_settings();
     if (settings.watch_folder.isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Warning"), QStringLiteral("Please select a folder to monitor first!"));
+        dialogs_.warning(this, tr("Warning"), tr("Please select a folder to monitor first!"));
         return;
     }
     if (run_->run_active()) {
@@ -105,15 +105,14 @@ void MainWindow::start_monitoring() {
     try {
         run_->configure(settings);
     } catch (const std::exception& e) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
         return;
     }
     // A rules file that cannot be loaded, or a store that cannot record the moves: refused up
     // front, the file left as it is for the user to mend (or the rules switched off).
     if (const QString problem = run_->refusal(); !problem.isEmpty()) {
-        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(problem));
         return;
     }
 
@@ -138,8 +137,7 @@ void MainWindow::start_monitoring() {
         }
     } catch (const std::exception& e) {
         run_->release_failed_start();
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
     }
 }
@@ -147,18 +145,17 @@ void MainWindow::start_monitoring() {
 void MainWindow::start_continuous_mode() {
     run_->start_continuous();
 
-    dashboard_->set_status(QStringLiteral("🟢 Status: Monitoring (Continuous)"));
-    status_message_->setText(QStringLiteral("Watching for new files..."));
+    dashboard_->set_status(tr("🟢 Status: Monitoring (Continuous)"));
+    status_message_->setText(tr("Watching for new files..."));
     dashboard_->set_buttons(DashboardTab::Buttons::running);
 
-    log_activity(QStringLiteral("✅ Continuous monitoring started"));
+    log_activity(tr("✅ Continuous monitoring started"));
     update_header(HeaderLine::watching);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(
-            QStringLiteral("Monitoring Started"),
-            QStringLiteral("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
+        tray_manager_->show_notification(tr("Monitoring Started"),
+                                         tr("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
     }
 }
 
@@ -168,19 +165,18 @@ void MainWindow::start_batch_mode() {
     const QStringList& files = selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
-        dialogs_.information(this, QStringLiteral("No Files Found"),
-                             QStringLiteral("No files found to organize in the selected folder."));
+        dialogs_.information(this, tr("No Files Found"), tr("No files found to organize in the selected folder."));
         return;
     }
-    const QString question = QStringLiteral("Found %1 files to organize.\n\n"
-                                            "The system will:\n"
-                                            "• Organize all files once\n"
-                                            "• Show progress in real-time\n"
-                                            "• Notify you when complete\n"
-                                            "• Stop automatically\n\n"
-                                            "Continue?")
+    const QString question = tr("Found %1 files to organize.\n\n"
+                                "The system will:\n"
+                                "• Organize all files once\n"
+                                "• Show progress in real-time\n"
+                                "• Notify you when complete\n"
+                                "• Stop automatically\n\n"
+                                "Continue?")
                                  .arg(n);
-    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Batch Organization"), question)) {
+    if (!dialogs_.ask_yes_no(this, tr("Confirm Batch Organization"), question)) {
         return;
     }
     begin_batch(files);
@@ -204,14 +200,12 @@ std::optional<QStringList> MainWindow::preview_batch() {
             inputs.files = selection.files;
         } catch (const std::exception& e) {
             log_error_with_trace(std::string("Error listing the batch: ") + e.what(), e);
-            dialogs_.critical(this, QStringLiteral("Error"),
-                              QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+            dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
             return std::nullopt;
         }
     }
     if (inputs.files.isEmpty()) {
-        dialogs_.information(this, QStringLiteral("No Files Found"),
-                             QStringLiteral("No files found to organize in the selected folder."));
+        dialogs_.information(this, tr("No Files Found"), tr("No files found to organize in the selected folder."));
         return std::nullopt;
     }
 
@@ -232,40 +226,36 @@ void MainWindow::begin_batch(const QStringList& files) {
     run_->start_batch(files);
 
     dashboard_->show_progress(n);
-    dashboard_->set_status(QStringLiteral("🟡 Status: Processing Batch..."));
-    status_message_->setText(QStringLiteral("Organizing %1 files...").arg(n));
+    dashboard_->set_status(tr("🟡 Status: Processing Batch..."));
+    status_message_->setText(tr("Organizing %1 files...").arg(n));
     dashboard_->set_buttons(DashboardTab::Buttons::running);
 
-    log_activity(QStringLiteral("📦 Batch organization started (%1 files)").arg(n));
+    log_activity(tr("📦 Batch organization started (%1 files)").arg(n));
     update_header(HeaderLine::batch_running, n);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(QStringLiteral("Batch Started"),
-                                         QStringLiteral("Processing %1 files...").arg(n));
+        tray_manager_->show_notification(tr("Batch Started"), tr("Processing %1 files...").arg(n));
     }
 }
 
 void MainWindow::on_batch_progress(int current, int total) {
     const double percent = total > 0 ? static_cast<double>(current) / total * 100.0 : 0.0;
     // The text first: whoever watches the bar's value sees the matching text.
-    status_message_->setText(
-        QStringLiteral("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(percent, 0, 'f', 1));
+    status_message_->setText(tr("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(percent, 0, 'f', 1));
     dashboard_->set_progress(current);
 }
 
 void MainWindow::on_batch_complete(int total, int success, int failed, const QString& skipped) {
     dashboard_->hide_progress();
-    dashboard_->set_status(QStringLiteral("Status: Batch Complete!"));
-    status_message_->setText(QStringLiteral("Ready"));
+    dashboard_->set_status(tr("Status: Batch Complete!"));
+    status_message_->setText(tr("Ready"));
     dashboard_->set_buttons(DashboardTab::Buttons::idle);
 
-    log_activity(QStringLiteral("Batch organization completed! Total: %1 | Success: %2 | Failed: %3")
-                     .arg(total)
-                     .arg(success)
-                     .arg(failed));
+    log_activity(
+        tr("Batch organization completed! Total: %1 | Success: %2 | Failed: %3").arg(total).arg(success).arg(failed));
     if (!skipped.isEmpty()) {
-        log_activity(QStringLiteral("⏭️ Left in place: %1").arg(skipped));
+        log_activity(tr("⏭️ Left in place: %1").arg(skipped));
     }
 
     if (tray_manager_) {
@@ -274,31 +264,30 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
     }
 
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
-    const QString open_output = QStringLiteral("Open Output Folder");
-    QString outcome = QStringLiteral("All files have been organized and the operation has stopped automatically.");
+    const QString open_output = tr("Open Output Folder");
+    QString outcome = tr("All files have been organized and the operation has stopped automatically.");
     if (failed > 0) {
         // Every failure is on the feed with its reason and in the store, so the summary points there.
-        outcome = (failed == 1 ? QStringLiteral("1 file could not be organized: the activity feed says why, and a "
-                                                "search in History & Undo lists it.")
-                               : QStringLiteral("%1 files could not be organized: the activity feed says why, and a "
-                                                "search in History & Undo lists them.")
-                                     .arg(failed)) +
-                  QStringLiteral("\n\nThe operation has stopped automatically.");
+        outcome = (failed == 1 ? tr("1 file could not be organized: the activity feed says why, and a "
+                                    "search in History & Undo lists it.")
+                               : tr("%n files could not be organized: the activity feed says why, and a "
+                                    "search in History & Undo lists them.",
+                                    nullptr, failed)) +
+                  tr("\n\nThe operation has stopped automatically.");
     }
-    MessageBoxRequest box{
-        QMessageBox::Information, QStringLiteral("Batch Complete"),
-        QStringLiteral("Batch Organization Complete!\n\n"
-                       "Summary:\n"
-                       "  Total Files: %1\n"
-                       "  Successfully Organized: %2\n"
-                       "  Failed: %3\n"
-                       "  Success Rate: %4%\n%5\n")
-                .arg(total)
-                .arg(success)
-                .arg(failed)
-                .arg(rate, 0, 'f', 1)
-                .arg(skipped.isEmpty() ? QString() : QStringLiteral("  Left in place: %1\n").arg(skipped)) +
-            outcome};
+    MessageBoxRequest box{QMessageBox::Information, tr("Batch Complete"),
+                          tr("Batch Organization Complete!\n\n"
+                             "Summary:\n"
+                             "  Total Files: %1\n"
+                             "  Successfully Organized: %2\n"
+                             "  Failed: %3\n"
+                             "  Success Rate: %4%\n%5\n")
+                                  .arg(total)
+                                  .arg(success)
+                                  .arg(failed)
+                                  .arg(rate, 0, 'f', 1)
+                                  .arg(skipped.isEmpty() ? QString() : tr("  Left in place: %1\n").arg(skipped)) +
+                              outcome};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open_, true);
@@ -324,15 +313,14 @@ void MainWindow::on_file_processed(const FileOutcome& outcome) {
 }
 
 void MainWindow::on_file_skipped(const FileOutcome& outcome) {
-    log_activity(QStringLiteral("⏭️ %1 → Left in place: %2").arg(outcome.file_name(), outcome.message));
+    log_activity(tr("⏭️ %1 → Left in place: %2").arg(outcome.file_name(), outcome.message));
 }
 
 void MainWindow::on_file_previewed(const FileOutcome& outcome) {
     const QString filename = outcome.file_name();
-    log_activity(
-        outcome.moves()
-            ? QStringLiteral("📥 %1 → would go to %2 (%3)").arg(filename, outcome.category, reason_text(outcome))
-            : QStringLiteral("📥 %1 → would stay where it is (%2)").arg(filename, reason_text(outcome)));
+    log_activity(outcome.moves()
+                     ? tr("📥 %1 → would go to %2 (%3)").arg(filename, outcome.category, reason_text(outcome))
+                     : tr("📥 %1 → would stay where it is (%2)").arg(filename, reason_text(outcome)));
 }
 
 void MainWindow::on_watch_folder_lost(const QString& folder, const QString& reason, bool others_go_on) {
@@ -352,13 +340,11 @@ void MainWindow::on_watch_folder_lost(const QString& folder, const QString& reas
         return;
     }
     stop_monitoring();
-    log_activity(
-        QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
-            .arg(folder, reason));
+    log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
+                     .arg(folder, reason));
     if (tray_manager_) {
-        tray_manager_->show_notification(
-            QStringLiteral("Watch Folder Unavailable"),
-            QStringLiteral("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
+        tray_manager_->show_notification(tr("Watch Folder Unavailable"),
+                                         tr("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
     }
 }
 
@@ -370,18 +356,17 @@ void MainWindow::stop_monitoring() {
     // until the workers have ended; what they sent meanwhile is on the feed before the stop line.
     run_->stop();
 
-    dashboard_->set_status(QStringLiteral("🔴 Status: Stopped"));
-    status_message_->setText(QStringLiteral("Ready"));
+    dashboard_->set_status(tr("🔴 Status: Stopped"));
+    status_message_->setText(tr("Ready"));
     dashboard_->set_buttons(DashboardTab::Buttons::idle);
     dashboard_->hide_progress();
 
-    log_activity(QStringLiteral("⏸️ Monitoring stopped"));
+    log_activity(tr("⏸️ Monitoring stopped"));
     update_header(HeaderLine::stopped);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(false);
-        tray_manager_->show_notification(QStringLiteral("Monitoring Stopped"),
-                                         QStringLiteral("File organizer is now idle"));
+        tray_manager_->show_notification(tr("Monitoring Stopped"), tr("File organizer is now idle"));
     }
 }
 
@@ -421,10 +406,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             hide();
             if (tray_manager_) {
-                tray_manager_->show_notification(active ? QStringLiteral("Running in Background")
-                                                        : QStringLiteral("Minimized to Tray"),
-                                                 active ? QStringLiteral("Ordivane is still monitoring files")
-                                                        : QStringLiteral("Click tray icon to restore window"));
+                tray_manager_->show_notification(active ? tr("Running in Background") : tr("Minimized to Tray"),
+                                                 active ? tr("Ordivane is still monitoring files")
+                                                        : tr("Click tray icon to restore window"));
             }
             return;
         }
@@ -439,8 +423,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    if (active &&
-        !dialogs_.ask_yes_no(this, QStringLiteral("Monitoring Active"), QStringLiteral("Stop monitoring and exit?"))) {
+    if (active && !dialogs_.ask_yes_no(this, tr("Monitoring Active"), tr("Stop monitoring and exit?"))) {
         event->ignore();
         return;
     }
