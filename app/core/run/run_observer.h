@@ -11,8 +11,9 @@
 
 namespace ordivane {
 
-// The end of a batch: `total` files were given; files left in place on purpose by the decision
-// (the file types filter) are counted in neither `succeeded` nor `failed`.
+// The end of a batch: `total` files were given; files left in place on purpose (by the decision:
+// the file types filter, a link, a rule, ...; or a writer still at work) are counted in neither
+// `succeeded` nor `failed`.
 struct BatchSummary {
     int total = 0;
     int succeeded = 0;
@@ -28,7 +29,7 @@ public:
     // (dry_run set: a dry run, or a watch with auto-organize off).
     virtual void file_done(const FileOutcome& outcome) = 0;
     // A batch file a writer kept changing through the wait: left in place before any decision,
-    // counted as failed. As file_done unless the observer tells them apart.
+    // counted as left in place. As file_done unless the observer tells them apart.
     virtual void file_still_changing(const FileOutcome& outcome) { file_done(outcome); }
     // After each batch file, with (files done, files given).
     virtual void batch_progress(int /*done*/, int /*total*/) {}

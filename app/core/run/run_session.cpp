@@ -191,13 +191,13 @@ void RunSession::run_batch(const QStringList& files) {
             break;
         }
         if (waited == QuietWait::still_changing) {
-            summary.failed += 1; // not organized: the summary counts it, the feed says why
+            summary.left_in_place += 1; // left for a later run: the feed says why
             observer_.file_still_changing(skipped_outcome({file, SkipReason::recently_changed}));
             observer_.batch_progress(i, total);
             continue;
         }
         const FileOutcome outcome = take(folder, file, false);
-        if (outcome.reason == DecisionReason::filtered) {
+        if (left_in_place_on_purpose(outcome)) {
             summary.left_in_place += 1;
         } else {
             (outcome.success ? summary.succeeded : summary.failed) += 1;

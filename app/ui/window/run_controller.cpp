@@ -65,8 +65,7 @@ void RunController::configure(const Settings& settings) {
         [this](const FileOutcome& outcome) {
             if (outcome.dry_run) {
                 Q_EMIT file_previewed(outcome);
-            } else if (outcome.reason == DecisionReason::filtered || outcome.reason == DecisionReason::symlink ||
-                       outcome.reason == DecisionReason::invalid_name || outcome.reason == DecisionReason::hidden) {
+            } else if (left_in_place_on_purpose(outcome)) {
                 // Left alone on purpose: reported as left in place, never as a failure.
                 Q_EMIT file_skipped(outcome);
             } else {
