@@ -584,8 +584,7 @@ void HistoryViewer::undo_run(qint64 session_id) {
                            .arg(back.size())
                            .arg(back.isEmpty() ? tr("nothing") : listed(back));
     if (!cannot.isEmpty()) {
-        question +=
-            tr("\n\nCannot be undone (%1), left as they are:\n%2").arg(cannot.size()).arg(listed(cannot));
+        question += tr("\n\nCannot be undone (%1), left as they are:\n%2").arg(cannot.size()).arg(listed(cannot));
     }
     if (back.isEmpty()) {
         dialogs_.warning(this, tr("Cannot Undo"), question);
@@ -607,8 +606,7 @@ void HistoryViewer::undo_run(qint64 session_id) {
             }
             Q_EMIT file_restored(result.operation->filename, tr("Restored successfully"));
         } else {
-            failed << tr("%1: %2").arg(result.operation ? result.operation->filename : QString(),
-                                                   describe(result));
+            failed << tr("%1: %2").arg(result.operation ? result.operation->filename : QString(), describe(result));
         }
     }
     QString summary = tr("Undone: %1 of this run's operations.").arg(restored);
