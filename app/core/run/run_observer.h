@@ -34,8 +34,17 @@ public:
     // After each batch file, with (files done, files given).
     virtual void batch_progress(int /*done*/, int /*total*/) {}
     virtual void batch_finished(const BatchSummary& /*summary*/) {}
-    // Once, when the watch folder went away; the watch hands nothing more over.
+    // Once, when the watch folder went away; the watch hands nothing more over. With several
+    // folders: when the last of them went.
     virtual void watch_folder_lost(const QString& /*reason*/) {}
+    // Once for each watch folder that went away, naming it; `others_go_on` when other folders are
+    // still watched (the run goes on with them). By default only the loss of the last one is
+    // passed on, as watch_folder_lost.
+    virtual void folder_lost(const QString& /*folder*/, const QString& reason, bool others_go_on) {
+        if (!others_go_on) {
+            watch_folder_lost(reason);
+        }
+    }
     // Once, when the store stopped recording: the organizer moves nothing more and the run
     // should end (the message names the database file).
     virtual void run_halted(const QString& /*message*/) {}

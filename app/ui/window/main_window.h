@@ -122,7 +122,7 @@ public:
     void on_batch_complete(int total, int success, int failed, const QString& skipped = QString());
     // The watch folder went away during a continuous run: the run ends, with word in the feed
     // and the tray.
-    void on_watch_folder_lost(const QString& reason);
+    void on_watch_folder_lost(const QString& folder, const QString& reason, bool others_go_on);
     // A file the file types filter left where it is, or a batch file a writer kept changing.
     void on_file_skipped(const FileOutcome& outcome);
     // Auto-organize off: where a new file would go and why.

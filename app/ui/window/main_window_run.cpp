@@ -474,11 +474,22 @@ void MainWindow::on_file_previewed(const FileOutcome& outcome) {
                      : tr("📥 %1 → would stay where it is (%2)").arg(filename, reason_text(outcome)));
 }
 
-void MainWindow::on_watch_folder_lost(const QString& reason) {
+void MainWindow::on_watch_folder_lost(const QString& folder, const QString& reason, bool others_go_on) {
     if (!run_->run_active() || !run_->config()) {
         return; // the run has already ended
     }
-    const QString folder = run_->config()->watch_folder;
+    if (others_go_on) {
+        // Only this folder's watch has ended; the other folders are still organized.
+        log_activity(QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders "
+                                    "are still watched.")
+                         .arg(folder, reason));
+        if (tray_manager_) {
+            tray_manager_->show_notification(QStringLiteral("Watch Folder Unavailable"),
+                                             QStringLiteral("%1: %2. The other folders are still watched.")
+                                                 .arg(QFileInfo(folder).fileName(), reason));
+        }
+        return;
+    }
     stop_monitoring();
     log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
                      .arg(folder, reason));
