@@ -75,7 +75,7 @@ StatisticsTables::StatisticsTables(Database& database, QWidget* parent, const Cl
     range_row->addStretch();
     layout->addLayout(range_row);
 
-    auto* overview = new QGroupBox(QStringLiteral("📈 Statistics Overview"), this);
+    auto* overview = new QGroupBox(tr("📈 Statistics Overview"), this);
     auto* overview_layout = group_layout<QVBoxLayout>(overview);
     stats_table_ = make_table(overview, "stats_table", {tr("Metric"), tr("Value")});
     stats_table_->setAlternatingRowColors(true);
@@ -87,14 +87,14 @@ StatisticsTables::StatisticsTables(Database& database, QWidget* parent, const Cl
     stats_table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stats_table_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     overview_layout->addWidget(stats_table_);
-    auto* refresh_button = new QPushButton(QStringLiteral("🔄 Refresh Statistics"), overview);
+    auto* refresh_button = new QPushButton(tr("🔄 Refresh Statistics"), overview);
     refresh_button->setObjectName(QStringLiteral("refresh_stats_btn"));
     refresh_button->setAccessibleName(tr("Refresh Statistics"));
     connect(refresh_button, &QPushButton::clicked, this, &StatisticsTables::refresh);
     overview_layout->addWidget(refresh_button);
     layout->addWidget(overview);
 
-    auto* categories = new QGroupBox(QStringLiteral("📊 Files by Category"), this);
+    auto* categories = new QGroupBox(tr("📊 Files by Category"), this);
     auto* categories_layout = group_layout<QVBoxLayout>(categories);
     empty_label_ = new QLabel(no_files_text(), categories);
     empty_label_->setObjectName(QStringLiteral("tables_empty_label"));
