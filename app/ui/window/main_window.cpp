@@ -94,7 +94,9 @@ MainWindow::~MainWindow() {
 void MainWindow::init_ui() {
     setWindowTitle(QStringLiteral("Ordivane"));
     setGeometry(100, 50, 1200, 800);
-    setMinimumSize(1000, 700);
+    // Fits a 1280 x 720 screen (1920 x 1080 at 150 %, 2560 x 1440 at 200 %) with its panel and the
+    // window's frame; the tabs scroll where their content needs more.
+    setMinimumSize(960, 600);
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
