@@ -27,13 +27,13 @@ QString general_help() {
         "Organizes files with the same engine, database, rules file and settings file as the window.\n"
         "\n"
         "Commands:\n"
-        "  organize FOLDER   organize every file of FOLDER once\n"
-        "  watch FOLDER      organize files as they arrive, until SIGINT or SIGTERM\n"
-        "  history           list recorded operations\n"
-        "  undo ID...        move files back to where they came from\n"
-        "  stats             totals per category\n"
-        "  rules list        the rules in the order they are tried\n"
-        "  rules test FILE   where FILE would go now, and why\n"
+        "  organize FOLDER...  organize every file of each FOLDER once\n"
+        "  watch FOLDER...     organize files as they arrive, until SIGINT or SIGTERM\n"
+        "  history             list recorded operations\n"
+        "  undo ID...          move files back to where they came from\n"
+        "  stats               totals per category\n"
+        "  rules list          the rules in the order they are tried\n"
+        "  rules test FILE     where FILE would go now, and why\n"
         "\n"
         "Run 'ordivane-cli COMMAND --help' for the options of a command.\n"
         "\n"
@@ -277,6 +277,11 @@ private:
         switch (options_.command) {
         case Command::organize:
         case Command::watch:
+            if (options_.target.isEmpty()) {
+                options_.target = arg;
+            }
+            options_.targets.append(arg);
+            return std::nullopt;
         case Command::rules_test:
             if (!options_.target.isEmpty()) {
                 return UsageError{QStringLiteral("%1: unexpected argument %2").arg(where, arg)};
@@ -380,6 +385,9 @@ void resolve_paths(CliOptions& options, const QString& start) {
         }
     };
     resolve(options.target);
+    for (QString& target : options.targets) {
+        resolve(target);
+    }
     if (options.output) {
         resolve(*options.output);
     }
@@ -398,14 +406,16 @@ QString help_text(std::optional<Command> command) {
     }
     switch (*command) {
     case Command::organize:
-        return QStringLiteral("Usage: ordivane-cli organize FOLDER [OPTIONS]\n\n"
-                              "Organizes every file at the top of FOLDER once, one after another.\n"
-                              "Repeats go to FOLDER/Duplicates.\n\nOptions:\n") +
+        return QStringLiteral(
+                   "Usage: ordivane-cli organize FOLDER... [OPTIONS]\n\n"
+                   "Organizes every file at the top of each FOLDER once, one after another, folder\n"
+                   "after folder. Repeats go to FOLDER/Duplicates of the folder they are in.\n\nOptions:\n") +
                run_options_help();
     case Command::watch:
-        return QStringLiteral("Usage: ordivane-cli watch FOLDER [OPTIONS]\n\n"
-                              "Organizes each file that arrives in FOLDER, until SIGINT or SIGTERM; the file in\n"
-                              "hand is finished first.\n\nOptions:\n") +
+        return QStringLiteral("Usage: ordivane-cli watch FOLDER... [OPTIONS]\n\n"
+                              "Organizes each file that arrives in any FOLDER, until SIGINT or SIGTERM; the file\n"
+                              "in hand is finished first. A folder on a network share is listed again every\n"
+                              "scan interval (scan_interval_sec of config.json).\n\nOptions:\n") +
                run_options_help();
     case Command::history:
         return QStringLiteral("Usage: ordivane-cli history [--limit N] [--search TEXT] [--json]\n\n"

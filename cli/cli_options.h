@@ -25,8 +25,10 @@ struct CliOptions {
     // Absent: the per-user configuration folder, which the window started from the menu uses.
     std::optional<QString> workdir;
 
-    // organize, watch: FOLDER; rules test: FILE.
+    // organize, watch: the first FOLDER; rules test: FILE.
     QString target;
+    // organize, watch: every FOLDER, in the order given.
+    QStringList targets;
     std::optional<QString> output;
     bool dry_run = false;
     bool json = false;

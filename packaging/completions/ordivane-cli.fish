@@ -6,7 +6,7 @@ complete -c ordivane-cli -f
 complete -c ordivane-cli -n "not __fish_seen_subcommand_from $commands" -l workdir -r -a "(__fish_complete_directories) @user-config" -d "Where the rules and settings files live"
 complete -c ordivane-cli -s h -l help -d "Show the help"
 complete -c ordivane-cli -s V -l version -d "Show the version"
-complete -c ordivane-cli -n "not __fish_seen_subcommand_from $commands" -a organize -d "Organize every file of FOLDER once"
+complete -c ordivane-cli -n "not __fish_seen_subcommand_from $commands" -a organize -d "Organize every file of each FOLDER once"
 complete -c ordivane-cli -n "not __fish_seen_subcommand_from $commands" -a watch -d "Organize files as they arrive"
 complete -c ordivane-cli -n "not __fish_seen_subcommand_from $commands" -a history -d "List recorded operations"
 complete -c ordivane-cli -n "not __fish_seen_subcommand_from $commands" -a undo -d "Move files back"

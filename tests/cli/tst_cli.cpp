@@ -182,6 +182,7 @@ private Q_SLOTS:
     void controls_from_settings_and_options_data();
     void controls_from_settings_and_options();
     void watch_follows_subfolders_and_auto_organize();
+    void several_folders_in_one_run();
     void home_is_the_user_config_folder();
     void paths_are_relative_to_the_starting_folder();
     void entries_left_alone_on_purpose_data();
@@ -752,6 +753,56 @@ void TestCli::watch_follows_subfolders_and_auto_organize() {
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/new/deeper/late.txt")), !auto_organize);
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/late.txt")), auto_organize);
     }
+#endif
+}
+
+// organize A B takes both folders, each into its own Organized folder, and refuses a folder
+// inside another; watch A B C watches all three, and a folder that goes away ends only its watch.
+void TestCli::several_folders_in_one_run() {
+    test::TestSandbox sandbox;
+    const QString a = sandbox.make_dir(QStringLiteral("a"));
+    const QString b = sandbox.make_dir(QStringLiteral("b"));
+    sandbox.write_file(QStringLiteral("a/same.txt"), "from a");
+    sandbox.write_file(QStringLiteral("b/same.txt"), "from b");
+    const Outcome organized = run_cli({QStringLiteral("organize"), a, b, QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(organized.status, 0);
+    QCOMPARE(bytes_of(a + QStringLiteral("/Organized/Documents/same.txt")), QByteArray("from a"));
+    QCOMPARE(bytes_of(b + QStringLiteral("/Organized/Documents/same.txt")), QByteArray("from b"));
+    QCOMPARE(reasons_of(json_lines(organized.out)),
+             (QStringList{QStringLiteral("same.txt:classifier"), QStringLiteral("same.txt:classifier")}));
+
+    const QString inner = sandbox.make_dir(QStringLiteral("a/inner"));
+    const Outcome refused = run_cli({QStringLiteral("organize"), a, inner}, sandbox.work_dir());
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(
+                 QStringLiteral("The watch folder %1 lies inside the watch folder %2").arg(inner, a).toUtf8()),
+             refused.err.constData());
+
+#ifndef Q_OS_WIN
+    const QString c = sandbox.make_dir(QStringLiteral("c"));
+    QProcess process;
+    process.setWorkingDirectory(sandbox.work_dir());
+    process.start(QStringLiteral(ORDIVANE_CLI_PATH),
+                  {QStringLiteral("--workdir"), sandbox.work_dir(), QStringLiteral("watch"), a, b, c});
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (out += process.readAllStandardOutput()).contains(QStringLiteral("Watching %1, %2, %3").arg(a, b, c).toUtf8()),
+        30000);
+    QVERIFY(QDir(b).removeRecursively());
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError())
+                                 .contains(QStringLiteral("Watch folder unavailable: %1").arg(b).toUtf8()),
+                             30000);
+    QVERIFY2(err.contains("Watching the other folders."), err.constData());
+    sandbox.write_file(QStringLiteral("c/late.txt"), "late");
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("late.txt"), 30000);
+    QVERIFY(process.state() == QProcess::Running);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(30000));
+    // A folder that could not be watched to the end is a failure of the run.
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(QFileInfo::exists(c + QStringLiteral("/Organized/Documents/late.txt")));
 #endif
 }
 

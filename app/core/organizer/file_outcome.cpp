@@ -50,6 +50,10 @@ bool left_alone_on_purpose(DecisionReason reason) {
            reason == DecisionReason::left_by_rule || reason == DecisionReason::taken;
 }
 
+bool left_in_place_on_purpose(const FileOutcome& outcome) {
+    return !outcome.success && outcome.reason != DecisionReason::too_large && left_alone_on_purpose(outcome.reason);
+}
+
 QString FileOutcome::destination_folder() const {
     return destination.isEmpty() ? QString() : QFileInfo(destination).path();
 }

@@ -64,6 +64,10 @@ struct FileOutcome {
     QString file_name() const;
 };
 
+// Whether the file stayed where it was on purpose: hidden, a link, filtered out, still being
+// downloaded, left by a rule, ... A file refused as too large is a failure (the store records it).
+bool left_in_place_on_purpose(const FileOutcome& outcome);
+
 // The message as the activity feed shows it: the final name follows when the move had to rename
 // the file ("Moved to Documents as a_2.txt"), so two such lines never look alike.
 QString feed_message(const FileOutcome& outcome);

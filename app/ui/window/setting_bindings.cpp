@@ -91,6 +91,11 @@ void on_change(QWidget* widget, QObject* context, const std::function<void()>& c
     }
 }
 
+SettingBinding live(SettingBinding binding) {
+    binding.live = true;
+    return binding;
+}
+
 } // namespace
 
 const QList<SettingBinding>& setting_bindings() {
@@ -102,8 +107,8 @@ const QList<SettingBinding>& setting_bindings() {
          [](Settings& s, const QVariant& v) { s.mode = v.toBool() ? RunMode::batch : RunMode::continuous; }},
         flag("duplicate_check", &Settings::enable_duplicates),
         flag("ai_check", &Settings::ai_classification),
-        flag("auto_organize_check", &Settings::auto_organize),
-        flag("notification_check", &Settings::desktop_notifications),
+        live(flag("auto_organize_check", &Settings::auto_organize)),
+        live(flag("notification_check", &Settings::desktop_notifications)),
         // Settings tab
         number("max_size_spin", &Settings::max_file_size_mb),
         number("interval_spin", &Settings::scan_interval_sec),
@@ -113,10 +118,10 @@ const QList<SettingBinding>& setting_bindings() {
         flag("include_hidden_check", &Settings::include_hidden),
         flag("backup_check", &Settings::backup_before_move),
         text_field("backup_folder_input", &Settings::backup_folder),
-        flag("log_detail_check", &Settings::detailed_logging),
+        live(flag("log_detail_check", &Settings::detailed_logging)),
         flag("content_analysis_check", &Settings::content_analysis),
         flag("rules_engine_check", &Settings::rules_engine),
-        flag("visual_analytics_check", &Settings::visual_analytics),
+        live(flag("visual_analytics_check", &Settings::visual_analytics)),
         flag("preview_check", &Settings::preview_before_batch),
         {"duplicate_action_combo",
          [](const Settings& s) { return QVariant(QString::fromLatin1(duplicate_action_key(s.duplicate_action))); },
@@ -152,6 +157,22 @@ void SettingsBinder::show(const Settings& settings) {
     const QList<SettingBinding>& bindings = setting_bindings();
     for (qsizetype i = 0; i < bindings.size(); ++i) {
         show_value(widgets_.at(i), bindings.at(i).value(settings));
+    }
+}
+
+void SettingsBinder::set_run_active(bool active) {
+    const QList<SettingBinding>& bindings = setting_bindings();
+    for (qsizetype i = 0; i < bindings.size(); ++i) {
+        if (bindings.at(i).live) {
+            continue;
+        }
+        QWidget* widget = widgets_.at(i);
+        widget->setEnabled(!active);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button->group() != nullptr) {
+            for (QAbstractButton* other : button->group()->buttons()) {
+                other->setEnabled(!active);
+            }
+        }
     }
 }
 
