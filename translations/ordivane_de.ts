@@ -791,10 +791,6 @@ Würde bleiben, wo sie ist:
         <translation>Name kein gültiges UTF-8</translation>
     </message>
     <message>
-        <source>%1 filtered out by the file types</source>
-        <translation>%1 durch die Dateitypen ausgefiltert</translation>
-    </message>
-    <message>
         <source>🟠 Status: Stopping…</source>
         <translation>🟠 Status: Wird angehalten…</translation>
     </message>
@@ -1426,6 +1422,118 @@ Installierte Version: %1</translation>
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>filtered out by the file types</source>
+        <translation>durch die Dateitypen ausgefiltert</translation>
+    </message>
+    <message>
+        <source>left by a rule</source>
+        <translation>durch eine Regel liegen gelassen</translation>
+    </message>
+    <message>
+        <source>taken by another run</source>
+        <translation>von einem anderen Durchlauf übernommen</translation>
+    </message>
+    <message>
+        <source>left alone</source>
+        <translation>unberührt gelassen</translation>
+    </message>
+    <message>
+        <source>Not a Folder</source>
+        <translation>Kein Ordner</translation>
+    </message>
+    <message>
+        <source>The watch folder is a file, not a folder:
+%1
+
+Choose a folder to watch.</source>
+        <translation>Der Überwachungsordner ist eine Datei, kein Ordner:
+%1
+
+Wählen Sie einen Ordner zum Überwachen.</translation>
+    </message>
+    <message>
+        <source>The watch folder cannot be created, because %1 is a file, not a folder:
+%2
+
+Choose a folder to watch.</source>
+        <translation>Der Überwachungsordner kann nicht angelegt werden, weil %1 eine Datei ist, kein Ordner:
+%2
+
+Wählen Sie einen Ordner zum Überwachen.</translation>
+    </message>
+    <message>
+        <source>%1 is your home folder.</source>
+        <translation>%1 ist Ihr persönlicher Ordner.</translation>
+    </message>
+    <message>
+        <source>%1 is the root folder of the system.</source>
+        <translation>%1 ist das Wurzelverzeichnis des Systems.</translation>
+    </message>
+    <message>
+        <source>%1 is a system folder.</source>
+        <translation>%1 ist ein Systemordner.</translation>
+    </message>
+    <message>
+        <source>Organizing it moves the files in it into category folders, and programs may stop finding them.
+
+Watch this folder anyway?</source>
+        <translation>Beim Ordnen werden die Dateien darin in Kategorieordner verschoben, und Programme finden sie dann womöglich nicht mehr.
+
+Diesen Ordner trotzdem überwachen?</translation>
+    </message>
+    <message>
+        <source>Watch %1?</source>
+        <translation>%1 überwachen?</translation>
+    </message>
+    <message>
+        <source>Create Watch Folder?</source>
+        <translation>Überwachungsordner anlegen?</translation>
+    </message>
+    <message>
+        <source>The watch folder does not exist:
+%1
+
+Create it and start?</source>
+        <translation>Der Überwachungsordner existiert nicht:
+%1
+
+Anlegen und starten?</translation>
+    </message>
+    <message>
+        <source>Failed to start:
+The watch folder could not be created: %1</source>
+        <translation>Start fehlgeschlagen:
+Der Überwachungsordner konnte nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>The file types filter leaves every file in it where it is.</source>
+        <translation>Der Dateitypfilter lässt jede Datei darin liegen.</translation>
+    </message>
+    <message>
+        <source>1 more is larger than the size limit and will not be moved.</source>
+        <translation>1 weitere ist größer als die Größengrenze und wird nicht verschoben.</translation>
+    </message>
+    <message>
+        <source>%1 more are larger than the size limit and will not be moved.</source>
+        <translation>%1 weitere sind größer als die Größengrenze und werden nicht verschoben.</translation>
+    </message>
+    <message>
+        <source>1 more stays where it is: the file types filter leaves it.</source>
+        <translation>1 weitere bleibt liegen: Der Dateitypfilter lässt sie aus.</translation>
+    </message>
+    <message>
+        <source>%1 more stay where they are: the file types filter leaves them.</source>
+        <translation>%1 weitere bleiben liegen: Der Dateitypfilter lässt sie aus.</translation>
+    </message>
+    <message>
+        <source>⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders are still watched.</source>
+        <translation>⚠️ Überwachungsordner nicht erreichbar: %1 (%2). Seine Überwachung ist beendet; die anderen Ordner werden weiter überwacht.</translation>
+    </message>
+    <message>
+        <source>%1: %2. The other folders are still watched.</source>
+        <translation>%1: %2. Die anderen Ordner werden weiter überwacht.</translation>
     </message>
 </context>
 <context>

@@ -791,10 +791,6 @@ Resterait à sa place :
         <translation>nom en UTF-8 non valide</translation>
     </message>
     <message>
-        <source>%1 filtered out by the file types</source>
-        <translation>%1 exclus par les types de fichiers</translation>
-    </message>
-    <message>
         <source>🟠 Status: Stopping…</source>
         <translation>🟠 État : arrêt en cours…</translation>
     </message>
@@ -1426,6 +1422,118 @@ Version actuelle : %1</translation>
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>filtered out by the file types</source>
+        <translation>exclus par les types de fichiers</translation>
+    </message>
+    <message>
+        <source>left by a rule</source>
+        <translation>laissés par une règle</translation>
+    </message>
+    <message>
+        <source>taken by another run</source>
+        <translation>pris par une autre exécution</translation>
+    </message>
+    <message>
+        <source>left alone</source>
+        <translation>laissés tels quels</translation>
+    </message>
+    <message>
+        <source>Not a Folder</source>
+        <translation>Pas un dossier</translation>
+    </message>
+    <message>
+        <source>The watch folder is a file, not a folder:
+%1
+
+Choose a folder to watch.</source>
+        <translation>Le dossier surveillé est un fichier, pas un dossier :
+%1
+
+Choisissez un dossier à surveiller.</translation>
+    </message>
+    <message>
+        <source>The watch folder cannot be created, because %1 is a file, not a folder:
+%2
+
+Choose a folder to watch.</source>
+        <translation>Le dossier surveillé ne peut pas être créé, car %1 est un fichier, pas un dossier :
+%2
+
+Choisissez un dossier à surveiller.</translation>
+    </message>
+    <message>
+        <source>%1 is your home folder.</source>
+        <translation>%1 est votre dossier personnel.</translation>
+    </message>
+    <message>
+        <source>%1 is the root folder of the system.</source>
+        <translation>%1 est le dossier racine du système.</translation>
+    </message>
+    <message>
+        <source>%1 is a system folder.</source>
+        <translation>%1 est un dossier système.</translation>
+    </message>
+    <message>
+        <source>Organizing it moves the files in it into category folders, and programs may stop finding them.
+
+Watch this folder anyway?</source>
+        <translation>Le ranger déplace ses fichiers dans des dossiers de catégorie, et des programmes risquent de ne plus les trouver.
+
+Surveiller ce dossier quand même ?</translation>
+    </message>
+    <message>
+        <source>Watch %1?</source>
+        <translation>Surveiller %1 ?</translation>
+    </message>
+    <message>
+        <source>Create Watch Folder?</source>
+        <translation>Créer le dossier surveillé ?</translation>
+    </message>
+    <message>
+        <source>The watch folder does not exist:
+%1
+
+Create it and start?</source>
+        <translation>Le dossier surveillé n’existe pas :
+%1
+
+Le créer et démarrer ?</translation>
+    </message>
+    <message>
+        <source>Failed to start:
+The watch folder could not be created: %1</source>
+        <translation>Échec du démarrage :
+le dossier surveillé n’a pas pu être créé : %1</translation>
+    </message>
+    <message>
+        <source>The file types filter leaves every file in it where it is.</source>
+        <translation>Le filtre de types de fichiers y laisse chaque fichier à sa place.</translation>
+    </message>
+    <message>
+        <source>1 more is larger than the size limit and will not be moved.</source>
+        <translation>1 autre dépasse la taille limite et ne sera pas déplacé.</translation>
+    </message>
+    <message>
+        <source>%1 more are larger than the size limit and will not be moved.</source>
+        <translation>%1 autres dépassent la taille limite et ne seront pas déplacés.</translation>
+    </message>
+    <message>
+        <source>1 more stays where it is: the file types filter leaves it.</source>
+        <translation>1 autre reste à sa place : le filtre de types de fichiers l’écarte.</translation>
+    </message>
+    <message>
+        <source>%1 more stay where they are: the file types filter leaves them.</source>
+        <translation>%1 autres restent à leur place : le filtre de types de fichiers les écarte.</translation>
+    </message>
+    <message>
+        <source>⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders are still watched.</source>
+        <translation>⚠️ Dossier surveillé indisponible : %1 (%2). Sa surveillance a pris fin ; les autres dossiers restent surveillés.</translation>
+    </message>
+    <message>
+        <source>%1: %2. The other folders are still watched.</source>
+        <translation>%1 : %2. Les autres dossiers restent surveillés.</translation>
     </message>
 </context>
 <context>

@@ -482,13 +482,13 @@ void MainWindow::on_watch_folder_lost(const QString& folder, const QString& reas
     }
     if (others_go_on) {
         // Only this folder's watch has ended; the other folders are still organized.
-        log_activity(QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders "
-                                    "are still watched.")
+        log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders "
+                        "are still watched.")
                          .arg(folder, reason));
         if (tray_manager_) {
-            tray_manager_->show_notification(QStringLiteral("Watch Folder Unavailable"),
-                                             QStringLiteral("%1: %2. The other folders are still watched.")
-                                                 .arg(QFileInfo(folder).fileName(), reason));
+            tray_manager_->show_notification(
+                tr("Watch Folder Unavailable"),
+                tr("%1: %2. The other folders are still watched.").arg(QFileInfo(folder).fileName(), reason));
         }
         return;
     }
