@@ -5,6 +5,7 @@
 #include "app/ui/common/theme.h"
 #include "app/ui/window/cached_line_delegate.h"
 #include "app/ui/window/tab_helpers.h"
+#include "app/ui/window/watch_folder_list.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -83,6 +84,9 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(stop_btn_);
     buttons->addWidget(history_btn);
     right_layout->addLayout(buttons);
+    // The other folders a run takes besides the first, each with its own output folder.
+    more_folders_ = new WatchFolderList(right);
+    right_layout->addWidget(more_folders_);
     right_layout->addStretch();
 
     connect(start_btn_, &QPushButton::clicked, this, &DashboardTab::start_requested);
@@ -128,6 +132,11 @@ QWidget* DashboardTab::create_folder_group() {
     layout->addWidget(output_label, 1, 0);
     layout->addWidget(output_input_, 1, 1);
     layout->addWidget(browse_output, 1, 2);
+
+    polling_label_ = named(new QLabel(group), "polling_label");
+    polling_label_->setWordWrap(true);
+    polling_label_->setVisible(false);
+    layout->addWidget(polling_label_, 2, 0, 1, 3);
 
     connect(browse_watch, &QPushButton::clicked, this, &DashboardTab::browse_watch_folder);
     connect(browse_output, &QPushButton::clicked, this, &DashboardTab::browse_output_folder);
@@ -184,6 +193,10 @@ QWidget* DashboardTab::create_quick_options_group() {
     layout->addWidget(ai_check_, 0, 1);
     layout->addWidget(auto_organize_check_, 1, 0);
     layout->addWidget(notification_check_, 1, 1);
+    organize_existing_check_ =
+        check_box(group, "organize_existing_check", tr("📂 Organize existing files when monitoring starts"), false,
+                  tr("Continuous mode first takes what already lies in each folder"));
+    layout->addWidget(organize_existing_check_, 2, 0, 1, 2);
     connect(auto_organize_check_, &QCheckBox::toggled, this, &DashboardTab::auto_organize_toggled);
     return group;
 }
@@ -247,6 +260,11 @@ void DashboardTab::set_watch_folder(const QString& folder) {
 
 void DashboardTab::set_output_folder(const QString& folder) {
     output_input_->setText(folder);
+}
+
+void DashboardTab::set_polling_note(const QString& text) {
+    polling_label_->setText(text);
+    polling_label_->setVisible(!text.isEmpty());
 }
 
 bool DashboardTab::continuous_selected() const {

@@ -20,6 +20,7 @@
 #include "app/ui/window/run_controller.h"
 #include "app/ui/window/setting_bindings.h"
 #include "app/ui/window/settings_tab.h"
+#include "app/ui/window/watch_folder_list.h"
 #include "app/version.h"
 
 #include <QFileInfo>
@@ -93,7 +94,9 @@ MainWindow::~MainWindow() {
 void MainWindow::init_ui() {
     setWindowTitle(QStringLiteral("Ordivane"));
     setGeometry(100, 50, 1200, 800);
-    setMinimumSize(1000, 700);
+    // Fits a 1280 x 720 screen (1920 x 1080 at 150 %, 2560 x 1440 at 200 %) with its panel and the
+    // window's frame; the tabs scroll where their content needs more.
+    setMinimumSize(960, 600);
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -193,6 +196,26 @@ void MainWindow::create_dashboard_tab() {
     dashboard_ = new DashboardTab(tabs_);
     connect(dashboard_, &DashboardTab::browse_watch_folder, this, &MainWindow::select_folder);
     connect(dashboard_, &DashboardTab::browse_output_folder, this, &MainWindow::select_output_folder);
+    WatchFolderList* more = dashboard_->more_folders();
+    connect(more, &WatchFolderList::add_requested, this, [this, more] {
+        const QString folder = dialogs_.get_existing_directory(this, tr("Select Folder to Monitor"), QString());
+        if (folder.isEmpty()) {
+            return;
+        }
+        more->add_folder({folder, QString(), current_settings().recursive, true});
+        log_activity(tr("📁 Added watch folder: %1").arg(folder));
+    });
+    connect(more, &WatchFolderList::edit_requested, this, [this, more](int row) {
+        const QString folder = dialogs_.get_existing_directory(this, tr("Select Output Folder"), QString());
+        if (!folder.isEmpty()) {
+            more->set_output_folder(row, folder);
+        }
+    });
+    connect(more, &WatchFolderList::changed, this, [this] {
+        if (run_->run_active()) {
+            log_activity(tr("📁 The watch folders changed: the change takes effect at the next Start"));
+        }
+    });
     connect(dashboard_, &DashboardTab::start_requested, this, &MainWindow::start_monitoring);
     connect(dashboard_, &DashboardTab::stop_requested, this, &MainWindow::stop_monitoring);
     connect(dashboard_, &DashboardTab::history_requested, this, &MainWindow::show_history);

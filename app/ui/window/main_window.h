@@ -22,6 +22,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -30,7 +31,9 @@
 #include <optional>
 
 class QCloseEvent;
+class QMargins;
 class QMoveEvent;
+class QShowEvent;
 class QResizeEvent;
 class QLabel;
 class QTabWidget;
@@ -178,6 +181,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -222,6 +226,12 @@ private:
     void save_settings_now();
     // The saved frame and tab, with the frame kept within the screen's available area.
     void restore_window_state(const Settings& settings);
+    // Moves and shrinks the window so that it and its frame (`frame_margins` around it) lie in
+    // the screen's available area, never below the minimum size.
+    void fit_to_screen(const QMargins& frame_margins);
+    // Set when the first frame was only estimated: the first showing measures the real one.
+    bool fit_after_show_ = false;
+    QRect fitted_; // the frame fit_to_screen gave
 
     DialogService& dialogs_;
     WindowEnvironment environment_;

@@ -28,6 +28,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace ordivane::ui {
@@ -120,7 +121,10 @@ void MainWindow::start_monitoring() {
         return;
     }
     const Settings settings = current_settings();
-    if (settings.watch_folder.isEmpty()) {
+    const QList<WatchFolder> folders = settings.watch_folders();
+    if (settings.watch_folder.isEmpty() || std::none_of(folders.begin(), folders.end(), [](const WatchFolder& f) {
+            return f.enabled && !f.path.isEmpty();
+        })) {
         dialogs_.warning(this, tr("Warning"), tr("Please select a folder to monitor first!"));
         return;
     }
@@ -250,6 +254,17 @@ bool MainWindow::watch_folder_accepted(const QString& folder) {
 
 void MainWindow::start_continuous_mode() {
     run_->start_continuous();
+    QStringList polled;
+    for (const PolledFolder& folder : run_->polled_folders()) {
+        polled << tr("📡 %1: polling every %2 s (%3 file system)")
+                      .arg(folder.folder)
+                      .arg(folder.interval_sec)
+                      .arg(folder.file_system);
+    }
+    dashboard_->set_polling_note(polled.join(QLatin1Char('\n')));
+    for (const QString& line : polled) {
+        log_activity(line);
+    }
 
     dashboard_->set_status(tr("🟢 Status: Monitoring (Continuous)"));
     status_message_->setText(tr("Watching for new files..."));
@@ -339,7 +354,8 @@ void MainWindow::count_left(const QString& words, int n) {
 }
 
 std::optional<QStringList> MainWindow::preview_batch() {
-    PlanInputs inputs{*run_->config(), {}, database_.get(), content_analyzer_.get(), rules_engine_.get()};
+    PlanInputs inputs{*run_->config(),      {}, database_.get(), content_analyzer_.get(), rules_engine_.get(),
+                      run_->other_folders()};
     if (QFileInfo(inputs.config.watch_folder).isDir()) {
         try {
             const BatchSelection selection = run_->batch_files();
@@ -509,6 +525,7 @@ void MainWindow::stop_monitoring() {
     // until the workers have ended; what they sent meanwhile is on the feed before the stop line.
     run_->stop();
 
+    dashboard_->set_polling_note(QString());
     dashboard_->set_status(tr("🔴 Status: Stopped"));
     status_message_->setText(tr("Ready"));
     dashboard_->set_buttons(DashboardTab::Buttons::idle);

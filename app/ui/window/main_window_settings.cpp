@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -84,15 +86,45 @@ void MainWindow::restore_window_state(const Settings& settings) {
         return;
     }
     // The first frame fits the screen's available area, never smaller than the window's minimum.
-    if (const QScreen* shown_on = screen()) {
-        const QRect room = shown_on->availableGeometry();
-        QRect frame = geometry();
-        frame.setSize(frame.size().boundedTo(room.size()).expandedTo(minimumSize()));
-        if (!room.contains(frame)) {
-            frame.moveTopLeft(QPoint(std::max(room.left(), std::min(frame.left(), room.right() - frame.width() + 1)),
-                                     std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height() + 1))));
-        }
-        setGeometry(frame);
+    // The window system's frame is not there yet: a title bar's height and a thin border are kept
+    // free for it, and the first showing puts the real frame right (showEvent).
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    fit_to_screen(QMargins(4, std::max(title, 24) + 4, 4, 4));
+    fit_after_show_ = true;
+}
+
+void MainWindow::fit_to_screen(const QMargins& frame_margins) {
+    const QScreen* shown_on = screen();
+    if (shown_on == nullptr) {
+        return;
+    }
+    const QRect room = shown_on->availableGeometry();
+    QRect outer = geometry().marginsAdded(frame_margins);
+    outer.setSize(outer.size().boundedTo(room.size()));
+    QRect inner = outer.marginsRemoved(frame_margins);
+    inner.setSize(inner.size().expandedTo(minimumSize()));
+    outer = inner.marginsAdded(frame_margins);
+    if (!room.contains(outer)) {
+        outer.moveTopLeft(QPoint(std::max(room.left(), std::min(outer.left(), room.right() - outer.width() + 1)),
+                                 std::max(room.top(), std::min(outer.top(), room.bottom() - outer.height() + 1))));
+    }
+    fitted_ = outer.marginsRemoved(frame_margins);
+    setGeometry(fitted_);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!fit_after_show_) {
+        return;
+    }
+    fit_after_show_ = false;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QScreen* shown_on = screen();
+    // Only a frame nobody has changed since: a size set before the showing stays as it was set.
+    if (inner == fitted_ && frame != inner && shown_on != nullptr && !shown_on->availableGeometry().contains(frame)) {
+        fit_to_screen(QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                               frame.bottom() - inner.bottom()));
     }
 }
 

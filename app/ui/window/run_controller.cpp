@@ -40,6 +40,15 @@ const AppConfig* RunController::config() const {
     return session_ ? &session_->config() : nullptr;
 }
 
+std::vector<AppConfig> RunController::other_folders() const {
+    if (!session_) {
+        return {};
+    }
+    std::vector<AppConfig> folders = session_->folder_configs();
+    folders.erase(folders.begin());
+    return folders;
+}
+
 std::optional<OrganizerStats> RunController::stats() const {
     return session_ ? session_->stats() : std::nullopt;
 }

@@ -101,6 +101,8 @@ public:
 
     // The configured run's configuration and counters; absent before the first configure.
     const AppConfig* config() const;
+    // The configured run's watch folders after the first.
+    std::vector<AppConfig> other_folders() const;
     std::optional<OrganizerStats> stats() const;
 
     // Starts watching the prepared run's folders. Throws when the watch cannot start.
