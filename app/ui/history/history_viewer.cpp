@@ -4,6 +4,7 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/locale_format.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,7 +40,8 @@ QString time_text(const QString& timestamp, const QDate& today) {
     if (QDate::fromString(date, Qt::ISODate) == today) {
         return time;
     }
-    return date + QLatin1Char(' ') + time;
+    const QDate day = QDate::fromString(date, Qt::ISODate);
+    return (day.isValid() ? locale_format::date(day) : date) + QLatin1Char(' ') + time;
 }
 
 QString folder_name(const QString& path) {
