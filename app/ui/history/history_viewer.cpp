@@ -141,11 +141,9 @@ HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget
     : QDialog(parent), database_(database), dialogs_(dialogs), undo_service_(database),
       loader_(std::make_unique<HistoryLoader>(database)) {
     qRegisterMetaType<HistoryAnswer>();
-    // One worker thread: a burst of keystrokes never has more than one query running.
-    load_thread_.setObjectName(QStringLiteral("history loader"));
-    loader_->moveToThread(&load_thread_);
+    // The loads run on the store's reading thread, one at a time (a burst of keystrokes never
+    // has more than one query running); the answer comes back queued, on the GUI thread.
     connect(loader_.get(), &HistoryLoader::answered, this, &HistoryViewer::on_load_answered, Qt::QueuedConnection);
-    load_thread_.start();
 
     setWindowTitle(tr("Operation History & Undo"));
     setGeometry(100, 100, 1000, 600);
@@ -185,11 +183,8 @@ HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget
 HistoryViewer::~HistoryViewer() {
     // Hiding the table on the way out moves its scroll bar, which must not ask for more rows.
     disconnect(history_table_->verticalScrollBar(), nullptr, this, nullptr);
-    // The loader reads the store through a reference, so it must be done before the dialog (and
-    // possibly the store behind it) goes away: this waits for the one query under way at most.
-    // A request still queued is never run, and the answer posted to this object is dropped.
-    load_thread_.quit();
-    load_thread_.wait();
+    // The reading thread goes first (see the members): it waits for the one query under way at
+    // most, a request still queued is never run, and the answer posted to this object is dropped.
 }
 
 QWidget* HistoryViewer::create_operations_tab() {
@@ -325,8 +320,9 @@ void HistoryViewer::request_load(HistoryRequest request) {
 void HistoryViewer::start_load(const HistoryRequest& request) {
     load_running_ = true;
     HistoryLoader* loader = loader_.get();
-    QMetaObject::invokeMethod(
-        loader, [loader, request] { loader->load(request); }, Qt::QueuedConnection);
+    // The loader answers through its signal; it never throws.
+    reads_.run(
+        this, [loader, request] { loader->load(request); }, [] {});
 }
 
 void HistoryViewer::on_load_answered(const HistoryAnswer& answer) {

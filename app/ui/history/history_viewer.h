@@ -13,12 +13,12 @@
 
 #include "app/core/database/database.h"
 #include "app/core/organizer/undo_service.h"
+#include "app/ui/common/store_reads.h"
 #include "app/ui/history/history_loader.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QString>
-#include <QThread>
 
 #include <cstdint>
 #include <memory>
@@ -140,9 +140,10 @@ private:
     QString shown_search_;
     int shown_rows_ = 0;
     bool has_more_ = false;
-    // The destructor stops the thread before either member goes.
     std::unique_ptr<HistoryLoader> loader_;
-    QThread load_thread_;
+    // Declared last, so it goes first: its destructor waits for the load under way, which uses
+    // the loader and the store.
+    StoreReads reads_;
 };
 
 } // namespace ordivane::ui
