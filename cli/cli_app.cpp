@@ -63,7 +63,7 @@ void setup_logging(bool writes) {
 }
 
 // Set when a watch's folder went away: the watch then ends with a failure.
-std::atomic<bool> folder_lost{false};
+std::atomic<bool> folder_lost_flag{false};
 
 // The store for a command that only reads: absent when there is none yet, so nothing is created.
 // With `recover`, moves and undos a stopped process left open are resolved first, so that the
@@ -96,9 +96,20 @@ std::unique_ptr<Database> store_to_report(QString& problem) {
 
 // The saved settings with the command line's options laid over them; the folders are the
 // command's own, with the window's defaults for output and duplicates.
-AppConfig run_config(const CliOptions& options, Settings settings, const QString& folder) {
+// With several folders, each keeps the output folder the settings give it where it is one of the
+// saved watch folders, else its own "Organized".
+AppConfig run_config(const CliOptions& options, Settings settings, const QString& folder, bool several = false) {
+    QString saved_output = settings.output_folder;
+    if (several) {
+        saved_output.clear();
+        for (const WatchFolder& entry : settings.watch_folders()) {
+            if (QDir::cleanPath(entry.path) == QDir::cleanPath(folder)) {
+                saved_output = entry.output_folder;
+            }
+        }
+    }
     settings.watch_folder = folder;
-    settings.output_folder = options.output.value_or(settings.output_folder);
+    settings.output_folder = options.output.value_or(saved_output);
     settings.enable_duplicates = settings.enable_duplicates && !options.no_duplicates;
     settings.ai_classification = settings.ai_classification || options.ai;
     settings.max_file_size_mb = options.max_size_mb.value_or(settings.max_file_size_mb);
@@ -112,16 +123,22 @@ AppConfig run_config(const CliOptions& options, Settings settings, const QString
     return ordivane::run_config(settings);
 }
 
-QString shown_name(const AppConfig& config, const QString& source) {
-    const QString relative = QDir(config.watch_folder).relativeFilePath(source);
-    return relative.startsWith(QLatin1String("..")) ? source : relative;
+// The file's path below the watch folder it lies in, or the whole path outside them all.
+QString shown_name(const std::vector<AppConfig>& folders, const QString& source) {
+    for (const AppConfig& config : folders) {
+        const QString relative = QDir(config.watch_folder).relativeFilePath(source);
+        if (!relative.startsWith(QLatin1String(".."))) {
+            return relative;
+        }
+    }
+    return source;
 }
 
-void print_outcome(const FileOutcome& outcome, const AppConfig& config, bool json) {
+void print_outcome(const FileOutcome& outcome, const std::vector<AppConfig>& folders, bool json) {
     if (json) {
         print_json(file_json(outcome));
     } else {
-        print_line(file_line(outcome, shown_name(config, outcome.source)));
+        print_line(file_line(outcome, shown_name(folders, outcome.source)));
     }
 }
 
@@ -139,16 +156,17 @@ void print_summary(const Summary& summary, const CliOptions& options) {
 // Prints each file's outcome as it comes and counts it; the watch calls it on its own thread.
 class PrintingObserver final : public RunObserver {
 public:
-    PrintingObserver(const CliOptions& options, const AppConfig& config) : options_(options), config_(config) {}
+    PrintingObserver(const CliOptions& options, const std::vector<AppConfig>& folders)
+        : options_(options), folders_(folders) {}
 
     void file_done(const FileOutcome& outcome) override {
         const std::lock_guard lock(mutex_);
         summary_.add(outcome.reason);
-        print_outcome(outcome, config_, options_.json);
+        print_outcome(outcome, folders_, options_.json);
     }
     void batch_progress(int done, int) override {
         if (progress_ && done > 0 && done <= files_.size()) {
-            progress_->update(done, shown_name(config_, files_[done - 1]));
+            progress_->update(done, shown_name(folders_, files_[done - 1]));
         }
     }
     void batch_finished(const BatchSummary&) override {
@@ -156,12 +174,17 @@ public:
             progress_->finish();
         }
     }
-    // A watch whose folder went away ends, as the window's run does: there is nothing it could
-    // take any more. Called on the organizing thread; the event loop ends the watch.
-    void watch_folder_lost(const QString& reason) override {
-        print_error(QStringLiteral("ordivane-cli: Watch folder unavailable: %1 (%2). Monitoring stopped.")
-                        .arg(config_.watch_folder, reason));
-        folder_lost.store(true);
+    // A watch whose last folder went away ends, as the window's run does: there is nothing it
+    // could take any more. Called on the organizing thread; the event loop ends the watch.
+    void folder_lost(const QString& folder, const QString& reason, bool others_go_on) override {
+        folder_lost_flag.store(true);
+        if (others_go_on) {
+            print_error(QStringLiteral("ordivane-cli: Watch folder unavailable: %1 (%2). Watching the other folders.")
+                            .arg(folder, reason));
+            return;
+        }
+        print_error(
+            QStringLiteral("ordivane-cli: Watch folder unavailable: %1 (%2). Monitoring stopped.").arg(folder, reason));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     }
@@ -175,7 +198,7 @@ public:
 
 private:
     const CliOptions& options_;
-    const AppConfig& config_;
+    const std::vector<AppConfig>& folders_;
     std::mutex mutex_;
     Summary summary_;
     QStringList files_;
@@ -184,7 +207,8 @@ private:
 
 // Everything one organize or watch run works with.
 struct Run {
-    std::optional<AppConfig> config;
+    std::optional<AppConfig> config; // the first folder's
+    std::vector<AppConfig> folders;
     std::unique_ptr<Database> database;
     std::unique_ptr<ContentAnalyzer> analyzer;
     std::unique_ptr<RulesEngine> rules;
@@ -194,11 +218,12 @@ struct Run {
 
 // Builds and prepares the run, or prints why it cannot and answers the exit status.
 std::optional<int> prepare(const CliOptions& options, Run& run, RunMode mode) {
-    const QFileInfo folder(options.target);
-    if (!folder.isDir()) {
-        print_error(QStringLiteral("ordivane-cli: %1: folder not found: %2")
-                        .arg(command_name(options.command), options.target));
-        return EXIT_FAILED;
+    for (const QString& target : options.targets) {
+        if (!QFileInfo(target).isDir()) {
+            print_error(
+                QStringLiteral("ordivane-cli: %1: folder not found: %2").arg(command_name(options.command), target));
+            return EXIT_FAILED;
+        }
     }
     std::optional<QString> problem;
     const Settings defaults = read_cli_defaults(SETTINGS_FILE, &problem);
@@ -212,17 +237,24 @@ std::optional<int> prepare(const CliOptions& options, Run& run, RunMode mode) {
                         .arg(SETTINGS_FILE));
     }
     try {
-        run.config.emplace(run_config(options, defaults, folder.absoluteFilePath()));
+        for (const QString& target : options.targets) {
+            run.folders.push_back(
+                run_config(options, defaults, QFileInfo(target).absoluteFilePath(), options.targets.size() > 1));
+        }
+        run.config.emplace(run.folders.front());
     } catch (const std::exception& error) {
         print_error(QStringLiteral("ordivane-cli: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_USAGE;
     }
-    if (const std::optional<QString> problem = output_folder_problem(*run.config)) {
-        // From --output it is a mistake on the command line; from config.json one in the settings.
-        print_error(options.output
-                        ? QStringLiteral("ordivane-cli: %1: --output: %2").arg(command_name(options.command), *problem)
-                        : QStringLiteral("ordivane-cli: %1 (output_folder in %2)").arg(*problem, SETTINGS_FILE));
-        return options.output ? EXIT_USAGE : EXIT_FAILED;
+    for (const AppConfig& config : run.folders) {
+        if (const std::optional<QString> problem = output_folder_problem(config)) {
+            // From --output it is a mistake on the command line; from config.json one in the settings.
+            print_error(
+                options.output
+                    ? QStringLiteral("ordivane-cli: %1: --output: %2").arg(command_name(options.command), *problem)
+                    : QStringLiteral("ordivane-cli: %1 (output_folder in %2)").arg(*problem, SETTINGS_FILE));
+            return options.output ? EXIT_USAGE : EXIT_FAILED;
+        }
     }
     try {
         if (plan_only) {
@@ -238,12 +270,13 @@ std::optional<int> prepare(const CliOptions& options, Run& run, RunMode mode) {
         return EXIT_FAILED;
     }
     run.analyzer = std::make_unique<ContentAnalyzer>();
-    run.observer = std::make_unique<PrintingObserver>(options, *run.config);
+    run.observer = std::make_unique<PrintingObserver>(options, run.folders);
     RunOptions run_options;
     run_options.mode = mode;
     run_options.dry_run = plan_only;
+    run_options.organize_existing = defaults.organize_existing;
     run.session = std::make_unique<RunSession>(
-        *run.config, run_options, RunParts{run.database.get(), run.analyzer.get(), run.rules.get()}, *run.observer);
+        run.folders, run_options, RunParts{run.database.get(), run.analyzer.get(), run.rules.get()}, *run.observer);
     if (const QString refusal = run.session->refusal(); !refusal.isEmpty()) {
         print_error(QStringLiteral("ordivane-cli: %1").arg(refusal));
         return EXIT_FAILED;
@@ -270,8 +303,7 @@ int organize(const CliOptions& options) {
         // stay where they are; one that only just arrived is waited for as the batch reaches it.
         selection = run.session->select_batch();
     } catch (const std::exception& error) {
-        print_error(QStringLiteral("ordivane-cli: cannot list %1: %2")
-                        .arg(run.config->watch_folder, QString::fromUtf8(error.what())));
+        print_error(QStringLiteral("ordivane-cli: cannot list the folders: %1").arg(QString::fromUtf8(error.what())));
         run.session->end();
         return EXIT_FAILED;
     }
@@ -290,7 +322,7 @@ int watch(const CliOptions& options) {
     if (const std::optional<int> status = prepare(options, run, RunMode::continuous)) {
         return *status;
     }
-    folder_lost.store(false);
+    folder_lost_flag.store(false);
     // The handler only wakes the event loop; the stop itself runs there, where waiting is allowed.
     std::unique_ptr<QObject> stop_signals = platform::watch_stop_signals([&run] {
         run.session->stop_watch(); // finishes the file in hand
@@ -305,7 +337,16 @@ int watch(const CliOptions& options) {
         return EXIT_FAILED;
     }
     if (!options.json) {
-        print_line(QStringLiteral("Watching %1 (Ctrl+C to stop)").arg(run.config->watch_folder));
+        QStringList names;
+        for (const AppConfig& config : run.folders) {
+            names << config.watch_folder;
+        }
+        print_line(QStringLiteral("Watching %1 (Ctrl+C to stop)").arg(names.join(QStringLiteral(", "))));
+        for (const PolledFolder& polled : run.session->polled_folders()) {
+            print_line(QStringLiteral("%1 is on a %2 file system: polling every %3 s")
+                           .arg(polled.folder, polled.file_system)
+                           .arg(polled.interval_sec));
+        }
     }
     QCoreApplication::exec();
     run.session->stop_watch();
@@ -313,7 +354,7 @@ int watch(const CliOptions& options) {
     stop_signals.reset();
     run.session->end();
     print_summary(run.observer->summary(), options);
-    return folder_lost.load() ? EXIT_FAILED : EXIT_OK;
+    return folder_lost_flag.load() ? EXIT_FAILED : EXIT_OK;
 }
 
 int history(const CliOptions& options) {
@@ -349,7 +390,11 @@ int history(const CliOptions& options) {
 }
 
 int undo(const CliOptions& options) {
+    const bool whole_run = options.undo_session || options.undo_last_run;
     if (!QFileInfo::exists(database_path())) {
+        if (whole_run) {
+            print_error(QStringLiteral("ordivane-cli: undo refused: no run has been recorded"));
+        }
         for (const qint64 id : options.undo_ids) {
             print_error(QStringLiteral("ordivane-cli: undo %1 refused: Operation %1 not found").arg(id));
         }
@@ -363,8 +408,34 @@ int undo(const CliOptions& options) {
         print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_FAILED;
     }
+    QList<qint64> ids = options.undo_ids;
+    if (whole_run) {
+        const std::optional<qint64> session =
+            options.undo_session ? options.undo_session : database->last_run_session();
+        if (!session) {
+            print_error(QStringLiteral("ordivane-cli: undo refused: no run has been recorded"));
+            return EXIT_FAILED;
+        }
+        for (const OperationRow& row : database->get_session_operations(*session)) {
+            if (row.can_undo && row.operation_type != QLatin1String("undo")) {
+                ids.append(row.id);
+            }
+        }
+        if (ids.isEmpty()) {
+            print_error(QStringLiteral("ordivane-cli: undo refused: run %1 has nothing left to undo").arg(*session));
+            return EXIT_FAILED;
+        }
+    }
     bool refused = false;
-    for (const qint64 id : options.undo_ids) {
+    for (const qint64 id : ids) {
+        if (whole_run) {
+            // Put back already along with a later operation of the run (a file a move had sent to
+            // the trash comes back with that move).
+            const std::optional<OperationRow> now = database->get_operation(id);
+            if (now && !now->can_undo) {
+                continue;
+            }
+        }
         const UndoOutcome outcome = undo_operation(*database, id);
         refused = refused || !outcome.restored;
         if (options.json) {
@@ -376,7 +447,10 @@ int undo(const CliOptions& options) {
                                           {"message", outcome.message.toStdString()}};
             print_json(object);
         } else if (outcome.restored) {
-            print_line(QStringLiteral("%1: %2 -> %3 (%4)").arg(id).arg(outcome.from, outcome.to, outcome.message));
+            print_line(
+                outcome.to.isEmpty()
+                    ? QStringLiteral("%1: %2 (%3)").arg(id).arg(outcome.from, outcome.message)
+                    : QStringLiteral("%1: %2 -> %3 (%4)").arg(id).arg(outcome.from, outcome.to, outcome.message));
         } else {
             print_error(QStringLiteral("ordivane-cli: undo %1 refused: %2").arg(id).arg(outcome.message));
         }
@@ -465,7 +539,7 @@ int rules_test(const CliOptions& options) {
     ContentAnalyzer analyzer;
     Planner planner(config, database.get(), &analyzer, &rules);
     const FileOutcome plan = planner.plan_file(file.absoluteFilePath());
-    print_outcome(plan, config, options.json);
+    print_outcome(plan, {config}, options.json);
     return plan.reason == DecisionReason::error ? EXIT_FAILED : EXIT_OK;
 }
 

@@ -27,13 +27,13 @@ QString general_help() {
         "Organizes files with the same engine, database, rules file and settings file as the window.\n"
         "\n"
         "Commands:\n"
-        "  organize FOLDER   organize every file of FOLDER once\n"
-        "  watch FOLDER      organize files as they arrive, until SIGINT or SIGTERM\n"
-        "  history           list recorded operations\n"
-        "  undo ID...        move files back to where they came from\n"
-        "  stats             totals per category\n"
-        "  rules list        the rules in the order they are tried\n"
-        "  rules test FILE   where FILE would go now, and why\n"
+        "  organize FOLDER...  organize every file of each FOLDER once\n"
+        "  watch FOLDER...     organize files as they arrive, until SIGINT or SIGTERM\n"
+        "  history             list recorded operations\n"
+        "  undo ID...          take operations back (also --session ID, --last-run)\n"
+        "  stats               totals per category\n"
+        "  rules list          the rules in the order they are tried\n"
+        "  rules test FILE     where FILE would go now, and why\n"
         "\n"
         "Run 'ordivane-cli COMMAND --help' for the options of a command.\n"
         "\n"
@@ -160,9 +160,11 @@ private:
         case Command::history:
             return name == QLatin1String("--limit") || name == QLatin1String("--search") ||
                    name == QLatin1String("--json");
+        case Command::undo:
+            return name == QLatin1String("--json") || name == QLatin1String("--session") ||
+                   name == QLatin1String("--last-run");
         case Command::stats:
         case Command::rules_list:
-        case Command::undo:
             return name == QLatin1String("--json");
         case Command::rules_test:
             return name == QLatin1String("--json") || name == QLatin1String("--output") ||
@@ -181,7 +183,8 @@ private:
         }
         const bool takes_value = name == QLatin1String("--output") || name == QLatin1String("--types") ||
                                  name == QLatin1String("--max-size") || name == QLatin1String("--quiet-seconds") ||
-                                 name == QLatin1String("--limit") || name == QLatin1String("--search");
+                                 name == QLatin1String("--limit") || name == QLatin1String("--search") ||
+                                 name == QLatin1String("--session");
         if (!takes_value && name != QLatin1String("--backup") && equals > 0) {
             return UsageError{QStringLiteral("%1: %2 takes no value").arg(where, name)};
         }
@@ -252,6 +255,14 @@ private:
             options_.limit = limit;
         } else if (name == QLatin1String("--search")) {
             options_.search = *value;
+        } else if (name == QLatin1String("--session")) {
+            const qint64 session = value->toLongLong(&ok);
+            if (!ok || session < 1) {
+                return UsageError{QStringLiteral("undo: --session needs a session id, not %1").arg(*value)};
+            }
+            options_.undo_session = session;
+        } else if (name == QLatin1String("--last-run")) {
+            options_.undo_last_run = true;
         }
         return std::nullopt;
     }
@@ -277,6 +288,11 @@ private:
         switch (options_.command) {
         case Command::organize:
         case Command::watch:
+            if (options_.target.isEmpty()) {
+                options_.target = arg;
+            }
+            options_.targets.append(arg);
+            return std::nullopt;
         case Command::rules_test:
             if (!options_.target.isEmpty()) {
                 return UsageError{QStringLiteral("%1: unexpected argument %2").arg(where, arg)};
@@ -334,8 +350,16 @@ private:
         if (options_.command == Command::rules_test && options_.target.isEmpty()) {
             return UsageError{QStringLiteral("rules test: missing file")};
         }
-        if (options_.command == Command::undo && options_.undo_ids.isEmpty()) {
-            return UsageError{QStringLiteral("undo: missing operation id")};
+        if (options_.command == Command::undo) {
+            const int ways = (options_.undo_ids.isEmpty() ? 0 : 1) + (options_.undo_session ? 1 : 0) +
+                             (options_.undo_last_run ? 1 : 0);
+            if (ways == 0) {
+                return UsageError{QStringLiteral("undo: missing operation id (or --session ID, --last-run)")};
+            }
+            if (ways > 1) {
+                return UsageError{
+                    QStringLiteral("undo: give operation ids, --session ID or --last-run, only one of them")};
+            }
         }
         return options_;
     }
@@ -380,6 +404,9 @@ void resolve_paths(CliOptions& options, const QString& start) {
         }
     };
     resolve(options.target);
+    for (QString& target : options.targets) {
+        resolve(target);
+    }
     if (options.output) {
         resolve(*options.output);
     }
@@ -398,14 +425,16 @@ QString help_text(std::optional<Command> command) {
     }
     switch (*command) {
     case Command::organize:
-        return QStringLiteral("Usage: ordivane-cli organize FOLDER [OPTIONS]\n\n"
-                              "Organizes every file at the top of FOLDER once, one after another.\n"
-                              "Repeats go to FOLDER/Duplicates.\n\nOptions:\n") +
+        return QStringLiteral(
+                   "Usage: ordivane-cli organize FOLDER... [OPTIONS]\n\n"
+                   "Organizes every file at the top of each FOLDER once, one after another, folder\n"
+                   "after folder. Repeats go to FOLDER/Duplicates of the folder they are in.\n\nOptions:\n") +
                run_options_help();
     case Command::watch:
-        return QStringLiteral("Usage: ordivane-cli watch FOLDER [OPTIONS]\n\n"
-                              "Organizes each file that arrives in FOLDER, until SIGINT or SIGTERM; the file in\n"
-                              "hand is finished first.\n\nOptions:\n") +
+        return QStringLiteral("Usage: ordivane-cli watch FOLDER... [OPTIONS]\n\n"
+                              "Organizes each file that arrives in any FOLDER, until SIGINT or SIGTERM; the file\n"
+                              "in hand is finished first. A folder on a network share is listed again every\n"
+                              "scan interval (scan_interval_sec of config.json).\n\nOptions:\n") +
                run_options_help();
     case Command::history:
         return QStringLiteral("Usage: ordivane-cli history [--limit N] [--search TEXT] [--json]\n\n"
@@ -415,11 +444,17 @@ QString help_text(std::optional<Command> command) {
                               "  --json          JSON Lines, one object per operation keyed by column name\n"
                               "  -h, --help      this text\n");
     case Command::undo:
-        return QStringLiteral("Usage: ordivane-cli undo ID... [--json]\n\n"
-                              "Moves the files of the given operations back to where they came from. Nothing is\n"
-                              "overwritten: an undo whose original place is taken is refused.\n\n"
-                              "  --json       one JSON object per operation\n"
-                              "  -h, --help   this text\n");
+        return QStringLiteral("Usage: ordivane-cli undo ID... [--json]\n"
+                              "       ordivane-cli undo --session ID [--json]\n"
+                              "       ordivane-cli undo --last-run [--json]\n\n"
+                              "Takes back what the given operations did: a moved or renamed file goes back to\n"
+                              "where it came from, a copy is removed (only while unchanged), a file in the trash\n"
+                              "comes out of it. Nothing is overwritten: an undo whose original place is taken is\n"
+                              "refused.\n\n"
+                              "  --session ID   every operation of that run, newest first\n"
+                              "  --last-run     every operation of the latest run, newest first\n"
+                              "  --json         one JSON object per operation\n"
+                              "  -h, --help     this text\n");
     case Command::stats:
         return QStringLiteral("Usage: ordivane-cli stats [--json]\n\n"
                               "Totals per category over all recorded days.\n\n"

@@ -25,8 +25,10 @@ struct CliOptions {
     // Absent: the per-user configuration folder, which the window started from the menu uses.
     std::optional<QString> workdir;
 
-    // organize, watch: FOLDER; rules test: FILE.
+    // organize, watch: the first FOLDER; rules test: FILE.
     QString target;
+    // organize, watch: every FOLDER, in the order given.
+    QStringList targets;
     std::optional<QString> output;
     bool dry_run = false;
     bool json = false;
@@ -47,8 +49,10 @@ struct CliOptions {
     int limit = 100;
     std::optional<QString> search;
 
-    // undo
+    // undo: the operations, or a whole run
     QList<qint64> undo_ids;
+    std::optional<qint64> undo_session;
+    bool undo_last_run = false;
 };
 
 // A problem with the command line, in one line that names it.

@@ -15,7 +15,7 @@ constexpr DecisionReason ALL_REASONS[] = {
     DecisionReason::rule,      DecisionReason::content,      DecisionReason::classifier, DecisionReason::duplicate,
     DecisionReason::too_large, DecisionReason::in_progress,  DecisionReason::empty,      DecisionReason::filtered,
     DecisionReason::symlink,   DecisionReason::invalid_name, DecisionReason::hidden,     DecisionReason::left_by_rule,
-    DecisionReason::missing,   DecisionReason::taken,        DecisionReason::error,
+    DecisionReason::conflict,  DecisionReason::missing,      DecisionReason::taken,      DecisionReason::error,
 };
 
 bool stderr_is_terminal() {
@@ -54,6 +54,13 @@ nlohmann::ordered_json file_json(const FileOutcome& outcome) {
     object["reason"] = utf8(reason_key(outcome.reason));
     if (outcome.reason == DecisionReason::rule) {
         object["rule"] = utf8(outcome.rule_name);
+    }
+    object["action"] = utf8(outcome_action_key(outcome));
+    if (outcome.success && !outcome.final_name.isEmpty() && outcome.final_name != outcome.file_name()) {
+        object["final_name"] = utf8(outcome.final_name);
+    }
+    if (!outcome.replaced.isEmpty()) {
+        object["replaced"] = utf8(outcome.replaced);
     }
     object["message"] = utf8(outcome.message);
     object["size_bytes"] = outcome.size;

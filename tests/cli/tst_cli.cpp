@@ -2,6 +2,7 @@
 // ordivane-cli run as its real executable on real files, with the store read back through
 // SQLite itself.
 #include "tests/support/crafted_media.h"
+#include "tests/support/files_below.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/test_sandbox.h"
 
@@ -172,6 +173,7 @@ private Q_SLOTS:
     void dry_run_changes_nothing();
     void organize_history_undo_round_trip();
     void json_lines_carry_the_keys();
+    void rule_actions_dry_run_run_and_undo_of_the_run();
     void exit_statuses_data();
     void exit_statuses();
     void sigterm_during_watch_leaves_every_file_whole();
@@ -182,6 +184,7 @@ private Q_SLOTS:
     void controls_from_settings_and_options_data();
     void controls_from_settings_and_options();
     void watch_follows_subfolders_and_auto_organize();
+    void several_folders_in_one_run();
     void home_is_the_user_config_folder();
     void paths_are_relative_to_the_starting_folder();
     void entries_left_alone_on_purpose_data();
@@ -298,6 +301,87 @@ void TestCli::organize_history_undo_round_trip() {
     QVERIFY(search.out.isEmpty());
 }
 
+// Copy, rename in place and trash through the real command: --dry-run says exactly what the run
+// then does (action, final name, category, message), and undo --last-run takes the whole run back,
+// newest first: the copy goes, the renamed file gets its name back, the trashed one comes out of
+// the trash (XDG_DATA_HOME/Trash in the sandbox).
+void TestCli::rule_actions_dry_run_run_and_undo_of_the_run() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.write_file(QStringLiteral("watch/keep.pdf"), "%PDF-1.4 a document");
+    sandbox.write_file(QStringLiteral("watch/scan.txt"), "scanned words");
+    sandbox.write_file(QStringLiteral("watch/old.bak"), "stale backup");
+    sandbox.write_file(QStringLiteral("work/organization_rules.json"),
+                       "[{\"id\": 1, \"name\": \"Archive\", \"pattern\": \"*.pdf\", \"target_folder\": \"Archive\", "
+                       "\"conditions\": {}, \"priority\": 9, \"enabled\": true, \"action\": \"copy\"},\n"
+                       " {\"id\": 2, \"name\": \"Scans\", \"pattern\": \"*.txt\", \"target_folder\": \"\", "
+                       "\"conditions\": {}, \"priority\": 8, \"enabled\": true, \"action\": \"rename\", \"rename_to\": "
+                       "\"scan {counter}{ext}\"},\n"
+                       " {\"id\": 3, \"name\": \"Stale\", \"pattern\": \"*.bak\", \"target_folder\": \"\", "
+                       "\"conditions\": {}, \"priority\": 7, \"enabled\": true, \"action\": \"trash\"}]");
+    const QStringList before = test::files_below(watch);
+
+    const Outcome planned = run_cli(
+        {QStringLiteral("organize"), watch, QStringLiteral("--dry-run"), QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(planned.status, 0);
+    QCOMPARE(test::files_below(watch), before);
+    const Outcome ran = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(ran.status, 0);
+    QMap<QString, QJsonObject> plan, run;
+    for (const QJsonObject& line : json_lines(planned.out)) {
+        plan.insert(QFileInfo(line.value(QStringLiteral("source")).toString()).fileName(), line);
+    }
+    for (const QJsonObject& line : json_lines(ran.out)) {
+        run.insert(QFileInfo(line.value(QStringLiteral("source")).toString()).fileName(), line);
+    }
+    const QMap<QString, QStringList> expected{
+        {"keep.pdf", {"copy", "Archive", "Copied to Archive", ""}},
+        {"scan.txt", {"rename", "Renamed", "Renamed to scan 1.txt", "scan 1.txt"}},
+        {"old.bak", {"trash", "Trash", "Moved to the trash", ""}}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        for (const QJsonObject& line : {plan.value(it.key()), run.value(it.key())}) {
+            QCOMPARE(line.value(QStringLiteral("action")).toString(), it.value()[0]);
+            QCOMPARE(line.value(QStringLiteral("category")).toString(), it.value()[1]);
+            QCOMPARE(line.value(QStringLiteral("message")).toString(), it.value()[2]);
+            QCOMPARE(line.value(QStringLiteral("final_name")).toString(), it.value()[3]);
+            QCOMPARE(line.value(QStringLiteral("reason")).toString(), QStringLiteral("rule"));
+        }
+    }
+    QCOMPARE(run.value(QStringLiteral("keep.pdf")).value(QStringLiteral("destination")).toString(),
+             plan.value(QStringLiteral("keep.pdf")).value(QStringLiteral("destination")).toString());
+    QCOMPARE(test::files_below(watch), (QStringList{"Organized/Archive/keep.pdf", "keep.pdf", "scan 1.txt"}));
+    QCOMPARE(test::files_below(sandbox.data_home() + QStringLiteral("/Trash")),
+             (QStringList{"files/old.bak", "info/old.bak.trashinfo"}));
+
+    const Outcome undone =
+        run_cli({QStringLiteral("undo"), QStringLiteral("--last-run"), QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(undone.status, 0);
+    const QList<QJsonObject> results = json_lines(undone.out);
+    QCOMPARE(results.size(), 3);
+    for (int i = 1; i < results.size(); ++i) {
+        QVERIFY(results[i - 1].value(QStringLiteral("id")).toInteger() >
+                results[i].value(QStringLiteral("id")).toInteger());
+    }
+    for (const QJsonObject& result : results) {
+        QVERIFY2(result.value(QStringLiteral("restored")).toBool(),
+                 qPrintable(result.value(QStringLiteral("message")).toString()));
+    }
+    QCOMPARE(test::files_below(watch), before);
+    QCOMPARE(test::files_below(sandbox.data_home() + QStringLiteral("/Trash")), QStringList{});
+    QCOMPARE(bytes_of(watch + QStringLiteral("/old.bak")), QByteArray("stale backup"));
+
+    // Nothing of that run is left to undo; a session that does not exist is refused.
+    const Outcome again = run_cli({QStringLiteral("undo"), QStringLiteral("--last-run")}, sandbox.work_dir());
+    QCOMPARE(again.status, 1);
+    QVERIFY2(again.err.contains("nothing left to undo"), again.err.constData());
+    const Outcome none =
+        run_cli({QStringLiteral("undo"), QStringLiteral("--session"), QStringLiteral("999")}, sandbox.work_dir());
+    QCOMPARE(none.status, 1);
+    const Outcome both =
+        run_cli({QStringLiteral("undo"), QStringLiteral("4"), QStringLiteral("--last-run")}, sandbox.work_dir());
+    QCOMPARE(both.status, 2);
+}
+
 void TestCli::json_lines_carry_the_keys() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
@@ -316,12 +400,14 @@ void TestCli::json_lines_carry_the_keys() {
     for (const QJsonObject& line : lines.mid(0, 4)) {
         const QString reason = line.value(QStringLiteral("reason")).toString();
         seen[reason] += 1;
-        for (const char* key : {"source", "category", "reason", "message", "size_bytes", "dry_run"}) {
+        for (const char* key : {"source", "category", "reason", "action", "message", "size_bytes", "dry_run"}) {
             QVERIFY2(line.contains(QLatin1String(key)), key);
         }
         QCOMPARE(line.value(QStringLiteral("dry_run")).toBool(true), false);
         QVERIFY(QDir::isAbsolutePath(line.value(QStringLiteral("source")).toString()));
         QCOMPARE(line.contains(QStringLiteral("rule")), reason == QLatin1String("rule"));
+        QCOMPARE(line.value(QStringLiteral("action")).toString(),
+                 reason == QLatin1String("too_large") ? QStringLiteral("leave") : QStringLiteral("move"));
         if (reason == QLatin1String("too_large")) {
             QVERIFY(!line.contains(QStringLiteral("destination")));
             QCOMPARE(line.value(QStringLiteral("size_bytes")).toInteger(), 1048577);
@@ -337,10 +423,10 @@ void TestCli::json_lines_carry_the_keys() {
     }
     QCOMPARE(seen, (QMap<QString, int>{{"rule", 1}, {"classifier", 1}, {"duplicate", 1}, {"too_large", 1}}));
     const QJsonObject summary = lines.last().value(QStringLiteral("summary")).toObject();
-    QCOMPARE(summary.size(), 15);
+    QCOMPARE(summary.size(), 16);
     for (const char* reason :
          {"rule", "content", "classifier", "duplicate", "too_large", "in_progress", "empty", "filtered", "symlink",
-          "invalid_name", "hidden", "left_by_rule", "missing", "taken", "error"}) {
+          "invalid_name", "hidden", "left_by_rule", "conflict", "missing", "taken", "error"}) {
         QVERIFY2(summary.contains(QLatin1String(reason)), reason);
         QCOMPARE(summary.value(QLatin1String(reason)).toInt(-1), seen.value(QLatin1String(reason)));
     }
@@ -752,6 +838,56 @@ void TestCli::watch_follows_subfolders_and_auto_organize() {
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/new/deeper/late.txt")), !auto_organize);
         QCOMPARE(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/late.txt")), auto_organize);
     }
+#endif
+}
+
+// organize A B takes both folders, each into its own Organized folder, and refuses a folder
+// inside another; watch A B C watches all three, and a folder that goes away ends only its watch.
+void TestCli::several_folders_in_one_run() {
+    test::TestSandbox sandbox;
+    const QString a = sandbox.make_dir(QStringLiteral("a"));
+    const QString b = sandbox.make_dir(QStringLiteral("b"));
+    sandbox.write_file(QStringLiteral("a/same.txt"), "from a");
+    sandbox.write_file(QStringLiteral("b/same.txt"), "from b");
+    const Outcome organized = run_cli({QStringLiteral("organize"), a, b, QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(organized.status, 0);
+    QCOMPARE(bytes_of(a + QStringLiteral("/Organized/Documents/same.txt")), QByteArray("from a"));
+    QCOMPARE(bytes_of(b + QStringLiteral("/Organized/Documents/same.txt")), QByteArray("from b"));
+    QCOMPARE(reasons_of(json_lines(organized.out)),
+             (QStringList{QStringLiteral("same.txt:classifier"), QStringLiteral("same.txt:classifier")}));
+
+    const QString inner = sandbox.make_dir(QStringLiteral("a/inner"));
+    const Outcome refused = run_cli({QStringLiteral("organize"), a, inner}, sandbox.work_dir());
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(
+                 QStringLiteral("The watch folder %1 lies inside the watch folder %2").arg(inner, a).toUtf8()),
+             refused.err.constData());
+
+#ifndef Q_OS_WIN
+    const QString c = sandbox.make_dir(QStringLiteral("c"));
+    QProcess process;
+    process.setWorkingDirectory(sandbox.work_dir());
+    process.start(QStringLiteral(ORDIVANE_CLI_PATH),
+                  {QStringLiteral("--workdir"), sandbox.work_dir(), QStringLiteral("watch"), a, b, c});
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (out += process.readAllStandardOutput()).contains(QStringLiteral("Watching %1, %2, %3").arg(a, b, c).toUtf8()),
+        30000);
+    QVERIFY(QDir(b).removeRecursively());
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError())
+                                 .contains(QStringLiteral("Watch folder unavailable: %1").arg(b).toUtf8()),
+                             30000);
+    QVERIFY2(err.contains("Watching the other folders."), err.constData());
+    sandbox.write_file(QStringLiteral("c/late.txt"), "late");
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("late.txt"), 30000);
+    QVERIFY(process.state() == QProcess::Running);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(30000));
+    // A folder that could not be watched to the end is a failure of the run.
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(QFileInfo::exists(c + QStringLiteral("/Organized/Documents/late.txt")));
 #endif
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/core/common/download_rule.h"
 #include "app/core/organizer/config.h"
+#include "app/core/organizer/file_type_filter.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -152,6 +153,22 @@ void settle_recent_files(BatchSelection& selection, const QStringList& candidate
 
 std::chrono::milliseconds settle_bound(double quiet_seconds) {
     return std::chrono::milliseconds(static_cast<qint64>(quiet_seconds * 4000)) + std::chrono::seconds(1);
+}
+
+BatchForecast forecast_batch(const QStringList& files, const AppConfig& config) {
+    const FileTypeFilter filter(config.file_types);
+    const qint64 limit = static_cast<qint64>(config.max_file_size_mb) * 1048576;
+    BatchForecast forecast;
+    for (const QString& file : files) {
+        if (!filter.matches(file)) {
+            forecast.filtered_out += 1;
+        } else if (QFileInfo(file).size() > limit) {
+            forecast.too_large += 1;
+        } else {
+            forecast.to_move += 1;
+        }
+    }
+    return forecast;
 }
 
 QuietWait wait_until_quiet(const QString& path, double quiet_seconds, std::chrono::milliseconds max_wait,

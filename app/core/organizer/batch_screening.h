@@ -61,6 +61,17 @@ struct BatchSelection {
 BatchSelection screen_batch_files(const QStringList& candidates, const AppConfig& config,
                                   const Clock& clock = SystemClock::instance(), bool pass_over_recent = true);
 
+// What the decision will make of `files` by their name and size alone: how many the file types
+// filter leaves in place, how many it takes but the size limit refuses, and how many are left to
+// move. What a rule or a repeat makes of a file is left to the run (or its preview): finding out
+// needs the files' contents.
+struct BatchForecast {
+    int filtered_out = 0;
+    int too_large = 0;
+    int to_move = 0;
+};
+BatchForecast forecast_batch(const QStringList& files, const AppConfig& config);
+
 enum class QuietWait {
     quiet,          // unchanged for the quiet period (or gone: the organizer says so)
     still_changing, // a writer is still at work after `max_wait`

@@ -80,6 +80,58 @@ AppConfig run_config(const Settings& settings) {
                       .keep_shortest_name = settings.keep_shortest_name});
 }
 
+std::vector<AppConfig> run_configs(const Settings& settings) {
+    std::vector<AppConfig> configs;
+    for (const WatchFolder& folder : settings.watch_folders()) {
+        if (!folder.enabled || folder.path.isEmpty()) {
+            continue;
+        }
+        Settings one = settings;
+        one.watch_folder = folder.path;
+        one.output_folder = folder.output_folder;
+        one.recursive = folder.recursive;
+        configs.push_back(run_config(one));
+    }
+    return configs;
+}
+
+namespace {
+
+// Whether `path` is `folder` or lies below it; both normalized, so whole components compare.
+bool within(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+std::optional<QString> watch_folders_problem(const std::vector<AppConfig>& folders) {
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (std::size_t j = 0; j < folders.size(); ++j) {
+            if (i == j) {
+                continue;
+            }
+            const QString& inner = folders[i].watch_folder;
+            const AppConfig& outer = folders[j];
+            if (inner == outer.watch_folder) {
+                return QStringLiteral("The watch folder %1 is listed twice").arg(inner);
+            }
+            if (within(inner, outer.watch_folder)) {
+                return QStringLiteral("The watch folder %1 lies inside the watch folder %2")
+                    .arg(inner, outer.watch_folder);
+            }
+            if (within(inner, outer.organized_folder)) {
+                return QStringLiteral("The watch folder %1 lies inside the output folder %2 of %3")
+                    .arg(inner, outer.organized_folder, outer.watch_folder);
+            }
+            if (within(inner, outer.duplicate_folder)) {
+                return QStringLiteral("The watch folder %1 lies inside the duplicates folder %2 of %3")
+                    .arg(inner, outer.duplicate_folder, outer.watch_folder);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> output_folder_problem(const AppConfig& config) {
     // Both are normalized: whole components compare, so "/w/Organized" never holds "/w/Organized 2".
     const QString output = config.organized_folder;

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace ordivane {
 
@@ -76,6 +77,15 @@ struct AppConfig : AppConfigFields {
 // watch folder, the duplicates folder is always "Duplicates" inside it. Throws
 // ConfigValidationError as AppConfig does.
 AppConfig run_config(const Settings& settings);
+
+// The run configuration of each enabled folder of `settings` (watch_folders()) with a path, in
+// order: each with its own output folder (default "Organized" inside it), its own "Duplicates"
+// folder and its own switch for subfolders. Throws ConfigValidationError as AppConfig does.
+std::vector<AppConfig> run_configs(const Settings& settings);
+
+// Why these folders cannot be organized together, or nothing: one watch folder is another or
+// lies inside it, or lies inside one's output or duplicates folder; the message names both.
+std::optional<QString> watch_folders_problem(const std::vector<AppConfig>& folders);
 
 // Why `config`'s output folder cannot take a run's files, or nothing: it is the watch folder
 // itself or one of the folders holding it, so every file would already lie inside it and the

@@ -8,6 +8,7 @@
 #include "app/core/platform/birth_time.h"
 #include "app/core/platform/native_path.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -533,7 +534,8 @@ std::int64_t local_wall_micros(std::chrono::system_clock::time_point when) {
 bool rule_matches(const Rule& rule, const CompiledPattern& pattern, const PatternSubject& subject,
                   const QString& file_path, const AnalysisRecord* analysis, const Clock& clock) {
     try {
-        return pattern.matches(subject) && conditions_pass(rule.conditions, rule.match, file_path, analysis, clock);
+        return lies_in_folders(rule.folders, file_path) && pattern.matches(subject) &&
+               conditions_pass(rule.conditions, rule.match, file_path, analysis, clock);
     } catch (const std::exception& error) {
         app_logger().error("Rule matching failed: {}", error.what());
     } catch (...) {
@@ -583,6 +585,13 @@ nlohmann::ordered_json Rule::to_dict() const {
     if (match != ConditionMatch::all) {
         object["match"] = to_std(match_key(match));
     }
+    if (!folders.isEmpty()) {
+        json list = json::array();
+        for (const QString& folder : folders) {
+            list.push_back(to_std(folder));
+        }
+        object["folders"] = std::move(list);
+    }
     return object;
 }
 
@@ -623,6 +632,14 @@ Rule Rule::from_dict(const nlohmann::ordered_json& data) {
         rule.match =
             choice_field(*it, "match", match_from_key, QStringList{QStringLiteral("all"), QStringLiteral("any")});
     }
+    if (const auto it = data.find("folders"); it != data.end()) {
+        if (!it->is_array()) {
+            throw std::invalid_argument(fmt::format("rule key 'folders' needs an array of paths, not {}", it->dump()));
+        }
+        for (const json& folder : *it) {
+            rule.folders.append(text_field(folder, "folders"));
+        }
+    }
     return rule;
 }
 
@@ -635,6 +652,39 @@ bool conditions_read_content(const nlohmann::ordered_json& conditions) {
     };
     const auto negated = conditions.find("not");
     return reads(conditions) || (negated != conditions.end() && negated->is_object() && reads(*negated));
+}
+
+bool conditions_depend_on_time(const nlohmann::ordered_json& conditions) {
+    if (!conditions.is_object()) {
+        return false;
+    }
+    const auto depends = [](const json& object) {
+        return object.contains("older_than_days") || object.contains("newer_than_days") ||
+               object.contains("created_before_days") || object.contains("created_after_days");
+    };
+    const auto negated = conditions.find("not");
+    return depends(conditions) || (negated != conditions.end() && negated->is_object() && depends(*negated));
+}
+
+bool lies_in_folders(const QStringList& folders, const QString& file_path) {
+    if (folders.isEmpty()) {
+        return true;
+    }
+    const QString path = QDir::cleanPath(QFileInfo(file_path).absoluteFilePath());
+    for (const QString& folder : folders) {
+        const QFileInfo info(folder);
+        const QString canonical = info.canonicalFilePath();
+        for (const QString& form : {QDir::cleanPath(info.absoluteFilePath()), canonical}) {
+            if (form.isEmpty()) {
+                continue;
+            }
+            const QString prefix = form.endsWith(QLatin1Char('/')) ? form : form + QLatin1Char('/');
+            if (path.startsWith(prefix)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool pattern_matches(const QString& pattern, const QString& file_path) {
@@ -852,6 +902,25 @@ ContentNeed RulesEngine::content_needed(const QString& file_path) const {
         }
     }
     return need;
+}
+
+bool RulesEngine::time_may_change_decision(const QString& file_path) const {
+    const auto published = snapshot();
+    const PatternSubject subject(file_path);
+    for (qsizetype i = 0; i < published->rules.size(); ++i) {
+        const Rule& rule = published->rules[i];
+        if (!rule.enabled || !conditions_depend_on_time(rule.conditions) || !lies_in_folders(rule.folders, file_path)) {
+            continue;
+        }
+        try {
+            if (published->patterns[i].matches(subject)) {
+                return true;
+            }
+        } catch (const std::exception&) {
+            // a broken pattern matches nothing
+        }
+    }
+    return false;
 }
 
 void RulesEngine::add_rule(const Rule& rule) {

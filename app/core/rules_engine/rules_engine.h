@@ -13,6 +13,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,9 @@ struct Rule {
     QString rename_to; // a RenameTemplate; empty: the name stays
     ConflictPolicy on_conflict = ConflictPolicy::number;
     ConditionMatch match = ConditionMatch::all;
+    // The watch folders the rule is for, as the user wrote them; empty: every folder. A file
+    // fits when it lies in one of them or below.
+    QStringList folders;
 
     Rule() = default;
     Rule(int id, QString name, QString pattern, QString target_folder,
@@ -50,7 +54,7 @@ struct Rule {
     bool matches(const QString& file_path, const AnalysisRecord* analysis, const Clock& clock) const;
 
     // The object form: id, name, pattern, target_folder, conditions, priority, enabled, then
-    // action, rename_to, on_conflict and match where they are not the default.
+    // action, rename_to, on_conflict, match and folders where they are not the default.
     nlohmann::ordered_json to_dict() const;
     // Throws std::invalid_argument when a required key is missing, a value has the wrong type or
     // names no action, conflict policy or match.
@@ -62,6 +66,14 @@ struct Rule {
 // Whether matching `conditions` reads the file's content analysis (contains_text, its negation,
 // has_gps, also inside "not").
 bool conditions_read_content(const nlohmann::ordered_json& conditions);
+
+// Whether matching `conditions` depends on the moment it is asked (the age conditions, also
+// inside "not"): such a rule may match tomorrow a file it did not match today.
+bool conditions_depend_on_time(const nlohmann::ordered_json& conditions);
+
+// Whether `file_path` lies in one of `folders` or below (whole components, links resolved where
+// the folders exist); an empty list holds every file.
+bool lies_in_folders(const QStringList& folders, const QString& file_path);
 
 // How a name pattern is read: as a regular expression when it holds one of [ ] ( ) ^ $ +,
 // otherwise as a wildcard (* any text, ? one character).
@@ -149,6 +161,10 @@ public:
     // conditions of the enabled rules whose name pattern matches it. Without any, first_match
     // answers the same with or without an analysis, so none need be made.
     ContentNeed content_needed(const QString& file_path) const;
+
+    // Whether an enabled rule whose pattern and folders fit the file has a condition that
+    // depends on time: only then can a file left in place, unchanged, be decided otherwise later.
+    bool time_may_change_decision(const QString& file_path) const;
 
     // Each change re-sorts where needed and rewrites the file, also when nothing changed.
     void add_rule(const Rule& rule);

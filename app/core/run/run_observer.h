@@ -11,8 +11,9 @@
 
 namespace ordivane {
 
-// The end of a batch: `total` files were given; files left in place on purpose by the decision
-// (the file types filter) are counted in neither `succeeded` nor `failed`.
+// The end of a batch: `total` files were given; files left in place on purpose (by the decision:
+// the file types filter, a link, a rule, ...; or a writer still at work) are counted in neither
+// `succeeded` nor `failed`.
 struct BatchSummary {
     int total = 0;
     int succeeded = 0;
@@ -28,13 +29,22 @@ public:
     // (dry_run set: a dry run, or a watch with auto-organize off).
     virtual void file_done(const FileOutcome& outcome) = 0;
     // A batch file a writer kept changing through the wait: left in place before any decision,
-    // counted as failed. As file_done unless the observer tells them apart.
+    // counted as left in place. As file_done unless the observer tells them apart.
     virtual void file_still_changing(const FileOutcome& outcome) { file_done(outcome); }
     // After each batch file, with (files done, files given).
     virtual void batch_progress(int /*done*/, int /*total*/) {}
     virtual void batch_finished(const BatchSummary& /*summary*/) {}
-    // Once, when the watch folder went away; the watch hands nothing more over.
+    // Once, when the watch folder went away; the watch hands nothing more over. With several
+    // folders: when the last of them went.
     virtual void watch_folder_lost(const QString& /*reason*/) {}
+    // Once for each watch folder that went away, naming it; `others_go_on` when other folders are
+    // still watched (the run goes on with them). By default only the loss of the last one is
+    // passed on, as watch_folder_lost.
+    virtual void folder_lost(const QString& /*folder*/, const QString& reason, bool others_go_on) {
+        if (!others_go_on) {
+            watch_folder_lost(reason);
+        }
+    }
     // Once, when the store stopped recording: the organizer moves nothing more and the run
     // should end (the message names the database file).
     virtual void run_halted(const QString& /*message*/) {}

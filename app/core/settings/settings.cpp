@@ -24,6 +24,24 @@ std::optional<DuplicateAction> duplicate_action_from_key(std::string_view key) {
     return std::nullopt;
 }
 
+QList<WatchFolder> Settings::watch_folders() const {
+    QList<WatchFolder> folders;
+    if (!watch_folder.isEmpty() || !more_folders.isEmpty()) {
+        folders.append({watch_folder, output_folder, recursive, watch_folder_enabled});
+    }
+    folders += more_folders;
+    return folders;
+}
+
+void Settings::set_watch_folders(const QList<WatchFolder>& folders) {
+    const WatchFolder first = folders.isEmpty() ? WatchFolder{QString(), QString(), recursive, true} : folders.first();
+    watch_folder = first.path;
+    output_folder = first.output_folder;
+    recursive = first.recursive;
+    watch_folder_enabled = first.enabled;
+    more_folders = folders.mid(1);
+}
+
 Settings clamped(Settings settings) {
     settings.max_file_size_mb = MAX_FILE_SIZE_MB_RANGE.clamp(settings.max_file_size_mb);
     settings.scan_interval_sec = SCAN_INTERVAL_SEC_RANGE.clamp(settings.scan_interval_sec);

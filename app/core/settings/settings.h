@@ -5,6 +5,7 @@
 // its allowed range written here once. The window shows and edits a record; the settings file
 // is read into one and written from one; the run configuration is derived from one.
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -57,11 +58,27 @@ enum class DuplicateAction { folder, trash, leave };
 const char* duplicate_action_key(DuplicateAction action);
 std::optional<DuplicateAction> duplicate_action_from_key(std::string_view key);
 
+// One folder a run organizes: its own output folder (empty: "Organized" inside it), whether its
+// subfolders are taken too, and whether Start takes it at all.
+struct WatchFolder {
+    QString path;
+    QString output_folder;
+    bool recursive = false;
+    bool enabled = true;
+
+    friend bool operator==(const WatchFolder&, const WatchFolder&) = default;
+};
+
 struct Settings {
-    // Dashboard: folders and mode.
+    // Dashboard: folders and mode. The first folder is watch_folder, output_folder and recursive
+    // (the keys every reader of the settings file knows); the others follow in more_folders.
     QString watch_folder;
     QString output_folder; // empty: "Organized" inside the watch folder
+    bool watch_folder_enabled = true;
+    QList<WatchFolder> more_folders;
     RunMode mode = RunMode::continuous;
+    // Continuous mode first takes what already lies in each folder, then watches.
+    bool organize_existing = false;
 
     // Dashboard: quick options.
     bool enable_duplicates = DEFAULT_ENABLE_DUPLICATES;
@@ -104,6 +121,12 @@ struct Settings {
     QString close_action;
 
     bool batch() const { return mode == RunMode::batch; }
+
+    // Every folder, the first one first; empty when no first folder is chosen and none follows.
+    QList<WatchFolder> watch_folders() const;
+    // Replaces the list: its first entry becomes watch_folder, output_folder, recursive and
+    // watch_folder_enabled; an empty list leaves no folder.
+    void set_watch_folders(const QList<WatchFolder>& folders);
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ordivane {
@@ -108,6 +109,33 @@ QString close_action_value(const nlohmann::json& object, const QString& fallback
     wrong_type("close_action", "\"\", \"minimize\" or \"exit\"", object.at("close_action"));
 }
 
+// The list of folders, or nothing when the file has none (the old keys then name the one folder).
+std::optional<QList<WatchFolder>> watch_folders_value(const nlohmann::json& object, bool recursive) {
+    const auto found = object.find("watch_folders");
+    if (found == object.end()) {
+        return std::nullopt;
+    }
+    if (!found->is_array()) {
+        wrong_type("watch_folders", "an array", *found);
+    }
+    QList<WatchFolder> folders;
+    for (const nlohmann::json& entry : *found) {
+        if (!entry.is_object()) {
+            wrong_type("watch_folders", "an array of objects", entry);
+        }
+        if (!entry.contains("path")) {
+            throw SettingsValueError("watch_folders: an entry without its path");
+        }
+        // An entry without its switches takes what the first folder has.
+        folders.append({text_value(entry, "path", QString()), text_value(entry, "output_folder", QString()),
+                        flag_value(entry, "recursive", recursive), flag_value(entry, "enabled", true)});
+    }
+    if (folders.isEmpty()) {
+        return std::nullopt;
+    }
+    return folders;
+}
+
 } // namespace
 
 nlohmann::ordered_json settings_to_json(const Settings& settings) {
@@ -138,6 +166,24 @@ nlohmann::ordered_json settings_to_json(const Settings& settings) {
     object["close_action"] = utf8(settings.close_action);
     object["window_geometry"] = utf8(settings.window_geometry);
     object["current_tab"] = settings.current_tab;
+    // Written only when they say more than the keys above, so a file from before they existed
+    // keeps its bytes: the switch when it is on, the list when a folder follows the first or the
+    // first is switched off (the first entry repeats watch_folder, output_folder and recursive).
+    if (settings.organize_existing) {
+        object["organize_existing"] = true;
+    }
+    if (!settings.more_folders.isEmpty() || !settings.watch_folder_enabled) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const WatchFolder& folder : settings.watch_folders()) {
+            nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+            entry["path"] = utf8(folder.path);
+            entry["output_folder"] = utf8(folder.output_folder);
+            entry["recursive"] = folder.recursive;
+            entry["enabled"] = folder.enabled;
+            list.push_back(std::move(entry));
+        }
+        object["watch_folders"] = std::move(list);
+    }
     return object;
 }
 
@@ -175,6 +221,12 @@ void settings_from_json(const nlohmann::json& object, Settings& settings) {
     settings.close_action = close_action_value(object, defaults.close_action);
     settings.window_geometry = text_value(object, "window_geometry", defaults.window_geometry);
     settings.current_tab = integer_value(object, "current_tab", CURRENT_TAB_RANGE);
+    settings.organize_existing = flag_value(object, "organize_existing", defaults.organize_existing);
+    settings.watch_folder_enabled = defaults.watch_folder_enabled;
+    settings.more_folders.clear();
+    if (const std::optional<QList<WatchFolder>> folders = watch_folders_value(object, settings.recursive)) {
+        settings.set_watch_folders(*folders);
+    }
 }
 
 void reset_saved_values(Settings& settings) {

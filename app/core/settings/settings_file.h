@@ -4,7 +4,10 @@
 // The settings file "config.json": the seven values it has always held (folders, the two
 // detection options, the two limits, the mode), then the switches of the Dashboard and the
 // Settings tab that came later, whether a batch is previewed and the duplicate policy, as one
-// JSON object; a file written before those keys existed loads them with their defaults. The
+// JSON object; a file written before those keys existed loads them with their defaults. Last,
+// only when they differ from what the file said before they existed: "organize_existing" and
+// the list "watch_folders" (each entry: path, output_folder, recursive, enabled), whose first
+// entry the old keys mirror, so an old reader still finds its one folder. The
 // text is pure ASCII
 // (every other character as \u escapes, pairs beyond the BMP), indented by 4 spaces and without
 // a newline after the closing brace. Values the file does not hold keep their record value.

@@ -129,6 +129,18 @@ void FileWatcher::take_snapshot() {
     }
 }
 
+void FileWatcher::take_existing() {
+    const auto files = regular_files();
+    const Steady::time_point now = Steady::now();
+    std::lock_guard lock(mutex_);
+    for (const auto& [path, identity] : files) {
+        if (!is_in_progress_name(path)) {
+            arrive(path, now);
+        }
+    }
+    app_logger().info("Taking the {} files already in {}", files.size(), to_std(folder_));
+}
+
 void FileWatcher::begin() {
     if (thread_.joinable()) {
         return;
@@ -394,11 +406,14 @@ void FileWatcher::hand_over(const QString& path, Pending entry) {
     } catch (...) {
         report_failure(path, "unknown error");
     }
-    // A file the callback left in place is not taken again by a later listing unless it changes.
+    // A file the callback left in place is not taken again by a later listing unless it changes
+    // (or the retry check says its decision would now differ).
     if (const std::optional<FileIdentity> after = file_identity(path)) {
         known_[path] = *after;
+        left_in_place_.insert(path);
     } else {
         known_.erase(path);
+        left_in_place_.erase(path);
     }
 }
 
@@ -428,32 +443,53 @@ std::vector<std::pair<QString, FileIdentity>> FileWatcher::regular_files() const
     return files;
 }
 
-// After lost events: every regular file that is neither waiting, nor as it was at the start
-// or after its hand-over, nor left alone, is taken as if it had just come in.
-void FileWatcher::relist(bool lost) {
+// After lost events and at every scan interval: every regular file that is neither waiting, nor
+// as it was at the start or after its hand-over, nor left alone, is taken as if it had just come
+// in; so is a file left in place whose decision the retry check says would now differ.
+int FileWatcher::relist(bool lost) {
     if (lost) {
         app_logger().warn("Events were lost; listing {} again", to_std(folder_));
     }
     const auto files = regular_files();
+    std::vector<QString> fresh;
+    std::vector<QString> retry;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [path, identity] : files) {
+            if (pending_.count(path) || is_in_progress_name(path)) {
+                continue;
+            }
+            if (const auto known = known_.find(path); known != known_.end() && known->second == identity) {
+                if (retry_check_ && left_in_place_.count(path)) {
+                    retry.push_back(path);
+                }
+                continue;
+            }
+            if (const auto left = left_alone_.find(path); left != left_alone_.end() && left->second == identity) {
+                continue;
+            }
+            fresh.push_back(path);
+        }
+    }
+    // The check may read the rules, the store and the file: outside the lock, so events go on.
+    std::erase_if(retry, [this](const QString& path) { return !retry_check_(path); });
+    if (!retry.empty()) {
+        app_logger().info("{} files in {} left in place would now be decided otherwise", retry.size(), to_std(folder_));
+    }
+    fresh.insert(fresh.end(), retry.begin(), retry.end());
     const Steady::time_point now = Steady::now();
     int taken = 0;
     std::lock_guard lock(mutex_);
-    for (const auto& [path, identity] : files) {
-        if (is_in_progress_name(path) || pending_.count(path)) {
-            continue;
+    for (const QString& path : fresh) {
+        if (!pending_.count(path)) {
+            arrive(path, now);
+            ++taken;
         }
-        if (const auto known = known_.find(path); known != known_.end() && known->second == identity) {
-            continue;
-        }
-        if (const auto left = left_alone_.find(path); left != left_alone_.end() && left->second == identity) {
-            continue;
-        }
-        arrive(path, now);
-        ++taken;
     }
     if (lost || taken > 0) {
         app_logger().info("Listing {} again found {} files to take", to_std(folder_), taken);
     }
+    return taken;
 }
 
 FolderMonitor::FolderMonitor(QString watch_path, FileCallback callback, WatchTimings timings)
@@ -482,8 +518,13 @@ void FolderMonitor::start() {
     auto handler = std::make_shared<FileWatcher>(watch_path_, callback_, timings_);
     handler->set_folder_gone_callback(folder_gone_);
     handler->set_restore_check(restore_check_);
+    handler->set_retry_check(retry_check_);
     handler->set_tree(recursive_, excluded_, enter_hidden_);
-    handler->take_snapshot();
+    if (take_existing_) {
+        handler->take_existing();
+    } else {
+        handler->take_snapshot();
+    }
     {
         std::lock_guard lock(early_mutex_);
         for (const auto& [path, identity] : left_alone_early_) {

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <queue>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -45,6 +46,10 @@ using FolderGoneCallback = std::function<void(const QString& reason)>;
 // Whether the file at `path`, as it is now, was put there by an undo (of any process) and is
 // untouched since: such a file stays where it is. Called on the organizing thread.
 using RestoreCheck = std::function<bool(const QString& path, const FileIdentity& now)>;
+// Whether a file the callback left in place, unchanged since, would now be decided otherwise
+// (a rule's age condition has come true): then a listing takes it again. Called on the
+// organizing thread, outside the monitor's lock.
+using RetryCheck = std::function<bool(const QString& path)>;
 
 struct WatchTimings {
     // The quiet period: how long a file's size and modification time must hold still, counted
@@ -84,11 +89,18 @@ public:
     // Before begin().
     void set_folder_gone_callback(FolderGoneCallback callback);
     void set_restore_check(RestoreCheck check) { restore_check_ = std::move(check); }
+    void set_retry_check(RetryCheck check) { retry_check_ = std::move(check); }
     // A recursive watch: listings take the files of the subfolders too, except those in or
     // below `excluded` and, unless `enter_hidden`, those in hidden folders. Before take_snapshot().
     void set_tree(bool recursive, const QStringList& excluded, bool enter_hidden = false);
     // Notes what the folder holds now: a listing after lost events takes only what differs.
     void take_snapshot();
+    // Instead of take_snapshot(): every file the folder holds now is taken as if it had just
+    // come in (the same quiet period and download rules).
+    void take_existing();
+    // The scan interval's listing, on the caller's thread (the organizing thread does it at
+    // every interval); answers how many files it took.
+    int relist_now() { return relist(false); }
     // Starts the organizing thread. Throws NotifierError when it cannot.
     void begin();
     // No callback starts after this; files still waiting stay where they are. Safe from any
@@ -121,14 +133,16 @@ private:
     void released_by(const QString& removed_path, std::chrono::steady_clock::time_point now);
     // Without mutex_ held.
     void hand_over(const QString& path, Pending entry);
-    // `lost`: after lost events (a WARNING), else the scan interval's turn.
-    void relist(bool lost);
+    // `lost`: after lost events (a WARNING), else the scan interval's turn. Answers how many
+    // files it took.
+    int relist(bool lost);
     std::vector<std::pair<QString, FileIdentity>> regular_files() const;
 
     const QString folder_;
     FileCallback callback_;
     FolderGoneCallback folder_gone_;
     RestoreCheck restore_check_;
+    RetryCheck retry_check_;
     WatchTimings timings_;
     bool recursive_ = false;
     QStringList excluded_;
@@ -147,8 +161,10 @@ private:
     std::map<std::uint64_t, QString> ready_; // by arrival
     std::map<QString, FileIdentity> left_alone_;
 
-    // The organizing thread's own: files seen at the start or already handed over.
+    // The organizing thread's own: files seen at the start or already handed over, and of
+    // these the ones the callback left where they were.
     std::map<QString, FileIdentity> known_;
+    std::set<QString> left_in_place_;
     std::thread thread_;
 };
 
@@ -168,6 +184,10 @@ public:
     // Asked before each file is handed over: an undo another process made is left alone as one
     // of this process's own (see leave_alone). Set before start.
     void set_restore_check(RestoreCheck check) { restore_check_ = std::move(check); }
+    // Asked at each listing for the files the callback left in place. Set before start.
+    void set_retry_check(RetryCheck check) { retry_check_ = std::move(check); }
+    // The files already in the folder at start are taken too, first. Set before start.
+    void set_take_existing(bool on) { take_existing_ = on; }
     // Watches the subfolders too, as they are made and removed (one watch per folder), never
     // entering `excluded` folders wherever they lie (the run's output, duplicates and backup
     // folders), nor, unless `enter_hidden`, a hidden folder (a name starting with "."). Set
@@ -197,6 +217,8 @@ private:
     FileCallback callback_;
     FolderGoneCallback folder_gone_;
     RestoreCheck restore_check_;
+    RetryCheck retry_check_;
+    bool take_existing_ = false;
     WatchTimings timings_;
     bool recursive_ = false;
     QStringList excluded_;

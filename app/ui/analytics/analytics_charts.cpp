@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/analytics/analytics_charts.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
@@ -239,7 +240,7 @@ QChart* build_storage_chart(const QList<StorageBar>& bars) {
     chart->addAxis(y_axis, Qt::AlignLeft);
     series->attachAxis(x_axis);
     series->attachAxis(y_axis);
-    style_value_axis(x_axis, QStringLiteral("Storage (MB)"), true);
+    style_value_axis(x_axis, QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Storage (MB)"), true);
     style_value_axis(y_axis, QString(), false);
     // Room on the right for the value labels written past the longest bar.
     set_ticks(x_axis, largest * 1.18, 0.0);
@@ -306,8 +307,8 @@ QChart* build_timeline_chart(const QList<TimelinePoint>& points) {
         series->attachAxis(x_axis);
         series->attachAxis(y_axis);
     }
-    style_value_axis(x_axis, QStringLiteral("Date"), true);
-    style_value_axis(y_axis, QStringLiteral("Files Organized"), true);
+    style_value_axis(x_axis, QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Date"), true);
+    style_value_axis(y_axis, QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Files Organized"), true);
     x_axis->setLabelsAngle(-45);
     // Qt elides a category label to the room between two ticks, which with a date at every
     // tick leaves "20..."; slanted, the whole dates fit side by side.

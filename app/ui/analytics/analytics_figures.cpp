@@ -2,6 +2,7 @@
 #include "app/ui/analytics/analytics_figures.h"
 
 #include "app/core/common/human_size.h"
+#include "app/ui/common/locale_format.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -21,6 +22,9 @@ QString from_std(const std::string& text) {
 }
 
 QString one_decimal(double value) {
+    if (!locale_format::english_forms()) {
+        return locale_format::decimal(value, 1);
+    }
     return from_std(fmt::format("{:.1f}", value));
 }
 
@@ -43,8 +47,12 @@ QString repeated(QStringView cell, qsizetype count) {
 
 const QList<TimeRange>& time_ranges() {
     static const QList<TimeRange> ranges{
-        {QStringLiteral("Last 24 Hours"), 1}, {QStringLiteral("Last 7 Days"), 7}, {QStringLiteral("Last 30 Days"), 30},
-        {QStringLiteral("Last 90 Days"), 90}, {QStringLiteral("Last Year"), 365}, {QStringLiteral("All Time"), 10000},
+        {QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Last 24 Hours"), 1},
+        {QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Last 7 Days"), 7},
+        {QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Last 30 Days"), 30},
+        {QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Last 90 Days"), 90},
+        {QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Last Year"), 365},
+        {QCoreApplication::translate("ordivane::ui::VisualAnalytics", "All Time"), 10000},
     };
     return ranges;
 }
@@ -62,9 +70,7 @@ QString palette_color(qsizetype index) {
 }
 
 QString group_thousands(qint64 value) {
-    // A fixed locale, not the user's: the figures read the same on every desktop.
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(value);
+    return locale_format::grouped(value);
 }
 
 QList<StatisticsRow> rows_in_range(const QList<StatisticsRow>& rows, int days, const QDate& today) {
@@ -120,18 +126,19 @@ KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary, int days) {
 
 QString categories_text(qsizetype count) {
     if (count == 1)
-        return QCoreApplication::translate("VisualAnalytics", "1 category");
-    return QCoreApplication::translate("VisualAnalytics", "%1 categories").arg(count);
+        return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "1 category");
+    const int n = static_cast<int>(count);
+    return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "%n categories", nullptr, n);
 }
 
 QString no_files_text() {
-    return QCoreApplication::translate("VisualAnalytics", "No files organized yet");
+    return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "No files organized yet");
 }
 
 QString summary_text(const KpiFigures& figures) {
     if (figures.total_files == 0 && figures.total_bytes == 0 && figures.categories == 0)
         return no_files_text();
-    return QCoreApplication::translate("VisualAnalytics", "📊 %1 files  •  💾 %2 MB  •  📁 %3")
+    return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "📊 %1 files  •  💾 %2 MB  •  📁 %3")
         .arg(group_thousands(figures.total_files), one_decimal(figures.total_mb), categories_text(figures.categories));
 }
 
@@ -140,7 +147,7 @@ QStringList card_texts(const KpiFigures& figures) {
         group_thousands(figures.total_files),
         one_decimal(figures.total_mb) + QStringLiteral(" MB"),
         QString::number(figures.categories),
-        one_decimal(figures.speed_per_day) + QStringLiteral("/day"),
+        one_decimal(figures.speed_per_day) + QCoreApplication::translate("ordivane::ui::VisualAnalytics", "/day"),
     };
 }
 
@@ -174,7 +181,7 @@ std::pair<QList<CategorySummaryRow>, QList<CategorySummaryRow>> split_for_chart(
 }
 
 QString other_name(qsizetype count) {
-    return QStringLiteral("Other (%1)").arg(count);
+    return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "Other (%1)").arg(count);
 }
 
 // Makes every drawn name unique: a bar axis shows one entry per distinct name.
@@ -196,7 +203,8 @@ QList<PieWedge> pie_wedges(const QList<CategorySummaryRow>& summary) {
         return total > 0 ? static_cast<double>(files) / static_cast<double>(total) * 100.0 : 0.0;
     };
     const auto describe = [&share_of](const QString& name, qint64 files) {
-        return QStringLiteral("%1: %2 files (%3%)").arg(name, group_thousands(files), one_decimal(share_of(files)));
+        return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "%1: %2 files (%3%)")
+            .arg(name, group_thousands(files), one_decimal(share_of(files)));
     };
     // Ranked by files, but the kept wedges stay in summary order.
     QList<qsizetype> order(summary.size());
@@ -316,15 +324,18 @@ QList<int> tick_positions(qsizetype date_count) {
 }
 
 QString category_empty_text() {
-    return QStringLiteral("📁\n\nNo files organized yet\nStart monitoring to see data");
+    return QCoreApplication::translate("ordivane::ui::VisualAnalytics",
+                                       "📁\n\nNo files organized yet\nStart monitoring to see data");
 }
 
 QString storage_empty_text() {
-    return QStringLiteral("💾\n\nNo storage data yet\nOrganize files to track usage");
+    return QCoreApplication::translate("ordivane::ui::VisualAnalytics",
+                                       "💾\n\nNo storage data yet\nOrganize files to track usage");
 }
 
 QString timeline_empty_text() {
-    return QStringLiteral("📈\n\nNo activity yet\nStart organizing to track progress");
+    return QCoreApplication::translate("ordivane::ui::VisualAnalytics",
+                                       "📈\n\nNo activity yet\nStart organizing to track progress");
 }
 
 QString _render_text_stats(const QList<CategorySummaryRow>& summary) {
@@ -332,14 +343,19 @@ QString _render_text_stats(const QList<CategorySummaryRow>& summary) {
     constexpr int bar_cells = 40;
     QStringList lines;
     lines << QStringLiteral("╔") + repeated(u"═", width) + QStringLiteral("╗");
-    lines << QStringLiteral("║") + QString(25, QLatin1Char(' ')) + QStringLiteral("📊 STATISTICS SUMMARY") +
-                 QString(32, QLatin1Char(' ')) + QStringLiteral("║");
+    // The translated headings keep the frame's width: the padding takes up what their length changes.
+    const QString title = QCoreApplication::translate("ordivane::ui::VisualAnalytics", "📊 STATISTICS SUMMARY");
+    lines << QStringLiteral("║") + QString(25, QLatin1Char(' ')) + title +
+                 QString(std::max<qsizetype>(1, width - 25 - title.size()), QLatin1Char(' ')) + QStringLiteral("║");
     lines << QStringLiteral("╚") + repeated(u"═", width) + QStringLiteral("╝");
     lines << QString();
-    lines << QStringLiteral("┌─ FILES BY CATEGORY ") + repeated(u"─", 58) + QStringLiteral("┐");
+    const QString heading = QCoreApplication::translate("ordivane::ui::VisualAnalytics", "FILES BY CATEGORY");
+    lines << QStringLiteral("┌─ ") + heading + QStringLiteral(" ") +
+                 repeated(u"─", std::max<qsizetype>(1, width - 3 - heading.size())) + QStringLiteral("┐");
 
     if (summary.isEmpty()) {
-        lines << QStringLiteral("│  No data available");
+        lines << QStringLiteral("│  ") +
+                     QCoreApplication::translate("ordivane::ui::VisualAnalytics", "No data available");
     } else {
         qint64 max_files = 0;
         for (const CategorySummaryRow& row : summary)
@@ -352,9 +368,9 @@ QString _render_text_stats(const QList<CategorySummaryRow>& summary) {
             }
             const QString bar = repeated(u"█", filled) + repeated(u"░", bar_cells - filled);
             lines << QStringLiteral("│  ") + pad_right(row.category, 20) + QStringLiteral(" │") + bar +
-                         QStringLiteral("│ ") +
-                         from_std(
-                             fmt::format("{:>6} files  {:>8.1f} MB", row.total_files, to_megabytes(row.total_size)));
+                         QStringLiteral("│ ") + from_std(fmt::format("{:>6} ", row.total_files)) +
+                         QCoreApplication::translate("ordivane::ui::VisualAnalytics", "files") +
+                         from_std(fmt::format("  {:>8.1f} MB", to_megabytes(row.total_size)));
         }
     }
     lines << QStringLiteral("└") + repeated(u"─", width) + QStringLiteral("┘");

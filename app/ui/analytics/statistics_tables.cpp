@@ -7,6 +7,7 @@
 #include "app/core/database/database.h"
 #include "app/ui/analytics/analytics_figures.h"
 #include "app/ui/analytics/visual_analytics.h"
+#include "app/ui/common/locale_format.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -75,7 +76,7 @@ StatisticsTables::StatisticsTables(Database& database, QWidget* parent, const Cl
     range_row->addStretch();
     layout->addLayout(range_row);
 
-    auto* overview = new QGroupBox(QStringLiteral("📈 Statistics Overview"), this);
+    auto* overview = new QGroupBox(tr("📈 Statistics Overview"), this);
     auto* overview_layout = group_layout<QVBoxLayout>(overview);
     stats_table_ = make_table(overview, "stats_table", {tr("Metric"), tr("Value")});
     stats_table_->setAlternatingRowColors(true);
@@ -87,14 +88,14 @@ StatisticsTables::StatisticsTables(Database& database, QWidget* parent, const Cl
     stats_table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stats_table_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     overview_layout->addWidget(stats_table_);
-    auto* refresh_button = new QPushButton(QStringLiteral("🔄 Refresh Statistics"), overview);
+    auto* refresh_button = new QPushButton(tr("🔄 Refresh Statistics"), overview);
     refresh_button->setObjectName(QStringLiteral("refresh_stats_btn"));
     refresh_button->setAccessibleName(tr("Refresh Statistics"));
     connect(refresh_button, &QPushButton::clicked, this, &StatisticsTables::refresh);
     overview_layout->addWidget(refresh_button);
     layout->addWidget(overview);
 
-    auto* categories = new QGroupBox(QStringLiteral("📊 Files by Category"), this);
+    auto* categories = new QGroupBox(tr("📊 Files by Category"), this);
     auto* categories_layout = group_layout<QVBoxLayout>(categories);
     empty_label_ = new QLabel(no_files_text(), categories);
     empty_label_->setObjectName(QStringLiteral("tables_empty_label"));
@@ -130,10 +131,10 @@ void StatisticsTables::refresh() {
             {tr("Total Files Processed"), QString::number(processed)},
             {tr("Duplicates Detected"), QString::number(duplicates)},
             {tr("Errors Encountered"), QString::number(errors)},
-            {tr("Success Rate"), QStringLiteral("%1%").arg(success_rate, 0, 'f', 1)},
+            {tr("Success Rate"), locale_format::decimal(success_rate, 1) + QLatin1Char('%')},
             {tr("Database Size"), megabytes_text(database_.get_database_size())},
-            {tr("Active Since"),
-             since.isValid() ? since.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : tr("No files organized yet")},
+            {tr("Active Since"), since.isValid() ? locale_format::date_time(since, QStringLiteral("yyyy-MM-dd HH:mm"))
+                                                 : tr("No files organized yet")},
         };
         stats_table_->setRowCount(6);
         for (int row = 0; row < 6; ++row) {

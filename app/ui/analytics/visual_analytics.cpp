@@ -177,13 +177,13 @@ QWidget* VisualAnalytics::create_header() {
     row->setContentsMargins(30, 20, 30, 20);
     row->addWidget(make_label(QStringLiteral("📊"), emoji_font(32), QStringLiteral("color: white;"), header));
     auto* titles = new QVBoxLayout;
-    titles->addWidget(make_label(QStringLiteral("Visual Analytics Dashboard"), ui_font(24, true),
-                                 QStringLiteral("color: white;"), header));
-    titles->addWidget(make_label(QStringLiteral("Real-time insights and performance metrics"), ui_font(12),
+    titles->addWidget(
+        make_label(tr("Visual Analytics Dashboard"), ui_font(24, true), QStringLiteral("color: white;"), header));
+    titles->addWidget(make_label(tr("Real-time insights and performance metrics"), ui_font(12),
                                  QStringLiteral("color: rgba(255, 255, 255, 230);"), header));
     row->addLayout(titles);
     row->addStretch();
-    QLabel* badge = make_label(QStringLiteral("● LIVE"), ui_font(11, true),
+    QLabel* badge = make_label(tr("● LIVE"), ui_font(11, true),
                                QStringLiteral("color: #00ff00; background: rgba(0, 0, 0, 64);"
                                               " border: 2px solid rgba(0, 255, 0, 77); border-radius: 15px;"
                                               " padding: 8px 16px;"),
@@ -217,8 +217,7 @@ QWidget* VisualAnalytics::create_controls() {
     row->setContentsMargins(15, 15, 15, 15);
     row->setSpacing(15);
     row->addWidget(make_label(QStringLiteral("📅"), emoji_font(16), QString(), frame));
-    row->addWidget(
-        make_label(QStringLiteral("Time Range:"), ui_font(11, true), QStringLiteral("color: white;"), frame));
+    row->addWidget(make_label(tr("Time Range:"), ui_font(11, true), QStringLiteral("color: white;"), frame));
 
     time_range_ = new QComboBox(frame);
     for (const TimeRange& range : time_ranges())
@@ -230,17 +229,16 @@ QWidget* VisualAnalytics::create_controls() {
     row->addWidget(time_range_);
 
     row->addStretch();
-    summary_label_ =
-        make_label(QStringLiteral("Loading..."), ui_font(11, true), QStringLiteral("color: #aaaaaa;"), frame);
+    summary_label_ = make_label(tr("Loading..."), ui_font(11, true), QStringLiteral("color: #aaaaaa;"), frame);
     row->addWidget(summary_label_);
     row->addStretch();
 
-    auto* export_button = new QPushButton(QStringLiteral("📤 Export"), frame);
+    auto* export_button = new QPushButton(tr("📤 Export"), frame);
     export_button->setObjectName(QStringLiteral("export_button"));
     export_button->setMinimumHeight(38);
     connect(export_button, &QPushButton::clicked, this, &VisualAnalytics::export_data);
     row->addWidget(export_button);
-    auto* refresh_button = new QPushButton(QStringLiteral("🔄 Refresh"), frame);
+    auto* refresh_button = new QPushButton(tr("🔄 Refresh"), frame);
     refresh_button->setObjectName(QStringLiteral("refresh_button"));
     refresh_button->setMinimumHeight(38);
     connect(refresh_button, &QPushButton::clicked, this, &VisualAnalytics::update_charts);
@@ -255,20 +253,20 @@ QWidget* VisualAnalytics::create_kpi_cards() {
     grid->setSpacing(15);
     struct CardText {
         const char16_t* icon;
-        const char16_t* title;
-        const char16_t* value;
+        const char* title;
+        const char* value;
         const char16_t* color;
     };
     static constexpr CardText cards[] = {
-        {u"📁", u"Total Files", u"0", u"#0078d7"},
-        {u"💾", u"Total Storage", u"0 MB", u"#7fba00"},
-        {u"📊", u"Categories", u"0", u"#ffb900"},
-        {u"⚡", u"Processing Speed", u"0/day", u"#f25022"},
+        {u"📁", QT_TR_NOOP("Total Files"), "0", u"#0078d7"},
+        {u"💾", QT_TR_NOOP("Total Storage"), "0 MB", u"#7fba00"},
+        {u"📊", QT_TR_NOOP("Categories"), "0", u"#ffb900"},
+        {u"⚡", QT_TR_NOOP("Processing Speed"), QT_TR_NOOP("0/day"), u"#f25022"},
     };
     int column = 0;
     for (const CardText& text : cards) {
-        auto* card = new StatCard(QString::fromUtf16(text.icon), QString::fromUtf16(text.title),
-                                  QString::fromUtf16(text.value), QString::fromUtf16(text.color), holder);
+        auto* card = new StatCard(QString::fromUtf16(text.icon), tr(text.title), tr(text.value),
+                                  QString::fromUtf16(text.color), holder);
         grid->addWidget(card, 0, column++);
         stat_cards_.append(card);
     }
@@ -293,23 +291,22 @@ QWidget* VisualAnalytics::create_charts_section() {
         column->addWidget(box, 1);
         return panel;
     };
-    category_chart_ = add_group(QStringLiteral("📊 Files by Category"), QStringLiteral("category_chart"));
-    storage_chart_ = add_group(QStringLiteral("💾 Storage Usage by Category"), QStringLiteral("storage_chart"));
-    timeline_chart_ = add_group(QStringLiteral("📈 Files Organized Over Time"), QStringLiteral("timeline_chart"));
+    category_chart_ = add_group(tr("📊 Files by Category"), QStringLiteral("category_chart"));
+    storage_chart_ = add_group(tr("💾 Storage Usage by Category"), QStringLiteral("storage_chart"));
+    timeline_chart_ = add_group(tr("📈 Files Organized Over Time"), QStringLiteral("timeline_chart"));
     return section;
 #endif
 }
 
 QWidget* VisualAnalytics::create_text_fallback() {
-    auto* box = new QGroupBox(QStringLiteral("📊 Statistics Overview"));
+    auto* box = new QGroupBox(tr("📊 Statistics Overview"));
     box->setStyleSheet(group_box_style);
     auto* column = new QVBoxLayout(box);
-    auto* note = new QLabel(
-        QStringLiteral("💡 <b>Qt Charts must be installed to get visual charts.</b> Install it with "
-                       "<code style=\"background-color: #1e1e1e; color: #00a2e8;\">&nbsp;sudo apt-get install "
-                       "qt6-charts-dev&nbsp;</code> and build with ORDIVANE_WITH_CHARTS=ON.<br><br>"
-                       "Showing text-based statistics below:"),
-        box);
+    auto* note = new QLabel(tr("💡 <b>Qt Charts must be installed to get visual charts.</b> Install it with "
+                               "<code style=\"background-color: #1e1e1e; color: #00a2e8;\">&nbsp;sudo apt-get install "
+                               "qt6-charts-dev&nbsp;</code> and build with ORDIVANE_WITH_CHARTS=ON.<br><br>"
+                               "Showing text-based statistics below:"),
+                            box);
     note->setObjectName(QStringLiteral("charts_note"));
     note->setTextFormat(Qt::RichText);
     note->setWordWrap(true);
@@ -391,8 +388,8 @@ void VisualAnalytics::export_data() {
     try {
         const QString proposed =
             local_time(clock_.now()).toString(QStringLiteral("'analytics_'yyyyMMdd'_'HHmmss'.json'"));
-        const QString file_path = dialogs_.get_save_file_name(this, QStringLiteral("Export Analytics"), proposed,
-                                                              QStringLiteral("JSON Files (*.json)"));
+        const QString file_path =
+            dialogs_.get_save_file_name(this, tr("Export Analytics"), proposed, tr("JSON Files (*.json)"));
         if (file_path.isEmpty())
             return;
 
@@ -410,7 +407,7 @@ void VisualAnalytics::export_data() {
             !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
 
-        dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Data exported to:\n") + file_path);
+        dialogs_.information(this, tr("Success"), tr("Data exported to:\n") + file_path);
     } catch (const std::exception& error) {
         log_error_with_trace(fmt::format("Export failed: {}", error.what()), error);
     }

@@ -4,6 +4,7 @@
 #include "app/core/common/logger.h"
 #include "app/ui/common/dialog_service.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -19,8 +20,9 @@ namespace ordivane::ui {
 
 bool FolderOpener::open(const QString& folder_path) {
     if (!QFileInfo::exists(folder_path)) {
-        dialogs_.warning(parent_, QStringLiteral("Folder Not Found"),
-                         QStringLiteral("The folder does not exist:\n%1").arg(folder_path));
+        dialogs_.warning(parent_, QCoreApplication::translate("ordivane::ui::FolderOpener", "Folder Not Found"),
+                         QCoreApplication::translate("ordivane::ui::FolderOpener", "The folder does not exist:\n%1")
+                             .arg(folder_path));
         return false;
     }
     const QString error = start_opener(folder_path);
@@ -33,7 +35,8 @@ bool FolderOpener::open(const QString& folder_path) {
 
 void FolderOpener::report_failure(DialogService& dialogs, QWidget* parent, const QString& error) {
     app_logger().error("Failed to open folder: {}", error.toStdString());
-    dialogs.warning(parent, QStringLiteral("Error"), QStringLiteral("Failed to open folder:\n%1").arg(error));
+    dialogs.warning(parent, QCoreApplication::translate("ordivane::ui::FolderOpener", "Error"),
+                    QCoreApplication::translate("ordivane::ui::FolderOpener", "Failed to open folder:\n%1").arg(error));
 }
 
 QString FolderOpener::opener_program() {
@@ -50,7 +53,7 @@ QString FolderOpener::start_opener(const QString& folder_path) {
 #ifdef Q_OS_WIN
     // The shell's default action for a folder is the file manager.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder_path))) {
-        return QStringLiteral("the shell could not open the folder");
+        return QCoreApplication::translate("ordivane::ui::FolderOpener", "the shell could not open the folder");
     }
     return {};
 #else
@@ -59,9 +62,12 @@ QString FolderOpener::start_opener(const QString& folder_path) {
     // directory", which names neither the program nor the cure.
     if (QStandardPaths::findExecutable(program).isEmpty()) {
 #ifdef Q_OS_MACOS
-        return QStringLiteral("the program \"%1\" was not found").arg(program);
+        return QCoreApplication::translate("ordivane::ui::FolderOpener", "the program \"%1\" was not found")
+            .arg(program);
 #else
-        return QStringLiteral("the program \"%1\" was not found; install the package xdg-utils, which provides it")
+        return QCoreApplication::translate(
+                   "ordivane::ui::FolderOpener",
+                   "the program \"%1\" was not found; install the package xdg-utils, which provides it")
             .arg(program);
 #endif
     }
@@ -80,7 +86,8 @@ QString FolderOpener::start_opener(const QString& folder_path) {
     if (!process->waitForStarted()) {
         const QString reason = process->errorString();
         delete process;
-        return QStringLiteral("could not start \"%1\": %2").arg(program, reason);
+        return QCoreApplication::translate("ordivane::ui::FolderOpener", "could not start \"%1\": %2")
+            .arg(program, reason);
     }
     // The box is shown for the window it was asked from; without one (or once it is gone) the
     // failure is only logged.
@@ -96,8 +103,11 @@ QString FolderOpener::start_opener(const QString& folder_path) {
             const QByteArray said = process->readAllStandardError().trimmed();
             QString error =
                 status == QProcess::NormalExit
-                    ? QStringLiteral("\"%1\" could not open the folder (exit status %2)").arg(program).arg(code)
-                    : QStringLiteral("\"%1\" ended abnormally").arg(program);
+                    ? QCoreApplication::translate("ordivane::ui::FolderOpener",
+                                                  "\"%1\" could not open the folder (exit status %2)")
+                          .arg(program)
+                          .arg(code)
+                    : QCoreApplication::translate("ordivane::ui::FolderOpener", "\"%1\" ended abnormally").arg(program);
             if (!said.isEmpty()) {
                 error += QStringLiteral(": ") + QString::fromLocal8Bit(said.left(500));
             }

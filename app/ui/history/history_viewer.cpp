@@ -4,6 +4,7 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/locale_format.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,7 +40,8 @@ QString time_text(const QString& timestamp, const QDate& today) {
     if (QDate::fromString(date, Qt::ISODate) == today) {
         return time;
     }
-    return date + QLatin1Char(' ') + time;
+    const QDate day = QDate::fromString(date, Qt::ISODate);
+    return (day.isValid() ? locale_format::date(day) : date) + QLatin1Char(' ') + time;
 }
 
 QString folder_name(const QString& path) {
@@ -64,9 +66,9 @@ QString size_text(qint64 bytes) {
 QString failure_text(const std::optional<QString>& error_message) {
     const QString reason = error_message.value_or(QString()).trimmed();
     if (reason.isEmpty()) {
-        return QCoreApplication::translate("HistoryViewer", "Failed");
+        return QCoreApplication::translate("ordivane::ui::HistoryViewer", "Failed");
     }
-    return QCoreApplication::translate("HistoryViewer", "Failed: %1").arg(reason);
+    return QCoreApplication::translate("ordivane::ui::HistoryViewer", "Failed: %1").arg(reason);
 }
 
 QString file_text(const QString& filename, const QString& destination_path) {
@@ -82,11 +84,13 @@ QString file_text(const QString& filename, const QString& destination_path) {
 namespace {
 
 QString occupied_text(PathEntry entry, const OperationRow& op) {
-    const QString what = entry == PathEntry::folder ? QStringLiteral("A folder")
-                         : entry == PathEntry::file ? QStringLiteral("A file")
-                                                    : QStringLiteral("Something");
-    return QStringLiteral("Cannot undo: %1 already exists at the original location:\n%2\n\n"
-                          "Nothing was moved or overwritten. The file is still at:\n%3")
+    const QString what =
+        entry == PathEntry::folder ? QCoreApplication::translate("ordivane::ui::HistoryViewer", "A folder")
+        : entry == PathEntry::file ? QCoreApplication::translate("ordivane::ui::HistoryViewer", "A file")
+                                   : QCoreApplication::translate("ordivane::ui::HistoryViewer", "Something");
+    return QCoreApplication::translate("ordivane::ui::HistoryViewer",
+                                       "Cannot undo: %1 already exists at the original location:\n%2\n\n"
+                                       "Nothing was moved or overwritten. The file is still at:\n%3")
         .arg(what, op.original_path, op.destination_path);
 }
 
@@ -111,7 +115,7 @@ void set_text(QTableWidget* table, int row, int column, const QString& text) {
 }
 
 QString loading_text() {
-    return QStringLiteral("Loading...");
+    return QCoreApplication::translate("ordivane::ui::HistoryViewer", "Loading...");
 }
 
 // Shown under a table while its rows are on their way.
@@ -143,32 +147,32 @@ HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget
     connect(loader_.get(), &HistoryLoader::answered, this, &HistoryViewer::on_load_answered, Qt::QueuedConnection);
     load_thread_.start();
 
-    setWindowTitle(QStringLiteral("Operation History & Undo"));
+    setWindowTitle(tr("Operation History & Undo"));
     setGeometry(100, 100, 1000, 600);
 
     auto* layout = new QVBoxLayout(this);
 
-    auto* title = new QLabel(QStringLiteral("📜 File Organization History"));
+    auto* title = new QLabel(tr("📜 File Organization History"));
     title->setFont(QFont(QStringLiteral("Segoe UI"), 16, QFont::Bold));
     layout->addWidget(title);
 
     tabs_ = new QTabWidget;
-    tabs_->addTab(create_operations_tab(), QStringLiteral("Recent Operations"));
-    tabs_->addTab(create_statistics_tab(), QStringLiteral("Statistics"));
-    tabs_->addTab(create_sessions_tab(), QStringLiteral("Sessions"));
+    tabs_->addTab(create_operations_tab(), tr("Recent Operations"));
+    tabs_->addTab(create_statistics_tab(), tr("Statistics"));
+    tabs_->addTab(create_sessions_tab(), tr("Sessions"));
     layout->addWidget(tabs_);
 
     auto* buttons = new QHBoxLayout;
-    auto* refresh = new QPushButton(QStringLiteral("🔄 Refresh"));
+    auto* refresh = new QPushButton(tr("🔄 Refresh"));
     refresh->setObjectName(QStringLiteral("refresh_button"));
     connect(refresh, &QPushButton::clicked, this, [this] { load_history(); });
     buttons->addWidget(refresh);
-    auto* export_button = new QPushButton(QStringLiteral("📤 Export Data"));
+    auto* export_button = new QPushButton(tr("📤 Export Data"));
     export_button->setObjectName(QStringLiteral("export_button"));
     connect(export_button, &QPushButton::clicked, this, &HistoryViewer::export_data);
     buttons->addWidget(export_button);
     buttons->addStretch();
-    auto* close = new QPushButton(QStringLiteral("Close"));
+    auto* close = new QPushButton(tr("Close"));
     close->setObjectName(QStringLiteral("close_button"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
@@ -204,20 +208,18 @@ QWidget* HistoryViewer::create_operations_tab() {
         search_box_->setFocus(Qt::ShortcutFocusReason);
         search_box_->selectAll();
     });
-    search_box_->setPlaceholderText(QStringLiteral("Enter filename to search..."));
+    search_box_->setPlaceholderText(tr("Enter filename to search..."));
     connect(search_box_, &QLineEdit::textChanged, this, &HistoryViewer::search_history);
     search_row->addWidget(search_box_);
     layout->addLayout(search_row);
 
-    history_table_ =
-        make_table({QStringLiteral("Time"), QStringLiteral("Filename"), QStringLiteral("From"), QStringLiteral("To"),
-                    QStringLiteral("Category"), QStringLiteral("Size"), QStringLiteral("Actions")},
-                   "history_table");
+    history_table_ = make_table(
+        {tr("Time"), tr("Filename"), tr("From"), tr("To"), tr("Category"), tr("Size"), tr("Actions")}, "history_table");
     history_table_->setAlternatingRowColors(true);
     connect(history_table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &HistoryViewer::on_history_scrolled);
     layout->addWidget(history_table_);
 
-    info_label_ = new QLabel(QStringLiteral("Select an operation to undo"));
+    info_label_ = new QLabel(tr("Select an operation to undo"));
     info_label_->setObjectName(QStringLiteral("info_label"));
     info_label_->setStyleSheet(QStringLiteral("color: #888888;"));
     layout->addWidget(info_label_);
@@ -227,9 +229,8 @@ QWidget* HistoryViewer::create_operations_tab() {
 QWidget* HistoryViewer::create_statistics_tab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    stats_table_ = make_table({QStringLiteral("Category"), QStringLiteral("Files"), QStringLiteral("Total Size"),
-                               QStringLiteral("Duplicates"), QStringLiteral("Errors")},
-                              "stats_table");
+    stats_table_ =
+        make_table({tr("Category"), tr("Files"), tr("Total Size"), tr("Duplicates"), tr("Errors")}, "stats_table");
     layout->addWidget(stats_table_);
     stats_loading_label_ = loading_label("stats_loading_label");
     layout->addWidget(stats_loading_label_);
@@ -239,12 +240,26 @@ QWidget* HistoryViewer::create_statistics_tab() {
 QWidget* HistoryViewer::create_sessions_tab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    sessions_table_ = make_table({QStringLiteral("Start Time"), QStringLiteral("End Time"), QStringLiteral("Mode"),
-                                  QStringLiteral("Watch Folder"), QStringLiteral("Files Processed")},
-                                 "sessions_table");
+    sessions_table_ = make_table(
+        {tr("Start Time"), tr("End Time"), tr("Mode"), tr("Watch Folder"), tr("Files Processed")}, "sessions_table");
     layout->addWidget(sessions_table_);
     sessions_loading_label_ = loading_label("sessions_loading_label");
     layout->addWidget(sessions_loading_label_);
+    auto* row = new QHBoxLayout;
+    undo_run_button_ = new QPushButton(tr("↩️ Undo this run"), tab);
+    undo_run_button_->setObjectName(QStringLiteral("undo_run_button"));
+    undo_run_button_->setToolTip(tr("Take back everything the selected run did, newest first"));
+    undo_run_button_->setEnabled(false);
+    connect(sessions_table_, &QTableWidget::itemSelectionChanged, this,
+            [this] { undo_run_button_->setEnabled(selected_session().has_value()); });
+    connect(undo_run_button_, &QPushButton::clicked, this, [this] {
+        if (const std::optional<qint64> session = selected_session()) {
+            undo_run(*session);
+        }
+    });
+    row->addWidget(undo_run_button_);
+    row->addStretch();
+    layout->addLayout(row);
     return tab;
 }
 
@@ -370,7 +385,7 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, bool app
             set_text(history_table_, row, 2, history_cells::folder_name(op.original_path));
             set_text(history_table_, row, 3, history_cells::folder_name(op.destination_path));
             if (const auto backup = backups.constFind(op.id); backup != backups.constEnd()) {
-                const QString tip = QStringLiteral("Backup copy: %1").arg(*backup);
+                const QString tip = tr("Backup copy: %1").arg(*backup);
                 history_table_->item(row, 1)->setToolTip(tip);
                 history_table_->item(row, 3)->setToolTip(tip);
             }
@@ -381,7 +396,7 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, bool app
                 set_text(history_table_, row, 6, reason);
                 history_table_->item(row, 6)->setToolTip(reason);
             } else if (undoable(op)) {
-                auto* undo = new QPushButton(QStringLiteral("↩️ Undo"));
+                auto* undo = new QPushButton(tr("↩️ Undo"));
                 undo->setAccessibleName(tr("Undo %1").arg(op.filename));
                 undo->setToolTip(tr("Move %1 back to %2").arg(op.filename, op.original_path));
                 const qint64 id = op.id;
@@ -396,11 +411,10 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, bool app
         // A full page may have more behind it; a short one is the end of the list.
         has_more_ = rows.size() >= HISTORY_PAGE;
         fit_columns(history_table_);
-        info_label_->setText(QStringLiteral("Showing %1 operations").arg(shown_rows_));
+        info_label_->setText(tr("Showing %1 operations").arg(shown_rows_));
     } catch (const std::exception& e) {
         log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to load history:\n") + QString::fromUtf8(e.what()));
+        dialogs_.critical(this, tr("Error"), tr("Failed to load history:\n") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -413,22 +427,25 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
 
     const std::optional<OperationRow> found = undo_service_.find_operation(operation_id);
     if (!found) {
-        dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Operation not found"));
+        dialogs_.warning(this, tr("Error"), tr("Operation not found"));
         return;
     }
     const OperationRow op = *found;
     if (const std::optional<UndoStatus> refused = UndoService::refusal(op)) {
-        dialogs_.warning(this, QStringLiteral("Cannot Undo"),
+        dialogs_.warning(this, tr("Cannot Undo"),
                          *refused == UndoStatus::already_undone
-                             ? QStringLiteral("This operation has already been undone:\n") + op.filename
-                             : QStringLiteral("This operation moved no file, so there is nothing to undo:\n") +
-                                   op.filename);
+                             ? tr("This operation has already been undone:\n") + op.filename
+                             : tr("This operation moved no file, so there is nothing to undo:\n") + op.filename);
         return;
     }
 
-    const QString question = QStringLiteral("Undo this operation?\n\nFile: %1\nWill move from: %2\nBack to: %3")
-                                 .arg(op.filename, op.destination_path, op.original_path);
-    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Undo"), question)) {
+    const QString question =
+        op.operation_type == QLatin1String("copy")
+            ? tr("Undo this copy?\n\nFile: %1\nThe copy will be removed: %2\nThe original stays: %3")
+                  .arg(op.filename, op.destination_path, op.original_path)
+            : tr("Undo this operation?\n\nFile: %1\nWill move from: %2\nBack to: %3")
+                  .arg(op.filename, op.destination_path, op.original_path);
+    if (!dialogs_.ask_yes_no(this, tr("Confirm Undo"), question)) {
         return;
     }
 
@@ -437,36 +454,43 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
     case UndoStatus::restored:
         break;
     case UndoStatus::file_missing:
-        dialogs_.warning(this, QStringLiteral("File Not Found"),
-                         QStringLiteral("Cannot undo: File not found at:\n") + op.destination_path);
+        dialogs_.warning(this, tr("File Not Found"), tr("Cannot undo: File not found at:\n") + op.destination_path);
         return;
     case UndoStatus::original_occupied:
-        dialogs_.warning(this, QStringLiteral("Original Location Occupied"), occupied_text(result.occupant, op));
+        dialogs_.warning(this, tr("Original Location Occupied"), occupied_text(result.occupant, op));
         return;
     case UndoStatus::not_the_moved_file:
-        dialogs_.warning(this, QStringLiteral("Cannot Undo"),
-                         QStringLiteral("Cannot undo: what is now at\n%1\nis not the file that was moved (%2).\n\n"
-                                        "Nothing was moved.")
+        dialogs_.warning(this, tr("Cannot Undo"),
+                         tr("Cannot undo: what is now at\n%1\nis not the file that was moved (%2).\n\n"
+                            "Nothing was moved.")
                              .arg(op.destination_path, result.detail));
         return;
     case UndoStatus::not_found:
-        dialogs_.warning(this, QStringLiteral("Error"), QStringLiteral("Operation not found"));
+        dialogs_.warning(this, tr("Error"), tr("Operation not found"));
         return;
     case UndoStatus::not_undoable:
     case UndoStatus::already_undone:
-        dialogs_.warning(this, QStringLiteral("Cannot Undo"),
-                         QStringLiteral("This operation has already been undone:\n") + op.filename);
+        dialogs_.warning(this, tr("Cannot Undo"), tr("This operation has already been undone:\n") + op.filename);
         load_history();
         return;
     case UndoStatus::store_failed:
     case UndoStatus::failed:
-        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to undo:\n") + result.detail);
+        dialogs_.critical(this, tr("Error"), tr("Failed to undo:\n") + result.detail);
         return;
     }
 
+    if (op.operation_type == QLatin1String("copy")) {
+        dialogs_.information(this, tr("Success"), tr("Copy removed:\n") + op.destination_path);
+        Q_EMIT file_restored(op.filename, tr("Restored successfully"));
+        load_history();
+        return;
+    }
     Q_EMIT file_put_back(op.original_path);
-    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("File restored:\n") + op.filename);
-    Q_EMIT file_restored(op.filename, QStringLiteral("Restored successfully"));
+    if (!result.also_restored.isEmpty()) {
+        Q_EMIT file_put_back(result.also_restored);
+    }
+    dialogs_.information(this, tr("Success"), tr("File restored:\n") + op.filename);
+    Q_EMIT file_restored(op.filename, tr("Restored successfully"));
     load_history();
 }
 
@@ -496,7 +520,8 @@ void HistoryViewer::fill_sessions(const QList<SessionRow>& rows) {
         for (int row = 0; row < rows.size(); ++row) {
             const SessionRow& session = rows.at(row);
             set_text(sessions_table_, row, 0, session.start_time);
-            set_text(sessions_table_, row, 1, session.end_time.value_or(QStringLiteral("Running...")));
+            sessions_table_->item(row, 0)->setData(Qt::UserRole, session.id);
+            set_text(sessions_table_, row, 1, session.end_time.value_or(tr("Running...")));
             set_text(sessions_table_, row, 2, session.mode);
             set_text(sessions_table_, row, 3, session.watch_folder);
             set_text(sessions_table_, row, 4, QString::number(session.files_processed));
@@ -507,22 +532,109 @@ void HistoryViewer::fill_sessions(const QList<SessionRow>& rows) {
     }
 }
 
+std::optional<qint64> HistoryViewer::selected_session() const {
+    const QList<QTableWidgetItem*> selected = sessions_table_->selectedItems();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const QTableWidgetItem* first = sessions_table_->item(selected.first()->row(), 0);
+    if (first == nullptr || !first->data(Qt::UserRole).isValid()) {
+        return std::nullopt;
+    }
+    return first->data(Qt::UserRole).toLongLong();
+}
+
+namespace {
+
+// At most `limit` lines, then how many more there are.
+QString listed(const QStringList& lines, int limit = 15) {
+    QStringList shown = lines.mid(0, limit);
+    if (lines.size() > limit) {
+        shown << HistoryViewer::tr("... and %1 more").arg(lines.size() - limit);
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+QString would_do(const OperationRow& op) {
+    if (op.operation_type == QLatin1String("copy")) {
+        return HistoryViewer::tr("%1: the copy %2 is removed").arg(op.filename, op.destination_path);
+    }
+    return QStringLiteral("%1: %2 → %3").arg(op.filename, op.destination_path, op.original_path);
+}
+
+} // namespace
+
+void HistoryViewer::undo_run(qint64 session_id) {
+    if (undo_running_) {
+        return;
+    }
+    const QScopedValueRollback running(undo_running_, true);
+    const QList<UndoResult> preview = undo_service_.preview_session(session_id);
+    if (preview.isEmpty()) {
+        dialogs_.information(this, tr("Undo Run"), tr("Nothing of this run is left to undo."));
+        return;
+    }
+    QStringList back, cannot;
+    for (const UndoResult& would : preview) {
+        if (would.status == UndoStatus::restored) {
+            back << would_do(*would.operation);
+        } else {
+            cannot << tr("%1: %2").arg(would.operation->filename, describe(would));
+        }
+    }
+    QString question = tr("Undo this run, newest first?\n\nWill be put back (%1):\n%2")
+                           .arg(back.size())
+                           .arg(back.isEmpty() ? tr("nothing") : listed(back));
+    if (!cannot.isEmpty()) {
+        question += tr("\n\nCannot be undone (%1), left as they are:\n%2").arg(cannot.size()).arg(listed(cannot));
+    }
+    if (back.isEmpty()) {
+        dialogs_.warning(this, tr("Cannot Undo"), question);
+        return;
+    }
+    if (!dialogs_.ask_yes_no(this, tr("Confirm Undo Run"), question)) {
+        return;
+    }
+    int restored = 0;
+    QStringList failed;
+    for (const UndoResult& result : undo_service_.undo_session(session_id)) {
+        if (result.status == UndoStatus::restored) {
+            ++restored;
+            if (result.operation->operation_type != QLatin1String("copy")) {
+                Q_EMIT file_put_back(result.operation->original_path);
+            }
+            if (!result.also_restored.isEmpty()) {
+                Q_EMIT file_put_back(result.also_restored);
+            }
+            Q_EMIT file_restored(result.operation->filename, tr("Restored successfully"));
+        } else {
+            failed << tr("%1: %2").arg(result.operation ? result.operation->filename : QString(), describe(result));
+        }
+    }
+    QString summary = tr("Undone: %1 of this run's operations.").arg(restored);
+    if (!failed.isEmpty()) {
+        summary += tr("\n\nNot undone (%1):\n%2").arg(failed.size()).arg(listed(failed));
+        dialogs_.warning(this, tr("Run Partly Undone"), summary);
+    } else {
+        dialogs_.information(this, tr("Success"), summary);
+    }
+    load_history();
+}
+
 void HistoryViewer::export_data() {
     const QString proposed = QStringLiteral("file_organizer_data_%1.json")
                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    const QString path = dialogs_.get_save_file_name(this, QStringLiteral("Export Data"), proposed,
-                                                     QStringLiteral("JSON Files (*.json)"));
+    const QString path = dialogs_.get_save_file_name(this, tr("Export Data"), proposed, tr("JSON Files (*.json)"));
     if (path.isEmpty()) {
         return;
     }
     try {
         database_.export_data(path);
     } catch (const std::exception& e) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to export:\n") + QString::fromUtf8(e.what()));
+        dialogs_.critical(this, tr("Error"), tr("Failed to export:\n") + QString::fromUtf8(e.what()));
         return;
     }
-    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Data exported to:\n") + path);
+    dialogs_.information(this, tr("Success"), tr("Data exported to:\n") + path);
 }
 
 } // namespace ordivane::ui

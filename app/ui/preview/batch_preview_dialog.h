@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -39,6 +40,8 @@ struct PlanInputs {
     const Database* database = nullptr;
     ContentAnalyzer* content_analyzer = nullptr;
     RulesEngine* rules_engine = nullptr;
+    // The run's other watch folders: a file lying in one is planned with its configuration.
+    std::vector<AppConfig> other_folders;
 };
 
 // Makes the plan on the thread it lives on.

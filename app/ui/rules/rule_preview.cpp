@@ -3,6 +3,7 @@
 
 #include "app/core/organizer/planner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +27,7 @@ QString outcome_of(const FileOutcome& plan, const QString& watch_folder) {
     if (plan.reason == DecisionReason::error) {
         return plan.message;
     }
-    return QStringLiteral("stays: ") + reason_text(plan);
+    return QCoreApplication::translate("ordivane::ui::RulePreview", "stays: ") + reason_text(plan);
 }
 
 } // namespace
@@ -84,12 +85,12 @@ RulePreview::RulePreview(AppConfig config, QWidget* parent) : QWidget(parent), c
     setObjectName(QStringLiteral("rule_preview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    status_ = new QLabel(QStringLiteral("Type a pattern to see the files it takes"), this);
+    status_ = new QLabel(tr("Type a pattern to see the files it takes"), this);
     status_->setObjectName(QStringLiteral("rule_preview_status"));
     status_->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
     table_ = new QTableWidget(0, 2, this);
     table_->setObjectName(QStringLiteral("rule_preview_table"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Would")});
+    table_->setHorizontalHeaderLabels({tr("File"), tr("Would")});
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setMinimumHeight(120);
@@ -123,7 +124,7 @@ void RulePreview::stop_worker() {
 void RulePreview::start() {
     stop_worker();
     cancel_ = std::make_shared<std::atomic<bool>>(false);
-    status_->setText(QStringLiteral("Looking at the watch folder…"));
+    status_->setText(tr("Looking at the watch folder…"));
     const quint64 generation = generation_;
     QPointer<RulePreview> self(this);
     worker_ = std::thread([self, generation, config = config_, rule = rule_, cancel = cancel_] {
@@ -158,14 +159,14 @@ void RulePreview::take(quint64 generation, const QList<RulePreviewRow>& rows, in
         table_->setItem(row, 1, new QTableWidgetItem(rows[row].outcome));
     }
     if (rule_.pattern.isEmpty()) {
-        status_->setText(QStringLiteral("Type a pattern to see the files it takes"));
+        status_->setText(tr("Type a pattern to see the files it takes"));
     } else if (more) {
-        status_->setText(QStringLiteral("The first %1 files this rule takes").arg(rows.size()));
+        status_->setText(tr("The first %1 files this rule takes").arg(rows.size()));
     } else if (rows.isEmpty()) {
-        status_->setText(looked_at == 0 ? QStringLiteral("No file in the watch folder fits this rule")
-                                        : QStringLiteral("The files that fit are not taken by a run"));
+        status_->setText(looked_at == 0 ? tr("No file in the watch folder fits this rule")
+                                        : tr("The files that fit are not taken by a run"));
     } else {
-        status_->setText(QStringLiteral("%1 file(s) this rule takes").arg(rows.size()));
+        status_->setText(tr("%n file(s) this rule takes", nullptr, static_cast<int>(rows.size())));
     }
     Q_EMIT shown();
 }

@@ -45,7 +45,7 @@ QString pattern_error(const QString& pattern) {
     if (expression.isValid()) {
         return {};
     }
-    return QCoreApplication::translate("RuleEditor", "%1 at position %2")
+    return QCoreApplication::translate("ordivane::ui::RuleEditor", "%1 at position %2")
         .arg(expression.errorString())
         .arg(expression.patternErrorOffset());
 }
@@ -71,20 +71,21 @@ bool matches_every_name(const QString& pattern) {
 
 QString pattern_note(const QString& pattern) {
     if (pattern.isEmpty()) {
-        return QCoreApplication::translate("RuleEditor", "Use * for wildcards or regex patterns");
+        return QCoreApplication::translate("ordivane::ui::RuleEditor", "Use * for wildcards or regex patterns");
     }
     if (!pattern_is_expression(pattern)) {
-        return QCoreApplication::translate("RuleEditor",
+        return QCoreApplication::translate("ordivane::ui::RuleEditor",
                                            "Read as a wildcard: * stands for any text, ? for one character");
     }
     if (const QString error = pattern_error(pattern); !error.isEmpty()) {
-        return QCoreApplication::translate("RuleEditor", "Invalid regular expression: %1").arg(error);
+        return QCoreApplication::translate("ordivane::ui::RuleEditor", "Invalid regular expression: %1").arg(error);
     }
     if (matches_every_name(pattern)) {
-        return QCoreApplication::translate("RuleEditor",
+        return QCoreApplication::translate("ordivane::ui::RuleEditor",
                                            "Read as a regular expression. Warning: it matches every file name");
     }
-    return QCoreApplication::translate("RuleEditor", "Read as a regular expression (matched from the name's start)");
+    return QCoreApplication::translate("ordivane::ui::RuleEditor",
+                                       "Read as a regular expression (matched from the name's start)");
 }
 
 QString target_folder_error(const QString& target) {
@@ -92,14 +93,14 @@ QString target_folder_error(const QString& target) {
     const bool drive = trimmed.size() >= 2 && trimmed.at(1) == QLatin1Char(':') && trimmed.at(0).isLetter();
     if (trimmed.startsWith(QLatin1Char('/')) || trimmed.startsWith(QLatin1Char('\\')) || drive ||
         QDir::isAbsolutePath(trimmed)) {
-        return QCoreApplication::translate("RuleEditor",
+        return QCoreApplication::translate("ordivane::ui::RuleEditor",
                                            "The target folder must be a folder inside the output folder, not an "
                                            "absolute path:\n%1")
             .arg(target);
     }
     const QStringList steps = trimmed.split(QRegularExpression(QStringLiteral("[/\\\\]")));
     if (steps.contains(QStringLiteral(".."))) {
-        return QCoreApplication::translate("RuleEditor",
+        return QCoreApplication::translate("ordivane::ui::RuleEditor",
                                            "The target folder must stay inside the output folder; \"..\" leads "
                                            "out of it:\n%1")
             .arg(target);
@@ -140,31 +141,32 @@ int displayable(const nlohmann::ordered_json& value, const QSpinBox* spin) {
 QString action_label(RuleAction action) {
     switch (action) {
     case RuleAction::copy:
-        return QStringLiteral("Copy to the target folder");
+        return QCoreApplication::translate("ordivane::ui::RuleEditor", "Copy to the target folder");
     case RuleAction::rename:
-        return QStringLiteral("Rename in place");
+        return QCoreApplication::translate("ordivane::ui::RuleEditor", "Rename in place");
     case RuleAction::trash:
-        return QStringLiteral("Move to the trash");
+        return QCoreApplication::translate("ordivane::ui::RuleEditor", "Move to the trash");
     case RuleAction::leave:
-        return QStringLiteral("Leave it where it is");
+        return QCoreApplication::translate("ordivane::ui::RuleEditor", "Leave it where it is");
     case RuleAction::move:
         break;
     }
-    return QStringLiteral("Move to the target folder");
+    return QCoreApplication::translate("ordivane::ui::RuleEditor", "Move to the target folder");
 }
 
 QString conflict_label(ConflictPolicy policy) {
     switch (policy) {
     case ConflictPolicy::skip:
-        return QStringLiteral("skip the file");
+        return QCoreApplication::translate("ordivane::ui::RuleEditor", "skip the file");
     case ConflictPolicy::replace_if_identical:
-        return QStringLiteral("same content: to Duplicates, else add a number");
+        return QCoreApplication::translate("ordivane::ui::RuleEditor",
+                                           "same content: to Duplicates, else add a number");
     case ConflictPolicy::trash_older:
-        return QStringLiteral("trash the file already there");
+        return QCoreApplication::translate("ordivane::ui::RuleEditor", "trash the file already there");
     case ConflictPolicy::number:
         break;
     }
-    return QStringLiteral("add a number (_1, _2)");
+    return QCoreApplication::translate("ordivane::ui::RuleEditor", "add a number (_1, _2)");
 }
 
 void select_data(QComboBox* combo, const QString& key) {
@@ -178,18 +180,18 @@ QString action_cell_text(const Rule& rule) {
     QString text;
     switch (rule.action) {
     case RuleAction::move:
-        text = QStringLiteral("Move");
+        text = QCoreApplication::translate("ordivane::ui::RulesManager", "Move");
         break;
     case RuleAction::copy:
-        text = QStringLiteral("Copy");
+        text = QCoreApplication::translate("ordivane::ui::RulesManager", "Copy");
         break;
     case RuleAction::rename:
-        text = QStringLiteral("Rename");
+        text = QCoreApplication::translate("ordivane::ui::RulesManager", "Rename");
         break;
     case RuleAction::trash:
-        return QStringLiteral("Trash");
+        return QCoreApplication::translate("ordivane::ui::RulesManager", "Trash");
     case RuleAction::leave:
-        return QStringLiteral("Leave");
+        return QCoreApplication::translate("ordivane::ui::RulesManager", "Leave");
     }
     if (!rule.rename_to.isEmpty()) {
         RenameInputs sample = RenameTemplate::sample_inputs();
@@ -197,27 +199,32 @@ QString action_cell_text(const Rule& rule) {
         sample.rule_name = rule.name;
         try {
             const QString name = RenameTemplate(rule.rename_to).expand(sample);
-            text += (rule.action == RuleAction::rename ? QStringLiteral(" to ") : QStringLiteral(" as ")) + name;
+            text += (rule.action == RuleAction::rename
+                         ? QCoreApplication::translate("ordivane::ui::RulesManager", " to ")
+                         : QCoreApplication::translate("ordivane::ui::RulesManager", " as ")) +
+                    name;
         } catch (const std::invalid_argument&) {
-            text += QStringLiteral(" (⚠️ bad new name)");
+            text += QCoreApplication::translate("ordivane::ui::RulesManager", " (⚠️ bad new name)");
         }
     }
     if (rule.on_conflict != ConflictPolicy::number) {
-        text += QStringLiteral("; if taken: ") + conflict_label(rule.on_conflict);
+        text += QCoreApplication::translate("ordivane::ui::RulesManager", "; if taken: ") +
+                conflict_label(rule.on_conflict);
     }
     return text;
 }
 
 QString RuleEditor::content_analysis_off_note() {
-    return QStringLiteral("⚠️ Content Analysis is off (Settings tab): \"Contains Text\" and GPS conditions "
-                          "do not match any file");
+    return tr("⚠️ Content Analysis is off (Settings tab): \"Contains Text\" and GPS conditions "
+              "do not match any file");
 }
 
 QString conditions_cell_text(const nlohmann::ordered_json& conditions) {
     if (!conditions.is_object() || conditions.empty()) {
-        return QStringLiteral("None");
+        return QCoreApplication::translate("ordivane::ui::RulesManager", "None");
     }
-    return QStringLiteral("%1 condition(s)").arg(conditions.size());
+    const int count = static_cast<int>(conditions.size());
+    return QCoreApplication::translate("ordivane::ui::RulesManager", "%n condition(s)", nullptr, count);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,7 +241,7 @@ RuleEditor::RuleEditor(std::optional<Rule> rule, RulesEngine& rules_engine, Dial
 }
 
 void RuleEditor::init_ui() {
-    setWindowTitle(rule_ ? QStringLiteral("Edit Rule") : QStringLiteral("New Rule"));
+    setWindowTitle(rule_ ? tr("Edit Rule") : tr("New Rule"));
     setGeometry(100, 100, 600, 500);
     setModal(true);
 
@@ -242,11 +249,11 @@ void RuleEditor::init_ui() {
     auto* form = new QFormLayout;
 
     name_edit_ = new QLineEdit;
-    name_edit_->setPlaceholderText(QStringLiteral("e.g., Screenshots"));
+    name_edit_->setPlaceholderText(tr("e.g., Screenshots"));
     form->addRow(tr("Rule &Name:"), name_edit_);
 
     pattern_edit_ = new QLineEdit;
-    pattern_edit_->setPlaceholderText(QStringLiteral("e.g., *screenshot*.png or invoice_.*\\.pdf"));
+    pattern_edit_->setPlaceholderText(tr("e.g., *screenshot*.png or invoice_.*\\.pdf"));
     form->addRow(tr("File &Pattern:"), pattern_edit_);
 
     pattern_note_ = new QLabel(rule_checks::pattern_note(QString()));
@@ -262,7 +269,7 @@ void RuleEditor::init_ui() {
     });
 
     target_edit_ = new QLineEdit;
-    target_edit_->setPlaceholderText(QStringLiteral("e.g., Screenshots or Finance/Invoices"));
+    target_edit_->setPlaceholderText(tr("e.g., Screenshots or Finance/Invoices"));
     form->addRow(tr("&Target Folder:"), target_edit_);
 
     priority_spin_ = new QSpinBox;
@@ -276,35 +283,35 @@ void RuleEditor::init_ui() {
     layout->addLayout(form);
     init_action_ui(layout);
 
-    auto* group = new QGroupBox(QStringLiteral("Additional Conditions (Optional)"));
+    auto* group = new QGroupBox(tr("Additional Conditions (Optional)"));
     auto* group_layout = new QVBoxLayout(group);
 
     auto* size_row = new QHBoxLayout;
-    min_size_spin_ = make_spin(10000, QStringLiteral("No limit"));
-    max_size_spin_ = make_spin(10000, QStringLiteral("No limit"));
-    size_row->addWidget(new QLabel(QStringLiteral("File Size:")));
-    size_row->addWidget(new QLabel(QStringLiteral("Min (MB):")));
+    min_size_spin_ = make_spin(10000, tr("No limit"));
+    max_size_spin_ = make_spin(10000, tr("No limit"));
+    size_row->addWidget(new QLabel(tr("File Size:")));
+    size_row->addWidget(new QLabel(tr("Min (MB):")));
     size_row->addWidget(min_size_spin_);
-    size_row->addWidget(new QLabel(QStringLiteral("Max (MB):")));
+    size_row->addWidget(new QLabel(tr("Max (MB):")));
     size_row->addWidget(max_size_spin_);
     size_row->addStretch();
     group_layout->addLayout(size_row);
 
     auto* age_row = new QHBoxLayout;
-    older_spin_ = make_spin(3650, QStringLiteral("Any"));
-    newer_spin_ = make_spin(3650, QStringLiteral("Any"));
-    age_row->addWidget(new QLabel(QStringLiteral("File Age:")));
-    age_row->addWidget(new QLabel(QStringLiteral("Older than (days):")));
+    older_spin_ = make_spin(3650, tr("Any"));
+    newer_spin_ = make_spin(3650, tr("Any"));
+    age_row->addWidget(new QLabel(tr("File Age:")));
+    age_row->addWidget(new QLabel(tr("Older than (days):")));
     age_row->addWidget(older_spin_);
-    age_row->addWidget(new QLabel(QStringLiteral("Newer than (days):")));
+    age_row->addWidget(new QLabel(tr("Newer than (days):")));
     age_row->addWidget(newer_spin_);
     age_row->addStretch();
     group_layout->addLayout(age_row);
 
     auto* text_row = new QHBoxLayout;
     text_edit_ = new QLineEdit;
-    text_edit_->setPlaceholderText(QStringLiteral("Text to search in file content"));
-    text_row->addWidget(new QLabel(QStringLiteral("Contains Text:")));
+    text_edit_->setPlaceholderText(tr("Text to search in file content"));
+    text_row->addWidget(new QLabel(tr("Contains Text:")));
     text_row->addWidget(text_edit_);
     group_layout->addLayout(text_row);
     if (!content_analysis_) {
@@ -319,7 +326,7 @@ void RuleEditor::init_ui() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    save_button_ = new QPushButton(QStringLiteral("💾 Save Rule"));
+    save_button_ = new QPushButton(tr("💾 Save Rule"));
     save_button_->setAccessibleName(tr("Save Rule"));
     save_button_->setDefault(true);
     cancel_button_ = new QPushButton(tr("Cancel"));
@@ -340,7 +347,7 @@ void RuleEditor::set_preview(const AppConfig& config) {
     if (preview_ != nullptr) {
         return;
     }
-    auto* group = new QGroupBox(QStringLiteral("Files It Would Take"));
+    auto* group = new QGroupBox(tr("Files It Would Take"));
     auto* group_layout = new QVBoxLayout(group);
     preview_ = new RulePreview(config, group);
     group_layout->addWidget(preview_);
@@ -361,20 +368,20 @@ void RuleEditor::set_preview(const AppConfig& config) {
 }
 
 void RuleEditor::init_action_ui(QVBoxLayout* layout) {
-    auto* group = new QGroupBox(QStringLiteral("What To Do"));
+    auto* group = new QGroupBox(tr("What To Do"));
     auto* form = new QFormLayout(group);
     action_combo_ = new QComboBox;
     action_combo_->setObjectName(QStringLiteral("action_combo"));
     for (const QString& key : action_keys()) {
         action_combo_->addItem(action_label(*action_from_key(key)), key);
     }
-    form->addRow(QStringLiteral("Action:"), action_combo_);
+    form->addRow(tr("Action:"), action_combo_);
 
     rename_edit_ = new QLineEdit;
     rename_edit_->setObjectName(QStringLiteral("rename_edit"));
-    rename_edit_->setPlaceholderText(QStringLiteral("e.g., {date:yyyy-MM} {name}{ext} (empty: keep the name)"));
-    rename_edit_->setToolTip(QStringLiteral("{name} {ext} {category} {rule} {date:FORMAT} {today:FORMAT} {counter}"));
-    form->addRow(QStringLiteral("New Name:"), rename_edit_);
+    rename_edit_->setPlaceholderText(tr("e.g., {date:yyyy-MM} {name}{ext} (empty: keep the name)"));
+    rename_edit_->setToolTip(tr("{name} {ext} {category} {rule} {date:FORMAT} {today:FORMAT} {counter}"));
+    form->addRow(tr("New Name:"), rename_edit_);
     rename_result_label_ = new QLabel;
     rename_result_label_->setObjectName(QStringLiteral("rename_result_label"));
     rename_result_label_->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
@@ -385,13 +392,13 @@ void RuleEditor::init_action_ui(QVBoxLayout* layout) {
     for (const QString& key : conflict_keys()) {
         conflict_combo_->addItem(conflict_label(*conflict_from_key(key)), key);
     }
-    form->addRow(QStringLiteral("If the name is taken:"), conflict_combo_);
+    form->addRow(tr("If the name is taken:"), conflict_combo_);
 
     match_combo_ = new QComboBox;
     match_combo_->setObjectName(QStringLiteral("match_combo"));
-    match_combo_->addItem(QStringLiteral("All conditions must hold"), QStringLiteral("all"));
-    match_combo_->addItem(QStringLiteral("Any condition is enough"), QStringLiteral("any"));
-    form->addRow(QStringLiteral("Conditions:"), match_combo_);
+    match_combo_->addItem(tr("All conditions must hold"), QStringLiteral("all"));
+    match_combo_->addItem(tr("Any condition is enough"), QStringLiteral("any"));
+    form->addRow(tr("Conditions:"), match_combo_);
     layout->addWidget(group);
 
     connect(rename_edit_, &QLineEdit::textChanged, this, &RuleEditor::show_rename_result);
@@ -412,16 +419,14 @@ void RuleEditor::show_rename_result() {
     const QString text = rename_edit_->text();
     const bool renames = action_combo_->currentData().toString() == QLatin1String("rename");
     if (text.isEmpty()) {
-        rename_result_label_->setText(renames ? QStringLiteral("⚠️ A rename needs a new name")
-                                              : QStringLiteral("The name stays"));
+        rename_result_label_->setText(renames ? tr("⚠️ A rename needs a new name") : tr("The name stays"));
         return;
     }
     if (const std::optional<QString> problem = RenameTemplate::problem(text, rename_sample())) {
         rename_result_label_->setText(QStringLiteral("⚠️ ") + *problem);
         return;
     }
-    rename_result_label_->setText(QStringLiteral("example.txt becomes ") +
-                                  RenameTemplate(text).expand(rename_sample()));
+    rename_result_label_->setText(tr("example.txt becomes ") + RenameTemplate(text).expand(rename_sample()));
 }
 
 void RuleEditor::load_rule(const Rule& rule) {
@@ -444,9 +449,8 @@ void RuleEditor::load_rule(const Rule& rule) {
             shown.loaded_value = displayable(value, shown.spin);
             shown.spin->setValue(shown.loaded_value);
             if (!value.is_number_integer() || value.get<long long>() != shown.loaded_value) {
-                shown.spin->setToolTip(
-                    QStringLiteral("The rules file holds %1 here; it is kept unless you change this value.")
-                        .arg(QString::fromStdString(value.dump())));
+                shown.spin->setToolTip(tr("The rules file holds %1 here; it is kept unless you change this value.")
+                                           .arg(QString::fromStdString(value.dump())));
             }
         }
     }
@@ -487,19 +491,19 @@ nlohmann::ordered_json RuleEditor::build_conditions() const {
 }
 
 void RuleEditor::save_rule() {
-    const QString title = QStringLiteral("Validation");
+    const QString title = tr("Validation");
     if (name_edit_->text().isEmpty()) {
-        dialogs_.warning(this, title, QStringLiteral("Please enter a rule name"));
+        dialogs_.warning(this, title, tr("Please enter a rule name"));
         return;
     }
     if (pattern_edit_->text().isEmpty()) {
-        dialogs_.warning(this, title, QStringLiteral("Please enter a file pattern"));
+        dialogs_.warning(this, title, tr("Please enter a file pattern"));
         return;
     }
     const RuleAction action = action_from_key(action_combo_->currentData().toString()).value_or(RuleAction::move);
     // Only a move or a copy goes somewhere; a rename, the trash and leave keep no target.
     if (files_into_target(action) && target_edit_->text().isEmpty()) {
-        dialogs_.warning(this, title, QStringLiteral("Please enter a target folder"));
+        dialogs_.warning(this, title, tr("Please enter a target folder"));
         return;
     }
     if (const QString error = rule_checks::pattern_error(pattern_edit_->text()); !error.isEmpty()) {
@@ -521,12 +525,12 @@ void RuleEditor::save_rule() {
         return;
     }
     if (action == RuleAction::rename && rename_edit_->text().isEmpty()) {
-        dialogs_.warning(this, title, QStringLiteral("Please enter the new name for the rename"));
+        dialogs_.warning(this, title, tr("Please enter the new name for the rename"));
         return;
     }
     if (!rename_edit_->text().isEmpty()) {
         if (const std::optional<QString> problem = RenameTemplate::problem(rename_edit_->text(), rename_sample())) {
-            dialogs_.warning(this, title, QStringLiteral("Invalid new name: %1").arg(*problem));
+            dialogs_.warning(this, title, tr("Invalid new name: %1").arg(*problem));
             return;
         }
     }
@@ -574,31 +578,30 @@ RulesManager::RulesManager(RulesEngine& rules_engine, DialogService& dialogs, QW
 }
 
 void RulesManager::init_ui() {
-    setWindowTitle(QStringLiteral("Smart Rules Manager"));
+    setWindowTitle(tr("Smart Rules Manager"));
     setGeometry(100, 100, 800, 600);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("📏 Smart Organization Rules"));
+    auto* title = new QLabel(tr("📏 Smart Organization Rules"));
     title->setFont(title_font(16));
     layout->addWidget(title);
 
-    auto* help = new QLabel(QStringLiteral("Create custom rules to automatically organize files based on patterns "
-                                           "and conditions.\nRules are checked in priority order (highest first)."));
+    auto* help = new QLabel(tr("Create custom rules to automatically organize files based on patterns "
+                               "and conditions.\nRules are checked in priority order (highest first)."));
     help->setWordWrap(true);
     help->setStyleSheet(QStringLiteral("color: #888888;"));
     layout->addWidget(help);
 
     rules_table_ = new QTableWidget(0, 7);
     rules_table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Priority"), QStringLiteral("Name"), QStringLiteral("Pattern"), QStringLiteral("Target Folder"),
-         QStringLiteral("Conditions"), QStringLiteral("Does"), QStringLiteral("Actions")});
+        {tr("Priority"), tr("Name"), tr("Pattern"), tr("Target Folder"), tr("Conditions"), tr("Does"), tr("Actions")});
     rules_table_->horizontalHeader()->setStretchLastSection(true);
     rules_table_->setAlternatingRowColors(true);
     layout->addWidget(rules_table_);
 
     auto* buttons = new QHBoxLayout;
-    add_button_ = new QPushButton(QStringLiteral("➕ Add Rule"));
+    add_button_ = new QPushButton(tr("➕ Add Rule"));
     add_button_->setAccessibleName(tr("Add Rule"));
     auto* close_button = new QPushButton(tr("Close"));
     buttons->addWidget(add_button_);
@@ -693,7 +696,7 @@ void RulesManager::toggle_rule(int rule_id) {
 }
 
 void RulesManager::delete_rule(const Rule& rule) {
-    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Delete"), QStringLiteral("Delete rule '%1'?").arg(rule.name),
+    if (!dialogs_.ask_yes_no(this, tr("Confirm Delete"), tr("Delete rule '%1'?").arg(rule.name),
                              QMessageBox::NoButton)) {
         return;
     }

@@ -2,6 +2,7 @@
 #include "app/ui/tray/system_tray.h"
 
 #include "app/core/common/logger.h"
+#include "app/ui/common/locale_format.h"
 #include "app/ui/common/theme.h"
 #include "app/version.h"
 
@@ -197,30 +198,27 @@ void SystemTrayManager::create_menu() {
     header->setFont(bold);
     menu_->addSeparator();
 
-    show_action_ = menu_->addAction(QStringLiteral("Show Window"));
+    show_action_ = menu_->addAction(tr("Show Window"));
     connect(show_action_, &QAction::triggered, this, &SystemTrayManager::toggle_window);
     menu_->addSeparator();
 
-    monitor_action_ = menu_->addAction(QStringLiteral("Start Monitoring"));
+    monitor_action_ = menu_->addAction(tr("Start Monitoring"));
     connect(monitor_action_, &QAction::triggered, this, &SystemTrayManager::toggle_monitoring);
     menu_->addSeparator();
 
-    QMenu* quick = menu_->addMenu(QStringLiteral("Quick Actions"));
-    connect(quick->addAction(QStringLiteral("Open Watch Folder")), &QAction::triggered, this,
+    QMenu* quick = menu_->addMenu(tr("Quick Actions"));
+    connect(quick->addAction(tr("Open Watch Folder")), &QAction::triggered, this,
             &SystemTrayManager::open_watch_folder);
-    connect(quick->addAction(QStringLiteral("Open Output Folder")), &QAction::triggered, this,
+    connect(quick->addAction(tr("Open Output Folder")), &QAction::triggered, this,
             &SystemTrayManager::open_output_folder);
     quick->addSeparator();
-    connect(quick->addAction(QStringLiteral("View Statistics")), &QAction::triggered, this,
-            [this] { show_window_and_tab(2); });
-    connect(quick->addAction(QStringLiteral("View Logs")), &QAction::triggered, this,
-            [this] { show_window_and_tab(4); });
+    connect(quick->addAction(tr("View Statistics")), &QAction::triggered, this, [this] { show_window_and_tab(2); });
+    connect(quick->addAction(tr("View Logs")), &QAction::triggered, this, [this] { show_window_and_tab(4); });
     menu_->addSeparator();
 
-    connect(menu_->addAction(QStringLiteral("Settings")), &QAction::triggered, this,
-            [this] { show_window_and_tab(1); });
+    connect(menu_->addAction(tr("Settings")), &QAction::triggered, this, [this] { show_window_and_tab(1); });
     menu_->addSeparator();
-    connect(menu_->addAction(QStringLiteral("Exit")), &QAction::triggered, this, &SystemTrayManager::exit_app);
+    connect(menu_->addAction(tr("Exit")), &QAction::triggered, this, &SystemTrayManager::exit_app);
 
     if (tray_icon_) {
         tray_icon_->setContextMenu(menu_.get());
@@ -241,11 +239,11 @@ void SystemTrayManager::toggle_window() {
     }
     if (main_window_->isVisible()) {
         main_window_->hide();
-        show_action_->setText(QStringLiteral("Show Window"));
-        show_notification(QStringLiteral("Minimized to Tray"), QStringLiteral("Ordivane is running in the background"));
+        show_action_->setText(tr("Show Window"));
+        show_notification(tr("Minimized to Tray"), tr("Ordivane is running in the background"));
     } else {
         Q_EMIT show_window();
-        show_action_->setText(QStringLiteral("Hide to Tray"));
+        show_action_->setText(tr("Hide to Tray"));
     }
 }
 
@@ -276,8 +274,8 @@ void SystemTrayManager::update_monitoring_state(bool monitoring) {
     if (!tray_icon_) {
         return;
     }
-    monitor_action_->setText(monitoring ? QStringLiteral("Stop Monitoring") : start_text_);
-    tray_icon_->setToolTip(monitoring ? QStringLiteral("Ordivane (Active)") : QStringLiteral("Ordivane (Stopped)"));
+    monitor_action_->setText(monitoring ? tr("Stop Monitoring") : start_text_);
+    tray_icon_->setToolTip(monitoring ? tr("Ordivane (Active)") : tr("Ordivane (Stopped)"));
 }
 
 void SystemTrayManager::show_notification(const QString& title, const QString& message, MessageKind) {
@@ -295,20 +293,19 @@ void SystemTrayManager::show_notification(const QString& title, const QString& m
 
 void SystemTrayManager::show_file_processed(const QString& filename, bool success, const QString& category) {
     if (success) {
-        show_notification(QStringLiteral("File Organized"), QStringLiteral("%1 -> %2").arg(filename, category));
+        show_notification(tr("File Organized"), QStringLiteral("%1 -> %2").arg(filename, category));
     } else {
-        show_notification(QStringLiteral("Error"), QStringLiteral("Failed to organize: %1").arg(filename),
-                          MessageKind::warning);
+        show_notification(tr("Error"), tr("Failed to organize: %1").arg(filename), MessageKind::warning);
     }
 }
 
 QString SystemTrayManager::batch_complete_text(int total, int success) {
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
-    return QStringLiteral("Organized %1/%2 files (%3% success)").arg(success).arg(total).arg(rate, 0, 'f', 1);
+    return tr("Organized %1/%2 files (%3% success)").arg(success).arg(total).arg(locale_format::decimal(rate, 1));
 }
 
 void SystemTrayManager::show_batch_complete(int total, int success, int) {
-    show_notification(QStringLiteral("Batch Complete"), batch_complete_text(total, success));
+    show_notification(tr("Batch Complete"), batch_complete_text(total, success));
 }
 
 void SystemTrayManager::cleanup() {

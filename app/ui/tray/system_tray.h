@@ -95,7 +95,7 @@ private:
     QAction* show_action_ = nullptr;
     QAction* monitor_action_ = nullptr;
     bool is_monitoring_ = false;
-    QString start_text_ = QStringLiteral("Start Monitoring");
+    QString start_text_ = tr("Start Monitoring");
 };
 
 } // namespace ordivane::ui

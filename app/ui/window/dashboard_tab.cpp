@@ -5,6 +5,7 @@
 #include "app/ui/common/theme.h"
 #include "app/ui/window/cached_line_delegate.h"
 #include "app/ui/window/tab_helpers.h"
+#include "app/ui/window/watch_folder_list.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -72,17 +73,20 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(10);
-    start_btn_ = named(sized_button(right, QStringLiteral("▶️  Start"), 50), "startButton");
+    start_btn_ = named(sized_button(right, tr("▶️  Start"), 50), "startButton");
     start_btn_->setFont(ui_font(12, true));
-    stop_btn_ = named(sized_button(right, QStringLiteral("⏹️  Stop"), 50), "stopButton");
+    stop_btn_ = named(sized_button(right, tr("⏹️  Stop"), 50), "stopButton");
     stop_btn_->setFont(ui_font(12, true));
     stop_btn_->setEnabled(false);
     // "&&" shows one "&": a single one would mark a keyboard mnemonic.
-    auto* history_btn = named(sized_button(right, QStringLiteral("📜 History && Undo"), 40), "history_btn");
+    auto* history_btn = named(sized_button(right, tr("📜 History && Undo"), 40), "history_btn");
     buttons->addWidget(start_btn_);
     buttons->addWidget(stop_btn_);
     buttons->addWidget(history_btn);
     right_layout->addLayout(buttons);
+    // The other folders a run takes besides the first, each with its own output folder.
+    more_folders_ = new WatchFolderList(right);
+    right_layout->addWidget(more_folders_);
     right_layout->addStretch();
 
     connect(start_btn_, &QPushButton::clicked, this, &DashboardTab::start_requested);
@@ -100,15 +104,15 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* DashboardTab::create_folder_group() {
-    auto* group = new QGroupBox(QStringLiteral("📁 Folder Configuration"));
+    auto* group = new QGroupBox(tr("📁 Folder Configuration"));
     // Each label beside its field: the Dashboard must fit the window's minimum height.
     auto* layout = group_layout<QGridLayout>(group);
     layout->setColumnStretch(1, 1);
 
     folder_input_ = named(new QLineEdit(group), "folder_input");
-    folder_input_->setPlaceholderText(QStringLiteral("Select a folder to monitor..."));
+    folder_input_->setPlaceholderText(tr("Select a folder to monitor..."));
     folder_input_->setReadOnly(true);
-    auto* browse_watch = named(new QPushButton(QStringLiteral("Browse"), group), "browse_folder_btn");
+    auto* browse_watch = named(new QPushButton(tr("Browse"), group), "browse_folder_btn");
     browse_watch->setMaximumWidth(100);
     // Each field is announced by its own label (not by the group's title) and reached with Alt.
     auto* watch_label = new QLabel(tr("&Watch Folder:"), group);
@@ -119,8 +123,8 @@ QWidget* DashboardTab::create_folder_group() {
     layout->addWidget(browse_watch, 0, 2);
 
     output_input_ = named(new QLineEdit(group), "output_input");
-    output_input_->setPlaceholderText(QStringLiteral("Auto: Watch Folder/Organized"));
-    auto* browse_output = named(new QPushButton(QStringLiteral("Browse"), group), "browse_output_btn");
+    output_input_->setPlaceholderText(tr("Auto: Watch Folder/Organized"));
+    auto* browse_output = named(new QPushButton(tr("Browse"), group), "browse_output_btn");
     browse_output->setMaximumWidth(100);
     auto* output_label = new QLabel(tr("O&utput Folder:"), group);
     output_label->setBuddy(output_input_);
@@ -129,21 +133,26 @@ QWidget* DashboardTab::create_folder_group() {
     layout->addWidget(output_input_, 1, 1);
     layout->addWidget(browse_output, 1, 2);
 
+    polling_label_ = named(new QLabel(group), "polling_label");
+    polling_label_->setWordWrap(true);
+    polling_label_->setVisible(false);
+    layout->addWidget(polling_label_, 2, 0, 1, 3);
+
     connect(browse_watch, &QPushButton::clicked, this, &DashboardTab::browse_watch_folder);
     connect(browse_output, &QPushButton::clicked, this, &DashboardTab::browse_output_folder);
     return group;
 }
 
 QWidget* DashboardTab::create_mode_group() {
-    auto* group = new QGroupBox(QStringLiteral("🎯 Operation Mode"));
+    auto* group = new QGroupBox(tr("🎯 Operation Mode"));
     auto* layout = group_layout<QVBoxLayout>(group);
 
     mode_button_group_ = new QButtonGroup(group);
     mode_button_group_->setObjectName(QStringLiteral("mode_button_group"));
-    continuous_mode_ = named(new QRadioButton(QStringLiteral("⚡ Continuous Monitoring"), group), "continuous_mode");
-    continuous_mode_->setToolTip(QStringLiteral("Watch folder 24/7 and organize files as they arrive"));
-    batch_mode_ = named(new QRadioButton(QStringLiteral("📦 One-Time Batch Organization"), group), "batch_mode");
-    batch_mode_->setToolTip(QStringLiteral("Organize existing files once and stop automatically"));
+    continuous_mode_ = named(new QRadioButton(tr("⚡ Continuous Monitoring"), group), "continuous_mode");
+    continuous_mode_->setToolTip(tr("Watch folder 24/7 and organize files as they arrive"));
+    batch_mode_ = named(new QRadioButton(tr("📦 One-Time Batch Organization"), group), "batch_mode");
+    batch_mode_->setToolTip(tr("Organize existing files once and stop automatically"));
     mode_button_group_->addButton(continuous_mode_, 1);
     mode_button_group_->addButton(batch_mode_, 2);
     // The dark palette leaves the style's own radio marks nearly invisible; draw them like the
@@ -158,9 +167,8 @@ QWidget* DashboardTab::create_mode_group() {
     continuous_mode_->setStyleSheet(radio_style);
     batch_mode_->setStyleSheet(radio_style);
 
-    auto* tip = named(
-        new QLabel(QStringLiteral("💡 Tip: Use Continuous for ongoing monitoring, Batch for cleanup tasks"), group),
-        "mode_tip_label");
+    auto* tip = named(new QLabel(tr("💡 Tip: Use Continuous for ongoing monitoring, Batch for cleanup tasks"), group),
+                      "mode_tip_label");
     tip->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
 
     auto* modes = new QHBoxLayout;
@@ -173,28 +181,31 @@ QWidget* DashboardTab::create_mode_group() {
 }
 
 QWidget* DashboardTab::create_quick_options_group() {
-    auto* group = new QGroupBox(QStringLiteral("⚙️ Quick Options"));
+    auto* group = new QGroupBox(tr("⚙️ Quick Options"));
     auto* layout = group_layout<QGridLayout>(group);
-    duplicate_check_ = check_box(group, "duplicate_check", QStringLiteral("🔍 Enable Duplicate Detection"), false,
-                                 QStringLiteral("Detect and move duplicate files"));
-    ai_check_ = check_box(group, "ai_check", QStringLiteral("🤖 Enable AI Classification"), false,
-                          QStringLiteral("Use intelligent name-based classification"));
-    auto_organize_check_ =
-        check_box(group, "auto_organize_check", QStringLiteral("⚡ Auto-organize on file creation"), false);
-    notification_check_ = check_box(group, "notification_check", QStringLiteral("🔔 Desktop Notifications"), false);
+    duplicate_check_ = check_box(group, "duplicate_check", tr("🔍 Enable Duplicate Detection"), false,
+                                 tr("Detect and move duplicate files"));
+    ai_check_ = check_box(group, "ai_check", tr("🤖 Enable AI Classification"), false,
+                          tr("Use intelligent name-based classification"));
+    auto_organize_check_ = check_box(group, "auto_organize_check", tr("⚡ Auto-organize on file creation"), false);
+    notification_check_ = check_box(group, "notification_check", tr("🔔 Desktop Notifications"), false);
     layout->addWidget(duplicate_check_, 0, 0);
     layout->addWidget(ai_check_, 0, 1);
     layout->addWidget(auto_organize_check_, 1, 0);
     layout->addWidget(notification_check_, 1, 1);
+    organize_existing_check_ =
+        check_box(group, "organize_existing_check", tr("📂 Organize existing files when monitoring starts"), false,
+                  tr("Continuous mode first takes what already lies in each folder"));
+    layout->addWidget(organize_existing_check_, 2, 0, 1, 2);
     connect(auto_organize_check_, &QCheckBox::toggled, this, &DashboardTab::auto_organize_toggled);
     return group;
 }
 
 QWidget* DashboardTab::create_status_group() {
-    auto* group = new QGroupBox(QStringLiteral("📊 System Status"));
+    auto* group = new QGroupBox(tr("📊 System Status"));
     auto* layout = group_layout<QVBoxLayout>(group);
 
-    status_label_ = named(new QLabel(QStringLiteral("🔴 Status: Stopped"), group), "status_label");
+    status_label_ = named(new QLabel(tr("🔴 Status: Stopped"), group), "status_label");
     status_label_->setFont(ui_font(14, true));
     stats_label_ = named(new QLabel(group), "stats_label");
     stats_label_->setFont(ui_font(11));
@@ -211,7 +222,7 @@ QWidget* DashboardTab::create_status_group() {
 }
 
 QWidget* DashboardTab::create_activity_group() {
-    auto* group = new QGroupBox(QStringLiteral("📝 Real-time Activity Feed"));
+    auto* group = new QGroupBox(tr("📝 Real-time Activity Feed"));
     auto* layout = group_layout<QVBoxLayout>(group);
     activity_list_ = named(new QListWidget(group), "activity_list");
     activity_list_->setAlternatingRowColors(true);
@@ -226,7 +237,7 @@ QWidget* DashboardTab::create_activity_group() {
 
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* clear = named(new QPushButton(QStringLiteral("Clear Activity"), group), "clear_activity_btn");
+    auto* clear = named(new QPushButton(tr("Clear Activity"), group), "clear_activity_btn");
     clear->setMaximumWidth(150);
     row->addWidget(clear);
     layout->addLayout(row);
@@ -251,6 +262,11 @@ void DashboardTab::set_output_folder(const QString& folder) {
     output_input_->setText(folder);
 }
 
+void DashboardTab::set_polling_note(const QString& text) {
+    polling_label_->setText(text);
+    polling_label_->setVisible(!text.isEmpty());
+}
+
 bool DashboardTab::continuous_selected() const {
     return continuous_mode_->isChecked();
 }
@@ -264,10 +280,8 @@ void DashboardTab::set_status(const QString& text) {
 }
 
 void DashboardTab::set_counters(qint64 processed, qint64 duplicates, qint64 errors) {
-    stats_label_->setText(QStringLiteral("Files Processed: %1\nDuplicates Found: %2\nErrors: %3")
-                              .arg(processed)
-                              .arg(duplicates)
-                              .arg(errors));
+    stats_label_->setText(
+        tr("Files Processed: %1\nDuplicates Found: %2\nErrors: %3").arg(processed).arg(duplicates).arg(errors));
 }
 
 void DashboardTab::set_buttons(Buttons state) {

@@ -23,6 +23,8 @@ struct Settings;
 
 namespace ordivane::ui {
 
+class WatchFolderList;
+
 class DashboardTab final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DashboardTab)
@@ -36,6 +38,10 @@ public:
     QString output_folder() const;
     void set_watch_folder(const QString& folder);
     void set_output_folder(const QString& folder);
+    // The folders after the first.
+    WatchFolderList* more_folders() const { return more_folders_; }
+    // Which folders the running watch lists at every interval ("polling every N s"); empty hides it.
+    void set_polling_note(const QString& text);
     bool continuous_selected() const;
     bool notifications_enabled() const;
 
@@ -68,6 +74,9 @@ private:
 
     QLineEdit* folder_input_ = nullptr;
     QLineEdit* output_input_ = nullptr;
+    WatchFolderList* more_folders_ = nullptr;
+    QLabel* polling_label_ = nullptr;
+    QCheckBox* organize_existing_check_ = nullptr;
     QButtonGroup* mode_button_group_ = nullptr;
     QRadioButton* continuous_mode_ = nullptr;
     QRadioButton* batch_mode_ = nullptr;

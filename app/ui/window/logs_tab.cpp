@@ -24,7 +24,7 @@ LogsTab::LogsTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("logs_tab"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* group = new QGroupBox(QStringLiteral("📜 Detailed Activity Logs"), this);
+    auto* group = new QGroupBox(tr("📜 Detailed Activity Logs"), this);
     auto* logs_layout = group_layout<QVBoxLayout>(group);
     log_text_ = named(new QTextEdit(group), "log_text");
     log_text_->setReadOnly(true);
@@ -32,8 +32,8 @@ LogsTab::LogsTab(QWidget* parent) : QWidget(parent) {
     logs_layout->addWidget(log_text_);
 
     auto* row = new QHBoxLayout;
-    auto* clear_button = named(new QPushButton(QStringLiteral("Clear Logs"), group), "clear_logs_btn");
-    auto* export_button = named(new QPushButton(QStringLiteral("💾 Export Logs"), group), "export_logs_btn");
+    auto* clear_button = named(new QPushButton(tr("Clear Logs"), group), "clear_logs_btn");
+    auto* export_button = named(new QPushButton(tr("💾 Export Logs"), group), "export_logs_btn");
     row->addWidget(clear_button);
     row->addWidget(export_button);
     row->addStretch();
@@ -45,7 +45,7 @@ LogsTab::LogsTab(QWidget* parent) : QWidget(parent) {
 }
 
 QString LogsTab::older_lines_note() {
-    return QStringLiteral("… older lines are no longer shown here; the log file keeps the full record: %1")
+    return tr("… older lines are no longer shown here; the log file keeps the full record: %1")
         .arg(QDir(get_log_dir()).filePath(log_file_name()));
 }
 

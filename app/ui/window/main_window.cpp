@@ -20,6 +20,7 @@
 #include "app/ui/window/run_controller.h"
 #include "app/ui/window/setting_bindings.h"
 #include "app/ui/window/settings_tab.h"
+#include "app/ui/window/watch_folder_list.h"
 #include "app/version.h"
 
 #include <QFileInfo>
@@ -71,13 +72,12 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
         const StoreReplacement info = *replaced;
         // Once the window shows, so the box has it as its parent on screen.
         QTimer::singleShot(0, this, [this, info] {
-            log_activity(
-                QStringLiteral("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
-            dialogs_.warning(this, QStringLiteral("Database Damaged"),
-                             QStringLiteral("The history database was damaged (%1) and could not be used.\n\n"
-                                            "It has been kept, unchanged, as:\n%2\n\n"
-                                            "A fresh, empty database was started at:\n%3\n\n"
-                                            "Your files are not affected. The earlier history stays in the kept file.")
+            log_activity(tr("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
+            dialogs_.warning(this, tr("Database Damaged"),
+                             tr("The history database was damaged (%1) and could not be used.\n\n"
+                                "It has been kept, unchanged, as:\n%2\n\n"
+                                "A fresh, empty database was started at:\n%3\n\n"
+                                "Your files are not affected. The earlier history stays in the kept file.")
                                  .arg(info.reason, info.damaged_file, info.fresh_file));
         });
     }
@@ -94,7 +94,9 @@ MainWindow::~MainWindow() {
 void MainWindow::init_ui() {
     setWindowTitle(QStringLiteral("Ordivane"));
     setGeometry(100, 50, 1200, 800);
-    setMinimumSize(1000, 700);
+    // Fits a 1280 x 720 screen (1920 x 1080 at 150 %, 2560 x 1440 at 200 %) with its panel and the
+    // window's frame; the tabs scroll where their content needs more.
+    setMinimumSize(960, 600);
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -141,7 +143,7 @@ QWidget* MainWindow::create_header() {
     auto* title = new QLabel(QStringLiteral("🗂️ Ordivane"), header);
     title->setObjectName(QStringLiteral("title_label"));
     title->setFont(ui_font(24, true));
-    auto* subtitle = new QLabel(QStringLiteral("Intelligent automated file management system"), header);
+    auto* subtitle = new QLabel(tr("Intelligent automated file management system"), header);
     subtitle->setObjectName(QStringLiteral("subtitle_label"));
     subtitle->setFont(ui_font(10));
     subtitle->setStyleSheet(QStringLiteral("color: #888888;"));
@@ -165,26 +167,26 @@ void MainWindow::update_header(HeaderLine line, qint64 files) {
     QString text;
     switch (line) {
     case HeaderLine::startup:
-        text = QStringLiteral("Files: 0 | Active: No");
+        text = tr("Files: 0 | Active: No");
         break;
     case HeaderLine::counters:
-        text = QStringLiteral("Files: %1 | Active: %2 | Mode: %3")
+        text = tr("Files: %1 | Active: %2 | Mode: %3")
                    .arg(files)
-                   .arg(run_->run_active() ? QStringLiteral("Yes") : QStringLiteral("No"),
-                        dashboard_->continuous_selected() ? QStringLiteral("Continuous") : QStringLiteral("Batch"));
+                   .arg(run_->run_active() ? tr("Yes") : tr("No"),
+                        dashboard_->continuous_selected() ? tr("Continuous") : tr("Batch"));
         break;
     case HeaderLine::watching:
-        text = QStringLiteral("Active: Yes | Mode: Continuous | Watching: %1")
+        text = tr("Active: Yes | Mode: Continuous | Watching: %1")
                    .arg(config ? QFileInfo(config->watch_folder).fileName() : QString());
         break;
     case HeaderLine::batch_running:
-        text = QStringLiteral("Active: Yes | Mode: Batch | Processing: %1 files").arg(files);
+        text = tr("Active: Yes | Mode: Batch | Processing: %1 files").arg(files);
         break;
     case HeaderLine::batch_done:
-        text = QStringLiteral("Active: No | Last: Batch completed");
+        text = tr("Active: No | Last: Batch completed");
         break;
     case HeaderLine::stopped:
-        text = QStringLiteral("Active: No");
+        text = tr("Active: No");
         break;
     }
     quick_stats_->setText(text);
@@ -194,6 +196,26 @@ void MainWindow::create_dashboard_tab() {
     dashboard_ = new DashboardTab(tabs_);
     connect(dashboard_, &DashboardTab::browse_watch_folder, this, &MainWindow::select_folder);
     connect(dashboard_, &DashboardTab::browse_output_folder, this, &MainWindow::select_output_folder);
+    WatchFolderList* more = dashboard_->more_folders();
+    connect(more, &WatchFolderList::add_requested, this, [this, more] {
+        const QString folder = dialogs_.get_existing_directory(this, tr("Select Folder to Monitor"), QString());
+        if (folder.isEmpty()) {
+            return;
+        }
+        more->add_folder({folder, QString(), current_settings().recursive, true});
+        log_activity(tr("📁 Added watch folder: %1").arg(folder));
+    });
+    connect(more, &WatchFolderList::edit_requested, this, [this, more](int row) {
+        const QString folder = dialogs_.get_existing_directory(this, tr("Select Output Folder"), QString());
+        if (!folder.isEmpty()) {
+            more->set_output_folder(row, folder);
+        }
+    });
+    connect(more, &WatchFolderList::changed, this, [this] {
+        if (run_->run_active()) {
+            log_activity(tr("📁 The watch folders changed: the change takes effect at the next Start"));
+        }
+    });
     connect(dashboard_, &DashboardTab::start_requested, this, &MainWindow::start_monitoring);
     connect(dashboard_, &DashboardTab::stop_requested, this, &MainWindow::stop_monitoring);
     connect(dashboard_, &DashboardTab::history_requested, this, &MainWindow::show_history);
@@ -201,11 +223,11 @@ void MainWindow::create_dashboard_tab() {
         const bool watching = run_->run_active() && dashboard_->continuous_selected();
         run_->set_auto_organize(on);
         if (watching) {
-            log_activity(on ? QStringLiteral("⚡ Auto-organize on: new files are organized")
-                            : QStringLiteral("📥 Auto-organize off: new files are reported and left in place"));
+            log_activity(on ? tr("⚡ Auto-organize on: new files are organized")
+                            : tr("📥 Auto-organize off: new files are reported and left in place"));
         }
     });
-    tabs_->addTab(dashboard_, QStringLiteral("🏠 Dashboard"));
+    tabs_->addTab(dashboard_, tr("🏠 Dashboard"));
 }
 
 void MainWindow::create_settings_tab() {
@@ -222,7 +244,7 @@ void MainWindow::create_settings_tab() {
     settings_tab_->show_autostart(is_autostart_enabled());
     connect(settings_tab_, &SettingsTab::browse_backup_folder, this, &MainWindow::select_backup_folder);
     connect(settings_tab_, &SettingsTab::live_setting_changed, this, &MainWindow::apply_live_settings);
-    tabs_->addTab(settings_tab_, QStringLiteral("⚙️ Settings"));
+    tabs_->addTab(settings_tab_, tr("⚙️ Settings"));
 }
 
 void MainWindow::create_rules_tab() {
@@ -230,22 +252,22 @@ void MainWindow::create_rules_tab() {
     connect(rules_tab_, &RulesTab::manage_requested, this, &MainWindow::manage_rules);
     connect(rules_tab_, &RulesTab::test_requested, this, &MainWindow::test_rules);
     update_rules_summary();
-    tabs_->addTab(rules_tab_, QStringLiteral("📏 Rules"));
+    tabs_->addTab(rules_tab_, tr("📏 Rules"));
 }
 
 void MainWindow::create_logs_tab() {
     logs_tab_ = new LogsTab(tabs_);
     connect(logs_tab_, &LogsTab::export_requested, this, &MainWindow::export_logs);
-    tabs_->addTab(logs_tab_, QStringLiteral("📜 Logs"));
+    tabs_->addTab(logs_tab_, tr("📜 Logs"));
 }
 
 void MainWindow::create_status_bar() {
     QStatusBar* bar = statusBar();
     bar->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid #3a3a3a; padding: 5px; }"));
-    status_message_ = new QLabel(QStringLiteral("Ready"), bar);
+    status_message_ = new QLabel(tr("Ready"), bar);
     status_message_->setObjectName(QStringLiteral("status_message"));
     bar->addWidget(status_message_);
-    auto* version = new QLabel(QStringLiteral("Version %1").arg(QString::fromUtf8(version::APP_VERSION)), bar);
+    auto* version = new QLabel(tr("Version %1").arg(QString::fromUtf8(version::APP_VERSION)), bar);
     version->setObjectName(QStringLiteral("status_version"));
     bar->addPermanentWidget(version);
 }
@@ -258,30 +280,30 @@ void MainWindow::log_activity(const QString& message) {
 }
 
 void MainWindow::select_folder() {
-    const QString folder = dialogs_.get_existing_directory(this, QStringLiteral("Select Folder to Monitor"), QString());
+    const QString folder = dialogs_.get_existing_directory(this, tr("Select Folder to Monitor"), QString());
     if (folder.isEmpty()) {
         return;
     }
     dashboard_->set_watch_folder(folder);
-    log_activity(QStringLiteral("📁 Selected watch folder: %1").arg(folder));
+    log_activity(tr("📁 Selected watch folder: %1").arg(folder));
 }
 
 void MainWindow::select_output_folder() {
-    const QString folder = dialogs_.get_existing_directory(this, QStringLiteral("Select Output Folder"), QString());
+    const QString folder = dialogs_.get_existing_directory(this, tr("Select Output Folder"), QString());
     if (folder.isEmpty()) {
         return;
     }
     dashboard_->set_output_folder(folder);
-    log_activity(QStringLiteral("📁 Selected output folder: %1").arg(folder));
+    log_activity(tr("📁 Selected output folder: %1").arg(folder));
 }
 
 void MainWindow::select_backup_folder() {
-    const QString folder = dialogs_.get_existing_directory(this, QStringLiteral("Select Backup Folder"), QString());
+    const QString folder = dialogs_.get_existing_directory(this, tr("Select Backup Folder"), QString());
     if (folder.isEmpty()) {
         return;
     }
     settings_tab_->set_backup_folder(folder);
-    log_activity(QStringLiteral("📁 Selected backup folder: %1").arg(folder));
+    log_activity(tr("📁 Selected backup folder: %1").arg(folder));
 }
 
 void MainWindow::open_folder_in_explorer(const QString& folder_path) {

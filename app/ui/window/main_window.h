@@ -22,6 +22,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -30,7 +31,9 @@
 #include <optional>
 
 class QCloseEvent;
+class QMargins;
 class QMoveEvent;
+class QShowEvent;
 class QResizeEvent;
 class QLabel;
 class QTabWidget;
@@ -119,7 +122,7 @@ public:
     void on_batch_complete(int total, int success, int failed, const QString& skipped = QString());
     // The watch folder went away during a continuous run: the run ends, with word in the feed
     // and the tray.
-    void on_watch_folder_lost(const QString& reason);
+    void on_watch_folder_lost(const QString& folder, const QString& reason, bool others_go_on);
     // A file the file types filter left where it is, or a batch file a writer kept changing.
     void on_file_skipped(const FileOutcome& outcome);
     // Auto-organize off: where a new file would go and why.
@@ -178,6 +181,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -198,6 +202,13 @@ private:
     // Builds or drops the "📊 Visual Charts" sub-tab.
     void apply_visual_analytics(bool on);
     void connect_run_controller();
+    // Start's questions about the watch folder: a file in its place is refused, a missing one is
+    // made once the user agrees, the home, root or a system folder is watched only when the user
+    // confirms it. False: Start goes no further.
+    bool watch_folder_accepted(const QString& folder);
+    // While a run is active, the controls of the settings it read at its Start are disabled:
+    // a change there would not reach it.
+    void lock_start_settings(bool locked);
     // The batch's plan for the user to tick through: the files chosen, or nothing when the user
     // cancelled or there was nothing to plan. Touches no file, folder or row.
     void report_skipped(const BatchSelection& selection, double quiet_seconds);
@@ -215,6 +226,12 @@ private:
     void save_settings_now();
     // The saved frame and tab, with the frame kept within the screen's available area.
     void restore_window_state(const Settings& settings);
+    // Moves and shrinks the window so that it and its frame (`frame_margins` around it) lie in
+    // the screen's available area, never below the minimum size.
+    void fit_to_screen(const QMargins& frame_margins);
+    // Set when the first frame was only estimated: the first showing measures the real one.
+    bool fit_after_show_ = false;
+    QRect fitted_; // the frame fit_to_screen gave
 
     DialogService& dialogs_;
     WindowEnvironment environment_;
@@ -242,8 +259,10 @@ private:
     bool closing_ = false;
     // Set by Exit for the close it starts: no question about the tray, only about running work.
     bool exit_requested_ = false;
-    // What the current batch left in place, for its summary.
-    QString batch_skipped_;
+    // What the current batch left in place, for its summary: the words ("symbolic link") and
+    // how many, in the order first met.
+    QList<std::pair<QString, int>> batch_left_;
+    void count_left(const QString& words, int n);
 
     // The controls bound to the settings record, and what of the record no control shows.
     std::unique_ptr<SettingsBinder> settings_binder_;

@@ -12,8 +12,8 @@ namespace ordivane::ui {
 
 void MainWindow::show_history() {
     if (!database_) {
-        dialogs_.warning(this, QStringLiteral("Database Not Available"),
-                         QStringLiteral("Database not initialized. Please start monitoring first."));
+        dialogs_.warning(this, tr("Database Not Available"),
+                         tr("Database not initialized. Please start monitoring first."));
         return;
     }
     try {
@@ -23,8 +23,7 @@ void MainWindow::show_history() {
         viewer.exec();
     } catch (const std::exception& e) {
         log_error_with_trace(std::string("Failed to show history: ") + e.what(), e);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to open history:\n%1").arg(QString::fromStdString(e.what())));
+        dialogs_.critical(this, tr("Error"), tr("Failed to open history:\n%1").arg(QString::fromStdString(e.what())));
     }
 }
 
@@ -35,7 +34,7 @@ void MainWindow::on_file_put_back(const QString& path) {
 }
 
 void MainWindow::on_file_restored(const QString& filename, const QString& message) {
-    log_activity(QStringLiteral("↩️ Restored: %1 - %2").arg(filename, message));
+    log_activity(tr("↩️ Restored: %1 - %2").arg(filename, message));
 }
 
 } // namespace ordivane::ui

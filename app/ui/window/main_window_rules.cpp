@@ -38,14 +38,14 @@ void MainWindow::manage_rules() {
         manager.exec();
     } catch (const std::exception& e) {
         log_error_with_trace(std::string("Failed to open rules manager: ") + e.what(), e);
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to open rules manager:\n%1").arg(QString::fromStdString(e.what())));
+        dialogs_.critical(this, tr("Error"),
+                          tr("Failed to open rules manager:\n%1").arg(QString::fromStdString(e.what())));
     }
 }
 
 void MainWindow::test_rules() {
-    const QString path = dialogs_.get_open_file_name(this, QStringLiteral("Select File to Test Rules"), QString(),
-                                                     QStringLiteral("All Files (*.*)"));
+    const QString path =
+        dialogs_.get_open_file_name(this, tr("Select File to Test Rules"), QString(), tr("All Files (*.*)"));
     if (path.isEmpty()) {
         return;
     }
@@ -60,23 +60,22 @@ void MainWindow::test_rules() {
     const FileOutcome plan = planner.plan_file(path);
     switch (plan.reason) {
     case DecisionReason::rule:
-        dialogs_.information(this, QStringLiteral("Rule Match Found"),
-                             QStringLiteral("File: %1\n\nWould be organized to:\n%2\n\nRule: %3")
-                                 .arg(filename, plan.category, plan.rule_name));
+        dialogs_.information(
+            this, tr("Rule Match Found"),
+            tr("File: %1\n\nWould be organized to:\n%2\n\nRule: %3").arg(filename, plan.category, plan.rule_name));
         return;
     case DecisionReason::content:
     case DecisionReason::classifier:
-        dialogs_.information(
-            this, QStringLiteral("No Match"),
-            QStringLiteral("File: %1\n\nNo matching rule found.\n%2\n\nWould be organized to:\n%3 (%4)")
-                .arg(filename,
-                     plan.reason == DecisionReason::content ? QStringLiteral("Would use the content analysis.")
-                                                            : QStringLiteral("Would use standard classification."),
-                     plan.category, reason_text(plan)));
+        dialogs_.information(this, tr("No Match"),
+                             tr("File: %1\n\nNo matching rule found.\n%2\n\nWould be organized to:\n%3 (%4)")
+                                 .arg(filename,
+                                      plan.reason == DecisionReason::content ? tr("Would use the content analysis.")
+                                                                             : tr("Would use standard classification."),
+                                      plan.category, reason_text(plan)));
         return;
     case DecisionReason::duplicate:
-        dialogs_.information(this, QStringLiteral("Duplicate"),
-                             QStringLiteral("File: %1\n\nSame content as an earlier file:\n%2\n\nWould go to:\n%3")
+        dialogs_.information(this, tr("Duplicate"),
+                             tr("File: %1\n\nSame content as an earlier file:\n%2\n\nWould go to:\n%3")
                                  .arg(filename, plan.duplicate_of, plan.destination_folder()));
         return;
     case DecisionReason::too_large:
@@ -87,13 +86,14 @@ void MainWindow::test_rules() {
     case DecisionReason::invalid_name:
     case DecisionReason::hidden:
     case DecisionReason::left_by_rule:
+    case DecisionReason::conflict:
     case DecisionReason::missing:
     case DecisionReason::taken:
     case DecisionReason::error:
         break;
     }
-    dialogs_.information(this, QStringLiteral("Not Organized"),
-                         QStringLiteral("File: %1\n\nWould stay where it is:\n%2").arg(filename, reason_text(plan)));
+    dialogs_.information(this, tr("Not Organized"),
+                         tr("File: %1\n\nWould stay where it is:\n%2").arg(filename, reason_text(plan)));
 }
 
 } // namespace ordivane::ui

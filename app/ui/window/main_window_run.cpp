@@ -10,20 +10,25 @@
 #include "app/core/organizer/batch_screening.h"
 #include "app/core/organizer/batch_selection.h"
 #include "app/core/rules_engine/rules_engine.h"
+#include "app/core/run/watch_folder_check.h"
 #include "app/core/settings/settings.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/locale_format.h"
 #include "app/ui/preview/batch_preview_dialog.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/run_controller.h"
+#include "app/ui/window/setting_bindings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace ordivane::ui {
@@ -32,21 +37,49 @@ namespace {
 
 constexpr int UPDATE_WAIT_MS = 2000;
 
-// "2 still downloading, 1 empty": what a batch left in place, for the summary.
-QString skipped_summary(const BatchSelection& selection) {
-    QStringList parts;
-    const auto add = [&](SkipReason reason, const QString& words) {
-        if (const int n = selection.skipped_for(reason); n > 0) {
-            parts << QStringLiteral("%1 %2").arg(n).arg(words);
-        }
-    };
-    add(SkipReason::still_downloading, QStringLiteral("still downloading"));
-    add(SkipReason::empty, QStringLiteral("empty"));
-    add(SkipReason::recently_changed, QStringLiteral("changed just now"));
-    add(SkipReason::hidden, QStringLiteral("hidden"));
-    add(SkipReason::symbolic_link, QStringLiteral("symbolic link"));
-    add(SkipReason::invalid_name, QStringLiteral("name not valid UTF-8"));
-    return parts.join(QStringLiteral(", "));
+// The words the batch summary counts a file left in place with ("2 still downloading").
+QString left_words(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::still_downloading:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "still downloading");
+    case SkipReason::empty:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "empty");
+    case SkipReason::recently_changed:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "changed just now");
+    case SkipReason::hidden:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "hidden");
+    case SkipReason::symbolic_link:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "symbolic link");
+    case SkipReason::invalid_name:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "name not valid UTF-8");
+    }
+    return {};
+}
+
+QString left_words(const FileOutcome& outcome, double quiet_seconds) {
+    switch (outcome.reason) {
+    case DecisionReason::in_progress:
+        // A writer still at work through the batch's wait is reported with the listing's words.
+        return outcome.message == skip_reason_text(SkipReason::recently_changed, quiet_seconds)
+                   ? left_words(SkipReason::recently_changed)
+                   : left_words(SkipReason::still_downloading);
+    case DecisionReason::empty:
+        return left_words(SkipReason::empty);
+    case DecisionReason::hidden:
+        return left_words(SkipReason::hidden);
+    case DecisionReason::symlink:
+        return left_words(SkipReason::symbolic_link);
+    case DecisionReason::invalid_name:
+        return left_words(SkipReason::invalid_name);
+    case DecisionReason::filtered:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "filtered out by the file types");
+    case DecisionReason::left_by_rule:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "left by a rule");
+    case DecisionReason::taken:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "taken by another run");
+    default:
+        return QCoreApplication::translate("ordivane::ui::MainWindow", "left alone");
+    }
 }
 
 } // namespace
@@ -54,16 +87,17 @@ QString skipped_summary(const BatchSelection& selection) {
 void MainWindow::connect_run_controller() {
     connect(run_.get(), &RunController::file_processed, this, &MainWindow::on_file_processed);
     connect(run_.get(), &RunController::batch_progress, this, &MainWindow::on_batch_progress);
-    // Files the file types filter left in place are reported with those the batch's selection
-    // left, and are not counted among the files the batch took.
-    connect(run_.get(), &RunController::batch_complete, this, [this](int total, int success, int failed, int filtered) {
-        QString skipped = batch_skipped_;
-        if (filtered > 0) {
-            skipped += (skipped.isEmpty() ? QString() : QStringLiteral(", ")) +
-                       QStringLiteral("%1 filtered out by the file types").arg(filtered);
-        }
-        on_batch_complete(total - filtered, success, failed, skipped);
-    });
+    // Files the batch left in place on purpose (those its selection left, and those the decision
+    // left: filtered out, a link, a rule, ...) are named in the summary's "Left in place" line and
+    // are not counted among the files the batch took.
+    connect(run_.get(), &RunController::batch_complete, this,
+            [this](int total, int success, int failed, int left_in_place) {
+                QStringList parts;
+                for (const auto& [words, count] : std::as_const(batch_left_)) {
+                    parts << QStringLiteral("%1 %2").arg(count).arg(words);
+                }
+                on_batch_complete(total - left_in_place, success, failed, parts.join(QStringLiteral(", ")));
+            });
     connect(run_.get(), &RunController::file_skipped, this, &MainWindow::on_file_skipped);
     connect(run_.get(), &RunController::file_previewed, this, &MainWindow::on_file_previewed);
     connect(run_.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);
@@ -72,11 +106,11 @@ void MainWindow::connect_run_controller() {
         if (run_->run_active() && dashboard_->continuous_selected()) {
             stop_monitoring();
         }
-        dialogs_.critical(this, QStringLiteral("Error"), message);
+        dialogs_.critical(this, tr("Error"), message);
     });
     connect(run_.get(), &RunController::stop_started, this, [this] {
-        dashboard_->set_status(QStringLiteral("🟠 Status: Stopping…"));
-        status_message_->setText(QStringLiteral("Stopping…"));
+        dashboard_->set_status(tr("🟠 Status: Stopping…"));
+        status_message_->setText(tr("Stopping…"));
         dashboard_->set_buttons(DashboardTab::Buttons::stopping);
     });
 }
@@ -87,8 +121,11 @@ void MainWindow::start_monitoring() {
         return;
     }
     const Settings settings = current_settings();
-    if (settings.watch_folder.isEmpty()) {
-        dialogs_.warning(this, QStringLiteral("Warning"), QStringLiteral("Please select a folder to monitor first!"));
+    const QList<WatchFolder> folders = settings.watch_folders();
+    if (settings.watch_folder.isEmpty() || std::none_of(folders.begin(), folders.end(), [](const WatchFolder& f) {
+            return f.enabled && !f.path.isEmpty();
+        })) {
+        dialogs_.warning(this, tr("Warning"), tr("Please select a folder to monitor first!"));
         return;
     }
     if (run_->run_active()) {
@@ -101,19 +138,21 @@ void MainWindow::start_monitoring() {
         return;
     }
     const QScopedValueRollback asking(run_question_open_, true);
+    if (!watch_folder_accepted(settings.watch_folder)) {
+        return;
+    }
 
     try {
         run_->configure(settings);
     } catch (const std::exception& e) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
         return;
     }
     // A rules file that cannot be loaded, or a store that cannot record the moves: refused up
     // front, the file left as it is for the user to mend (or the rules switched off).
     if (const QString problem = run_->refusal(); !problem.isEmpty()) {
-        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to start:\n%1").arg(problem));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(problem));
         return;
     }
 
@@ -138,27 +177,107 @@ void MainWindow::start_monitoring() {
         }
     } catch (const std::exception& e) {
         run_->release_failed_start();
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
     }
 }
 
+void MainWindow::lock_start_settings(bool locked) {
+    settings_binder_->set_run_active(locked);
+    // The pickers would only fill fields that are locked.
+    for (const char* name : {"browse_folder_btn", "browse_output_btn", "backup_browse_btn"}) {
+        if (auto* button = findChild<QWidget*>(QLatin1String(name))) {
+            button->setEnabled(!locked);
+        }
+    }
+}
+
+bool MainWindow::watch_folder_accepted(const QString& folder) {
+    const WatchFolderCheck check = check_watch_folder(folder, QDir::homePath(), QDir::tempPath());
+    const QString shown = QDir::toNativeSeparators(folder);
+    switch (check.state) {
+    case WatchFolderCheck::State::not_a_folder:
+        dialogs_.critical(this, tr("Not a Folder"),
+                          tr("The watch folder is a file, not a folder:\n%1\n\nChoose a folder to watch.").arg(shown));
+        return false;
+    case WatchFolderCheck::State::blocked:
+        dialogs_.critical(this, tr("Not a Folder"),
+                          tr("The watch folder cannot be created, because %1 is a file, not a folder:\n%2\n\n"
+                             "Choose a folder to watch.")
+                              .arg(check.blocker, shown));
+        return false;
+    case WatchFolderCheck::State::missing:
+    case WatchFolderCheck::State::usable:
+        break;
+    }
+
+    if (check.kind != WatchFolderCheck::Kind::ordinary) {
+        QString what;
+        switch (check.kind) {
+        case WatchFolderCheck::Kind::home:
+            what = tr("%1 is your home folder.").arg(shown);
+            break;
+        case WatchFolderCheck::Kind::root:
+            what = tr("%1 is the root folder of the system.").arg(shown);
+            break;
+        case WatchFolderCheck::Kind::system:
+        case WatchFolderCheck::Kind::ordinary:
+            what = tr("%1 is a system folder.").arg(shown);
+            break;
+        }
+        const QString question =
+            what + QLatin1String("\n\n") +
+            tr("Organizing it moves the files in it into category folders, and programs may stop finding "
+               "them.\n\nWatch this folder anyway?");
+        if (!dialogs_.ask_yes_no(this, tr("Watch %1?").arg(shown), question, QMessageBox::No)) {
+            app_logger().info("Start cancelled: the user kept {} as it is", shown.toStdString());
+            return false;
+        }
+    }
+
+    if (check.state == WatchFolderCheck::State::missing) {
+        if (!dialogs_.ask_yes_no(this, tr("Create Watch Folder?"),
+                                 tr("The watch folder does not exist:\n%1\n\nCreate it and start?").arg(shown),
+                                 QMessageBox::Yes)) {
+            app_logger().info("Start cancelled: the watch folder {} was not created", shown.toStdString());
+            return false;
+        }
+        if (!QDir().mkpath(folder)) {
+            dialogs_.critical(this, tr("Error"),
+                              tr("Failed to start:\nThe watch folder could not be created: %1").arg(shown));
+            return false;
+        }
+        app_logger().info("Created the watch folder {}", shown.toStdString());
+    }
+    return true;
+}
+
 void MainWindow::start_continuous_mode() {
     run_->start_continuous();
+    QStringList polled;
+    for (const PolledFolder& folder : run_->polled_folders()) {
+        polled << tr("📡 %1: polling every %2 s (%3 file system)")
+                      .arg(folder.folder)
+                      .arg(folder.interval_sec)
+                      .arg(folder.file_system);
+    }
+    dashboard_->set_polling_note(polled.join(QLatin1Char('\n')));
+    for (const QString& line : polled) {
+        log_activity(line);
+    }
 
-    dashboard_->set_status(QStringLiteral("🟢 Status: Monitoring (Continuous)"));
-    status_message_->setText(QStringLiteral("Watching for new files..."));
+    dashboard_->set_status(tr("🟢 Status: Monitoring (Continuous)"));
+    status_message_->setText(tr("Watching for new files..."));
     dashboard_->set_buttons(DashboardTab::Buttons::running);
+    lock_start_settings(true);
 
-    log_activity(QStringLiteral("✅ Continuous monitoring started"));
+    log_activity(tr("✅ Continuous monitoring started"));
     update_header(HeaderLine::watching);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(
-            QStringLiteral("Monitoring Started"),
-            QStringLiteral("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
+        tray_manager_->show_notification(tr("Monitoring Started"),
+                                         tr("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
     }
 }
 
@@ -168,19 +287,41 @@ void MainWindow::start_batch_mode() {
     const QStringList& files = selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
-        dialogs_.information(this, QStringLiteral("No Files Found"),
-                             QStringLiteral("No files found to organize in the selected folder."));
+        dialogs_.information(this, tr("No Files Found"), tr("No files found to organize in the selected folder."));
         return;
     }
-    const QString question = QStringLiteral("Found %1 files to organize.\n\n"
-                                            "The system will:\n"
-                                            "• Organize all files once\n"
-                                            "• Show progress in real-time\n"
-                                            "• Notify you when complete\n"
-                                            "• Stop automatically\n\n"
-                                            "Continue?")
-                                 .arg(n);
-    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Batch Organization"), question)) {
+    // The question counts what will move; files the filter leaves and files the size limit
+    // refuses are said apart.
+    const BatchForecast forecast = forecast_batch(files, *run_->config());
+    if (forecast.filtered_out == n) {
+        dialogs_.information(this, tr("No Files Found"),
+                             tr("No files found to organize in the selected folder.") + QLatin1Char('\n') +
+                                 tr("The file types filter leaves every file in it where it is."));
+        return;
+    }
+    QStringList apart;
+    if (forecast.too_large == 1) {
+        apart << tr("1 more is larger than the size limit and will not be moved.");
+    } else if (forecast.too_large > 1) {
+        apart << tr("%1 more are larger than the size limit and will not be moved.").arg(forecast.too_large);
+    }
+    if (forecast.filtered_out == 1) {
+        apart << tr("1 more stays where it is: the file types filter leaves it.");
+    } else if (forecast.filtered_out > 1) {
+        apart << tr("%1 more stay where they are: the file types filter leaves them.").arg(forecast.filtered_out);
+    }
+    QString question = tr("Found %1 files to organize.\n\n"
+                          "The system will:\n"
+                          "• Organize all files once\n"
+                          "• Show progress in real-time\n"
+                          "• Notify you when complete\n"
+                          "• Stop automatically\n\n"
+                          "Continue?")
+                           .arg(forecast.to_move);
+    if (!apart.isEmpty()) {
+        question.insert(question.indexOf(QLatin1Char('\n')) + 1, apart.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+    if (!dialogs_.ask_yes_no(this, tr("Confirm Batch Organization"), question)) {
         return;
     }
     begin_batch(files);
@@ -188,15 +329,33 @@ void MainWindow::start_batch_mode() {
 
 // Files a batch leaves in place are named in the feed and counted for its summary.
 void MainWindow::report_skipped(const BatchSelection& selection, double quiet_seconds) {
+    batch_left_.clear();
     for (const SkippedFile& skipped : selection.skipped) {
         log_activity(QStringLiteral("⏭️ %1 → %2")
                          .arg(QFileInfo(skipped.path).fileName(), skip_reason_text(skipped.reason, quiet_seconds)));
     }
-    batch_skipped_ = skipped_summary(selection);
+    // In the order the summary has always named them.
+    for (const SkipReason reason : {SkipReason::still_downloading, SkipReason::empty, SkipReason::recently_changed,
+                                    SkipReason::hidden, SkipReason::symbolic_link, SkipReason::invalid_name}) {
+        if (const int n = selection.skipped_for(reason); n > 0) {
+            count_left(left_words(reason), n);
+        }
+    }
+}
+
+void MainWindow::count_left(const QString& words, int n) {
+    for (auto& [known, count] : batch_left_) {
+        if (known == words) {
+            count += n;
+            return;
+        }
+    }
+    batch_left_.append({words, n});
 }
 
 std::optional<QStringList> MainWindow::preview_batch() {
-    PlanInputs inputs{*run_->config(), {}, database_.get(), content_analyzer_.get(), rules_engine_.get()};
+    PlanInputs inputs{*run_->config(),      {}, database_.get(), content_analyzer_.get(), rules_engine_.get(),
+                      run_->other_folders()};
     if (QFileInfo(inputs.config.watch_folder).isDir()) {
         try {
             const BatchSelection selection = run_->batch_files();
@@ -204,14 +363,12 @@ std::optional<QStringList> MainWindow::preview_batch() {
             inputs.files = selection.files;
         } catch (const std::exception& e) {
             log_error_with_trace(std::string("Error listing the batch: ") + e.what(), e);
-            dialogs_.critical(this, QStringLiteral("Error"),
-                              QStringLiteral("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+            dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
             return std::nullopt;
         }
     }
     if (inputs.files.isEmpty()) {
-        dialogs_.information(this, QStringLiteral("No Files Found"),
-                             QStringLiteral("No files found to organize in the selected folder."));
+        dialogs_.information(this, tr("No Files Found"), tr("No files found to organize in the selected folder."));
         return std::nullopt;
     }
 
@@ -232,17 +389,17 @@ void MainWindow::begin_batch(const QStringList& files) {
     run_->start_batch(files);
 
     dashboard_->show_progress(n);
-    dashboard_->set_status(QStringLiteral("🟡 Status: Processing Batch..."));
-    status_message_->setText(QStringLiteral("Organizing %1 files...").arg(n));
+    dashboard_->set_status(tr("🟡 Status: Processing Batch..."));
+    status_message_->setText(tr("Organizing %1 files...").arg(n));
     dashboard_->set_buttons(DashboardTab::Buttons::running);
+    lock_start_settings(true);
 
-    log_activity(QStringLiteral("📦 Batch organization started (%1 files)").arg(n));
+    log_activity(tr("📦 Batch organization started (%1 files)").arg(n));
     update_header(HeaderLine::batch_running, n);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(QStringLiteral("Batch Started"),
-                                         QStringLiteral("Processing %1 files...").arg(n));
+        tray_manager_->show_notification(tr("Batch Started"), tr("Processing %1 files...").arg(n));
     }
 }
 
@@ -250,22 +407,21 @@ void MainWindow::on_batch_progress(int current, int total) {
     const double percent = total > 0 ? static_cast<double>(current) / total * 100.0 : 0.0;
     // The text first: whoever watches the bar's value sees the matching text.
     status_message_->setText(
-        QStringLiteral("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(percent, 0, 'f', 1));
+        tr("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(locale_format::decimal(percent, 1)));
     dashboard_->set_progress(current);
 }
 
 void MainWindow::on_batch_complete(int total, int success, int failed, const QString& skipped) {
     dashboard_->hide_progress();
-    dashboard_->set_status(QStringLiteral("Status: Batch Complete!"));
-    status_message_->setText(QStringLiteral("Ready"));
+    dashboard_->set_status(tr("Status: Batch Complete!"));
+    status_message_->setText(tr("Ready"));
     dashboard_->set_buttons(DashboardTab::Buttons::idle);
+    lock_start_settings(false);
 
-    log_activity(QStringLiteral("Batch organization completed! Total: %1 | Success: %2 | Failed: %3")
-                     .arg(total)
-                     .arg(success)
-                     .arg(failed));
+    log_activity(
+        tr("Batch organization completed! Total: %1 | Success: %2 | Failed: %3").arg(total).arg(success).arg(failed));
     if (!skipped.isEmpty()) {
-        log_activity(QStringLiteral("⏭️ Left in place: %1").arg(skipped));
+        log_activity(tr("⏭️ Left in place: %1").arg(skipped));
     }
 
     if (tray_manager_) {
@@ -274,31 +430,30 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
     }
 
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
-    const QString open_output = QStringLiteral("Open Output Folder");
-    QString outcome = QStringLiteral("All files have been organized and the operation has stopped automatically.");
+    const QString open_output = tr("Open Output Folder");
+    QString outcome = tr("All files have been organized and the operation has stopped automatically.");
     if (failed > 0) {
         // Every failure is on the feed with its reason and in the store, so the summary points there.
-        outcome = (failed == 1 ? QStringLiteral("1 file could not be organized: the activity feed says why, and a "
-                                                "search in History & Undo lists it.")
-                               : QStringLiteral("%1 files could not be organized: the activity feed says why, and a "
-                                                "search in History & Undo lists them.")
-                                     .arg(failed)) +
-                  QStringLiteral("\n\nThe operation has stopped automatically.");
+        outcome = (failed == 1 ? tr("1 file could not be organized: the activity feed says why, and a "
+                                    "search in History & Undo lists it.")
+                               : tr("%n files could not be organized: the activity feed says why, and a "
+                                    "search in History & Undo lists them.",
+                                    nullptr, failed)) +
+                  tr("\n\nThe operation has stopped automatically.");
     }
-    MessageBoxRequest box{
-        QMessageBox::Information, QStringLiteral("Batch Complete"),
-        QStringLiteral("Batch Organization Complete!\n\n"
-                       "Summary:\n"
-                       "  Total Files: %1\n"
-                       "  Successfully Organized: %2\n"
-                       "  Failed: %3\n"
-                       "  Success Rate: %4%\n%5\n")
-                .arg(total)
-                .arg(success)
-                .arg(failed)
-                .arg(rate, 0, 'f', 1)
-                .arg(skipped.isEmpty() ? QString() : QStringLiteral("  Left in place: %1\n").arg(skipped)) +
-            outcome};
+    MessageBoxRequest box{QMessageBox::Information, tr("Batch Complete"),
+                          tr("Batch Organization Complete!\n\n"
+                             "Summary:\n"
+                             "  Total Files: %1\n"
+                             "  Successfully Organized: %2\n"
+                             "  Failed: %3\n"
+                             "  Success Rate: %4%\n%5\n")
+                                  .arg(total)
+                                  .arg(success)
+                                  .arg(failed)
+                                  .arg(locale_format::decimal(rate, 1))
+                                  .arg(skipped.isEmpty() ? QString() : tr("  Left in place: %1\n").arg(skipped)) +
+                              outcome};
     box.buttons = QMessageBox::Ok;
     box.custom_buttons = {{open_output, QMessageBox::ActionRole}};
     const QScopedValueRollback asking(run_question_open_, true);
@@ -324,30 +479,41 @@ void MainWindow::on_file_processed(const FileOutcome& outcome) {
 }
 
 void MainWindow::on_file_skipped(const FileOutcome& outcome) {
-    log_activity(QStringLiteral("⏭️ %1 → Left in place: %2").arg(outcome.file_name(), outcome.message));
+    log_activity(tr("⏭️ %1 → Left in place: %2").arg(outcome.file_name(), outcome.message));
+    if (run_->config() && !dashboard_->continuous_selected()) {
+        count_left(left_words(outcome, run_->config()->quiet_seconds), 1);
+    }
 }
 
 void MainWindow::on_file_previewed(const FileOutcome& outcome) {
     const QString filename = outcome.file_name();
-    log_activity(
-        outcome.moves()
-            ? QStringLiteral("📥 %1 → would go to %2 (%3)").arg(filename, outcome.category, reason_text(outcome))
-            : QStringLiteral("📥 %1 → would stay where it is (%2)").arg(filename, reason_text(outcome)));
+    log_activity(outcome.moves()
+                     ? tr("📥 %1 → would go to %2 (%3)").arg(filename, outcome.category, reason_text(outcome))
+                     : tr("📥 %1 → would stay where it is (%2)").arg(filename, reason_text(outcome)));
 }
 
-void MainWindow::on_watch_folder_lost(const QString& reason) {
+void MainWindow::on_watch_folder_lost(const QString& folder, const QString& reason, bool others_go_on) {
     if (!run_->run_active() || !run_->config()) {
         return; // the run has already ended
     }
-    const QString folder = run_->config()->watch_folder;
+    if (others_go_on) {
+        // Only this folder's watch has ended; the other folders are still organized.
+        log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders "
+                        "are still watched.")
+                         .arg(folder, reason));
+        if (tray_manager_) {
+            tray_manager_->show_notification(
+                tr("Watch Folder Unavailable"),
+                tr("%1: %2. The other folders are still watched.").arg(QFileInfo(folder).fileName(), reason));
+        }
+        return;
+    }
     stop_monitoring();
-    log_activity(
-        QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
-            .arg(folder, reason));
+    log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
+                     .arg(folder, reason));
     if (tray_manager_) {
-        tray_manager_->show_notification(
-            QStringLiteral("Watch Folder Unavailable"),
-            QStringLiteral("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
+        tray_manager_->show_notification(tr("Watch Folder Unavailable"),
+                                         tr("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
     }
 }
 
@@ -359,18 +525,19 @@ void MainWindow::stop_monitoring() {
     // until the workers have ended; what they sent meanwhile is on the feed before the stop line.
     run_->stop();
 
-    dashboard_->set_status(QStringLiteral("🔴 Status: Stopped"));
-    status_message_->setText(QStringLiteral("Ready"));
+    dashboard_->set_polling_note(QString());
+    dashboard_->set_status(tr("🔴 Status: Stopped"));
+    status_message_->setText(tr("Ready"));
     dashboard_->set_buttons(DashboardTab::Buttons::idle);
+    lock_start_settings(false);
     dashboard_->hide_progress();
 
-    log_activity(QStringLiteral("⏸️ Monitoring stopped"));
+    log_activity(tr("⏸️ Monitoring stopped"));
     update_header(HeaderLine::stopped);
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(false);
-        tray_manager_->show_notification(QStringLiteral("Monitoring Stopped"),
-                                         QStringLiteral("File organizer is now idle"));
+        tray_manager_->show_notification(tr("Monitoring Stopped"), tr("File organizer is now idle"));
     }
 }
 
@@ -410,10 +577,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             hide();
             if (tray_manager_) {
-                tray_manager_->show_notification(active ? QStringLiteral("Running in Background")
-                                                        : QStringLiteral("Minimized to Tray"),
-                                                 active ? QStringLiteral("Ordivane is still monitoring files")
-                                                        : QStringLiteral("Click tray icon to restore window"));
+                tray_manager_->show_notification(active ? tr("Running in Background") : tr("Minimized to Tray"),
+                                                 active ? tr("Ordivane is still monitoring files")
+                                                        : tr("Click tray icon to restore window"));
             }
             return;
         }
@@ -428,8 +594,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    if (active &&
-        !dialogs_.ask_yes_no(this, QStringLiteral("Monitoring Active"), QStringLiteral("Stop monitoring and exit?"))) {
+    if (active && !dialogs_.ask_yes_no(this, tr("Monitoring Active"), tr("Stop monitoring and exit?"))) {
         event->ignore();
         return;
     }

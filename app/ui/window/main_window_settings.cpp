@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -84,15 +86,45 @@ void MainWindow::restore_window_state(const Settings& settings) {
         return;
     }
     // The first frame fits the screen's available area, never smaller than the window's minimum.
-    if (const QScreen* shown_on = screen()) {
-        const QRect room = shown_on->availableGeometry();
-        QRect frame = geometry();
-        frame.setSize(frame.size().boundedTo(room.size()).expandedTo(minimumSize()));
-        if (!room.contains(frame)) {
-            frame.moveTopLeft(QPoint(std::max(room.left(), std::min(frame.left(), room.right() - frame.width() + 1)),
-                                     std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height() + 1))));
-        }
-        setGeometry(frame);
+    // The window system's frame is not there yet: a title bar's height and a thin border are kept
+    // free for it, and the first showing puts the real frame right (showEvent).
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    fit_to_screen(QMargins(4, std::max(title, 24) + 4, 4, 4));
+    fit_after_show_ = true;
+}
+
+void MainWindow::fit_to_screen(const QMargins& frame_margins) {
+    const QScreen* shown_on = screen();
+    if (shown_on == nullptr) {
+        return;
+    }
+    const QRect room = shown_on->availableGeometry();
+    QRect outer = geometry().marginsAdded(frame_margins);
+    outer.setSize(outer.size().boundedTo(room.size()));
+    QRect inner = outer.marginsRemoved(frame_margins);
+    inner.setSize(inner.size().expandedTo(minimumSize()));
+    outer = inner.marginsAdded(frame_margins);
+    if (!room.contains(outer)) {
+        outer.moveTopLeft(QPoint(std::max(room.left(), std::min(outer.left(), room.right() - outer.width() + 1)),
+                                 std::max(room.top(), std::min(outer.top(), room.bottom() - outer.height() + 1))));
+    }
+    fitted_ = outer.marginsRemoved(frame_margins);
+    setGeometry(fitted_);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!fit_after_show_) {
+        return;
+    }
+    fit_after_show_ = false;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QScreen* shown_on = screen();
+    // Only a frame nobody has changed since: a size set before the showing stays as it was set.
+    if (inner == fitted_ && frame != inner && shown_on != nullptr && !shown_on->availableGeometry().contains(frame)) {
+        fit_to_screen(QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                               frame.bottom() - inner.bottom()));
     }
 }
 
@@ -117,13 +149,12 @@ void MainWindow::save_config() {
     try {
         save_settings_file(settings_path(), current_settings());
     } catch (const std::exception& error) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to save configuration:\n%1").arg(error_text(error)));
+        dialogs_.critical(this, tr("Error"), tr("Failed to save configuration:\n%1").arg(error_text(error)));
         return;
     }
     settings_save_timer_->stop(); // written just now
-    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Configuration saved successfully!"));
-    log_activity(QStringLiteral("💾 Configuration saved"));
+    dialogs_.information(this, tr("Success"), tr("Configuration saved successfully!"));
+    log_activity(tr("💾 Configuration saved"));
 }
 
 void MainWindow::load_config() {
@@ -146,12 +177,11 @@ void MainWindow::load_config() {
         return;
     }
     show_settings(settings);
-    log_activity(QStringLiteral("📂 Configuration loaded"));
+    log_activity(tr("📂 Configuration loaded"));
 }
 
 void MainWindow::reset_config() {
-    if (!dialogs_.ask_yes_no(this, QStringLiteral("Confirm Reset"),
-                             QStringLiteral("Reset all settings to default values?"))) {
+    if (!dialogs_.ask_yes_no(this, tr("Confirm Reset"), tr("Reset all settings to default values?"))) {
         return;
     }
     Settings settings = current_settings();
@@ -159,14 +189,13 @@ void MainWindow::reset_config() {
     show_settings(settings);
     // The defaults are kept like any other change.
     save_settings_now();
-    log_activity(QStringLiteral("🔄 Settings reset to defaults"));
+    log_activity(tr("🔄 Settings reset to defaults"));
 }
 
 void MainWindow::export_logs() {
     const QString proposed =
         QStringLiteral("logs_%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    const QString target = dialogs_.get_save_file_name(this, QStringLiteral("Export Logs"), proposed,
-                                                       QStringLiteral("Text Files (*.txt)"));
+    const QString target = dialogs_.get_save_file_name(this, tr("Export Logs"), proposed, tr("Text Files (*.txt)"));
     if (target.isEmpty()) {
         return;
     }
@@ -175,18 +204,18 @@ void MainWindow::export_logs() {
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         const QString error = file.errorString();
-        dialogs_.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to export logs:\n%1").arg(error));
+        dialogs_.critical(this, tr("Error"), tr("Failed to export logs:\n%1").arg(error));
         app_logger().error("Failed to export logs: {}", error.toStdString());
         return;
     }
-    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Logs exported successfully!"));
-    log_activity(QStringLiteral("📤 Logs exported successfully"));
+    dialogs_.information(this, tr("Success"), tr("Logs exported successfully!"));
+    log_activity(tr("📤 Logs exported successfully"));
 }
 
 void MainWindow::optimize_database() {
-    if (!dialogs_.ask_yes_no(this, QStringLiteral("Optimize Database"),
-                             QStringLiteral("This will compact the database and free up space.\n\n"
-                                            "This may take a few seconds. Continue?"))) {
+    if (!dialogs_.ask_yes_no(this, tr("Optimize Database"),
+                             tr("This will compact the database and free up space.\n\n"
+                                "This may take a few seconds. Continue?"))) {
         return;
     }
     qint64 size = 0;
@@ -194,25 +223,23 @@ void MainWindow::optimize_database() {
         database_->vacuum_database();
         size = database_->get_database_size();
     } catch (const std::exception& error) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to optimize database:\n%1").arg(error_text(error)));
+        dialogs_.critical(this, tr("Error"), tr("Failed to optimize database:\n%1").arg(error_text(error)));
         return;
     }
-    dialogs_.information(
-        this, QStringLiteral("Success"),
-        QStringLiteral("Database optimized successfully!\n\nCurrent size: %1").arg(megabytes_text(size)));
-    log_activity(QStringLiteral("💾 Database optimized"));
+    dialogs_.information(this, tr("Success"),
+                         tr("Database optimized successfully!\n\nCurrent size: %1").arg(megabytes_text(size)));
+    log_activity(tr("💾 Database optimized"));
 }
 
 void MainWindow::clear_old_data() {
-    const std::optional<int> days = dialogs_.get_int(
-        this, QStringLiteral("Clear Old Data"), QStringLiteral("Delete data older than how many days?"), 90, 1, 365, 1);
+    const std::optional<int> days =
+        dialogs_.get_int(this, tr("Clear Old Data"), tr("Delete data older than how many days?"), 90, 1, 365, 1);
     if (!days) {
         return;
     }
-    MessageBoxRequest question{QMessageBox::Warning, QStringLiteral("Confirm Deletion"),
-                               QStringLiteral("This will permanently delete all data older than %1 days.\n\n"
-                                              "This action cannot be undone. Continue?")
+    MessageBoxRequest question{QMessageBox::Warning, tr("Confirm Deletion"),
+                               tr("This will permanently delete all data older than %1 days.\n\n"
+                                  "This action cannot be undone. Continue?")
                                    .arg(*days)};
     question.buttons = QMessageBox::Yes | QMessageBox::No;
     question.default_button = QMessageBox::No;
@@ -222,19 +249,17 @@ void MainWindow::clear_old_data() {
     try {
         database_->clear_old_data(*days);
     } catch (const std::exception& error) {
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to clear old data:\n%1").arg(error_text(error)));
+        dialogs_.critical(this, tr("Error"), tr("Failed to clear old data:\n%1").arg(error_text(error)));
         return;
     }
-    dialogs_.information(this, QStringLiteral("Success"), QStringLiteral("Old data cleared successfully!"));
-    log_activity(QStringLiteral("🗑️ Cleared data older than %1 days").arg(*days));
+    dialogs_.information(this, tr("Success"), tr("Old data cleared successfully!"));
+    log_activity(tr("🗑️ Cleared data older than %1 days").arg(*days));
 }
 
 void MainWindow::open_watch_folder_location() {
     const QString folder = dashboard_->watch_folder();
     if (folder.isEmpty()) {
-        dialogs_.information(this, QStringLiteral("No Folder Selected"),
-                             QStringLiteral("Please select a watch folder first."));
+        dialogs_.information(this, tr("No Folder Selected"), tr("Please select a watch folder first."));
         return;
     }
     open_folder_in_explorer(folder);
@@ -251,8 +276,7 @@ void MainWindow::open_output_folder_location() {
         open_folder_in_explorer(field);
         return;
     }
-    dialogs_.information(this, QStringLiteral("No Output Folder"),
-                         QStringLiteral("No output folder has been configured yet."));
+    dialogs_.information(this, tr("No Output Folder"), tr("No output folder has been configured yet."));
 }
 
 void MainWindow::set_login_start(bool enabled) {
@@ -261,15 +285,14 @@ void MainWindow::set_login_start(bool enabled) {
     const bool registered = is_autostart_enabled();
     settings_tab_->show_autostart(registered);
     if (!done || registered != enabled) {
-        dialogs_.warning(
-            this, QStringLiteral("Login Start"),
-            (enabled ? QStringLiteral("Ordivane could not be set to start when you log in.")
-                     : QStringLiteral("Ordivane could not be kept from starting when you log in.")) +
-                QStringLiteral("\n\nThe entry is kept at:\n%1\n\nThe log file says why.").arg(autostart_location()));
+        dialogs_.warning(this, tr("Login Start"),
+                         (enabled ? tr("Ordivane could not be set to start when you log in.")
+                                  : tr("Ordivane could not be kept from starting when you log in.")) +
+                             tr("\n\nThe entry is kept at:\n%1\n\nThe log file says why.").arg(autostart_location()));
         return;
     }
-    log_activity(enabled ? QStringLiteral("🚀 Ordivane will start when you log in")
-                         : QStringLiteral("🚀 Ordivane will no longer start when you log in"));
+    log_activity(enabled ? tr("🚀 Ordivane will start when you log in")
+                         : tr("🚀 Ordivane will no longer start when you log in"));
 }
 
 void MainWindow::exit_application() {

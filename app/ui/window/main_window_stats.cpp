@@ -54,9 +54,9 @@ void MainWindow::update_analytics() {
 
 QString MainWindow::database_size_text() const {
     try {
-        return QStringLiteral("Current database size: %1").arg(megabytes_text(database_->get_database_size()));
+        return tr("Current database size: %1").arg(megabytes_text(database_->get_database_size()));
     } catch (const std::exception&) {
-        return QStringLiteral("Database size: Unknown");
+        return tr("Database size: Unknown");
     }
 }
 
@@ -66,10 +66,10 @@ void MainWindow::create_analytics_tab() {
     analytics_tabs_ = new QTabWidget(tab);
     analytics_tabs_->setObjectName(QStringLiteral("analytics_tabs"));
     // The charts come in apply_visual_analytics, once the settings file has said whether to build them.
-    analytics_tabs_->addTab(create_stats_table_widget(), QStringLiteral("📋 Tables"));
+    analytics_tabs_->addTab(create_stats_table_widget(), tr("📋 Tables"));
 
     layout->addWidget(analytics_tabs_);
-    tabs_->addTab(tab, QStringLiteral("📊 Analytics"));
+    tabs_->addTab(tab, tr("📊 Analytics"));
 }
 
 void MainWindow::apply_visual_analytics(bool on) {
@@ -93,7 +93,7 @@ void MainWindow::apply_visual_analytics(bool on) {
                 &QComboBox::setCurrentIndex);
         connect(statistics_tables_->time_range(), &QComboBox::currentIndexChanged, charts->time_range(),
                 &QComboBox::setCurrentIndex);
-        analytics_tabs_->insertTab(0, charts, QStringLiteral("📊 Visual Charts"));
+        analytics_tabs_->insertTab(0, charts, tr("📊 Visual Charts"));
         analytics_tabs_->setCurrentIndex(0);
         visual_charts_ = charts;
     } catch (const std::exception& e) {

@@ -44,8 +44,8 @@ void MainWindow::setup_system_tray() {
         }
         app_logger().info("System tray integration enabled");
         if (manager->tray_icon()) {
-            manager->show_notification(QStringLiteral("Ordivane Started"),
-                                       QStringLiteral("Application is ready. Click tray icon to access controls."));
+            manager->show_notification(tr("Ordivane Started"),
+                                       tr("Application is ready. Click tray icon to access controls."));
         }
     } catch (const std::exception& e) {
         log_error_with_trace(std::string("Could not setup system tray: ") + e.what(), e);
@@ -58,7 +58,7 @@ void MainWindow::show_from_tray() {
     raise();
     activateWindow();
     if (tray_manager_ && tray_manager_->show_action()) {
-        tray_manager_->show_action()->setText(QStringLiteral("📦 Hide to Tray"));
+        tray_manager_->show_action()->setText(tr("📦 Hide to Tray"));
     }
 }
 

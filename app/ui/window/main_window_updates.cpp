@@ -98,12 +98,11 @@ void MainWindow::check_for_updates_manual() {
         return;
     }
     if (update_thread_ && update_thread_->isRunning()) {
-        dialogs_.information(this, QStringLiteral("Please Wait"),
-                             QStringLiteral("Update check already in progress..."));
+        dialogs_.information(this, tr("Please Wait"), tr("Update check already in progress..."));
         return;
     }
-    const std::shared_ptr<BusyBox> checking = dialogs_.show_busy_box(
-        this, QStringLiteral("Checking for Updates"), QStringLiteral("Checking for updates...\n\nPlease wait."));
+    const std::shared_ptr<BusyBox> checking =
+        dialogs_.show_busy_box(this, tr("Checking for Updates"), tr("Checking for updates...\n\nPlease wait."));
     try {
         auto* thread = new UpdateCheckThread(true, environment_.make_update_checker, this);
         update_thread_ = thread;
@@ -127,8 +126,7 @@ void MainWindow::check_for_updates_manual() {
         connect(thread, &UpdateCheckThread::check_failed, this, [this, checking](const QString& error) {
             checking->close();
             QTimer::singleShot(RESULT_DELAY_MS, this, [this, error] {
-                dialogs_.warning(this, QStringLiteral("Update Check Failed"),
-                                 QStringLiteral("Could not check for updates:\n\n%1").arg(error));
+                dialogs_.warning(this, tr("Update Check Failed"), tr("Could not check for updates:\n\n%1").arg(error));
             });
         });
         connect(thread, &QThread::finished, this, [this, thread, checking] {
@@ -142,39 +140,38 @@ void MainWindow::check_for_updates_manual() {
     } catch (const std::exception& e) {
         checking->close();
         app_logger().error("Failed to check for updates: {}", e.what());
-        dialogs_.critical(this, QStringLiteral("Error"),
-                          QStringLiteral("Failed to check for updates:\n\n%1").arg(QString::fromStdString(e.what())));
+        dialogs_.critical(this, tr("Error"),
+                          tr("Failed to check for updates:\n\n%1").arg(QString::fromStdString(e.what())));
     }
 }
 
 void MainWindow::on_update_found(const UpdateInfo& info) {
     MessageBoxRequest request;
     request.icon = QMessageBox::Information;
-    request.title = QStringLiteral("Update Available");
+    request.title = tr("Update Available");
     request.text_format = Qt::RichText;
-    request.text = QStringLiteral("<h3>A new version is available!</h3>"
-                                  "<table>"
-                                  "<tr><td><b>Current Version:</b></td><td>%1</td></tr>"
-                                  "<tr><td><b>Latest Version:</b></td><td>%2</td></tr>"
-                                  "</table>"
-                                  "<h4>What's New:</h4>"
-                                  "%3"
-                                  "<p>Would you like to download the update?</p>")
+    request.text = tr("<h3>A new version is available!</h3>"
+                      "<table>"
+                      "<tr><td><b>Current Version:</b></td><td>%1</td></tr>"
+                      "<tr><td><b>Latest Version:</b></td><td>%2</td></tr>"
+                      "</table>"
+                      "<h4>What's New:</h4>"
+                      "%3"
+                      "<p>Would you like to download the update?</p>")
                        .arg(as_rich_text(info.current_version), as_rich_text(info.latest_version),
                             release_notes_html(shortened_release_notes(info.release_notes)));
     request.buttons = QMessageBox::NoButton;
-    request.custom_buttons = {{QStringLiteral("Download Update"), QMessageBox::AcceptRole},
-                              {QStringLiteral("Later"), QMessageBox::RejectRole}};
-    if (dialogs_.show_message(this, request).custom_button != QLatin1String("Download Update")) {
+    request.custom_buttons = {{tr("Download Update"), QMessageBox::AcceptRole}, {tr("Later"), QMessageBox::RejectRole}};
+    if (dialogs_.show_message(this, request).custom_button != tr("Download Update")) {
         return;
     }
     const QUrl url(info.download_url);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         app_logger().warn("Refused to open download address: {}", info.download_url.toStdString());
-        dialogs_.warning(this, QStringLiteral("Download Not Opened"),
-                         QStringLiteral("The release names a download address that is not a web address, so it "
-                                        "was not opened:\n%1")
+        dialogs_.warning(this, tr("Download Not Opened"),
+                         tr("The release names a download address that is not a web address, so it "
+                            "was not opened:\n%1")
                              .arg(info.download_url));
         return;
     }
@@ -186,37 +183,38 @@ void MainWindow::on_update_found(const UpdateInfo& info) {
                              .arg(info.download_url));
         return;
     }
-    dialogs_.information(this, QStringLiteral("Download Started"),
-                         QStringLiteral("The download page has been opened in your browser.\n\nAfter downloading:\n"
-                                        "1. Close this application\n2. Run the installer\n"
-                                        "3. Your settings will be preserved"));
+    dialogs_.information(this, tr("Download Started"),
+                         tr("The download page has been opened in your browser.\n\nAfter downloading:\n"
+                            "1. Close this application\n2. Run the installer\n"
+                            "3. Your settings will be preserved"));
 }
 
 void MainWindow::on_no_update_available() {
-    dialogs_.information(this, QStringLiteral("No Updates Available"),
-                         QStringLiteral("You are running the latest version!\n\nCurrent Version: %1")
-                             .arg(QString::fromUtf8(version::APP_VERSION)));
+    dialogs_.information(
+        this, tr("No Updates Available"),
+        tr("You are running the latest version!\n\nCurrent Version: %1").arg(QString::fromUtf8(version::APP_VERSION)));
 }
 
 void MainWindow::show_about() {
     MessageBoxRequest request;
     request.icon = QMessageBox::NoIcon;
-    request.title = QStringLiteral("About %1").arg(QString::fromUtf8(version::APP_NAME));
+    request.title = tr("About %1").arg(QString::fromUtf8(version::APP_NAME));
     request.text_format = Qt::RichText;
     QString features;
-    for (const char* feature : {"Automatic file organization", "Visual analytics dashboard",
-                                "Batch and continuous monitoring", "History with undo capability",
-                                "Custom organization rules", "Desktop notifications", "System tray integration"}) {
-        features += QStringLiteral("<li>%1</li>").arg(QString::fromUtf8(feature));
+    for (const char* feature : {QT_TR_NOOP("Automatic file organization"), QT_TR_NOOP("Visual analytics dashboard"),
+                                QT_TR_NOOP("Batch and continuous monitoring"),
+                                QT_TR_NOOP("History with undo capability"), QT_TR_NOOP("Custom organization rules"),
+                                QT_TR_NOOP("Desktop notifications"), QT_TR_NOOP("System tray integration")}) {
+        features += QStringLiteral("<li>%1</li>").arg(tr(feature));
     }
     request.text =
-        QStringLiteral("<h2>%1</h2>"
-                       "<p><b>Version:</b> %2</p>"
-                       "<p><b>Author:</b> %3</p>"
-                       "<p>%4</p>"
-                       "<h3>Features:</h3>"
-                       "<ul>%5</ul>"
-                       "<p><small>Built with Qt %6</small></p>")
+        tr("<h2>%1</h2>"
+           "<p><b>Version:</b> %2</p>"
+           "<p><b>Author:</b> %3</p>"
+           "<p>%4</p>"
+           "<h3>Features:</h3>"
+           "<ul>%5</ul>"
+           "<p><small>Built with Qt %6</small></p>")
             .arg(QString::fromUtf8(version::APP_NAME), QString::fromUtf8(version::APP_VERSION),
                  QString::fromUtf8(version::APP_AUTHOR).toHtmlEscaped(),
                  QString::fromUtf8(version::APP_COPYRIGHT).toHtmlEscaped(), features, QString::fromLatin1(qVersion()));
@@ -227,9 +225,9 @@ void MainWindow::show_about() {
         request.icon_pixmap = icon.pixmap(64, 64);
     }
     request.buttons = QMessageBox::NoButton;
-    request.custom_buttons = {{QStringLiteral("Check for Updates"), QMessageBox::ActionRole},
-                              {QStringLiteral("Close"), QMessageBox::RejectRole}};
-    if (dialogs_.show_message(this, request).custom_button == QLatin1String("Check for Updates")) {
+    request.custom_buttons = {{tr("Check for Updates"), QMessageBox::ActionRole},
+                              {tr("Close"), QMessageBox::RejectRole}};
+    if (dialogs_.show_message(this, request).custom_button == tr("Check for Updates")) {
         // Only once the About box has gone.
         QTimer::singleShot(0, this, &MainWindow::check_for_updates_manual);
     }

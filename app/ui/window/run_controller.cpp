@@ -40,6 +40,15 @@ const AppConfig* RunController::config() const {
     return session_ ? &session_->config() : nullptr;
 }
 
+std::vector<AppConfig> RunController::other_folders() const {
+    if (!session_) {
+        return {};
+    }
+    std::vector<AppConfig> folders = session_->folder_configs();
+    folders.erase(folders.begin());
+    return folders;
+}
+
 std::optional<OrganizerStats> RunController::stats() const {
     return session_ ? session_->stats() : std::nullopt;
 }
@@ -49,8 +58,9 @@ void RunController::configure(const Settings& settings) {
     RunOptions options;
     options.mode = settings.mode;
     options.auto_organize = settings.auto_organize;
+    options.organize_existing = settings.organize_existing;
     auto relay = make_relay();
-    auto session = std::make_shared<RunSession>(run_config(settings), std::move(options),
+    auto session = std::make_shared<RunSession>(run_configs(settings), std::move(options),
                                                 RunParts{&database_, &content_analyzer_, &rules_engine_}, *relay);
     // The session goes before its relay: a watch it still stops may report to it until then.
     relay_ = std::move(relay);
@@ -64,8 +74,7 @@ void RunController::configure(const Settings& settings) {
         [this](const FileOutcome& outcome) {
             if (outcome.dry_run) {
                 Q_EMIT file_previewed(outcome);
-            } else if (outcome.reason == DecisionReason::filtered || outcome.reason == DecisionReason::symlink ||
-                       outcome.reason == DecisionReason::invalid_name || outcome.reason == DecisionReason::hidden) {
+            } else if (left_in_place_on_purpose(outcome)) {
                 // Left alone on purpose: reported as left in place, never as a failure.
                 Q_EMIT file_skipped(outcome);
             } else {
@@ -80,7 +89,10 @@ void RunController::configure(const Settings& settings) {
         source, &RunRelay::halted, source, [this](const QString& message) { Q_EMIT run_halted(message); },
         Qt::QueuedConnection);
     connect(
-        source, &RunRelay::folder_lost, source, [this](const QString& reason) { Q_EMIT watch_folder_lost(reason); },
+        source, &RunRelay::folder_gone, source,
+        [this](const QString& folder, const QString& reason, bool others_go_on) {
+            Q_EMIT watch_folder_lost(folder, reason, others_go_on);
+        },
         Qt::QueuedConnection);
     // Progress and the summary belong to the batch in hand only: after a stop they are dropped.
     connect(
@@ -141,6 +153,10 @@ void RunController::start_continuous() {
     watching_ = true;
     watch_run_ = true;
     session_->start_watch();
+}
+
+QList<PolledFolder> RunController::polled_folders() const {
+    return session_ && watching_ ? session_->polled_folders() : QList<PolledFolder>{};
 }
 
 BatchSelection RunController::batch_files() const {

@@ -15,6 +15,7 @@
 #include "app/core/organizer/file_outcome.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/run/run_observer.h"
+#include "app/core/run/run_session.h"
 #include "app/ui/window/thread_keeper.h"
 
 #include <QObject>
@@ -50,7 +51,9 @@ public:
     void batch_finished(const BatchSummary& summary) override {
         Q_EMIT finished(summary.total, summary.succeeded, summary.failed, summary.left_in_place);
     }
-    void watch_folder_lost(const QString& reason) override { Q_EMIT folder_lost(reason); }
+    void folder_lost(const QString& folder, const QString& reason, bool others_go_on) override {
+        Q_EMIT folder_gone(folder, reason, others_go_on);
+    }
     void run_halted(const QString& message) override { Q_EMIT halted(message); }
 
 Q_SIGNALS:
@@ -58,7 +61,7 @@ Q_SIGNALS:
     void still_changing(const ordivane::FileOutcome& outcome);
     void progress(int done, int total);
     void finished(int total, int succeeded, int failed, int left_in_place);
-    void folder_lost(const QString& reason);
+    void folder_gone(const QString& folder, const QString& reason, bool others_go_on);
     void halted(const QString& message);
 };
 
@@ -98,10 +101,14 @@ public:
 
     // The configured run's configuration and counters; absent before the first configure.
     const AppConfig* config() const;
+    // The configured run's watch folders after the first.
+    std::vector<AppConfig> other_folders() const;
     std::optional<OrganizerStats> stats() const;
 
-    // Starts watching the prepared run's folder. Throws when the watch cannot start.
+    // Starts watching the prepared run's folders. Throws when the watch cannot start.
     void start_continuous();
+    // The folders the watch lists at every scan interval (network shares); empty without a watch.
+    QList<PolledFolder> polled_folders() const;
     // Auto-organize on file creation: off, a continuous run reports where each new file would
     // go and leaves it in place. Takes effect at once, also during a run; batches always move.
     void set_auto_organize(bool on);
@@ -134,8 +141,9 @@ Q_SIGNALS:
     // `left_in_place` files are counted in neither `success` nor `failed`.
     void batch_complete(int total, int success, int failed, int left_in_place);
     void stop_started();
-    // The watch folder went away during a continuous run.
-    void watch_folder_lost(const QString& reason);
+    // A watch folder went away during a continuous run; `others_go_on` when other folders are
+    // still watched.
+    void watch_folder_lost(const QString& folder, const QString& reason, bool others_go_on);
     // The store stopped recording; the organizer moves nothing more (message names the file).
     void run_halted(const QString& message);
 

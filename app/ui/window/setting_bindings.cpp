@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/setting_bindings.h"
 
+#include "app/ui/window/watch_folder_list.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -33,6 +35,9 @@ template <typename Field> SettingBinding number(const char* widget, Field field)
 }
 
 QVariant widget_value(const QWidget* widget) {
+    if (const auto* list = qobject_cast<const WatchFolderList*>(widget)) {
+        return QVariant::fromValue(list->folders());
+    }
     if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
         return line->text();
     }
@@ -52,7 +57,9 @@ QVariant widget_value(const QWidget* widget) {
 }
 
 void show_value(QWidget* widget, const QVariant& value) {
-    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+    if (auto* list = qobject_cast<WatchFolderList*>(widget)) {
+        list->set_folders(value.value<QList<WatchFolder>>());
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         line->setText(value.toString());
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         // A radio button cannot be unchecked in its exclusive group: its partner is checked instead.
@@ -78,7 +85,9 @@ void show_value(QWidget* widget, const QVariant& value) {
 }
 
 void on_change(QWidget* widget, QObject* context, const std::function<void()>& changed) {
-    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+    if (auto* list = qobject_cast<WatchFolderList*>(widget)) {
+        QObject::connect(list, &WatchFolderList::changed, context, changed);
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         QObject::connect(line, &QLineEdit::textChanged, context, changed);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QObject::connect(button, &QAbstractButton::toggled, context, changed);
@@ -91,6 +100,11 @@ void on_change(QWidget* widget, QObject* context, const std::function<void()>& c
     }
 }
 
+SettingBinding live(SettingBinding binding) {
+    binding.live = true;
+    return binding;
+}
+
 } // namespace
 
 const QList<SettingBinding>& setting_bindings() {
@@ -98,12 +112,16 @@ const QList<SettingBinding>& setting_bindings() {
         // Dashboard
         text_field("folder_input", &Settings::watch_folder),
         text_field("output_input", &Settings::output_folder),
+        // Open during a run: the running watch keeps its folders, the list is for the next Start.
+        live({"more_folders_list", [](const Settings& s) { return QVariant::fromValue(s.more_folders); },
+              [](Settings& s, const QVariant& v) { s.more_folders = v.value<QList<WatchFolder>>(); }}),
         {"batch_mode", [](const Settings& s) { return QVariant(s.batch()); },
          [](Settings& s, const QVariant& v) { s.mode = v.toBool() ? RunMode::batch : RunMode::continuous; }},
         flag("duplicate_check", &Settings::enable_duplicates),
         flag("ai_check", &Settings::ai_classification),
-        flag("auto_organize_check", &Settings::auto_organize),
-        flag("notification_check", &Settings::desktop_notifications),
+        live(flag("auto_organize_check", &Settings::auto_organize)),
+        live(flag("notification_check", &Settings::desktop_notifications)),
+        flag("organize_existing_check", &Settings::organize_existing),
         // Settings tab
         number("max_size_spin", &Settings::max_file_size_mb),
         number("interval_spin", &Settings::scan_interval_sec),
@@ -113,10 +131,10 @@ const QList<SettingBinding>& setting_bindings() {
         flag("include_hidden_check", &Settings::include_hidden),
         flag("backup_check", &Settings::backup_before_move),
         text_field("backup_folder_input", &Settings::backup_folder),
-        flag("log_detail_check", &Settings::detailed_logging),
+        live(flag("log_detail_check", &Settings::detailed_logging)),
         flag("content_analysis_check", &Settings::content_analysis),
         flag("rules_engine_check", &Settings::rules_engine),
-        flag("visual_analytics_check", &Settings::visual_analytics),
+        live(flag("visual_analytics_check", &Settings::visual_analytics)),
         flag("preview_check", &Settings::preview_before_batch),
         {"duplicate_action_combo",
          [](const Settings& s) { return QVariant(QString::fromLatin1(duplicate_action_key(s.duplicate_action))); },
@@ -152,6 +170,22 @@ void SettingsBinder::show(const Settings& settings) {
     const QList<SettingBinding>& bindings = setting_bindings();
     for (qsizetype i = 0; i < bindings.size(); ++i) {
         show_value(widgets_.at(i), bindings.at(i).value(settings));
+    }
+}
+
+void SettingsBinder::set_run_active(bool active) {
+    const QList<SettingBinding>& bindings = setting_bindings();
+    for (qsizetype i = 0; i < bindings.size(); ++i) {
+        if (bindings.at(i).live) {
+            continue;
+        }
+        QWidget* widget = widgets_.at(i);
+        widget->setEnabled(!active);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button->group() != nullptr) {
+            for (QAbstractButton* other : button->group()->buttons()) {
+                other->setEnabled(!active);
+            }
+        }
     }
 }
 

@@ -22,6 +22,9 @@ struct SettingBinding {
     const char* widget; // the object name of the widget that shows it
     std::function<QVariant(const Settings&)> value;
     std::function<void(Settings&, const QVariant&)> store;
+    // Whether a change reaches a run under way; the others are read at Start only, and their
+    // widgets are disabled while a run is active.
+    bool live = false;
 };
 
 // In the order the settings are read and shown.
@@ -41,6 +44,9 @@ public:
     // `changed` runs after every change of a bound widget made by the user (or by code other than
     // show()).
     void watch(QObject* context, const std::function<void()>& changed);
+    // Disables (or enables again) the widgets of the settings a run reads only at its Start; a
+    // radio button takes the rest of its group with it.
+    void set_run_active(bool active);
 
 private:
     QList<QWidget*> widgets_; // in table order

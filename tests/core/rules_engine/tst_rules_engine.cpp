@@ -140,6 +140,7 @@ private Q_SLOTS:
     void later_keys_survive_a_save();
     void content_needed_by_matching_rules_data();
     void content_needed_by_matching_rules();
+    void rules_for_some_folders();
 };
 
 void TestRulesEngine::first_start_writes_the_defaults() {
@@ -728,6 +729,77 @@ void TestRulesEngine::content_needed_by_matching_rules() {
         record.content_text = QStringLiteral("tax x");
         QCOMPARE(engine.apply_rules(file, &record), engine.apply_rules(file));
     }
+}
+
+// A rule naming its folders applies to files in them (and below) only, through a folder's link
+// too; the key is written back as read, and a rule without it stays without it.
+void TestRulesEngine::rules_for_some_folders() {
+    test::TestSandbox sandbox;
+    const QString inbox = sandbox.make_dir(QStringLiteral("inbox"));
+    const QString scans = sandbox.make_dir(QStringLiteral("scans"));
+    const QString other = sandbox.make_dir(QStringLiteral("inbox 2"));
+    const QString link = sandbox.path(QStringLiteral("scans-link"));
+    QVERIFY(QFile::link(scans, link));
+    const QByteArray text = R"([
+  {
+    "id": 1,
+    "name": "Old scans",
+    "pattern": "*.pdf",
+    "target_folder": "Archive",
+    "conditions": {
+      "not": {
+        "newer_than_days": 30
+      }
+    },
+    "priority": 5,
+    "enabled": true,
+    "folders": [
+      ")" + inbox.toUtf8() + R"(",
+      ")" + link.toUtf8() + R"("
+    ]
+  },
+  {
+    "id": 2,
+    "name": "Everywhere",
+    "pattern": "*.txt",
+    "target_folder": "Text",
+    "conditions": {},
+    "priority": 1,
+    "enabled": true
+  }
+])";
+    const QString path = sandbox.write_file(QStringLiteral("work/") + RULES_FILE, platform_lines(text));
+    // Real files, forty days old: the age condition reads their modification time.
+    for (const QString& file :
+         {QStringLiteral("inbox/a.pdf"), QStringLiteral("inbox/sub/a.pdf"), QStringLiteral("scans/b.pdf"),
+          QStringLiteral("inbox 2/a.pdf"), QStringLiteral("inbox 2/a.txt"), QStringLiteral("inbox/a.txt")}) {
+        QFile made(sandbox.write_file(file, "x"));
+        QVERIFY(made.open(QIODevice::ReadWrite));
+        QVERIFY(made.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime));
+    }
+    RulesEngine engine;
+    QCOMPARE(engine.rules().constFirst().folders, (QStringList{inbox, link}));
+    QVERIFY(engine.rules().constLast().folders.isEmpty());
+
+    QCOMPARE(engine.apply_rules(inbox + QStringLiteral("/a.pdf")), std::optional<QString>(QStringLiteral("Archive")));
+    QCOMPARE(engine.apply_rules(inbox + QStringLiteral("/sub/a.pdf")),
+             std::optional<QString>(QStringLiteral("Archive")));
+    QCOMPARE(engine.apply_rules(scans + QStringLiteral("/b.pdf")), std::optional<QString>(QStringLiteral("Archive")));
+    // A name that only begins like the folder's is another folder.
+    QCOMPARE(engine.apply_rules(other + QStringLiteral("/a.pdf")), std::nullopt);
+    QCOMPARE(engine.apply_rules(other + QStringLiteral("/a.txt")), std::optional<QString>(QStringLiteral("Text")));
+
+    // Time can change the decision only where the rule with an age condition applies.
+    QVERIFY(engine.time_may_change_decision(inbox + QStringLiteral("/a.pdf")));
+    QVERIFY(!engine.time_may_change_decision(other + QStringLiteral("/a.pdf")));
+    QVERIFY(!engine.time_may_change_decision(inbox + QStringLiteral("/a.txt")));
+
+    engine.save_rules();
+    QCOMPARE(read_all(path), platform_lines(text));
+
+    json bad = engine.rules().constFirst().to_dict();
+    bad["folders"] = "/just/one";
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Rule::from_dict(bad));
 }
 
 QTEST_GUILESS_MAIN(TestRulesEngine)

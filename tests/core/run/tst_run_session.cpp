@@ -148,6 +148,7 @@ class TestRunSession final : public QObject {
 private Q_SLOTS:
     void prepare_makes_folders_snapshot_and_session();
     void batch_reports_each_file_in_order();
+    void batch_counts_files_left_on_purpose_apart();
     void batch_stop_finishes_file_in_hand();
     void dry_run_changes_nothing();
     void recovery_is_its_own_step();
@@ -173,6 +174,27 @@ void TestRunSession::prepare_makes_folders_snapshot_and_session() {
     session->end();
     session->end(); // once
     QCOMPARE(w.session_rows(), QStringList{QStringLiteral("batch completed 0")});
+}
+
+// Files handed to the batch that the decision leaves where they are on purpose (a link, a hidden
+// name) are left in place, not failures; a file gone before its turn and one too large fail.
+void TestRunSession::batch_counts_files_left_on_purpose_apart() {
+    World w;
+    const QString target = w.sandbox.write_file(QStringLiteral("elsewhere/target.txt"), "target");
+    const QString link = QDir(w.watch).filePath(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(target, link));
+    const QStringList files{w.put(QStringLiteral("a.txt"), "first"), link, w.put(QStringLiteral(".profile"), "hidden"),
+                            QDir(w.watch).filePath(QStringLiteral("gone.txt")),
+                            w.put(QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'b'))};
+    test::age_files(w.watch);
+    auto session = w.session({.mode = RunMode::batch});
+    session->prepare();
+    session->run_batch(files);
+    session->end();
+
+    QCOMPARE(w.recorder.lines().constLast(), QStringLiteral("finished 5 1 2 2"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo::exists(QDir(w.watch).filePath(QStringLiteral(".profile"))));
 }
 
 // Each file is reported as it is handled, then its progress; the summary comes last and counts

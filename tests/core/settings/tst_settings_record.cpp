@@ -72,6 +72,11 @@ private Q_SLOTS:
     void duplicate_policy();
     void close_action_and_tab_data();
     void close_action_and_tab();
+    void one_folder_file_keeps_its_bytes_data();
+    void one_folder_file_keeps_its_bytes();
+    void several_folders_round_trip();
+    void bad_folder_lists_data();
+    void bad_folder_lists();
 };
 
 void TestSettingsRecord::defaults() {
@@ -485,6 +490,130 @@ void TestSettingsRecord::close_action_and_tab() {
     QVERIFY2(error.isEmpty() ? thrown.isEmpty() : thrown.startsWith(error), qPrintable(thrown));
     QCOMPARE(s.close_action, close_action);
     QCOMPARE(s.current_tab, tab);
+}
+
+// A file written before the folder list existed: every key of that time, one folder.
+QByteArray one_folder_file(const QByteArray& folder, const QByteArray& output) {
+    return "{\n    \"watch_folder\": \"" + folder + "\",\n    \"output_folder\": \"" + output +
+           "\",\n"
+           "    \"enable_duplicates\": true,\n    \"ai_classification\": false,\n"
+           "    \"max_file_size_mb\": 1000,\n    \"scan_interval_sec\": 5,\n"
+           "    \"mode\": \"continuous\",\n"
+           "    \"file_types\": \"\",\n    \"backup_before_move\": false,\n"
+           "    \"backup_folder\": \"\",\n    \"recursive\": true,\n    \"include_hidden\": false,\n"
+           "    \"rules_engine\": true,\n    \"content_analysis\": true,\n"
+           "    \"auto_organize\": true,\n    \"visual_analytics\": true,\n"
+           "    \"detailed_logging\": true,\n    \"preview_before_batch\": true,\n    \"quiet_seconds\": 0.5,\n"
+           "    \"duplicate_action\": \"folder\",\n    \"keep_shortest_name\": false,\n"
+           "    \"desktop_notifications\": false,\n    \"close_action\": \"\",\n"
+           "    \"window_geometry\": \"\",\n    \"current_tab\": 0\n}";
+}
+
+void TestSettingsRecord::one_folder_file_keeps_its_bytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("own output folder") << one_folder_file("/home/me/Downloads", "/home/me/Sorted")
+                                       << QStringLiteral("/home/me/Downloads");
+    QTest::newRow("default output folder, non-ascii")
+        << one_folder_file("/home/zo\\u00eb/In", "") << QStringLiteral("/home/zo\u00eb/In");
+}
+
+void TestSettingsRecord::one_folder_file_keeps_its_bytes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, folder);
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("config.json"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    Settings loaded;
+    load_settings_file(path, loaded);
+    const QList<WatchFolder> folders = loaded.watch_folders();
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(folders[0].path, folder);
+    QCOMPARE(folders[0].output_folder, loaded.output_folder);
+    QVERIFY(folders[0].recursive);
+    QVERIFY(folders[0].enabled);
+    QVERIFY(!loaded.organize_existing);
+
+    save_settings_file(path, loaded);
+    QCOMPARE(read_all(path), file);
+}
+
+void TestSettingsRecord::several_folders_round_trip() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("config.json"));
+    Settings saved;
+    saved.organize_existing = true;
+    saved.set_watch_folders({{QStringLiteral("/a"), QStringLiteral("/out/a"), true, true},
+                             {QStringLiteral("/b/\u00e9"), QString(), false, false},
+                             {QStringLiteral("/c"), QStringLiteral("/out/c"), true, true}});
+    QCOMPARE(saved.watch_folder, QStringLiteral("/a"));
+    QCOMPARE(saved.output_folder, QStringLiteral("/out/a"));
+    QVERIFY(saved.recursive);
+    save_settings_file(path, saved);
+
+    const QByteArray text = read_all(path);
+    // The keys an old reader knows name the first folder; the list comes after every other key.
+    QVERIFY(text.startsWith("{\n    \"watch_folder\": \"/a\",\n    \"output_folder\": \"/out/a\",\n"));
+    QVERIFY(text.endsWith("    \"current_tab\": 0,\n    \"organize_existing\": true,\n"
+                          "    \"watch_folders\": [\n"
+                          "        {\n            \"path\": \"/a\",\n            \"output_folder\": \"/out/a\",\n"
+                          "            \"recursive\": true,\n            \"enabled\": true\n        },\n"
+                          "        {\n            \"path\": \"/b/\\u00e9\",\n            \"output_folder\": \"\",\n"
+                          "            \"recursive\": false,\n            \"enabled\": false\n        },\n"
+                          "        {\n            \"path\": \"/c\",\n            \"output_folder\": \"/out/c\",\n"
+                          "            \"recursive\": true,\n            \"enabled\": true\n        }\n    ]\n}"));
+
+    Settings loaded;
+    load_settings_file(path, loaded);
+    QVERIFY(loaded == saved);
+    QCOMPARE(loaded.watch_folders().size(), 3);
+    QCOMPARE(loaded.watch_folders()[1].path, QStringLiteral("/b/\u00e9"));
+
+    // Back to one folder: the list and the switch leave the file, which reads as before.
+    loaded.set_watch_folders({loaded.watch_folders().first()});
+    loaded.organize_existing = false;
+    save_settings_file(path, loaded);
+    QVERIFY(!read_all(path).contains("watch_folders"));
+    QVERIFY(!read_all(path).contains("organize_existing"));
+    Settings again;
+    again.more_folders = {{QStringLiteral("/stale")}};
+    load_settings_file(path, again);
+    QCOMPARE(again.watch_folders().size(), 1);
+    QVERIFY(again == loaded);
+}
+
+void TestSettingsRecord::bad_folder_lists_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not an array") << QByteArray(R"({"watch_folders": "/a"})")
+                                  << QStringLiteral("watch_folders: expected an array");
+    QTest::newRow("entry not an object") << QByteArray(R"({"watch_folders": ["/a"]})")
+                                         << QStringLiteral("watch_folders: expected an array of objects");
+    QTest::newRow("entry without path") << QByteArray(R"({"watch_folders": [{"enabled": true}]})")
+                                        << QStringLiteral("watch_folders: an entry without its path");
+    QTest::newRow("path not text") << QByteArray(R"({"watch_folders": [{"path": 3}]})")
+                                   << QStringLiteral("path: expected a string");
+    QTest::newRow("switch not a flag") << QByteArray(R"({"watch_folders": [{"path": "/a", "enabled": 1}]})")
+                                       << QStringLiteral("enabled: expected true or false");
+}
+
+void TestSettingsRecord::bad_folder_lists() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    Settings settings;
+    settings.watch_folder = QStringLiteral("/kept");
+    try {
+        settings_from_json(nlohmann::json::parse(json.toStdString()), settings);
+        QFAIL("the list was accepted");
+    } catch (const SettingsValueError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(error), e.what());
+    }
+    // The keys read before the list stay applied; no folder of the broken list is taken.
+    QVERIFY(settings.more_folders.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsRecord)

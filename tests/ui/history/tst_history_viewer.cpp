@@ -286,7 +286,7 @@ void TestHistoryViewer::layout_and_texts() {
     for (QPushButton* b : viewer.findChildren<QPushButton*>()) {
         button_texts << b->text();
     }
-    QCOMPARE(button_texts, (QStringList{"🔄 Refresh", "📤 Export Data", "Close"}));
+    QCOMPARE(button_texts, (QStringList{"↩️ Undo this run", "🔄 Refresh", "📤 Export Data", "Close"}));
 
     viewer.show();
     viewer.findChild<QPushButton*>(QStringLiteral("close_button"))->click();

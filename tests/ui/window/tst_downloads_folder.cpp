@@ -64,21 +64,24 @@ void TestDownloadsFolder::batch_leaves_unfinished_files_in_place() {
     writer.waitForFinished();
 
     const QStringList feed = r.feed();
-    for (const QString& line : {QStringLiteral("⏭️ movie.mp4.part → skipped: still downloading"),
-                                QStringLiteral("⏭️ report.pdf → skipped: still downloading"),
-                                QStringLiteral("⏭️ report.pdf.crdownload → skipped: still downloading"),
-                                QStringLiteral("⏭️ empty.pdf → skipped: empty file"),
-                                QStringLiteral("⏭️ Left in place: 3 still downloading, 1 empty")}) {
+    for (const QString& line :
+         {QStringLiteral("⏭️ movie.mp4.part → skipped: still downloading"),
+          QStringLiteral("⏭️ report.pdf → skipped: still downloading"),
+          QStringLiteral("⏭️ report.pdf.crdownload → skipped: still downloading"),
+          QStringLiteral("⏭️ empty.pdf → skipped: empty file"),
+          // The file a writer kept changing is left in place too, not failed.
+          QStringLiteral("⏭️ Left in place: 3 still downloading, 1 empty, 1 changed just now")}) {
         QVERIFY2(feed.contains(line), qPrintable(line + QStringLiteral("\nnot in\n") + feed.join(QLatin1Char('\n'))));
     }
     QVERIFY2(
         !feed.filter(QStringLiteral("growing.log")).filter(QStringLiteral("changed within the last 0.5 s")).isEmpty(),
         qPrintable(feed.join(QLatin1Char('\n'))));
     const QString summary = box_titled(r.dialogs(), QStringLiteral("Batch Complete"))->text;
-    QVERIFY2(summary.startsWith(QStringLiteral("Batch Organization Complete!\n\nSummary:\n  Total Files: 3\n"
-                                               "  Successfully Organized: 2\n  Failed: 1\n")),
+    QVERIFY2(summary.startsWith(QStringLiteral("Batch Organization Complete!\n\nSummary:\n  Total Files: 2\n"
+                                               "  Successfully Organized: 2\n  Failed: 0\n")),
              qPrintable(summary));
-    QVERIFY2(summary.contains(QStringLiteral("  Left in place: 3 still downloading, 1 empty\n")), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("  Left in place: 3 still downloading, 1 empty, 1 changed just now\n")),
+             qPrintable(summary));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Organized/Documents/done.txt"))));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Organized/Documents/fresh.txt"))));
     for (const char* name : {"movie.mp4.part", "report.pdf", "report.pdf.crdownload", "empty.pdf", "growing.log"}) {

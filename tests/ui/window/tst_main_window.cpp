@@ -127,15 +127,19 @@ void TestMainWindow::construction_creates_store_and_rules_file() {
     QVERIFY(f.dialogs.requests().isEmpty());
     QVERIFY(f.feed().isEmpty());
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Ordivane"));
-    QCOMPARE(f.window->minimumSize(), QSize(1000, 700));
-    // 1200 x 800 at (100, 50) where the screen has room for it; within its room (or at the
-    // minimum, where even that does not fit) where it has not.
+    QCOMPARE(f.window->minimumSize(), QSize(960, 600));
+    // 1200 x 800 at (100, 50) where the screen has room for it and its frame; within its room,
+    // with room kept for the frame (or at the minimum, where even that does not fit) where it has not.
     const QRect room = f.window->screen()->availableGeometry();
-    if (room.contains(QRect(100, 50, 1200, 800))) {
+    if (room.contains(QRect(60, 0, 1280, 900))) {
         QCOMPARE(f.window->geometry(), QRect(100, 50, 1200, 800));
     } else {
-        QCOMPARE(f.window->size(), QSize(1200, 800).boundedTo(room.size()).expandedTo(f.window->minimumSize()));
-        QVERIFY(f.window->geometry().left() >= room.left() && f.window->geometry().top() >= room.top());
+        const QSize size = f.window->size();
+        QVERIFY(size.width() <= std::max(room.width(), 960) && size.height() <= std::max(room.height(), 600));
+        QVERIFY(size.width() >= 960 && size.height() >= 600);
+        // The room kept for a title bar, above the window.
+        QVERIFY(size.height() == 600 || size.height() < room.height());
+        QVERIFY(f.window->geometry().left() >= room.left() && f.window->geometry().top() > room.top());
     }
 }
 

@@ -83,6 +83,10 @@ class TestRunControl final : public QObject {
 
 private Q_SLOTS:
     void start_without_folder();
+    void start_asks_about_the_watch_folder_data();
+    void start_asks_about_the_watch_folder();
+    void start_settings_locked_while_running_data();
+    void start_settings_locked_while_running();
     void start_refused_when_the_store_cannot_write();
     void start_refused_when_the_rules_file_cannot_be_loaded();
     void hidden_files_stay_unless_included();
@@ -119,6 +123,139 @@ void TestRunControl::start_without_folder() {
     QVERIFY(r.snapshots().isEmpty());
 }
 
+void TestRunControl::start_asks_about_the_watch_folder_data() {
+    QTest::addColumn<QString>("watch");  // "~": the home folder (the sandbox's), "@": the sandbox
+    QTest::addColumn<QString>("answer"); // "yes", "no", "" (none asked)
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // "{}" stands for the folder
+    QTest::addColumn<bool>("starts");
+
+    const QString create = QStringLiteral("The watch folder does not exist:\n{}\n\nCreate it and start?");
+    QTest::newRow("missing, created") << QStringLiteral("@/new/inbox") << QStringLiteral("yes")
+                                      << QStringLiteral("Create Watch Folder?") << create << true;
+    QTest::newRow("missing, not created") << QStringLiteral("@/new/inbox") << QStringLiteral("no")
+                                          << QStringLiteral("Create Watch Folder?") << create << false;
+    QTest::newRow("a file") << QStringLiteral("@/notes.txt") << QString() << QStringLiteral("Not a Folder")
+                            << QStringLiteral("The watch folder is a file, not a folder:\n{}\n\nChoose a folder to "
+                                              "watch.")
+                            << false;
+    QTest::newRow("below a file") << QStringLiteral("@/notes.txt/inbox") << QString() << QStringLiteral("Not a Folder")
+                                  << QStringLiteral(
+                                         "The watch folder cannot be created, because @/notes.txt is a file, "
+                                         "not a folder:\n{}\n\nChoose a folder to watch.")
+                                  << false;
+    const QString home = QStringLiteral("{} is your home folder.\n\nOrganizing it moves the files in it into category "
+                                        "folders, and programs may stop finding them.\n\nWatch this folder anyway?");
+    QTest::newRow("home folder, kept") << QStringLiteral("~") << QStringLiteral("no") << QStringLiteral("Watch {}?")
+                                       << home << false;
+    QTest::newRow("home folder, confirmed")
+        << QStringLiteral("~") << QStringLiteral("yes") << QStringLiteral("Watch {}?") << home << true;
+    QTest::newRow("root folder")
+        << QStringLiteral("/") << QString() << QStringLiteral("Watch {}?")
+        << QStringLiteral("{} is the root folder of the system.\n\nOrganizing it moves the files in it into category "
+                          "folders, and programs may stop finding them.\n\nWatch this folder anyway?")
+        << false;
+    QTest::newRow("system folder")
+        << QStringLiteral("/usr/share") << QString() << QStringLiteral("Watch {}?")
+        << QStringLiteral("{} is a system folder.\n\nOrganizing it moves the files in it into category folders, and "
+                          "programs may stop finding them.\n\nWatch this folder anyway?")
+        << false;
+}
+
+// Start's questions, answered through the dialog seam; "no" and the boxes that refuse leave no
+// folder, session or run behind. With no answer given a question takes its default: No for the
+// home, root and system folders.
+void TestRunControl::start_asks_about_the_watch_folder() {
+    QFETCH(QString, watch);
+    QFETCH(QString, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, starts);
+    RunFixture r;
+    r.sandbox().write_file(QStringLiteral("notes.txt"), "a file where a folder would have to be");
+    const QString home = QDir::homePath();
+    // The home folder is the sandbox's own: a confirmed run there sorts nothing of the user's.
+    QVERIFY2(home.startsWith(r.sandbox().root()), qPrintable(home));
+    watch.replace(QLatin1Char('~'), home).replace(QLatin1Char('@'), r.sandbox().root());
+    text.replace(QLatin1Char('@'), r.sandbox().root()).replace(QStringLiteral("{}"), QDir::toNativeSeparators(watch));
+    title.replace(QStringLiteral("{}"), QDir::toNativeSeparators(watch));
+    if (!answer.isEmpty()) {
+        r.dialogs().answer_message(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No);
+    }
+    r.choose_folders(watch, r.sandbox().path(QStringLiteral("out")));
+    r.start_button()->click();
+
+    QVERIFY(!r.dialogs().messages().isEmpty());
+    const test::DialogRequest box = r.dialogs().messages().first();
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+    QCOMPARE(r.dialogs().messages().size(), 1);
+    QCOMPARE(r.stop_button()->isEnabled(), starts);
+    QCOMPARE(r.sessions().size(), starts ? 1 : 0);
+    if (watch.endsWith(QLatin1String("new/inbox"))) {
+        QCOMPARE(QFileInfo(watch).isDir(), starts);
+    }
+    QVERIFY(QFileInfo(r.sandbox().path(QStringLiteral("notes.txt"))).isFile());
+    if (starts) {
+        r.stop_button()->click();
+    }
+    QVERIFY(r.start_button()->isEnabled());
+}
+
+void TestRunControl::start_settings_locked_while_running_data() {
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("continuous") << false;
+    QTest::newRow("batch") << true;
+}
+
+// While a run is active the controls of what it read at Start are disabled, the switches that
+// reach it at once are not; at its end every control is back.
+void TestRunControl::start_settings_locked_while_running() {
+    QFETCH(bool, batch);
+    RunFixture r;
+    const QString watch = batch ? r.batch_inbox({QStringLiteral("a.txt"), QStringLiteral("b.txt")})
+                                : r.sandbox().make_dir(QStringLiteral("inbox"));
+    r.choose_folders(watch);
+    const char* locked[] = {"folder_input",         "output_input",    "browse_folder_btn",
+                            "browse_output_btn",    "continuous_mode", "batch_mode",
+                            "duplicate_check",      "ai_check",        "max_size_spin",
+                            "quiet_spin",           "filter_input",    "recursive_check",
+                            "include_hidden_check", "backup_check",    "backup_browse_btn",
+                            "rules_engine_check",   "preview_check",   "duplicate_action_combo"};
+    const char* live[] = {"auto_organize_check", "notification_check", "log_detail_check", "visual_analytics_check"};
+    QStringList wrong;
+    const auto check = [&](bool running) {
+        for (const char* name : locked) {
+            if (r.child<QWidget>(name)->isEnabled() == running) {
+                wrong << QStringLiteral("%1 %2").arg(QLatin1String(name), running ? "enabled" : "disabled");
+            }
+        }
+        for (const char* name : live) {
+            if (!r.child<QWidget>(name)->isEnabled()) {
+                wrong << QStringLiteral("%1 disabled").arg(QLatin1String(name));
+            }
+        }
+    };
+
+    if (batch) {
+        // Looked at while the summary is up: the batch has ended, its controls are back.
+        r.dialogs().answer_message(QMessageBox::Yes);
+        std::optional<bool> locked_at_progress;
+        QObject::connect(r.child<QProgressBar>("progress_bar"), &QProgressBar::valueChanged, &r.window(),
+                         [&](int) { locked_at_progress = !r.child<QWidget>("folder_input")->isEnabled(); });
+        r.start_button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+        QCOMPARE(locked_at_progress, std::optional<bool>(true));
+    } else {
+        r.start_button()->click();
+        QVERIFY(r.stop_button()->isEnabled());
+        check(true);
+        r.stop_button()->click();
+    }
+    check(false);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
 // Three files, the second in listing order too large for the size limit: it fails, the run goes on.
 void TestRunControl::batch_end_to_end() {
     RunFixture r(true);
@@ -148,7 +285,8 @@ void TestRunControl::batch_end_to_end() {
 
     r.start_button()->click();
     QCOMPARE(message_box_text(r.dialogs(), QStringLiteral("Confirm Batch Organization")),
-             QStringLiteral("Found 3 files to organize.\n\nThe system will:\n• Organize all files once\n"
+             QStringLiteral("Found 2 files to organize.\n1 more is larger than the size limit and will not be moved.\n"
+                            "\nThe system will:\n• Organize all files once\n"
                             "• Show progress in real-time\n• Notify you when complete\n• Stop automatically\n\n"
                             "Continue?"));
     QVERIFY(!bar->isHidden());
@@ -635,7 +773,6 @@ void TestRunControl::failed_start_then_start_again_data() {
     QTest::addColumn<QString>("watch");  // relative to the sandbox
     QTest::addColumn<QString>("output"); // relative to the sandbox; empty: the default
     QTest::addColumn<bool>("watch_created");
-    QTest::newRow("watch folder under a file") << QStringLiteral("blocker/inbox") << QString() << false;
     QTest::newRow("output folder under a file") << QStringLiteral("inbox") << QStringLiteral("blocker/out") << true;
 }
 
@@ -648,7 +785,9 @@ void TestRunControl::failed_start_then_start_again() {
     r.choose_folders(r.sandbox().path(watch), output.isEmpty() ? QString() : r.sandbox().path(output));
     r.start_button()->click();
 
-    QCOMPARE(r.dialogs().messages().size(), 1);
+    // The missing watch folder is made once the user agrees (the scripted answer is the default, Yes).
+    QCOMPARE(r.dialogs().messages().size(), 2);
+    QCOMPARE(r.dialogs().messages().first().title, QStringLiteral("Create Watch Folder?"));
     const test::DialogRequest box = r.dialogs().last();
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, QStringLiteral("Error"));
@@ -670,7 +809,8 @@ void TestRunControl::failed_start_then_start_again() {
     const QString usable = r.sandbox().path(QStringLiteral("usable"));
     r.choose_folders(usable);
     r.start_button()->click();
-    QCOMPARE(r.dialogs().messages().size(), 1);
+    QCOMPARE(r.dialogs().messages().size(), 3);
+    QCOMPARE(r.dialogs().last().title, QStringLiteral("Create Watch Folder?"));
     QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
     test::drop_file(r.sandbox(), usable, QStringLiteral("later.txt"), "later");
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ later.txt")), TRY_MS);

@@ -114,14 +114,14 @@ private Q_SLOTS:
 
 void TestWindowSizes::every_tab_fits_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("minimum") << QSize(1000, 700);
+    QTest::newRow("minimum") << QSize(960, 600);
     QTest::newRow("default") << QSize(1200, 800);
 }
 
 void TestWindowSizes::every_tab_fits() {
     QFETCH(QSize, size);
     test::WindowFixture f;
-    QCOMPARE(f.window->minimumSize(), QSize(1000, 700));
+    QCOMPARE(f.window->minimumSize(), QSize(960, 600));
     auto* tabs = f.child<QTabWidget>("tabs");
     auto* analytics_tabs = f.child<QTabWidget>("analytics_tabs");
     lay_out(*f.window, size);

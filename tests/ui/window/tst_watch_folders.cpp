@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: LicenseRef-Proprietary
+// The Dashboard's list of watch folders against real folders and real inotify events: folders
+// added through the folder dialog, one given its own output folder, one switched off, all watched
+// by one Start; a folder added during a run waits for the next Start, and the window says so.
+
+#include "app/ui/window/watch_folder_list.h"
+#include "tests/ui/window/run_helpers.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace ordivane;
+using ordivane::test::RunFixture;
+
+namespace {
+
+constexpr int TRY_MS = 20000;
+
+void add_folder(RunFixture& r, const QString& folder) {
+    r.dialogs().answer_path(folder);
+    r.child<QPushButton>("add_folder_btn")->click();
+}
+
+} // namespace
+
+class TestWatchFolders final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void folders_from_the_list_are_watched_together();
+    void lost_folder_ends_only_its_watch();
+};
+
+void TestWatchFolders::folders_from_the_list_are_watched_together() {
+    RunFixture r(true);
+    const QString first = r.sandbox().make_dir(QStringLiteral("first"));
+    const QString second = r.sandbox().make_dir(QStringLiteral("second"));
+    const QString off = r.sandbox().make_dir(QStringLiteral("switched off"));
+    const QString sorted = r.sandbox().path(QStringLiteral("sorted"));
+    r.choose_folders(first);
+
+    add_folder(r, second);
+    add_folder(r, off);
+    auto* tree = r.child<QTreeWidget>("more_folders_tree");
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(r.feed().first(), QStringLiteral("📁 Added watch folder: %1").arg(off));
+    // The second folder gets its own output folder; the third is switched off.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    r.dialogs().answer_path(sorted);
+    r.child<QPushButton>("edit_folder_btn")->click();
+    QCOMPARE(tree->topLevelItem(0)->text(1), sorted);
+    tree->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    const QList<WatchFolder> listed = r.child<ui::WatchFolderList>("more_folders_list")->folders();
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed[0].output_folder, sorted);
+    QVERIFY(!listed[1].enabled);
+
+    r.start_button()->click();
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+    // Neither folder is on a network share: nothing is polled.
+    QVERIFY(!r.child<QLabel>("polling_label")->isVisibleTo(&r.window()));
+    test::drop_file(r.sandbox(), first, QStringLiteral("one.txt"), "one");
+    test::drop_file(r.sandbox(), second, QStringLiteral("two.txt"), "two");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first + QStringLiteral("/Organized/Documents/one.txt")), TRY_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(sorted + QStringLiteral("/Documents/two.txt")), TRY_MS);
+    QVERIFY(QFileInfo::exists(second + QStringLiteral("/Duplicates")));
+    QVERIFY(!QFileInfo::exists(off + QStringLiteral("/Organized")));
+
+    // A folder added during the run: the list stays open, the running watch keeps its folders.
+    const QString later = r.sandbox().make_dir(QStringLiteral("later"));
+    QVERIFY(r.child<QPushButton>("add_folder_btn")->isEnabled());
+    add_folder(r, later);
+    QVERIFY(
+        r.feed().contains(QStringLiteral("📁 The watch folders changed: the change takes effect at the next Start")));
+    QVERIFY(!QFileInfo::exists(later + QStringLiteral("/Organized")));
+    r.stop_button()->click();
+
+    r.start_button()->click();
+    QVERIFY(QFileInfo(later + QStringLiteral("/Organized")).isDir());
+    test::drop_file(r.sandbox(), later, QStringLiteral("three.txt"), "three");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(later + QStringLiteral("/Organized/Documents/three.txt")), TRY_MS);
+    r.stop_button()->click();
+}
+
+// One of two folders deleted during the run: the feed and the tray name it, the run goes on with
+// the other; when that one goes too, monitoring stops.
+void TestWatchFolders::lost_folder_ends_only_its_watch() {
+    RunFixture r(true);
+    const QString first = r.sandbox().make_dir(QStringLiteral("first"));
+    const QString second = r.sandbox().make_dir(QStringLiteral("second"));
+    r.choose_folders(first);
+    add_folder(r, second);
+    r.start_button()->click();
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+
+    QVERIFY(QDir(second).removeRecursively());
+    const QString gone = QStringLiteral("⚠️ Watch folder unavailable: %1 (").arg(second);
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(gone), TRY_MS);
+    QVERIFY2(r.feed().first().endsWith(QStringLiteral("Its watch ended; the other folders are still watched.")),
+             qPrintable(r.feed().first()));
+    QCOMPARE(r.tray.balloons.last().title, QStringLiteral("Watch Folder Unavailable"));
+    QVERIFY(r.tray.balloons.last().message.startsWith(QStringLiteral("second: ")));
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+
+    test::drop_file(r.sandbox(), first, QStringLiteral("after.txt"), "after");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first + QStringLiteral("/Organized/Documents/after.txt")), TRY_MS);
+
+    QVERIFY(QDir(first).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"), TRY_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        r.feed().first().startsWith(QStringLiteral("⚠️ Watch folder unavailable: %1 (").arg(first)), TRY_MS);
+}
+
+QTEST_MAIN(TestWatchFolders)
+#include "tst_watch_folders.moc"
