@@ -603,7 +603,12 @@ void TestSafeMove::read_only_file_moves_once() {
     write(source, "read only");
     QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
-    const QString moved = move_file_unique(source, places.target_folder(), QStringLiteral("locked.txt"));
+    QString moved;
+    try {
+        moved = move_file_unique(source, places.target_folder(), QStringLiteral("locked.txt"));
+    } catch (const MoveError& error) {
+        QFAIL(error.what());
+    }
 
     QCOMPARE(moved, places.target(QStringLiteral("locked.txt")));
     QCOMPARE(entries(places.source_folder()), QStringList{});
