@@ -71,17 +71,28 @@ nlohmann::ordered_json file_json(const FileOutcome& outcome) {
     if (!outcome.backup.isEmpty()) {
         object["backup"] = utf8(outcome.backup);
     }
+    if (!outcome.content_failure.isEmpty()) {
+        object["content_failure"] = utf8(outcome.content_failure);
+    }
     return object;
 }
 
 QString file_line(const FileOutcome& outcome, const QString& shown_name) {
+    QString line;
     if (!outcome.destination.isEmpty()) {
-        const QString line = QStringLiteral("%1 -> %2 (%3)").arg(shown_name, outcome.destination, reason_text(outcome));
-        return outcome.backup.isEmpty() ? line : line + QStringLiteral(" [backup %1]").arg(outcome.backup);
+        line = QStringLiteral("%1 -> %2 (%3)").arg(shown_name, outcome.destination, reason_text(outcome));
+        if (!outcome.backup.isEmpty()) {
+            line += QStringLiteral(" [backup %1]").arg(outcome.backup);
+        }
+    } else {
+        const bool failed = outcome.reason == DecisionReason::error || outcome.reason == DecisionReason::missing;
+        line = QStringLiteral("%1 %2 (%3)")
+                   .arg(shown_name, failed ? QStringLiteral("failed") : QStringLiteral("stays"), reason_text(outcome));
     }
-    const bool failed = outcome.reason == DecisionReason::error || outcome.reason == DecisionReason::missing;
-    return QStringLiteral("%1 %2 (%3)")
-        .arg(shown_name, failed ? QStringLiteral("failed") : QStringLiteral("stays"), reason_text(outcome));
+    if (!outcome.content_failure.isEmpty()) {
+        line += QStringLiteral(" [%1]").arg(outcome.content_failure);
+    }
+    return line;
 }
 
 int Summary::total() const {

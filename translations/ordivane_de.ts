@@ -170,6 +170,14 @@ Errors: %3</source>
 Gefundene Duplikate: %2
 Fehler: %3</translation>
     </message>
+    <message>
+        <source>📂 Organize existing files when monitoring starts</source>
+        <translation>📂 Vorhandene Dateien beim Start der Überwachung ordnen</translation>
+    </message>
+    <message>
+        <source>Continuous mode first takes what already lies in each folder</source>
+        <translation>Die Dauerüberwachung nimmt zuerst, was schon in jedem Ordner liegt</translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::FolderOpener</name>
@@ -499,6 +507,98 @@ Nichts wurde verschoben.</translation>
 </source>
         <translation>Daten exportiert nach:
 </translation>
+    </message>
+    <message>
+        <source>↩️ Undo this run</source>
+        <translation>↩️ Diesen Durchlauf rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Take back everything the selected run did, newest first</source>
+        <translation>Alles zurücknehmen, was der gewählte Durchlauf getan hat, das Neueste zuerst</translation>
+    </message>
+    <message>
+        <source>Undo this copy?
+
+File: %1
+The copy will be removed: %2
+The original stays: %3</source>
+        <translation>Diese Kopie rückgängig machen?
+
+Datei: %1
+Die Kopie wird entfernt: %2
+Das Original bleibt: %3</translation>
+    </message>
+    <message>
+        <source>Copy removed:
+</source>
+        <translation>Kopie entfernt:
+</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... und %1 weitere</translation>
+    </message>
+    <message>
+        <source>%1: the copy %2 is removed</source>
+        <translation>%1: Die Kopie %2 wird entfernt</translation>
+    </message>
+    <message>
+        <source>Undo Run</source>
+        <translation>Durchlauf rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Nothing of this run is left to undo.</source>
+        <translation>Von diesem Durchlauf ist nichts mehr rückgängig zu machen.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Undo this run, newest first?
+
+Will be put back (%1):
+%2</source>
+        <translation>Diesen Durchlauf rückgängig machen, das Neueste zuerst?
+
+Wird zurückgelegt (%1):
+%2</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>nichts</translation>
+    </message>
+    <message>
+        <source>
+
+Cannot be undone (%1), left as they are:
+%2</source>
+        <translation>
+
+Nicht rückgängig zu machen (%1), bleibt, wie es ist:
+%2</translation>
+    </message>
+    <message>
+        <source>Confirm Undo Run</source>
+        <translation>Rückgängigmachen des Durchlaufs bestätigen</translation>
+    </message>
+    <message>
+        <source>Undone: %1 of this run&apos;s operations.</source>
+        <translation>Rückgängig gemacht: %1 der Vorgänge dieses Durchlaufs.</translation>
+    </message>
+    <message>
+        <source>
+
+Not undone (%1):
+%2</source>
+        <translation>
+
+Nicht rückgängig gemacht (%1):
+%2</translation>
+    </message>
+    <message>
+        <source>Run Partly Undone</source>
+        <translation>Durchlauf teilweise rückgängig gemacht</translation>
     </message>
 </context>
 <context>
@@ -1534,6 +1634,18 @@ Der Überwachungsordner konnte nicht angelegt werden: %1</translation>
     <message>
         <source>%1: %2. The other folders are still watched.</source>
         <translation>%1: %2. Die anderen Ordner werden weiter überwacht.</translation>
+    </message>
+    <message>
+        <source>📁 Added watch folder: %1</source>
+        <translation>📁 Überwachungsordner hinzugefügt: %1</translation>
+    </message>
+    <message>
+        <source>📁 The watch folders changed: the change takes effect at the next Start</source>
+        <translation>📁 Die Überwachungsordner wurden geändert: Die Änderung gilt ab dem nächsten Start</translation>
+    </message>
+    <message>
+        <source>📡 %1: polling every %2 s (%3 file system)</source>
+        <translation>📡 %1: Abfrage alle %2 s (Dateisystem %3)</translation>
     </message>
 </context>
 <context>
@@ -2644,6 +2756,53 @@ Beginnen Sie mit dem Ordnen, um den Verlauf zu sehen</translation>
             <numerusform>%n Kategorie</numerusform>
             <numerusform>%n Kategorien</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>ordivane::ui::WatchFolderList</name>
+    <message>
+        <source>More Folders</source>
+        <translation>Weitere Ordner</translation>
+    </message>
+    <message>
+        <source>Output Folder</source>
+        <translation>Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>Subfolders</source>
+        <translation>Unterordner</translation>
+    </message>
+    <message>
+        <source>More watch folders</source>
+        <translation>Weitere Überwachungsordner</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add a watch folder</source>
+        <translation>Einen Überwachungsordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Choose the output folder of the selected watch folder</source>
+        <translation>Den Ausgabeordner des gewählten Überwachungsordners wählen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected watch folder</source>
+        <translation>Den gewählten Überwachungsordner entfernen</translation>
+    </message>
+    <message>
+        <source>Auto: Folder/Organized</source>
+        <translation>Automatisch: Ordner/Organized</translation>
     </message>
 </context>
 </TS>

@@ -170,6 +170,14 @@ Errors: %3</source>
 Doublons trouvés : %2
 Erreurs : %3</translation>
     </message>
+    <message>
+        <source>📂 Organize existing files when monitoring starts</source>
+        <translation>📂 Ranger les fichiers présents au démarrage de la surveillance</translation>
+    </message>
+    <message>
+        <source>Continuous mode first takes what already lies in each folder</source>
+        <translation>La surveillance continue prend d’abord ce qui se trouve déjà dans chaque dossier</translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::FolderOpener</name>
@@ -499,6 +507,98 @@ Rien n’a été déplacé.</translation>
 </source>
         <translation>Données exportées vers :
 </translation>
+    </message>
+    <message>
+        <source>↩️ Undo this run</source>
+        <translation>↩️ Annuler cette exécution</translation>
+    </message>
+    <message>
+        <source>Take back everything the selected run did, newest first</source>
+        <translation>Défaire tout ce qu’a fait l’exécution choisie, la plus récente opération d’abord</translation>
+    </message>
+    <message>
+        <source>Undo this copy?
+
+File: %1
+The copy will be removed: %2
+The original stays: %3</source>
+        <translation>Annuler cette copie ?
+
+Fichier : %1
+La copie sera supprimée : %2
+L’original reste : %3</translation>
+    </message>
+    <message>
+        <source>Copy removed:
+</source>
+        <translation>Copie supprimée :
+</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... et %1 de plus</translation>
+    </message>
+    <message>
+        <source>%1: the copy %2 is removed</source>
+        <translation>%1 : la copie %2 est supprimée</translation>
+    </message>
+    <message>
+        <source>Undo Run</source>
+        <translation>Annuler l’exécution</translation>
+    </message>
+    <message>
+        <source>Nothing of this run is left to undo.</source>
+        <translation>Il ne reste rien à annuler de cette exécution.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>Undo this run, newest first?
+
+Will be put back (%1):
+%2</source>
+        <translation>Annuler cette exécution, la plus récente opération d’abord ?
+
+Sera remis en place (%1) :
+%2</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>rien</translation>
+    </message>
+    <message>
+        <source>
+
+Cannot be undone (%1), left as they are:
+%2</source>
+        <translation>
+
+Impossible à annuler (%1), laissé tel quel :
+%2</translation>
+    </message>
+    <message>
+        <source>Confirm Undo Run</source>
+        <translation>Confirmer l’annulation de l’exécution</translation>
+    </message>
+    <message>
+        <source>Undone: %1 of this run&apos;s operations.</source>
+        <translation>Annulées : %1 des opérations de cette exécution.</translation>
+    </message>
+    <message>
+        <source>
+
+Not undone (%1):
+%2</source>
+        <translation>
+
+Non annulées (%1) :
+%2</translation>
+    </message>
+    <message>
+        <source>Run Partly Undone</source>
+        <translation>Exécution partiellement annulée</translation>
     </message>
 </context>
 <context>
@@ -1534,6 +1634,18 @@ le dossier surveillé n’a pas pu être créé : %1</translation>
     <message>
         <source>%1: %2. The other folders are still watched.</source>
         <translation>%1 : %2. Les autres dossiers restent surveillés.</translation>
+    </message>
+    <message>
+        <source>📁 Added watch folder: %1</source>
+        <translation>📁 Dossier surveillé ajouté : %1</translation>
+    </message>
+    <message>
+        <source>📁 The watch folders changed: the change takes effect at the next Start</source>
+        <translation>📁 Les dossiers surveillés ont changé : la modification prendra effet au prochain démarrage</translation>
+    </message>
+    <message>
+        <source>📡 %1: polling every %2 s (%3 file system)</source>
+        <translation>📡 %1 : interrogation toutes les %2 s (système de fichiers %3)</translation>
     </message>
 </context>
 <context>
@@ -2644,6 +2756,53 @@ Commencez à ranger pour suivre la progression</translation>
             <numerusform>%n catégorie</numerusform>
             <numerusform>%n catégories</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>ordivane::ui::WatchFolderList</name>
+    <message>
+        <source>More Folders</source>
+        <translation>Autres dossiers</translation>
+    </message>
+    <message>
+        <source>Output Folder</source>
+        <translation>Dossier de destination</translation>
+    </message>
+    <message>
+        <source>Subfolders</source>
+        <translation>Sous-dossiers</translation>
+    </message>
+    <message>
+        <source>More watch folders</source>
+        <translation>Autres dossiers surveillés</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Add a watch folder</source>
+        <translation>Ajouter un dossier surveillé</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Choose the output folder of the selected watch folder</source>
+        <translation>Choisir le dossier de destination du dossier surveillé sélectionné</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Remove the selected watch folder</source>
+        <translation>Retirer le dossier surveillé sélectionné</translation>
+    </message>
+    <message>
+        <source>Auto: Folder/Organized</source>
+        <translation>Auto : dossier/Organized</translation>
     </message>
 </context>
 </TS>

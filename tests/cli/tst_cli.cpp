@@ -1205,29 +1205,41 @@ void TestCli::unknown_names_go_by_content_type() {
 
 // Files built to exhaust the analysis (a PDF page inflating to 1.5 GiB, an MP3 of two million ID3
 // frames) and a photo whose recognition makes Tesseract talk: every file is organized by its
-// extension, the analysis worker takes the blows, and nothing reaches standard error.
+// extension, the analysis worker takes the blows, and nothing reaches standard error. A file no
+// reader can read says so in its own line of output.
 void TestCli::hostile_files_organized_by_extension_quietly() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     QVERIFY(test::write_inflating_pdf(watch + QStringLiteral("/inflating.pdf"), 3LL * 1024 * 1024 * 1024 / 2));
     QVERIFY(test::write_mp3_with_many_frames(watch + QStringLiteral("/frames.mp3"), 2'000'000));
     QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("photo_text.jpg")), watch + QStringLiteral("/photo.jpg")));
+    sandbox.write_file(QStringLiteral("watch/fake.pdf"), "%PDF-1.4\nthis is no PDF at all\n");
     test::age_files(watch);
+    // Classification by content: every file goes through the analysis.
+    sandbox.write_file(QStringLiteral("work/config.json"), R"({"ai_classification": true})");
     const Outcome outcome = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json")}, sandbox.work_dir());
     QCOMPARE(outcome.status, 0);
     QVERIFY2(outcome.err.isEmpty(), outcome.err.constData());
     QMap<QString, QString> categories;
+    QMap<QString, QString> failures;
     for (const QJsonObject& line : json_lines(outcome.out)) {
         if (line.contains(QStringLiteral("source"))) {
-            categories.insert(QFileInfo(line.value(QStringLiteral("source")).toString()).fileName(),
-                              line.value(QStringLiteral("category")).toString());
+            const QString name = QFileInfo(line.value(QStringLiteral("source")).toString()).fileName();
+            categories.insert(name, line.value(QStringLiteral("category")).toString());
+            failures.insert(name, line.value(QStringLiteral("content_failure")).toString());
         }
     }
+    QCOMPARE(categories.value(QStringLiteral("fake.pdf")), QStringLiteral("Documents"));
+    QCOMPARE(failures.value(QStringLiteral("fake.pdf")),
+             QStringLiteral("PDF analysis failed: the file is damaged or not a PDF document"));
+    QCOMPARE(failures.value(QStringLiteral("photo.jpg")), QString());
     QCOMPARE(categories.value(QStringLiteral("inflating.pdf")), QStringLiteral("Documents"));
     QCOMPARE(categories.value(QStringLiteral("frames.mp3")), QStringLiteral("Audio"));
     QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/inflating.pdf")));
     QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Audio/frames.mp3")));
-    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Images/photo.jpg")));
+    // The photo's recognised text may give it a category of its own; it is filed all the same.
+    QVERIFY(!categories.value(QStringLiteral("photo.jpg")).isEmpty());
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/%1/photo.jpg").arg(categories.value("photo.jpg"))));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

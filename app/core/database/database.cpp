@@ -1052,19 +1052,6 @@ QList<SessionRow> Database::get_recent_sessions(int limit) const {
         [&](SQLite::Statement& s) { s.bind(1, limit); }, read_session);
 }
 
-void Database::mark_operation_undone(qint64 operation_id) {
-    try {
-        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
-            SQLite::Statement& update = c.prepare("UPDATE file_operations SET can_undo = 0 WHERE id = ?");
-            update.bind(1, static_cast<int64_t>(operation_id));
-            update.exec();
-        });
-        app_logger().info("Marked operation {} as undone", operation_id);
-    } catch (const std::exception& error) {
-        app_logger().error("Failed to mark operation as undone: {}", error.what());
-    }
-}
-
 void Database::vacuum_database() {
     try {
         // VACUUM cannot run inside a transaction, so it gets a bare connection.

@@ -363,10 +363,6 @@ public:
     // get_operation_history(count)); walks at most `count` entries of the timestamp index.
     bool is_among_newest(const OperationRow& operation, int count) const;
 
-    // --- undo mark ---
-
-    void mark_operation_undone(qint64 operation_id);
-
     // --- maintenance (log, then throw on failure) ---
 
     void vacuum_database();

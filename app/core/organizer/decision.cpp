@@ -309,6 +309,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         if (need.analysis || classify_by_content) {
             try {
                 analysis = content_analyzer_->analyze_file(file_path);
+                decision.content_failure = analysis->failure;
             } catch (const std::exception& error) {
                 app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
             }
@@ -323,6 +324,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         try {
             if (!analysis) {
                 analysis = content_analyzer_->analyze_file(file_path);
+                decision.content_failure = analysis->failure;
             }
             if (analysis->suggested_category && !analysis->suggested_category->isEmpty()) {
                 decision.reason = DecisionReason::content;

@@ -65,6 +65,9 @@ struct FileOutcome {
     QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
     QString backup;       // the checked copy made before the move; empty without one
     QString message;      // "Moved to Finance", "File not found", "File too large (1200.0MB)", ...
+    // Why the file's content could not be read ("PDF analysis failed: ..."); the file is then
+    // decided without it. Empty when it was read or not needed.
+    QString content_failure;
     qint64 size = 0;
     bool success = false; // moved (for a plan: would move)
     bool dry_run = false; // planned only: nothing was moved or recorded
