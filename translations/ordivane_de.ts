@@ -551,10 +551,6 @@ Das Original bleibt: %3</translation>
         <translation>Von diesem Durchlauf ist nichts mehr rückgängig zu machen.</translation>
     </message>
     <message>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message>
         <source>Undo this run, newest first?
 
 Will be put back (%1):
@@ -1646,6 +1642,13 @@ Der Überwachungsordner konnte nicht angelegt werden: %1</translation>
     <message>
         <source>📡 %1: polling every %2 s (%3 file system)</source>
         <translation>📡 %1: Abfrage alle %2 s (Dateisystem %3)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -551,10 +551,6 @@ L’original reste : %3</translation>
         <translation>Il ne reste rien à annuler de cette exécution.</translation>
     </message>
     <message>
-        <source>%1: %2</source>
-        <translation>%1 : %2</translation>
-    </message>
-    <message>
         <source>Undo this run, newest first?
 
 Will be put back (%1):
@@ -1646,6 +1642,13 @@ le dossier surveillé n’a pas pu être créé : %1</translation>
     <message>
         <source>📡 %1: polling every %2 s (%3 file system)</source>
         <translation>📡 %1 : interrogation toutes les %2 s (système de fichiers %3)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 et %n autre</numerusform>
+            <numerusform>%1 et %n autres</numerusform>
+        </translation>
     </message>
 </context>
 <context>

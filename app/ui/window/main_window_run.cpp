@@ -276,8 +276,7 @@ void MainWindow::start_continuous_mode() {
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(tr("Monitoring Started"),
-                                         tr("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
+        tray_manager_->show_notification(tr("Monitoring Started"), tr("Watching: %1").arg(watched_names()));
     }
 }
 
