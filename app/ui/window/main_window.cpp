@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/main_window.h"
+
 #include "app/core/organizer/move_recovery.h"
+#include "app/ui/tray/desktop_notifier.h"
+#include "app/ui/tray/file_notices.h"
 
 #include "app/core/common/autostart.h"
 #include "app/core/common/logger.h"
@@ -59,11 +62,17 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     connect(settings_save_timer_, &QTimer::timeout, this, &MainWindow::save_settings_now);
     settings_binder_->watch(this, [this] { settings_changed(); });
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::settings_changed);
+    desktop_notifier_ = new DesktopNotifier(QStringLiteral("Ordivane"), QStringLiteral("com.quorvel.ordivane"), this);
+    // Files organized within two seconds of each other are one notification.
+    file_notices_ = new FileNotices(std::chrono::seconds(2), this);
+    connect(file_notices_, &FileNotices::notice, this,
+            [this](const QString& title, const QString& text, bool warning) { notify(title, text, warning); });
     connect_run_controller();
     setup_system_tray();
     load_config();
     restore_window_state(*unbound_settings_);
     apply_live_settings();
+    announce_start();
     // From here on, every change is kept.
     saving_settings_ = true;
     setup_timers();
