@@ -273,6 +273,9 @@ void TestRunControl::batch_end_to_end() {
     r.child<QSpinBox>("max_size_spin")->setValue(1);
     r.child<QCheckBox>("notification_check")->setChecked(true); // no per-file notice in a batch
     r.dialogs().answer_message(QMessageBox::Yes);
+    // The header's line after the batch is checked below: the once-a-second counters, which would
+    // replace it whenever a loaded machine lets a second pass first, are held.
+    r.child<QTimer>("stats_timer")->stop();
 
     // Every value the bar takes, with the status text shown at that moment.
     QStringList progress;
