@@ -7,6 +7,7 @@
 #include "app/core/database/database.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/common/translations.h"
 #include "app/ui/window/main_window.h"
 #include "app/ui/window/single_instance.h"
 #include "app/version.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLocale>
 
 #include <exception>
 #include <iostream>
@@ -159,6 +161,8 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ordivane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvel.ordivane"));
+    // The system's languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) pick the window's texts.
+    ordivane::ui::install_translations(QLocale(), ordivane::ui::translation_folders(ordivane::ui::program_folder()));
 
     // Command line, single instance and working directory, before anything reads the rules
     // and settings files.

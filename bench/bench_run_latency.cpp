@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // Continuous run, end to end: from a small non-image file's arrival in the watch folder to the
 // run's report of its outcome (the monitor's half-second pause, then a real organize over a
-// real store; target: the pause plus at most 30 ms), and how long an idle run takes to stop:
-// the watch's stop (target: within 150 ms).
+// real store; target: the pause plus at most 30 ms), with one watch folder and with twenty
+// (each file into the next folder; beside the one-folder figure of the same run), and how long
+// an idle run takes to stop: the watch's stop (target: within 150 ms).
 #include "app/core/database/database.h"
 #include "app/core/organizer/config.h"
 #include "app/core/run/run_session.h"
@@ -33,18 +34,25 @@ struct RunSetup {
     QString watch;
     std::unique_ptr<Database> database;
     std::optional<AppConfig> config;
+    std::vector<AppConfig> folders; // config first
 
-    RunSetup() {
+    explicit RunSetup(int count = 1) {
         watch = root.filePath(QStringLiteral("watch"));
-        QDir().mkpath(watch);
-        AppConfigFields fields;
-        fields.watch_folder = watch;
-        fields.organized_folder = root.filePath(QStringLiteral("organized"));
-        fields.duplicate_folder = root.filePath(QStringLiteral("duplicates"));
+        for (int i = 0; i < count; ++i) {
+            const QString path = i == 0 ? watch : root.filePath(QStringLiteral("watch%1").arg(i));
+            QDir().mkpath(path);
+            AppConfigFields fields;
+            fields.watch_folder = path;
+            fields.organized_folder = path + QStringLiteral("-organized");
+            fields.duplicate_folder = path + QStringLiteral("-duplicates");
+            folders.emplace_back(fields);
+        }
         database = std::make_unique<Database>(root.filePath(QStringLiteral("data/ordivane.db")));
-        config.emplace(fields);
+        config.emplace(folders.front());
     }
 };
+
+double single_folder_mean_ms = 0.0;
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) {
@@ -73,9 +81,10 @@ struct LastOutcome final : RunObserver {
 };
 
 void arrival_to_file_processed(benchmark::State& state) {
-    RunSetup setup;
+    const int count = static_cast<int>(state.range(0));
+    RunSetup setup(count);
     LastOutcome last;
-    RunSession session(*setup.config, RunOptions{.mode = RunMode::continuous}, RunParts{setup.database.get()}, last);
+    RunSession session(setup.folders, RunOptions{.mode = RunMode::continuous}, RunParts{setup.database.get()}, last);
     session.prepare();
     session.start_watch();
     std::mutex& mutex = last.mutex;
@@ -83,8 +92,9 @@ void arrival_to_file_processed(benchmark::State& state) {
     int n = 0;
     std::vector<double> samples_ms;
     for (auto _ : state) {
-        const QString name = QStringLiteral("report_%1.txt").arg(n++);
-        const QString path = QDir(setup.watch).filePath(name);
+        const QString name = QStringLiteral("report_%1.txt").arg(n);
+        const QString path = QDir(setup.folders[n % count].watch_folder).filePath(name);
+        ++n;
         const Steady::time_point arrived = Steady::now();
         {
             QFile file(path);
@@ -123,6 +133,13 @@ void arrival_to_file_processed(benchmark::State& state) {
     state.counters["beyond_pause_ms"] = mean_ms - 500.0;
     state.counters["target_ms"] = 530.0;
     state.counters["ratio_to_target"] = mean_ms / 530.0;
+    state.counters["folders"] = count;
+    if (count == 1) {
+        single_folder_mean_ms = mean_ms;
+    } else if (single_folder_mean_ms > 0.0) {
+        state.counters["single_folder_mean_ms"] = single_folder_mean_ms;
+        state.counters["ratio_to_single_folder"] = mean_ms / single_folder_mean_ms;
+    }
 }
 
 void stop_idle_run(benchmark::State& state) {
@@ -151,7 +168,7 @@ void stop_idle_run(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(arrival_to_file_processed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(arrival_to_file_processed)->Arg(1)->Arg(20)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(stop_idle_run)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -390,7 +390,11 @@ int history(const CliOptions& options) {
 }
 
 int undo(const CliOptions& options) {
+    const bool whole_run = options.undo_session || options.undo_last_run;
     if (!QFileInfo::exists(database_path())) {
+        if (whole_run) {
+            print_error(QStringLiteral("ordivane-cli: undo refused: no run has been recorded"));
+        }
         for (const qint64 id : options.undo_ids) {
             print_error(QStringLiteral("ordivane-cli: undo %1 refused: Operation %1 not found").arg(id));
         }
@@ -404,8 +408,34 @@ int undo(const CliOptions& options) {
         print_error(QStringLiteral("ordivane-cli: cannot open the database: %1").arg(QString::fromUtf8(error.what())));
         return EXIT_FAILED;
     }
+    QList<qint64> ids = options.undo_ids;
+    if (whole_run) {
+        const std::optional<qint64> session =
+            options.undo_session ? options.undo_session : database->last_run_session();
+        if (!session) {
+            print_error(QStringLiteral("ordivane-cli: undo refused: no run has been recorded"));
+            return EXIT_FAILED;
+        }
+        for (const OperationRow& row : database->get_session_operations(*session)) {
+            if (row.can_undo && row.operation_type != QLatin1String("undo")) {
+                ids.append(row.id);
+            }
+        }
+        if (ids.isEmpty()) {
+            print_error(QStringLiteral("ordivane-cli: undo refused: run %1 has nothing left to undo").arg(*session));
+            return EXIT_FAILED;
+        }
+    }
     bool refused = false;
-    for (const qint64 id : options.undo_ids) {
+    for (const qint64 id : ids) {
+        if (whole_run) {
+            // Put back already along with a later operation of the run (a file a move had sent to
+            // the trash comes back with that move).
+            const std::optional<OperationRow> now = database->get_operation(id);
+            if (now && !now->can_undo) {
+                continue;
+            }
+        }
         const UndoOutcome outcome = undo_operation(*database, id);
         refused = refused || !outcome.restored;
         if (options.json) {
@@ -417,7 +447,10 @@ int undo(const CliOptions& options) {
                                           {"message", outcome.message.toStdString()}};
             print_json(object);
         } else if (outcome.restored) {
-            print_line(QStringLiteral("%1: %2 -> %3 (%4)").arg(id).arg(outcome.from, outcome.to, outcome.message));
+            print_line(
+                outcome.to.isEmpty()
+                    ? QStringLiteral("%1: %2 (%3)").arg(id).arg(outcome.from, outcome.message)
+                    : QStringLiteral("%1: %2 -> %3 (%4)").arg(id).arg(outcome.from, outcome.to, outcome.message));
         } else {
             print_error(QStringLiteral("ordivane-cli: undo %1 refused: %2").arg(id).arg(outcome.message));
         }

@@ -30,7 +30,7 @@ QString general_help() {
         "  organize FOLDER...  organize every file of each FOLDER once\n"
         "  watch FOLDER...     organize files as they arrive, until SIGINT or SIGTERM\n"
         "  history             list recorded operations\n"
-        "  undo ID...          move files back to where they came from\n"
+        "  undo ID...          take operations back (also --session ID, --last-run)\n"
         "  stats               totals per category\n"
         "  rules list          the rules in the order they are tried\n"
         "  rules test FILE     where FILE would go now, and why\n"
@@ -160,9 +160,11 @@ private:
         case Command::history:
             return name == QLatin1String("--limit") || name == QLatin1String("--search") ||
                    name == QLatin1String("--json");
+        case Command::undo:
+            return name == QLatin1String("--json") || name == QLatin1String("--session") ||
+                   name == QLatin1String("--last-run");
         case Command::stats:
         case Command::rules_list:
-        case Command::undo:
             return name == QLatin1String("--json");
         case Command::rules_test:
             return name == QLatin1String("--json") || name == QLatin1String("--output") ||
@@ -181,7 +183,8 @@ private:
         }
         const bool takes_value = name == QLatin1String("--output") || name == QLatin1String("--types") ||
                                  name == QLatin1String("--max-size") || name == QLatin1String("--quiet-seconds") ||
-                                 name == QLatin1String("--limit") || name == QLatin1String("--search");
+                                 name == QLatin1String("--limit") || name == QLatin1String("--search") ||
+                                 name == QLatin1String("--session");
         if (!takes_value && name != QLatin1String("--backup") && equals > 0) {
             return UsageError{QStringLiteral("%1: %2 takes no value").arg(where, name)};
         }
@@ -252,6 +255,14 @@ private:
             options_.limit = limit;
         } else if (name == QLatin1String("--search")) {
             options_.search = *value;
+        } else if (name == QLatin1String("--session")) {
+            const qint64 session = value->toLongLong(&ok);
+            if (!ok || session < 1) {
+                return UsageError{QStringLiteral("undo: --session needs a session id, not %1").arg(*value)};
+            }
+            options_.undo_session = session;
+        } else if (name == QLatin1String("--last-run")) {
+            options_.undo_last_run = true;
         }
         return std::nullopt;
     }
@@ -339,8 +350,16 @@ private:
         if (options_.command == Command::rules_test && options_.target.isEmpty()) {
             return UsageError{QStringLiteral("rules test: missing file")};
         }
-        if (options_.command == Command::undo && options_.undo_ids.isEmpty()) {
-            return UsageError{QStringLiteral("undo: missing operation id")};
+        if (options_.command == Command::undo) {
+            const int ways = (options_.undo_ids.isEmpty() ? 0 : 1) + (options_.undo_session ? 1 : 0) +
+                             (options_.undo_last_run ? 1 : 0);
+            if (ways == 0) {
+                return UsageError{QStringLiteral("undo: missing operation id (or --session ID, --last-run)")};
+            }
+            if (ways > 1) {
+                return UsageError{
+                    QStringLiteral("undo: give operation ids, --session ID or --last-run, only one of them")};
+            }
         }
         return options_;
     }
@@ -425,11 +444,17 @@ QString help_text(std::optional<Command> command) {
                               "  --json          JSON Lines, one object per operation keyed by column name\n"
                               "  -h, --help      this text\n");
     case Command::undo:
-        return QStringLiteral("Usage: ordivane-cli undo ID... [--json]\n\n"
-                              "Moves the files of the given operations back to where they came from. Nothing is\n"
-                              "overwritten: an undo whose original place is taken is refused.\n\n"
-                              "  --json       one JSON object per operation\n"
-                              "  -h, --help   this text\n");
+        return QStringLiteral("Usage: ordivane-cli undo ID... [--json]\n"
+                              "       ordivane-cli undo --session ID [--json]\n"
+                              "       ordivane-cli undo --last-run [--json]\n\n"
+                              "Takes back what the given operations did: a moved or renamed file goes back to\n"
+                              "where it came from, a copy is removed (only while unchanged), a file in the trash\n"
+                              "comes out of it. Nothing is overwritten: an undo whose original place is taken is\n"
+                              "refused.\n\n"
+                              "  --session ID   every operation of that run, newest first\n"
+                              "  --last-run     every operation of the latest run, newest first\n"
+                              "  --json         one JSON object per operation\n"
+                              "  -h, --help     this text\n");
     case Command::stats:
         return QStringLiteral("Usage: ordivane-cli stats [--json]\n\n"
                               "Totals per category over all recorded days.\n\n"

@@ -49,8 +49,10 @@ struct CliOptions {
     int limit = 100;
     std::optional<QString> search;
 
-    // undo
+    // undo: the operations, or a whole run
     QList<qint64> undo_ids;
+    std::optional<qint64> undo_session;
+    bool undo_last_run = false;
 };
 
 // A problem with the command line, in one line that names it.

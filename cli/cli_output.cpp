@@ -15,7 +15,7 @@ constexpr DecisionReason ALL_REASONS[] = {
     DecisionReason::rule,      DecisionReason::content,      DecisionReason::classifier, DecisionReason::duplicate,
     DecisionReason::too_large, DecisionReason::in_progress,  DecisionReason::empty,      DecisionReason::filtered,
     DecisionReason::symlink,   DecisionReason::invalid_name, DecisionReason::hidden,     DecisionReason::left_by_rule,
-    DecisionReason::missing,   DecisionReason::taken,        DecisionReason::error,
+    DecisionReason::conflict,  DecisionReason::missing,      DecisionReason::taken,      DecisionReason::error,
 };
 
 bool stderr_is_terminal() {
@@ -55,6 +55,13 @@ nlohmann::ordered_json file_json(const FileOutcome& outcome) {
     if (outcome.reason == DecisionReason::rule) {
         object["rule"] = utf8(outcome.rule_name);
     }
+    object["action"] = utf8(outcome_action_key(outcome));
+    if (outcome.success && !outcome.final_name.isEmpty() && outcome.final_name != outcome.file_name()) {
+        object["final_name"] = utf8(outcome.final_name);
+    }
+    if (!outcome.replaced.isEmpty()) {
+        object["replaced"] = utf8(outcome.replaced);
+    }
     object["message"] = utf8(outcome.message);
     object["size_bytes"] = outcome.size;
     object["dry_run"] = outcome.dry_run;
@@ -64,17 +71,28 @@ nlohmann::ordered_json file_json(const FileOutcome& outcome) {
     if (!outcome.backup.isEmpty()) {
         object["backup"] = utf8(outcome.backup);
     }
+    if (!outcome.content_failure.isEmpty()) {
+        object["content_failure"] = utf8(outcome.content_failure);
+    }
     return object;
 }
 
 QString file_line(const FileOutcome& outcome, const QString& shown_name) {
+    QString line;
     if (!outcome.destination.isEmpty()) {
-        const QString line = QStringLiteral("%1 -> %2 (%3)").arg(shown_name, outcome.destination, reason_text(outcome));
-        return outcome.backup.isEmpty() ? line : line + QStringLiteral(" [backup %1]").arg(outcome.backup);
+        line = QStringLiteral("%1 -> %2 (%3)").arg(shown_name, outcome.destination, reason_text(outcome));
+        if (!outcome.backup.isEmpty()) {
+            line += QStringLiteral(" [backup %1]").arg(outcome.backup);
+        }
+    } else {
+        const bool failed = outcome.reason == DecisionReason::error || outcome.reason == DecisionReason::missing;
+        line = QStringLiteral("%1 %2 (%3)")
+                   .arg(shown_name, failed ? QStringLiteral("failed") : QStringLiteral("stays"), reason_text(outcome));
     }
-    const bool failed = outcome.reason == DecisionReason::error || outcome.reason == DecisionReason::missing;
-    return QStringLiteral("%1 %2 (%3)")
-        .arg(shown_name, failed ? QStringLiteral("failed") : QStringLiteral("stays"), reason_text(outcome));
+    if (!outcome.content_failure.isEmpty()) {
+        line += QStringLiteral(" [%1]").arg(outcome.content_failure);
+    }
+    return line;
 }
 
 int Summary::total() const {

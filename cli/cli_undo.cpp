@@ -26,7 +26,14 @@ UndoOutcome undo_operation(Database& database, qint64 operation_id) {
     switch (result.status) {
     case UndoStatus::restored:
         outcome.restored = true;
-        outcome.message = QStringLiteral("File restored");
+        if (op.operation_type == QLatin1String("copy")) {
+            outcome.to.clear();
+            outcome.message = QStringLiteral("Copy removed");
+        } else if (!result.also_restored.isEmpty()) {
+            outcome.message = QStringLiteral("File restored; %1 back from the trash").arg(result.also_restored);
+        } else {
+            outcome.message = QStringLiteral("File restored");
+        }
         return outcome;
     case UndoStatus::not_found:
         outcome.message = QStringLiteral("Operation %1 not found").arg(operation_id);

@@ -65,5 +65,8 @@ endif()
 install(FILES resources/icons/256x256/${ORDIVANE_ICON_NAME}.png DESTINATION resources RENAME icon.png)
 install(FILES ${ORDIVANE_WINDOWS_ICON} DESTINATION .)
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+if(ORDIVANE_QM_FILES)
+  install(FILES ${ORDIVANE_QM_FILES} DESTINATION translations)
+endif()
 install(CODE "execute_process(COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/deploy-dlls \"\${CMAKE_INSTALL_PREFIX}\"
                               \"${ORDIVANE_WINDOWS_SDK}\" COMMAND_ERROR_IS_FATAL ANY)")

@@ -58,7 +58,10 @@ _ordivane_cli() {
     history)
         COMPREPLY=($(compgen -W "--limit --search --json --help -h --version -V" -- "$cur"))
         ;;
-    undo | stats | "rules list")
+    undo)
+        COMPREPLY=($(compgen -W "--session --last-run --json --help -h --version -V" -- "$cur"))
+        ;;
+    stats | "rules list")
         COMPREPLY=($(compgen -W "--json --help -h --version -V" -- "$cur"))
         ;;
     rules)

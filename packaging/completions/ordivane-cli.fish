@@ -31,6 +31,8 @@ complete -c ordivane-cli -n $run -l ai -d "Use the content suggestion and name k
 complete -c ordivane-cli -n "__fish_seen_subcommand_from history" -l limit -x -d "At most N operations"
 complete -c ordivane-cli -n "__fish_seen_subcommand_from history" -l search -x -d "Only file names containing TEXT"
 complete -c ordivane-cli -n "__fish_seen_subcommand_from history undo stats rules" -l json -d "JSON output"
+complete -c ordivane-cli -n "__fish_seen_subcommand_from undo" -l session -x -d "Every operation of the run with this id"
+complete -c ordivane-cli -n "__fish_seen_subcommand_from undo" -l last-run -d "Every operation of the latest run"
 complete -c ordivane-cli -n "__fish_seen_subcommand_from rules; and not __fish_seen_subcommand_from list test" -a "list test"
 complete -c ordivane-cli -n "__fish_seen_subcommand_from test" -F -d "File"
 complete -c ordivane-cli -n "__fish_seen_subcommand_from test" -l output -r -a "(__fish_complete_directories)" -d "Output folder"

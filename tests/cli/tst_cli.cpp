@@ -2,6 +2,7 @@
 // ordivane-cli run as its real executable on real files, with the store read back through
 // SQLite itself.
 #include "tests/support/crafted_media.h"
+#include "tests/support/files_below.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/test_sandbox.h"
 
@@ -172,6 +173,7 @@ private Q_SLOTS:
     void dry_run_changes_nothing();
     void organize_history_undo_round_trip();
     void json_lines_carry_the_keys();
+    void rule_actions_dry_run_run_and_undo_of_the_run();
     void exit_statuses_data();
     void exit_statuses();
     void sigterm_during_watch_leaves_every_file_whole();
@@ -299,6 +301,87 @@ void TestCli::organize_history_undo_round_trip() {
     QVERIFY(search.out.isEmpty());
 }
 
+// Copy, rename in place and trash through the real command: --dry-run says exactly what the run
+// then does (action, final name, category, message), and undo --last-run takes the whole run back,
+// newest first: the copy goes, the renamed file gets its name back, the trashed one comes out of
+// the trash (XDG_DATA_HOME/Trash in the sandbox).
+void TestCli::rule_actions_dry_run_run_and_undo_of_the_run() {
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    sandbox.write_file(QStringLiteral("watch/keep.pdf"), "%PDF-1.4 a document");
+    sandbox.write_file(QStringLiteral("watch/scan.txt"), "scanned words");
+    sandbox.write_file(QStringLiteral("watch/old.bak"), "stale backup");
+    sandbox.write_file(QStringLiteral("work/organization_rules.json"),
+                       "[{\"id\": 1, \"name\": \"Archive\", \"pattern\": \"*.pdf\", \"target_folder\": \"Archive\", "
+                       "\"conditions\": {}, \"priority\": 9, \"enabled\": true, \"action\": \"copy\"},\n"
+                       " {\"id\": 2, \"name\": \"Scans\", \"pattern\": \"*.txt\", \"target_folder\": \"\", "
+                       "\"conditions\": {}, \"priority\": 8, \"enabled\": true, \"action\": \"rename\", \"rename_to\": "
+                       "\"scan {counter}{ext}\"},\n"
+                       " {\"id\": 3, \"name\": \"Stale\", \"pattern\": \"*.bak\", \"target_folder\": \"\", "
+                       "\"conditions\": {}, \"priority\": 7, \"enabled\": true, \"action\": \"trash\"}]");
+    const QStringList before = test::files_below(watch);
+
+    const Outcome planned = run_cli(
+        {QStringLiteral("organize"), watch, QStringLiteral("--dry-run"), QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(planned.status, 0);
+    QCOMPARE(test::files_below(watch), before);
+    const Outcome ran = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(ran.status, 0);
+    QMap<QString, QJsonObject> plan, run;
+    for (const QJsonObject& line : json_lines(planned.out)) {
+        plan.insert(QFileInfo(line.value(QStringLiteral("source")).toString()).fileName(), line);
+    }
+    for (const QJsonObject& line : json_lines(ran.out)) {
+        run.insert(QFileInfo(line.value(QStringLiteral("source")).toString()).fileName(), line);
+    }
+    const QMap<QString, QStringList> expected{
+        {"keep.pdf", {"copy", "Archive", "Copied to Archive", ""}},
+        {"scan.txt", {"rename", "Renamed", "Renamed to scan 1.txt", "scan 1.txt"}},
+        {"old.bak", {"trash", "Trash", "Moved to the trash", ""}}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        for (const QJsonObject& line : {plan.value(it.key()), run.value(it.key())}) {
+            QCOMPARE(line.value(QStringLiteral("action")).toString(), it.value()[0]);
+            QCOMPARE(line.value(QStringLiteral("category")).toString(), it.value()[1]);
+            QCOMPARE(line.value(QStringLiteral("message")).toString(), it.value()[2]);
+            QCOMPARE(line.value(QStringLiteral("final_name")).toString(), it.value()[3]);
+            QCOMPARE(line.value(QStringLiteral("reason")).toString(), QStringLiteral("rule"));
+        }
+    }
+    QCOMPARE(run.value(QStringLiteral("keep.pdf")).value(QStringLiteral("destination")).toString(),
+             plan.value(QStringLiteral("keep.pdf")).value(QStringLiteral("destination")).toString());
+    QCOMPARE(test::files_below(watch), (QStringList{"Organized/Archive/keep.pdf", "keep.pdf", "scan 1.txt"}));
+    QCOMPARE(test::files_below(sandbox.data_home() + QStringLiteral("/Trash")),
+             (QStringList{"files/old.bak", "info/old.bak.trashinfo"}));
+
+    const Outcome undone =
+        run_cli({QStringLiteral("undo"), QStringLiteral("--last-run"), QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(undone.status, 0);
+    const QList<QJsonObject> results = json_lines(undone.out);
+    QCOMPARE(results.size(), 3);
+    for (int i = 1; i < results.size(); ++i) {
+        QVERIFY(results[i - 1].value(QStringLiteral("id")).toInteger() >
+                results[i].value(QStringLiteral("id")).toInteger());
+    }
+    for (const QJsonObject& result : results) {
+        QVERIFY2(result.value(QStringLiteral("restored")).toBool(),
+                 qPrintable(result.value(QStringLiteral("message")).toString()));
+    }
+    QCOMPARE(test::files_below(watch), before);
+    QCOMPARE(test::files_below(sandbox.data_home() + QStringLiteral("/Trash")), QStringList{});
+    QCOMPARE(bytes_of(watch + QStringLiteral("/old.bak")), QByteArray("stale backup"));
+
+    // Nothing of that run is left to undo; a session that does not exist is refused.
+    const Outcome again = run_cli({QStringLiteral("undo"), QStringLiteral("--last-run")}, sandbox.work_dir());
+    QCOMPARE(again.status, 1);
+    QVERIFY2(again.err.contains("nothing left to undo"), again.err.constData());
+    const Outcome none =
+        run_cli({QStringLiteral("undo"), QStringLiteral("--session"), QStringLiteral("999")}, sandbox.work_dir());
+    QCOMPARE(none.status, 1);
+    const Outcome both =
+        run_cli({QStringLiteral("undo"), QStringLiteral("4"), QStringLiteral("--last-run")}, sandbox.work_dir());
+    QCOMPARE(both.status, 2);
+}
+
 void TestCli::json_lines_carry_the_keys() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
@@ -317,12 +400,14 @@ void TestCli::json_lines_carry_the_keys() {
     for (const QJsonObject& line : lines.mid(0, 4)) {
         const QString reason = line.value(QStringLiteral("reason")).toString();
         seen[reason] += 1;
-        for (const char* key : {"source", "category", "reason", "message", "size_bytes", "dry_run"}) {
+        for (const char* key : {"source", "category", "reason", "action", "message", "size_bytes", "dry_run"}) {
             QVERIFY2(line.contains(QLatin1String(key)), key);
         }
         QCOMPARE(line.value(QStringLiteral("dry_run")).toBool(true), false);
         QVERIFY(QDir::isAbsolutePath(line.value(QStringLiteral("source")).toString()));
         QCOMPARE(line.contains(QStringLiteral("rule")), reason == QLatin1String("rule"));
+        QCOMPARE(line.value(QStringLiteral("action")).toString(),
+                 reason == QLatin1String("too_large") ? QStringLiteral("leave") : QStringLiteral("move"));
         if (reason == QLatin1String("too_large")) {
             QVERIFY(!line.contains(QStringLiteral("destination")));
             QCOMPARE(line.value(QStringLiteral("size_bytes")).toInteger(), 1048577);
@@ -338,10 +423,10 @@ void TestCli::json_lines_carry_the_keys() {
     }
     QCOMPARE(seen, (QMap<QString, int>{{"rule", 1}, {"classifier", 1}, {"duplicate", 1}, {"too_large", 1}}));
     const QJsonObject summary = lines.last().value(QStringLiteral("summary")).toObject();
-    QCOMPARE(summary.size(), 15);
+    QCOMPARE(summary.size(), 16);
     for (const char* reason :
          {"rule", "content", "classifier", "duplicate", "too_large", "in_progress", "empty", "filtered", "symlink",
-          "invalid_name", "hidden", "left_by_rule", "missing", "taken", "error"}) {
+          "invalid_name", "hidden", "left_by_rule", "conflict", "missing", "taken", "error"}) {
         QVERIFY2(summary.contains(QLatin1String(reason)), reason);
         QCOMPARE(summary.value(QLatin1String(reason)).toInt(-1), seen.value(QLatin1String(reason)));
     }
@@ -1120,29 +1205,41 @@ void TestCli::unknown_names_go_by_content_type() {
 
 // Files built to exhaust the analysis (a PDF page inflating to 1.5 GiB, an MP3 of two million ID3
 // frames) and a photo whose recognition makes Tesseract talk: every file is organized by its
-// extension, the analysis worker takes the blows, and nothing reaches standard error.
+// extension, the analysis worker takes the blows, and nothing reaches standard error. A file no
+// reader can read says so in its own line of output.
 void TestCli::hostile_files_organized_by_extension_quietly() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     QVERIFY(test::write_inflating_pdf(watch + QStringLiteral("/inflating.pdf"), 3LL * 1024 * 1024 * 1024 / 2));
     QVERIFY(test::write_mp3_with_many_frames(watch + QStringLiteral("/frames.mp3"), 2'000'000));
     QVERIFY(QFile::copy(test::fixture_path(QStringLiteral("photo_text.jpg")), watch + QStringLiteral("/photo.jpg")));
+    sandbox.write_file(QStringLiteral("watch/fake.pdf"), "%PDF-1.4\nthis is no PDF at all\n");
     test::age_files(watch);
+    // Classification by content: every file goes through the analysis.
+    sandbox.write_file(QStringLiteral("work/config.json"), R"({"ai_classification": true})");
     const Outcome outcome = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json")}, sandbox.work_dir());
     QCOMPARE(outcome.status, 0);
     QVERIFY2(outcome.err.isEmpty(), outcome.err.constData());
     QMap<QString, QString> categories;
+    QMap<QString, QString> failures;
     for (const QJsonObject& line : json_lines(outcome.out)) {
         if (line.contains(QStringLiteral("source"))) {
-            categories.insert(QFileInfo(line.value(QStringLiteral("source")).toString()).fileName(),
-                              line.value(QStringLiteral("category")).toString());
+            const QString name = QFileInfo(line.value(QStringLiteral("source")).toString()).fileName();
+            categories.insert(name, line.value(QStringLiteral("category")).toString());
+            failures.insert(name, line.value(QStringLiteral("content_failure")).toString());
         }
     }
+    QCOMPARE(categories.value(QStringLiteral("fake.pdf")), QStringLiteral("Documents"));
+    QCOMPARE(failures.value(QStringLiteral("fake.pdf")),
+             QStringLiteral("PDF analysis failed: the file is damaged or not a PDF document"));
+    QCOMPARE(failures.value(QStringLiteral("photo.jpg")), QString());
     QCOMPARE(categories.value(QStringLiteral("inflating.pdf")), QStringLiteral("Documents"));
     QCOMPARE(categories.value(QStringLiteral("frames.mp3")), QStringLiteral("Audio"));
     QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Documents/inflating.pdf")));
     QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Audio/frames.mp3")));
-    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/Images/photo.jpg")));
+    // The photo's recognised text may give it a category of its own; it is filed all the same.
+    QVERIFY(!categories.value(QStringLiteral("photo.jpg")).isEmpty());
+    QVERIFY(QFileInfo::exists(watch + QStringLiteral("/Organized/%1/photo.jpg").arg(categories.value("photo.jpg"))));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

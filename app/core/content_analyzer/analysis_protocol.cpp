@@ -128,6 +128,9 @@ std::string encode_record(const AnalysisRecord& record) {
     if (record.suggested_category) {
         value["suggested_category"] = record.suggested_category->toStdString();
     }
+    if (!record.failure.isEmpty()) {
+        value["failure"] = cut(record.failure).toStdString();
+    }
     return dump(value);
 }
 
@@ -161,6 +164,12 @@ std::optional<AnalysisRecord> decode_record(const std::string& payload) {
         record.suggested_category = QString::fromStdString(category->get<std::string>());
     }
     record.confidence = confidence->get<double>();
+    if (const auto failure = json.find("failure"); failure != json.end()) {
+        if (!failure->is_string()) {
+            return std::nullopt;
+        }
+        record.failure = cut(QString::fromStdString(failure->get<std::string>()));
+    }
     return record;
 }
 

@@ -19,6 +19,8 @@ struct AnalysisRecord {
     QStringList keywords;
     std::optional<QString> suggested_category;
     double confidence = 0.0;
+    // Why a reader could not read the file ("PDF analysis failed: ..."); empty when nothing failed.
+    QString failure;
 };
 
 } // namespace ordivane

@@ -107,7 +107,7 @@ public:
             const auto failed = failures_.find(path);
             if (failed != failures_.end() && failed->second >= MAX_FAILURES) {
                 app_logger().info("{} is not analysed again: the analysis worker failed on it twice", name);
-                return {};
+                return unread(QStringLiteral("Content not analysed again: the analysis worker failed on it twice"));
             }
         }
         // A worker that ended while it waited shows at the first write; a fresh one takes over.
@@ -134,8 +134,7 @@ public:
                 if (!fresh) {
                     continue;
                 }
-                fail(path, name, Outcome::crash, worker->process->end().text);
-                return {};
+                return unread(fail(path, name, Outcome::crash, worker->process->end().text));
             }
             AnalysisRecord record;
             const Outcome outcome = await(*worker, deadline, record);
@@ -154,9 +153,9 @@ public:
                 app_logger().debug("Analysis of {} stopped", name);
                 return {};
             }
-            fail(path, name, end.exited && end.code == protocol::OUT_OF_MEMORY_EXIT_STATUS ? Outcome::memory : outcome,
-                 end.text);
-            return {};
+            return unread(fail(
+                path, name, end.exited && end.code == protocol::OUT_OF_MEMORY_EXIT_STATUS ? Outcome::memory : outcome,
+                end.text));
         }
         return {};
     }
@@ -260,28 +259,36 @@ private:
         }
     }
 
-    void fail(const QString& path, const std::string& name, Outcome outcome, const std::string& end) {
+    // Logs why the worker gave no record and returns the same in a few words for the file's outcome.
+    QString fail(const QString& path, const std::string& name, Outcome outcome, const std::string& end) {
         {
             const std::lock_guard lock(mutex_);
             ++failures_[path];
         }
+        std::string why;
         switch (outcome) {
         case Outcome::time:
+            why = fmt::format("Content analysis stopped at its limit of {} s", seconds(wall_));
             app_logger().warn("Stopped analysing {} at its limit of {} s for the whole analysis; it is organized "
                               "without its content",
                               name, seconds(wall_));
             break;
         case Outcome::output:
+            why = fmt::format("Content analysis stopped at its limit of {} MB of output",
+                              megabytes(limits_.output_bytes));
             app_logger().warn("Stopped analysing {} at its limit of {} MB of analysis output; it is organized "
                               "without its content",
                               name, megabytes(limits_.output_bytes));
             break;
         case Outcome::memory:
+            why = fmt::format("Content analysis stopped at its limit of {} MB of memory",
+                              megabytes(limits_.memory_bytes));
             app_logger().warn("Stopped analysing {} at its limit of {} MB of memory; it is organized without its "
                               "content",
                               name, megabytes(limits_.memory_bytes));
             break;
         case Outcome::garbage:
+            why = "Content analysis gave no usable answer";
             app_logger().warn("The analysis worker answered {} with something that is not an analysis record; it is "
                               "organized without its content",
                               name);
@@ -289,6 +296,7 @@ private:
         case Outcome::crash:
         case Outcome::record:
         case Outcome::stopped:
+            why = fmt::format("Content analysis ended early ({})", end);
             if (platform::WorkerProcess::memory_limit_supported() && limits_.memory_bytes > 0) {
                 app_logger().warn("The analysis worker ended while reading {} ({}) within its limit of {} MB of "
                                   "memory; it is organized without its content",
@@ -300,6 +308,13 @@ private:
             }
             break;
         }
+        return QString::fromStdString(why);
+    }
+
+    static AnalysisRecord unread(QString failure) {
+        AnalysisRecord record;
+        record.failure = std::move(failure);
+        return record;
     }
 
     AnalysisWorkerLimits limits_;

@@ -101,13 +101,19 @@ std::string error_text(const std::exception_ptr& failure) {
     }
 }
 
-// Runs one reader; a failure is logged under `label` and the partial result keeps what was set.
-template <typename Reader> bool guarded(const char* label, Reader&& reader) {
+// Runs one reader; the partial result keeps what was set. A file the reader cannot read is that
+// file's news, not the program's: the reason goes into `failure`, which travels with the file's
+// outcome, and the log line stays below the level a terminal is shown.
+template <typename Reader> bool guarded(const char* label, QString& failure, Reader&& reader) {
     try {
         reader();
         return true;
     } catch (...) {
-        app_logger().error("{} failed: {}", label, error_text(std::current_exception()));
+        const std::string text = fmt::format("{} failed: {}", label, error_text(std::current_exception()));
+        app_logger().warn("{}", text);
+        if (failure.isEmpty()) {
+            failure = QString::fromStdString(text);
+        }
         return false;
     }
 }
@@ -215,9 +221,10 @@ AnalysisRecord LocalAnalyzer::analyze_file(const QString& file_path) const {
         Partial partial;
         switch (file_kind_of(file_path)) {
         case FileKind::image: {
-            const bool read = guarded("Image analysis", [&] { content::read_image_properties(file_path, partial); });
+            const bool read =
+                guarded("Image analysis", record.failure, [&] { content::read_image_properties(file_path, partial); });
             if (read && ocr_enabled_) {
-                guarded("OCR", [&] {
+                guarded("OCR", record.failure, [&] {
                     const QImage page = content::load_image_for_ocr(file_path);
                     if (!page.isNull()) {
                         partial.text = ocr_->recognise(page, file_name_of(file_path), cancel, limits_.recognition);
@@ -229,7 +236,7 @@ AnalysisRecord LocalAnalyzer::analyze_file(const QString& file_path) const {
             break;
         }
         case FileKind::pdf:
-            if (!guarded("PDF analysis", [&] { content::read_pdf(file_path, partial); })) {
+            if (!guarded("PDF analysis", record.failure, [&] { content::read_pdf(file_path, partial); })) {
                 partial.text.clear();
             }
             record.metadata = std::move(partial.metadata);
@@ -237,7 +244,7 @@ AnalysisRecord LocalAnalyzer::analyze_file(const QString& file_path) const {
             break;
         case FileKind::document: {
             const QString suffix = lower_suffix(file_path);
-            guarded("Document analysis", [&] {
+            guarded("Document analysis", record.failure, [&] {
                 if (suffix == u".txt") {
                     partial.text = content::read_text_start(file_path, content::MAX_TEXT_CHARACTERS);
                 } else if (suffix == u".docx" || suffix == u".doc") {
@@ -251,13 +258,13 @@ AnalysisRecord LocalAnalyzer::analyze_file(const QString& file_path) const {
             break;
         }
         case FileKind::audio:
-            if (!guarded("Audio analysis", [&] { content::read_audio(file_path, partial); })) {
+            if (!guarded("Audio analysis", record.failure, [&] { content::read_audio(file_path, partial); })) {
                 partial.metadata = nlohmann::ordered_json::object();
             }
             record.metadata = std::move(partial.metadata);
             break;
         case FileKind::video:
-            guarded("Video analysis", [&] {
+            guarded("Video analysis", record.failure, [&] {
                 const QFileInfo info(file_path);
                 if (!info.exists()) {
                     throw std::runtime_error("No such file or directory");

@@ -115,6 +115,21 @@ constexpr const char* SCHEMA[] = {
         path TEXT NOT NULL,
         PRIMARY KEY (intent_id, role)
     ))",
+    // The run each move belongs to, beside its intent and then beside its operation, so that a
+    // whole run can be undone; tables of their own so that older files gain them unchanged.
+    R"(CREATE TABLE IF NOT EXISTS move_intent_sessions (
+        intent_id INTEGER PRIMARY KEY,
+        session_id INTEGER NOT NULL
+    ))",
+    R"(CREATE TABLE IF NOT EXISTS operation_sessions (
+        operation_id INTEGER PRIMARY KEY,
+        session_id INTEGER NOT NULL
+    ))",
+    // A move that took a name whose file went to the trash first: undoing the move restores both.
+    R"(CREATE TABLE IF NOT EXISTS replaced_files (
+        operation_id INTEGER PRIMARY KEY,
+        trashed_operation_id INTEGER NOT NULL
+    ))",
     // What each recorded move left at its destination (see FiledFile).
     R"(CREATE TABLE IF NOT EXISTS filed_files (
         operation_id INTEGER PRIMARY KEY,
@@ -349,6 +364,13 @@ qint64 insert_intent(StoreConnection& c, const MoveIntent& intent, const QString
     insert.exec();
     const qint64 id = static_cast<qint64>(c.db().getLastInsertRowid());
     SQLite::Database& db = c.db();
+    if (intent.session_id > 0) {
+        SQLite::Statement session(db,
+                                  "INSERT OR REPLACE INTO move_intent_sessions (intent_id, session_id) VALUES (?, ?)");
+        session.bind(1, static_cast<int64_t>(id));
+        session.bind(2, static_cast<int64_t>(intent.session_id));
+        session.exec();
+    }
     const std::pair<const char*, const QString*> files[] = {{"claim", &intent.claim},
                                                             {"temporary", &intent.temporary},
                                                             {"backup_temporary", &intent.backup_temporary},
@@ -383,6 +405,9 @@ void read_intent_files(SQLite::Database& db, MoveIntent& intent) {
 }
 
 void close_intent(SQLite::Database& db, qint64 intent_id) {
+    SQLite::Statement session(db, "DELETE FROM move_intent_sessions WHERE intent_id = ?");
+    session.bind(1, static_cast<int64_t>(intent_id));
+    session.exec();
     SQLite::Statement files(db, "DELETE FROM move_intent_files WHERE intent_id = ?");
     files.bind(1, static_cast<int64_t>(intent_id));
     files.exec();
@@ -1027,19 +1052,6 @@ QList<SessionRow> Database::get_recent_sessions(int limit) const {
         [&](SQLite::Statement& s) { s.bind(1, limit); }, read_session);
 }
 
-void Database::mark_operation_undone(qint64 operation_id) {
-    try {
-        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
-            SQLite::Statement& update = c.prepare("UPDATE file_operations SET can_undo = 0 WHERE id = ?");
-            update.bind(1, static_cast<int64_t>(operation_id));
-            update.exec();
-        });
-        app_logger().info("Marked operation {} as undone", operation_id);
-    } catch (const std::exception& error) {
-        app_logger().error("Failed to mark operation as undone: {}", error.what());
-    }
-}
-
 void Database::vacuum_database() {
     try {
         // VACUUM cannot run inside a transaction, so it gets a bare connection.
@@ -1223,7 +1235,10 @@ qint64 Database::complete_move(qint64 intent_id, const std::optional<FiledFile>&
                     insert_operation(c, now, intent.filename, intent.source, intent.destination, intent.category,
                                      intent.kind, intent.file_size, intent.file_hash, true, std::nullopt);
                 add_to_statistics(c, today, intent.category, 1, intent.file_size, repeat ? 1 : 0, 0);
-                if (intent.file_hash && *intent.file_hash != EMPTY_CONTENT_HASH) {
+                // Only a move files content that a later file can repeat; a copy, a rename in place
+                // and the trash leave the registry as it was.
+                const bool files_content = repeat || intent.kind == QLatin1String("organize");
+                if (files_content && intent.file_hash && *intent.file_hash != EMPTY_CONTENT_HASH) {
                     if (repeat) {
                         SQLite::Statement& seen =
                             c.prepare("UPDATE duplicate_hashes SET last_seen = ?, "
@@ -1264,6 +1279,11 @@ qint64 Database::complete_move(qint64 intent_id, const std::optional<FiledFile>&
                     backup.exec();
                 }
             }
+            SQLite::Statement session(c.db(), "INSERT OR REPLACE INTO operation_sessions (operation_id, session_id) "
+                                              "SELECT ?, session_id FROM move_intent_sessions WHERE intent_id = ?");
+            session.bind(1, static_cast<int64_t>(operation_id));
+            session.bind(2, static_cast<int64_t>(intent_id));
+            session.exec();
             close_intent(c.db(), intent_id);
             return operation_id;
         });
@@ -1436,6 +1456,80 @@ std::optional<RegistryEntry> Database::find_duplicate_hash(const QString& file_h
         });
     } catch (const std::exception& error) {
         app_logger().error("Failed to look up duplicate hash: {}", error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<OperationRow> Database::last_kept_in_place(const QString& path) const {
+    const QList<OperationRow> rows = query_rows<OperationRow>(
+        *connections_, "Failed to look up earlier copies: {}",
+        fmt::format("SELECT {} FROM file_operations WHERE success = 1 AND can_undo = 1 AND "
+                    "((operation_type = 'copy' AND original_path = ?) OR "
+                    "(operation_type = 'rename' AND destination_path = ?)) ORDER BY id DESC LIMIT 1",
+                    OPERATION_COLUMNS),
+        [&](SQLite::Statement& s) {
+            s.bind(1, utf8(path));
+            s.bind(2, utf8(path));
+        },
+        read_operation);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<OperationRow> Database::get_session_operations(qint64 session_id) const {
+    return query_rows<OperationRow>(
+        *connections_, "Failed to get the run's operations: {}",
+        fmt::format("SELECT {} FROM file_operations WHERE id IN (SELECT operation_id FROM operation_sessions WHERE "
+                    "session_id = ?) AND success = 1 ORDER BY id DESC",
+                    OPERATION_COLUMNS),
+        [&](SQLite::Statement& s) { s.bind(1, static_cast<int64_t>(session_id)); }, read_operation);
+}
+
+std::optional<qint64> Database::last_run_session() const {
+    try {
+        return with_connection(*connections_, Access::read, [&](StoreConnection& c) -> std::optional<qint64> {
+            SQLite::Statement& newest =
+                c.prepare("SELECT session_id FROM operation_sessions ORDER BY operation_id DESC "
+                          "LIMIT 1");
+            if (!newest.executeStep())
+                return std::nullopt;
+            return static_cast<qint64>(newest.getColumn(0).getInt64());
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to find the last run: {}", error.what());
+        return std::nullopt;
+    }
+}
+
+bool Database::link_replaced(qint64 operation_id, qint64 trashed_operation_id) {
+    try {
+        with_connection(*connections_, Access::write, [&](StoreConnection& c) {
+            SQLite::Statement& link = c.prepare("INSERT OR REPLACE INTO replaced_files (operation_id, "
+                                                "trashed_operation_id) VALUES (?, ?)");
+            link.bind(1, static_cast<int64_t>(operation_id));
+            link.bind(2, static_cast<int64_t>(trashed_operation_id));
+            link.exec();
+        });
+        return true;
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to record the replaced file of operation {}: {}", operation_id, error.what());
+        return false;
+    }
+}
+
+std::optional<qint64> Database::get_replaced(qint64 operation_id) const {
+    try {
+        return with_connection(*connections_, Access::read, [&](StoreConnection& c) -> std::optional<qint64> {
+            SQLite::Statement& find =
+                c.prepare("SELECT trashed_operation_id FROM replaced_files WHERE operation_id = ?");
+            find.bind(1, static_cast<int64_t>(operation_id));
+            if (!find.executeStep())
+                return std::nullopt;
+            return static_cast<qint64>(find.getColumn(0).getInt64());
+        });
+    } catch (const std::exception& error) {
+        app_logger().error("Failed to look up the replaced file of operation {}: {}", operation_id, error.what());
         return std::nullopt;
     }
 }

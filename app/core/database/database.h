@@ -125,16 +125,19 @@ struct RegistryEntry {
 // (organizer module) finishes or rolls it back by what the disk shows.
 struct MoveIntent {
     qint64 id = 0;
-    QString kind;        // "organize", "duplicate" or "undo"
+    // "organize", "duplicate", "copy" (the source stays), "rename" (in its folder), "trash"
+    // (destination empty until the trash names the file's place there) or "undo"
+    QString kind;
     QString filename;    // the name the operation row records
     QString source;      // where the file is before the move
     QString destination; // where it goes
     QString category;
     qint64 file_size = 0;
     std::optional<QString> file_hash;
-    qint64 undo_of = 0;   // kind "undo": the operation it reverses
-    qint64 owner_pid = 0; // the process making the move
-    QString started;      // local timestamp
+    qint64 undo_of = 0;    // kind "undo": the operation it reverses
+    qint64 owner_pid = 0;  // the process making the move
+    qint64 session_id = 0; // the run the move belongs to; 0 for none (an undo, a move outside a run)
+    QString started;       // local timestamp
     // The hidden names the move works under, recorded before any of them exists: the only files
     // a recovery may remove or rename are the ones named here. Empty when not used.
     QString claim;            // the source's claim name (cross-device)
@@ -312,6 +315,20 @@ public:
     // The last restore an undo made to `path`: the file as it was put back; absent when none.
     std::optional<FiledFile> get_restored_file(const QString& path) const;
 
+    // The newest successful, not undone copy made from `path` or rename to `path`: what a rule
+    // did to the file that lies there; absent when none or on failure.
+    std::optional<OperationRow> last_kept_in_place(const QString& path) const;
+
+    // --- runs ---
+
+    // The run's successful operations, newest first (undone ones too: the caller tells them apart).
+    QList<OperationRow> get_session_operations(qint64 session_id) const;
+    // The session of the newest operation that belongs to a run; absent when none or on failure.
+    std::optional<qint64> last_run_session() const;
+    // The file at the destination of `operation_id` went to the trash first, as `trashed_operation_id`.
+    bool link_replaced(qint64 operation_id, qint64 trashed_operation_id);
+    std::optional<qint64> get_replaced(qint64 operation_id) const;
+
     // --- registry lookup ---
 
     // The registry row of this digest, with the recorded moves that filed the content; absent
@@ -345,10 +362,6 @@ public:
     // Whether fewer than `count` operations are newer than this one (it would be in
     // get_operation_history(count)); walks at most `count` entries of the timestamp index.
     bool is_among_newest(const OperationRow& operation, int count) const;
-
-    // --- undo mark ---
-
-    void mark_operation_undone(qint64 operation_id);
 
     // --- maintenance (log, then throw on failure) ---
 

@@ -122,10 +122,96 @@ QString category_folder(const QString& organized_folder, const QString& category
 }
 
 FileDecider::FileDecider(const AppConfig& config, const FileClassifier& classifier, ContentAnalyzer* content_analyzer,
-                         RulesEngine* rules_engine)
+                         RulesEngine* rules_engine, const Database* history)
     : config_(config), classifier_(classifier), filter_(config.file_types),
       content_analyzer_(config.content_analysis ? content_analyzer : nullptr),
-      rules_engine_(config.rules_engine ? rules_engine : nullptr) {}
+      rules_engine_(config.rules_engine ? rules_engine : nullptr), history_(history) {}
+
+QString renamed_category() {
+    return QStringLiteral("Renamed");
+}
+
+QString trash_category() {
+    return QStringLiteral("Trash");
+}
+
+bool FileDecider::decide_by_rule(const Rule& rule, const QString& file_path, bool announce, FileOutcome& decision,
+                                 std::optional<QString>& digest) const {
+    const auto leave = [&](const QString& message) {
+        decision.reason = DecisionReason::left_by_rule;
+        decision.action = RuleAction::leave;
+        decision.rule_name = rule.name;
+        decision.category.clear();
+        decision.final_name.clear();
+        decision.message = message;
+        return true;
+    };
+    if (rule.action == RuleAction::leave) {
+        return leave(QStringLiteral("Left in place by rule \"%1\"").arg(rule.name));
+    }
+    if (files_into_target(rule.action) && rule.target_folder.isEmpty()) {
+        return false; // a rule with nowhere to put the file takes nothing
+    }
+    if (rule.action == RuleAction::rename && rule.rename_to.isEmpty()) {
+        return leave(QStringLiteral("Rule \"%1\" renames without a new name; left in place").arg(rule.name));
+    }
+    // A file this kind of rule already handled stays as it is: a copy is made again only once the
+    // original changes, and a renamed file is not renamed again (a template with a date would
+    // otherwise grow the name at every look).
+    if (history_ != nullptr && (rule.action == RuleAction::copy || rule.action == RuleAction::rename)) {
+        if (const std::optional<OperationRow> done = history_->last_kept_in_place(file_path)) {
+            if (done->operation_type == QLatin1String("rename")) {
+                return leave(QStringLiteral("Renamed before; left as it is"));
+            }
+            if (done->file_size == decision.size && done->file_hash) {
+                if (!digest) {
+                    digest = DuplicateDetector().compute_hash(file_path);
+                }
+                if (*digest == *done->file_hash) {
+                    return leave(QStringLiteral("Copied before to %1; unchanged since").arg(done->destination_path));
+                }
+            }
+        }
+    }
+    decision.reason = DecisionReason::rule;
+    decision.rule_name = rule.name;
+    decision.action = rule.action;
+    decision.on_conflict = rule.on_conflict;
+    decision.rename_template = rule.rename_to;
+    switch (rule.action) {
+    case RuleAction::rename:
+        decision.category = renamed_category();
+        break;
+    case RuleAction::trash:
+        decision.category = trash_category();
+        decision.rename_template.clear();
+        break;
+    default:
+        decision.category = rule.target_folder;
+        break;
+    }
+    if (!decision.rename_template.isEmpty()) {
+        // A template that gives no usable name throws: the file stays, with the reason.
+        RenameInputs inputs = rename_inputs_for(file_path);
+        inputs.category = decision.category;
+        inputs.rule_name = rule.name;
+        decision.final_name = RenameTemplate(decision.rename_template).expand(inputs);
+        if (rule.action == RuleAction::rename && decision.final_name == decided_name_of(file_path) &&
+            !RenameTemplate(decision.rename_template).uses_counter()) {
+            return leave(QStringLiteral("Already named as rule \"%1\" names it").arg(rule.name));
+        }
+    }
+    if (announce) {
+        if (rule.action == RuleAction::move) {
+            app_logger().info("Custom rule applied: {} -> {}", decided_name_of(file_path).toStdString(),
+                              decision.category.toStdString());
+        } else {
+            app_logger().info("Custom rule applied: {} -> {} ({})", decided_name_of(file_path).toStdString(),
+                              decision.category.toStdString(), action_key(rule.action).toStdString());
+        }
+    }
+    return true;
+}
 
 QString filtered_message() {
     return QStringLiteral("Not in the file types filter");
@@ -202,6 +288,13 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
             decision.reason = DecisionReason::duplicate;
             decision.category = QStringLiteral("Duplicates");
             decision.duplicate_of = *earlier;
+            if (config_.duplicate_action == DuplicateAction::trash) {
+                decision.action = RuleAction::trash;
+            } else if (config_.duplicate_action == DuplicateAction::leave) {
+                decision.action = RuleAction::leave;
+                decision.category.clear();
+                decision.message = QStringLiteral("Duplicate left in place");
+            }
             return;
         }
     }
@@ -216,37 +309,13 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         if (need.analysis || classify_by_content) {
             try {
                 analysis = content_analyzer_->analyze_file(file_path);
+                decision.content_failure = analysis->failure;
             } catch (const std::exception& error) {
                 app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());
             }
         }
         const std::optional<Rule> rule = rules_engine_->first_match(file_path, analysis ? &*analysis : nullptr);
-        // Only moving is carried out yet: a rule asking to copy, rename or trash leaves the file
-        // rather than move what the user meant to keep in place.
-        if (rule && rule->action != RuleAction::move) {
-            decision.reason = DecisionReason::left_by_rule;
-            decision.rule_name = rule->name;
-            decision.message =
-                rule->action == RuleAction::leave
-                    ? QStringLiteral("Left in place by rule \"%1\"").arg(rule->name)
-                    : QStringLiteral("Rule \"%1\" asks to %2 the file, which is not carried out yet; left in place")
-                          .arg(rule->name, action_key(rule->action));
-            return;
-        }
-        if (rule && !rule->target_folder.isEmpty()) {
-            decision.reason = DecisionReason::rule;
-            decision.category = rule->target_folder;
-            decision.rule_name = rule->name;
-            if (!rule->rename_to.isEmpty()) {
-                // A template that gives no usable name throws: the file stays, with the reason.
-                RenameInputs inputs = rename_inputs_for(file_path);
-                inputs.category = rule->target_folder;
-                inputs.rule_name = rule->name;
-                decision.final_name = RenameTemplate(rule->rename_to).expand(inputs);
-            }
-            if (announce) {
-                app_logger().info("Custom rule applied: {} -> {}", name_text, decision.category.toStdString());
-            }
+        if (rule && decide_by_rule(*rule, file_path, announce, decision, digest)) {
             return;
         }
     }
@@ -255,6 +324,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
         try {
             if (!analysis) {
                 analysis = content_analyzer_->analyze_file(file_path);
+                decision.content_failure = analysis->failure;
             }
             if (analysis->suggested_category && !analysis->suggested_category->isEmpty()) {
                 decision.reason = DecisionReason::content;

@@ -22,6 +22,7 @@ class ContentAnalyzer;
 class Database;
 class FileClassifier;
 class RulesEngine;
+struct Rule;
 
 // Whether an entry of this name is hidden: it starts with "." (and is not "." or "..").
 bool is_hidden_name(const QString& name);
@@ -45,8 +46,9 @@ class FileDecider {
 public:
     // Collaborators are borrowed; analyzer and rules engine may be null. With the configuration's
     // content analysis or rules engine switched off they are left out as if absent.
+    // `history`, when given, is read for what rules did before (a copy made, a rename).
     FileDecider(const AppConfig& config, const FileClassifier& classifier, ContentAnalyzer* content_analyzer,
-                RulesEngine* rules_engine);
+                RulesEngine* rules_engine, const Database* history = nullptr);
 
     // Fills the reason, category, rule, classifier step, duplicate_of, size and (for a file that
     // stays) the message of `outcome` for the file at `file_path`, and `digest` when the content
@@ -60,13 +62,21 @@ public:
 
 private:
     void classify_by_content_type(const QString& file_path, FileOutcome& decision) const;
+    // Fills the decision for a matching rule; false when the rule takes nothing after all.
+    bool decide_by_rule(const Rule& rule, const QString& file_path, bool announce, FileOutcome& decision,
+                        std::optional<QString>& digest) const;
 
     const AppConfig& config_;
     const FileClassifier& classifier_;
     const FileTypeFilter filter_;
     ContentAnalyzer* content_analyzer_;
     RulesEngine* rules_engine_;
+    const Database* history_;
 };
+
+// The fixed categories of files renamed where they lie and of files moved to the trash.
+QString renamed_category();
+QString trash_category();
 
 // The text a file left out by the file types filter reports.
 QString filtered_message();

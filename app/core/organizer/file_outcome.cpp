@@ -33,6 +33,8 @@ QString reason_key(DecisionReason reason) {
         return QStringLiteral("hidden");
     case DecisionReason::left_by_rule:
         return QStringLiteral("left_by_rule");
+    case DecisionReason::conflict:
+        return QStringLiteral("conflict");
     case DecisionReason::missing:
         return QStringLiteral("missing");
     case DecisionReason::taken:
@@ -47,7 +49,8 @@ bool left_alone_on_purpose(DecisionReason reason) {
     return reason == DecisionReason::too_large || reason == DecisionReason::in_progress ||
            reason == DecisionReason::empty || reason == DecisionReason::filtered || reason == DecisionReason::symlink ||
            reason == DecisionReason::invalid_name || reason == DecisionReason::hidden ||
-           reason == DecisionReason::left_by_rule || reason == DecisionReason::taken;
+           reason == DecisionReason::left_by_rule || reason == DecisionReason::conflict ||
+           reason == DecisionReason::taken;
 }
 
 bool left_in_place_on_purpose(const FileOutcome& outcome) {
@@ -67,6 +70,13 @@ QString feed_message(const FileOutcome& outcome) {
         return outcome.message;
     }
     return outcome.message + QStringLiteral(" as ") + outcome.final_name;
+}
+
+QString outcome_action_key(const FileOutcome& outcome) {
+    if (!outcome.success && outcome.reason != DecisionReason::error) {
+        return action_key(RuleAction::leave);
+    }
+    return action_key(outcome.action);
 }
 
 QString reason_text(const FileOutcome& outcome) {
@@ -104,6 +114,8 @@ QString reason_text(const FileOutcome& outcome) {
         return QStringLiteral("hidden");
     case DecisionReason::left_by_rule:
         return outcome.message;
+    case DecisionReason::conflict:
+        return QStringLiteral("name taken: ") + outcome.message;
     case DecisionReason::missing:
         return QStringLiteral("missing: ") + outcome.message;
     case DecisionReason::taken:

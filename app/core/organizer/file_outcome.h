@@ -5,6 +5,8 @@
 // front end shows as it is (the activity feed, the batch preview, the tray, the command line's
 // lines and JSON). A real run and a plan fill the same fields; a plan only never moves.
 
+#include "app/core/rules_engine/rule_options.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -27,6 +29,7 @@ enum class DecisionReason {
     invalid_name, // a name that is not valid UTF-8
     hidden,       // a name starting with "." while hidden files are not included
     left_by_rule,
+    conflict, // the destination name is taken and the rule says to leave the file then
     missing,
     taken, // another run took the file first: left to it, no failure
     error
@@ -48,11 +51,23 @@ struct FileOutcome {
     // The name at the destination (a_2.txt after a collision); from the decision, the name a
     // rule's template gives, before a taken name is numbered.
     QString final_name;
-    QString rule_name;                                          // with reason rule or left_by_rule
+    QString rule_name; // with reason rule or left_by_rule
+    // What is done with the file: moved (also into Duplicates), copied (the original stays),
+    // renamed where it lies, or moved to the desktop's trash (destination: its place there).
+    RuleAction action = RuleAction::move;
+    // The rule's wishes for the name, read where the destination's name is chosen.
+    ConflictPolicy on_conflict = ConflictPolicy::number;
+    QString rename_template; // empty: the name stays
+    // A file that was at the destination and went to the trash first (conflict policy
+    // trash_older): where it was.
+    QString replaced;
     ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
     QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known
     QString backup;       // the checked copy made before the move; empty without one
     QString message;      // "Moved to Finance", "File not found", "File too large (1200.0MB)", ...
+    // Why the file's content could not be read ("PDF analysis failed: ..."); the file is then
+    // decided without it. Empty when it was read or not needed.
+    QString content_failure;
     qint64 size = 0;
     bool success = false; // moved (for a plan: would move)
     bool dry_run = false; // planned only: nothing was moved or recorded
@@ -71,6 +86,10 @@ bool left_in_place_on_purpose(const FileOutcome& outcome);
 // The message as the activity feed shows it: the final name follows when the move had to rename
 // the file ("Moved to Documents as a_2.txt"), so two such lines never look alike.
 QString feed_message(const FileOutcome& outcome);
+
+// The action as the command line's JSON spells it: "move", "copy", "rename", "trash", and
+// "leave" for a file that stays on purpose.
+QString outcome_action_key(const FileOutcome& outcome);
 
 // A plain sentence for why: rule "Invoices", content analysis, classifier (by extension), ...
 QString reason_text(const FileOutcome& outcome);

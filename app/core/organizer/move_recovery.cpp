@@ -12,6 +12,7 @@
 #include "app/core/common/safe_move.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/platform/desktop_trash.h"
 #include "app/core/platform/file_metadata.h"
 #include "app/core/platform/no_replace_move.h"
 
@@ -121,6 +122,39 @@ RecoveryReport recover_interrupted_moves(Database& database) {
             if (process_alive(intent.owner_pid))
                 continue;
             const std::string from = intent.source.toStdString();
+            if (intent.kind == QLatin1String("trash") && intent.destination.isEmpty()) {
+                // Cut short before the trash's place of the file was written: the trash's own
+                // record says where the file went, if it went.
+                const QString trashed = lstat_of(intent.source) ? QString() : platform::find_in_trash(intent.source);
+                if (!trashed.isEmpty() && database.retarget_move(intent.id, trashed)) {
+                    if (database.complete_move(intent.id, filed_at(trashed, intent)) < 0)
+                        continue;
+                    app_logger().info("Finished an interrupted move to the trash: {} -> {}", from,
+                                      trashed.toStdString());
+                    ++report.completed;
+                    continue;
+                }
+                if (!database.abandon_move(intent.id))
+                    continue;
+                if (lstat_of(intent.source))
+                    app_logger().info("Interrupted move rolled back: {} stays where it is", from);
+                else
+                    app_logger().warn(
+                        "Interrupted move of {} to the trash rolled back: the trash holds no record of it", from);
+                ++report.rolled_back;
+                continue;
+            }
+            if (intent.kind == QLatin1String("undo") && intent.destination.isEmpty()) {
+                // The removal of a copy: done when the copy is gone.
+                if (lstat_of(intent.source)) {
+                    if (database.abandon_move(intent.id))
+                        ++report.rolled_back;
+                } else if (database.complete_move(intent.id) >= 0) {
+                    app_logger().info("Finished an interrupted removal of the copy {}", from);
+                    ++report.completed;
+                }
+                continue;
+            }
             const std::string to = intent.destination.toStdString();
             // The copy beside the destination never is the file itself: that has the destination's name.
             for (const QString& copy : {intent.temporary, intent.backup_temporary}) {
@@ -133,7 +167,12 @@ RecoveryReport recover_interrupted_moves(Database& database) {
             const bool at_destination = lstat_of(intent.destination).has_value();
 
             bool moved = false;
-            if (at_destination && !at_source) {
+            if (intent.kind == QLatin1String("copy")) {
+                // The original always stays: the copy is done when it has its name and its bytes.
+                if (at_destination && (!at_source || same_content(intent.source, intent.destination, intent))) {
+                    moved = true;
+                }
+            } else if (at_destination && !at_source) {
                 moved = true;
             } else if (at_destination && at_source && same_content(held, intent.destination, intent)) {
                 // The copy was in place; only the removal of the source had not happened.
@@ -150,6 +189,12 @@ RecoveryReport recover_interrupted_moves(Database& database) {
             if (moved) {
                 if (database.complete_move(intent.id, filed_at(intent.destination, intent)) < 0)
                     continue; // the store logged it; the intent stays open for the next start
+                if (intent.kind == QLatin1String("undo")) {
+                    // A file restored from the trash: its entry there describes nothing any more.
+                    const std::optional<OperationRow> undone = database.get_operation(intent.undo_of);
+                    if (undone && undone->operation_type == QLatin1String("trash"))
+                        QFile::remove(platform::trash_entry_path(intent.source));
+                }
                 app_logger().info("Finished an interrupted move: {} -> {}", from, to);
                 ++report.completed;
                 continue;

@@ -11,6 +11,8 @@
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/backup.h"
+#include "app/core/organizer/placement.h"
+#include "app/core/platform/desktop_trash.h"
 #include "app/core/rules_engine/rules_engine.h"
 
 #include "app/core/platform/native_path.h"
@@ -38,6 +40,9 @@ const QString DUPLICATES_CATEGORY = QStringLiteral("Duplicates");
 const QString ERRORS_CATEGORY = QStringLiteral("Errors");
 const QString ORGANIZE = QStringLiteral("organize");
 const QString DUPLICATE = QStringLiteral("duplicate");
+const QString RENAME = QStringLiteral("rename");
+const QString COPY = QStringLiteral("copy");
+const QString TRASH = QStringLiteral("trash");
 const QString FILE_NOT_FOUND = QStringLiteral("File not found");
 
 void make_folders(const QString& folder) {
@@ -76,7 +81,7 @@ VovaDiverizuz::VovaDiverizuz(AppConfig config, Database* database, ContentAnalyz
                              RulesEngine* rules_engine)
     : config_(std::move(config)), classifier_(std::make_unique<FileClassifier>()), database_(database),
       content_analyzer_(content_analyzer), rules_engine_(rules_engine),
-      decider_(config_, *classifier_, content_analyzer_, rules_engine_) {
+      decider_(config_, *classifier_, content_analyzer_, rules_engine_, database) {
     if (database_ == nullptr) {
         throw std::invalid_argument("the organizer needs a store to record its moves");
     }
@@ -95,24 +100,26 @@ void VovaDiverizuz::halt(const QString& reason) {
 }
 
 QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source, const QString& folder,
-                                     const QString& name, const QString& target_name, const QString& category,
-                                     qint64 size, const std::optional<QString>& digest,
+                                     const QString& name, const QString& target_name, const QString& destination,
+                                     const QString& category, qint64 size, const std::optional<QString>& digest,
                                      const platform::FileStamp& before, qint64* operation_id,
                                      std::optional<QString>& backup) {
     MoveIntent intent;
     intent.kind = kind;
     intent.filename = name;
     intent.source = source;
-    intent.destination = unique_path(folder, target_name);
+    intent.destination = destination.isEmpty() ? unique_path(folder, target_name) : destination;
     intent.category = category;
     intent.file_size = size;
     intent.file_hash = digest;
     intent.owner_pid = QCoreApplication::applicationPid();
+    intent.session_id = session_id_.load();
     const MoveNames names = fresh_move_names(source, folder);
     intent.claim = names.claim;
     intent.temporary = names.temporary;
     QString backup_folder;
-    if (config_.backup_before_move) {
+    const bool back_up = config_.backup_before_move && kind != RENAME;
+    if (back_up) {
         backup_folder = backup_folder_for_today(config_);
         intent.backup_temporary = backup_temporary_name(backup_folder);
     }
@@ -131,7 +138,7 @@ QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source,
         }
         database_->abandon_move(intent_id);
     };
-    if (config_.backup_before_move) {
+    if (back_up) {
         try {
             backup = back_up_file(source, backup_folder, name, size, digest, intent.backup_temporary,
                                   [&](const QString& path) { return database_->note_move_backup(intent_id, path); });
@@ -195,6 +202,125 @@ QString VovaDiverizuz::move_recorded(const QString& kind, const QString& source,
     return intent.destination;
 }
 
+QString VovaDiverizuz::trash_recorded(const QString& source, const QString& name, const QString& category, qint64 size,
+                                      const std::optional<QString>& digest, qint64* operation_id) {
+    MoveIntent intent;
+    intent.kind = TRASH;
+    intent.filename = name;
+    intent.source = source;
+    intent.category = category;
+    intent.file_size = size;
+    intent.file_hash = digest;
+    intent.owner_pid = QCoreApplication::applicationPid();
+    intent.session_id = session_id_.load();
+    // The trash picks the file's place there itself: the intent names none until it has, and a
+    // recovery finds the file by the trash's own record of where it came from.
+    const qint64 intent_id = database_->begin_move(intent);
+    if (intent_id < 0) {
+        halt(QStringLiteral("the move's intent could not be written"));
+        throw RecordingFailed(NOT_RECORDED.toStdString());
+    }
+    step("intent_recorded");
+    const platform::TrashResult trashed = platform::move_to_trash(source);
+    if (trashed.error) {
+        database_->abandon_move(intent_id);
+        if (!platform::stamp_of(source).exists) {
+            throw TakenByOther();
+        }
+        throw std::runtime_error(
+            fmt::format("Cannot move {} to the trash: {}", source.toStdString(), trashed.error.message()));
+    }
+    step("trashed");
+    if (!database_->retarget_move(intent_id, trashed.trashed_path)) {
+        // In the trash; the open intent lets the next start find it there and record it.
+        halt(QStringLiteral("the place of a file in the trash could not be written"));
+        return trashed.trashed_path;
+    }
+    const platform::FileStamp now = platform::stamp_of(trashed.trashed_path);
+    const qint64 recorded_id = database_->complete_move(
+        intent_id, FiledFile{now.size, digest, now.has_identity, now.device, now.file_number, now.modified_ns});
+    if (operation_id != nullptr) {
+        *operation_id = recorded_id;
+    }
+    if (recorded_id < 0) {
+        halt(QStringLiteral("the record of a move could not be written"));
+    }
+    return trashed.trashed_path;
+}
+
+QString VovaDiverizuz::copy_recorded(const QString& source, const QString& folder, const QString& name,
+                                     const QString& target_name, const QString& category, qint64 size,
+                                     const QString& digest, qint64* operation_id) {
+    MoveIntent intent;
+    intent.kind = COPY;
+    intent.filename = name;
+    intent.source = source;
+    intent.destination = unique_path(folder, target_name);
+    intent.category = category;
+    intent.file_size = size;
+    intent.file_hash = digest;
+    intent.owner_pid = QCoreApplication::applicationPid();
+    intent.session_id = session_id_.load();
+    intent.temporary = backup_temporary_name(folder);
+    const qint64 intent_id = database_->begin_move(intent);
+    if (intent_id < 0) {
+        halt(QStringLiteral("the move's intent could not be written"));
+        throw RecordingFailed(NOT_RECORDED.toStdString());
+    }
+    step("intent_recorded");
+    QString copy;
+    try {
+        // The checked copy of backups: written hidden, read back against the digest, then given
+        // its name by a rename that replaces nothing; the intent hears the name first.
+        copy = back_up_file(source, folder, target_name, size, digest, intent.temporary,
+                            [&](const QString& path) { return database_->retarget_move(intent_id, path); });
+    } catch (...) {
+        database_->abandon_move(intent_id);
+        if (!platform::stamp_of(source).exists) {
+            throw TakenByOther();
+        }
+        throw;
+    }
+    step("copied");
+    const platform::FileStamp now = platform::stamp_of(copy);
+    const qint64 recorded_id = database_->complete_move(
+        intent_id, FiledFile{now.size, digest, now.has_identity, now.device, now.file_number, now.modified_ns});
+    if (operation_id != nullptr) {
+        *operation_id = recorded_id;
+    }
+    if (recorded_id < 0) {
+        halt(QStringLiteral("the record of a move could not be written"));
+    }
+    return copy;
+}
+
+PlacementProbes VovaDiverizuz::placement_probes(const QString& source, std::optional<QString>& digest) const {
+    PlacementProbes probes;
+    probes.occupied = [](const QString& path) {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(platform::native_path(path), error));
+    };
+    probes.regular_file = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && !info.isSymLink();
+    };
+    probes.same_bytes = [this, source, &digest](const QString& path) {
+        if (QFileInfo(path).size() != QFileInfo(source).size()) {
+            return false;
+        }
+        if (!digest) {
+            digest = duplicate_detector_.compute_hash(source);
+        }
+        try {
+            return duplicate_detector_.compute_hash(path) == *digest;
+        } catch (const std::exception&) {
+            return false; // unreadable: not known to be the same, so it is numbered
+        }
+    };
+    probes.numbered = [](const QString& folder, const QString& name) { return unique_path(folder, name); };
+    return probes;
+}
+
 VovaDiverizuz::~VovaDiverizuz() = default;
 
 OrganizerStats VovaDiverizuz::get_stats() const {
@@ -225,7 +351,8 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
     const auto moved = [&](const QString& destination, const QString& message) {
         outcome.success = true;
         outcome.destination = destination;
-        outcome.final_name = file_name_of(destination);
+        // A file's name inside the trash is the trash's business, not a name it was given.
+        outcome.final_name = outcome.action == RuleAction::trash ? QString() : file_name_of(destination);
         outcome.backup = backup.value_or(QString());
         outcome.message = message;
         return outcome;
@@ -303,11 +430,24 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
             return failed(outcome.message);
         }
 
+        if (outcome.action == RuleAction::leave) {
+            // A repeat the duplicate policy leaves where it is.
+            app_logger().info("Leaving {} in place: {}", name_text, outcome.message.toStdString());
+            return failed(outcome.message);
+        }
+
         if (outcome.reason == DecisionReason::duplicate) {
+            if (outcome.action == RuleAction::trash) {
+                const QString trashed = trash_recorded(source, name, DUPLICATES_CATEGORY, size, digest, nullptr);
+                stats_.duplicates.fetch_add(1);
+                stats_.processed.fetch_add(1);
+                outcome.category = DUPLICATES_CATEGORY;
+                return moved(trashed, done_message(outcome));
+            }
             // The digest is registered together with the move that files it, never before.
             make_folders(config_.duplicate_folder);
             qint64 operation_id = -1;
-            const QString destination = move_recorded(DUPLICATE, source, config_.duplicate_folder, name, name,
+            const QString destination = move_recorded(DUPLICATE, source, config_.duplicate_folder, name, name, {},
                                                       DUPLICATES_CATEGORY, size, digest, before, &operation_id, backup);
             stats_.duplicates.fetch_add(1);
             stats_.processed.fetch_add(1);
@@ -317,22 +457,90 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
 
         const QString category = outcome.category;
         // A size seen for the first time needed no fingerprint to decide, but the registry needs
-        // one so that a later file with these bytes is found to repeat this one.
-        if (config_.enable_duplicates && !digest) {
+        // one so that a later file with these bytes is found to repeat this one; a copy needs it
+        // to tell later whether the original changed.
+        if ((config_.enable_duplicates || outcome.action == RuleAction::copy) && !digest) {
             digest = duplicate_detector_.compute_hash(file_path);
         }
 
-        const QString destination_folder = category_folder(config_.organized_folder, category);
+        if (outcome.action == RuleAction::trash) {
+            const QString trashed = trash_recorded(source, name, category, size, digest, nullptr);
+            stats_.processed.fetch_add(1);
+            app_logger().info("Moved {} to the trash", name_text);
+            return moved(trashed, done_message(outcome));
+        }
+
+        const QString destination_folder = placement_folder(outcome, config_);
         make_folders(destination_folder);
+        const Placement placement = place_outcome(outcome, config_, placement_probes(file_path, digest));
+        qint64 replaced_id = -1;
+        switch (placement.kind) {
+        case PlacementKind::skip:
+            outcome.reason = DecisionReason::conflict;
+            app_logger().info("Leaving {} in place: {} is taken", name_text, placement.path.toStdString());
+            return failed(taken_message(placement.path));
+        case PlacementKind::identical: {
+            if (outcome.action == RuleAction::copy) {
+                outcome.reason = DecisionReason::conflict;
+                app_logger().info("Leaving {} in place: {} holds the same bytes", name_text,
+                                  placement.path.toStdString());
+                return failed(already_there_message(placement.path));
+            }
+            // The same bytes are already there: the incoming file is the repeat.
+            make_folders(config_.duplicate_folder);
+            qint64 operation_id = -1;
+            const QString destination = move_recorded(DUPLICATE, source, config_.duplicate_folder, name, name, {},
+                                                      DUPLICATES_CATEGORY, size, digest, before, &operation_id, backup);
+            stats_.duplicates.fetch_add(1);
+            stats_.processed.fetch_add(1);
+            outcome.reason = DecisionReason::duplicate;
+            outcome.action = RuleAction::move;
+            outcome.duplicate_of = placement.occupant;
+            outcome.category = DUPLICATES_CATEGORY;
+            return moved(destination, QStringLiteral("Duplicate detected"));
+        }
+        case PlacementKind::replace_older: {
+            const platform::FileStamp older = platform::stamp_of(placement.occupant);
+            std::optional<QString> older_digest;
+            try {
+                older_digest = duplicate_detector_.compute_hash(placement.occupant);
+            } catch (const std::exception&) {
+                // Unreadable: it still goes to the trash whole; its undo then checks the size only.
+            }
+            trash_recorded(placement.occupant, decided_name_of(placement.occupant), trash_category(), older.size,
+                           older_digest, &replaced_id);
+            outcome.replaced = placement.occupant;
+            break;
+        }
+        case PlacementKind::free:
+        case PlacementKind::numbered:
+            break;
+        }
+
+        const QString target_name = file_name_of(placement.path);
         qint64 operation_id = -1;
-        // The decision names the file's new name when a rule renames it.
-        const QString target_name = outcome.final_name.isEmpty() ? name : outcome.final_name;
-        const QString destination = move_recorded(ORGANIZE, source, destination_folder, name, target_name, category,
-                                                  size, digest, before, &operation_id, backup);
+        QString destination;
+        if (outcome.action == RuleAction::copy) {
+            destination =
+                copy_recorded(source, destination_folder, name, target_name, category, size, *digest, &operation_id);
+        } else {
+            const QString kind = outcome.action == RuleAction::rename ? RENAME : ORGANIZE;
+            destination = move_recorded(kind, source, destination_folder, name, target_name, placement.path, category,
+                                        size, digest, before, &operation_id, backup);
+        }
+        if (replaced_id > 0 && operation_id > 0) {
+            database_->link_replaced(operation_id, replaced_id);
+        }
 
         stats_.processed.fetch_add(1);
-        app_logger().info("Organized {} to {}", name_text, category.toStdString());
-        return moved(destination, QStringLiteral("Moved to ") + category);
+        outcome.final_name = file_name_of(destination);
+        if (outcome.action == RuleAction::move) {
+            app_logger().info("Organized {} to {}", name_text, category.toStdString());
+        } else {
+            app_logger().info("{} {}: {}", action_key(outcome.action).toStdString(), name_text,
+                              destination.toStdString());
+        }
+        return moved(destination, done_message(outcome));
     } catch (const TakenByOther&) {
         return taken();
     } catch (const RecordingFailed& error) {

@@ -8,6 +8,7 @@
 #include "app/core/organizer/decision.h"
 #include "app/core/organizer/duplicate_detector.h"
 #include "app/core/organizer/file_outcome.h"
+#include "app/core/organizer/placement.h"
 #include "app/core/platform/file_metadata.h"
 
 #include <QString>
@@ -59,6 +60,9 @@ public:
     using StepObserver = std::function<void(std::string_view step)>;
     void set_step_observer(StepObserver observer) { step_observer_ = std::move(observer); }
 
+    // The run's session row: the moves recorded from now on belong to it (undone as a run).
+    void set_session(qint64 session_id) { session_id_.store(session_id); }
+
     bool halted() const { return halted_.load(); }
     // Why the organizer halted, naming the database file; empty while it has not. Read it on the
     // working thread, or after the run.
@@ -82,10 +86,21 @@ private:
     // `backup` the checked copy made first (with backups on). `before` is the source as it was
     // when its digest was taken. `name` is the file's own, `target_name` the one it is filed
     // under (a rule may rename it).
+    // `destination`, when not empty, is the path chosen for it (else the first free one for
+    // `target_name`); a name taken before the rename is numbered.
     QString move_recorded(const QString& kind, const QString& source, const QString& folder, const QString& name,
-                          const QString& target_name, const QString& category, qint64 size,
+                          const QString& target_name, const QString& destination, const QString& category, qint64 size,
                           const std::optional<QString>& digest, const platform::FileStamp& before, qint64* operation_id,
                           std::optional<QString>& backup);
+    // Moves `source` to the trash, recorded like a move (kind "trash"); the path in the trash.
+    QString trash_recorded(const QString& source, const QString& name, const QString& category, qint64 size,
+                           const std::optional<QString>& digest, qint64* operation_id);
+    // A checked copy of `source` into `folder` as `target_name` (or the next free number),
+    // recorded like a move (kind "copy"); the copy's path.
+    QString copy_recorded(const QString& source, const QString& folder, const QString& name, const QString& target_name,
+                          const QString& category, qint64 size, const QString& digest, qint64* operation_id);
+    // The disk as the placement sees it; `digest` is the incoming file's, taken when first needed.
+    PlacementProbes placement_probes(const QString& source, std::optional<QString>& digest) const;
     void halt(const QString& reason);
     void step(std::string_view name) const {
         if (step_observer_)
@@ -103,6 +118,7 @@ private:
     Counters stats_;
     StepObserver step_observer_;
     std::atomic<bool> halted_{false};
+    std::atomic<qint64> session_id_{0};
     QString halt_message_;
     // The newest history row when this organizer started: a source that vanished and was moved
     // by a row after it was taken by another run.

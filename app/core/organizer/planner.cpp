@@ -6,10 +6,12 @@
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/organizer/placement.h"
 #include "app/core/platform/native_path.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <exception>
 #include <filesystem>
@@ -41,7 +43,7 @@ QString join(const QString& folder, const QString& name) {
 Planner::Planner(AppConfig config, const Database* database, ContentAnalyzer* content_analyzer,
                  RulesEngine* rules_engine)
     : config_(std::move(config)), classifier_(std::make_unique<FileClassifier>()), database_(database),
-      decider_(config_, *classifier_, content_analyzer, rules_engine) {}
+      decider_(config_, *classifier_, content_analyzer, rules_engine, database) {}
 
 Planner::~Planner() = default;
 
@@ -53,7 +55,7 @@ void Planner::reset() {
 }
 
 // The organizer's unique-name rule, with the names this plan already gave away counted as taken.
-QString Planner::planned_unique_path(const QString& folder, const QString& name) {
+QString Planner::planned_unique_path(const QString& folder, const QString& name, bool reserve) {
     const auto free = [&](const QString& candidate) {
         return !planned_paths_.contains(candidate) && !occupied(candidate);
     };
@@ -68,7 +70,9 @@ QString Planner::planned_unique_path(const QString& folder, const QString& name)
             }
         }
     }
-    planned_paths_.insert(chosen);
+    if (reserve) {
+        planned_paths_.insert(chosen);
+    }
     return chosen;
 }
 
@@ -113,15 +117,17 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         decider_.decide(file_path, look_up, false, plan, digest, may_repeat);
         const QString name = decided_name_of(file_path);
         // Registered before the destination is worked out, as the organizer registers it.
-        const bool files = plan.reason == DecisionReason::rule || plan.reason == DecisionReason::content ||
-                           plan.reason == DecisionReason::classifier;
-        if (digest && plan.reason != DecisionReason::duplicate) {
+        // Only a move files content a later file can repeat (a copy, a rename in place and the
+        // trash register nothing).
+        const bool files = (plan.reason == DecisionReason::rule || plan.reason == DecisionReason::content ||
+                            plan.reason == DecisionReason::classifier) &&
+                           plan.action == RuleAction::move;
+        if (digest && files) {
             planned_digests_.insert(*digest, QString());
         }
         if (config_.enable_duplicates && files) {
             planned_sizes_.insert(plan.size);
         }
-        QString folder;
         switch (plan.reason) {
         case DecisionReason::missing:
         case DecisionReason::too_large:
@@ -133,24 +139,92 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         case DecisionReason::invalid_name:
         case DecisionReason::hidden:
         case DecisionReason::left_by_rule:
+        case DecisionReason::conflict:
         case DecisionReason::error:
             plan.category.clear();
             return plan;
         case DecisionReason::duplicate:
-            folder = config_.duplicate_folder;
-            plan.message = QStringLiteral("Duplicate detected");
-            break;
         case DecisionReason::rule:
         case DecisionReason::content:
         case DecisionReason::classifier:
-            folder = category_folder(config_.organized_folder, plan.category);
-            plan.message = QStringLiteral("Moved to ") + plan.category;
             break;
         }
-        plan.destination = planned_unique_path(folder, plan.final_name.isEmpty() ? name : plan.final_name);
+        if (plan.action == RuleAction::leave) {
+            plan.category.clear();
+            return plan;
+        }
+        if (plan.action == RuleAction::trash) {
+            // The trash names the file's place there only when it takes it.
+            plan.message = done_message(plan);
+            plan.success = true;
+            return plan;
+        }
+        const auto into_duplicates = [&] {
+            plan.destination = planned_unique_path(config_.duplicate_folder, name);
+            plan.final_name = file_name_of(plan.destination);
+            plan.category = QStringLiteral("Duplicates");
+            plan.message = QStringLiteral("Duplicate detected");
+            plan.success = true;
+            return plan;
+        };
+        if (plan.reason == DecisionReason::duplicate) {
+            return into_duplicates();
+        }
+        PlacementProbes probes;
+        probes.occupied = [this](const QString& path) { return planned_paths_.contains(path) || occupied(path); };
+        probes.regular_file = [this](const QString& path) {
+            const QFileInfo info(path);
+            return !planned_paths_.contains(path) && info.isFile() && !info.isSymLink();
+        };
+        probes.same_bytes = [&](const QString& path) {
+            if (QFileInfo(path).size() != plan.size) {
+                return false;
+            }
+            try {
+                if (!digest) {
+                    digest = DuplicateDetector().compute_hash(file_path);
+                }
+                return DuplicateDetector().compute_hash(path) == *digest;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        probes.numbered = [this](const QString& folder, const QString& wanted) {
+            return planned_unique_path(folder, wanted, false);
+        };
+        const Placement placement = place_outcome(plan, config_, probes);
+        switch (placement.kind) {
+        case PlacementKind::skip:
+            plan.reason = DecisionReason::conflict;
+            plan.category.clear();
+            plan.final_name.clear();
+            plan.message = taken_message(placement.path);
+            return plan;
+        case PlacementKind::identical:
+            if (plan.action == RuleAction::copy) {
+                plan.reason = DecisionReason::conflict;
+                plan.category.clear();
+                plan.final_name.clear();
+                plan.message = already_there_message(placement.path);
+                return plan;
+            }
+            plan.reason = DecisionReason::duplicate;
+            plan.action = RuleAction::move;
+            plan.duplicate_of = placement.occupant;
+            return into_duplicates();
+        case PlacementKind::replace_older:
+            plan.replaced = placement.occupant;
+            break;
+        case PlacementKind::free:
+        case PlacementKind::numbered:
+            break;
+        }
+        planned_paths_.insert(placement.path);
+        plan.destination = placement.path;
         plan.final_name = file_name_of(plan.destination);
+        plan.message = done_message(plan);
         plan.success = true;
-        if (digest && plan.reason != DecisionReason::duplicate) {
+        if (digest && files) {
             planned_digests_[*digest] = plan.destination;
         } else if (config_.enable_duplicates && files) {
             unfingerprinted_[plan.size].append({file_path, plan.destination});

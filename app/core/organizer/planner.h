@@ -57,7 +57,8 @@ public:
     const AppConfig& config() const { return config_; }
 
 private:
-    QString planned_unique_path(const QString& folder, const QString& name);
+    // With `reserve`, the name counts as taken for the rest of the plan.
+    QString planned_unique_path(const QString& folder, const QString& name, bool reserve = true);
 
     const AppConfig config_;
     std::unique_ptr<FileClassifier> classifier_;

@@ -6,11 +6,13 @@
 #include "app/core/common/logger.h"
 #include "app/core/common/safe_move.h"
 #include "app/core/organizer/duplicate_detector.h"
+#include "app/core/platform/desktop_trash.h"
 #include "app/core/platform/file_metadata.h"
 #include "app/core/platform/native_path.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <fmt/format.h>
 
@@ -105,7 +107,133 @@ std::optional<UndoStatus> UndoService::refusal(const OperationRow& operation) {
     return std::nullopt;
 }
 
+std::optional<UndoResult> UndoService::blocked(const OperationRow& op) const {
+    UndoResult result;
+    result.operation = op;
+    if (const std::optional<UndoStatus> refused = refusal(op)) {
+        result.status = *refused;
+        return result;
+    }
+    const PathEntry there = path_entry(op.destination_path);
+    if (there == PathEntry::none) {
+        result.status = UndoStatus::file_missing;
+        return result;
+    }
+    if (there != PathEntry::file) {
+        result.status = UndoStatus::not_the_moved_file;
+        result.occupant = there;
+        result.detail = there == PathEntry::folder ? QStringLiteral("it is a folder now")
+                                                   : QStringLiteral("it is no regular file now");
+        return result;
+    }
+    if (const QString why = difference(op, database_.get_filed_file(op.id)); !why.isEmpty()) {
+        result.status = UndoStatus::not_the_moved_file;
+        result.occupant = PathEntry::file;
+        result.detail = why;
+        return result;
+    }
+    // A copy goes away; everything else goes back to where it was, which must be free.
+    if (op.operation_type != QLatin1String("copy")) {
+        if (const PathEntry in_the_way = path_entry(op.original_path); in_the_way != PathEntry::none) {
+            result.status = UndoStatus::original_occupied;
+            result.occupant = in_the_way;
+            return result;
+        }
+    }
+    return std::nullopt;
+}
+
 UndoResult UndoService::undo(qint64 operation_id) {
+    UndoResult result = undo_one(operation_id);
+    if (result.status != UndoStatus::restored || !result.operation) {
+        return result;
+    }
+    // The file a move sent to the trash to take its name comes back once the name is free again.
+    if (const std::optional<qint64> replaced = database_.get_replaced(result.operation->id)) {
+        const UndoResult older = undo_one(*replaced);
+        if (older.status == UndoStatus::restored && older.operation) {
+            result.also_restored = older.operation->original_path;
+        } else if (older.status != UndoStatus::already_undone) {
+            app_logger().warn("The file operation {} sent to the trash stays there: {}", result.operation->id,
+                              describe(older).toStdString());
+        }
+    }
+    return result;
+}
+
+QString describe(const UndoResult& result) {
+    const QString where = result.operation ? result.operation->destination_path : QString();
+    const QString back = result.operation ? result.operation->original_path : QString();
+    switch (result.status) {
+    case UndoStatus::restored:
+        return result.operation && result.operation->operation_type == QLatin1String("copy")
+                   ? QStringLiteral("copy removed")
+                   : QStringLiteral("restored");
+    case UndoStatus::not_found:
+        return QStringLiteral("operation not found");
+    case UndoStatus::not_undoable:
+        return QStringLiteral("it moved nothing");
+    case UndoStatus::already_undone:
+        return QStringLiteral("already undone");
+    case UndoStatus::file_missing:
+        return QStringLiteral("file not found at %1").arg(where);
+    case UndoStatus::not_the_moved_file:
+        return QStringLiteral("%1 is not the file that was moved (%2)").arg(where, result.detail);
+    case UndoStatus::original_occupied:
+        return QStringLiteral("something already exists at %1").arg(back);
+    case UndoStatus::store_failed:
+    case UndoStatus::failed:
+        break;
+    }
+    return QStringLiteral("failed: %1").arg(result.detail);
+}
+
+QList<UndoResult> UndoService::preview_session(qint64 session_id) const {
+    QList<UndoResult> preview;
+    const QList<OperationRow> operations = database_.get_session_operations(session_id);
+    QSet<qint64> with_their_move;
+    for (const OperationRow& op : operations) {
+        if (op.can_undo) {
+            if (const std::optional<qint64> replaced = database_.get_replaced(op.id)) {
+                with_their_move.insert(*replaced);
+            }
+        }
+    }
+    for (const OperationRow& op : operations) {
+        if (op.operation_type == QLatin1String("undo") || !op.can_undo) {
+            continue;
+        }
+        UndoResult would;
+        would.operation = op;
+        if (with_their_move.contains(op.id)) {
+            would.status = UndoStatus::restored; // comes back with the move that replaced it
+        } else if (const std::optional<UndoResult> refused = blocked(op)) {
+            would = *refused;
+        } else {
+            would.status = UndoStatus::restored;
+        }
+        preview.append(would);
+    }
+    return preview;
+}
+
+QList<UndoResult> UndoService::undo_session(qint64 session_id) {
+    QList<UndoResult> results;
+    for (const OperationRow& op : database_.get_session_operations(session_id)) {
+        if (op.operation_type == QLatin1String("undo") || !op.can_undo) {
+            continue;
+        }
+        // Newest first: a file another undo of this run already put back is passed over.
+        const std::optional<OperationRow> now = database_.get_operation(op.id);
+        if (now && !now->can_undo) {
+            continue;
+        }
+        results.append(undo(op.id));
+    }
+    return results;
+}
+
+UndoResult UndoService::undo_one(qint64 operation_id) {
     UndoResult result;
     result.operation = find_operation(operation_id);
     if (!result.operation) {
@@ -113,41 +241,27 @@ UndoResult UndoService::undo(qint64 operation_id) {
         return result;
     }
     const OperationRow op = *result.operation;
+    if (op.operation_type == QLatin1String("copy")) {
+        return remove_copy(op);
+    }
     if (const std::optional<UndoStatus> refused = refusal(op)) {
         result.status = *refused;
         return result;
     }
+    const bool from_trash = op.operation_type == QLatin1String("trash");
 
     qint64 intent_id = -1;
     MovedFile moved;
     try {
-        const PathEntry there = path_entry(op.destination_path);
-        if (there == PathEntry::none) {
-            result.status = UndoStatus::file_missing;
-            return result;
-        }
-        if (there != PathEntry::file) {
-            result.status = UndoStatus::not_the_moved_file;
-            result.occupant = there;
-            result.detail = there == PathEntry::folder ? QStringLiteral("it is a folder now")
-                                                       : QStringLiteral("it is no regular file now");
-            app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
-                              result.detail.toStdString());
-            return result;
-        }
-        if (const QString why = difference(op, database_.get_filed_file(op.id)); !why.isEmpty()) {
-            result.status = UndoStatus::not_the_moved_file;
-            result.occupant = PathEntry::file;
-            result.detail = why;
-            app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
-                              why.toStdString());
-            return result;
-        }
-        if (const PathEntry in_the_way = path_entry(op.original_path); in_the_way != PathEntry::none) {
-            app_logger().warn("Undo of operation {} refused: {} already exists", op.id, op.original_path.toStdString());
-            result.status = UndoStatus::original_occupied;
-            result.occupant = in_the_way;
-            return result;
+        if (std::optional<UndoResult> refused = blocked(op)) {
+            if (refused->status == UndoStatus::original_occupied) {
+                app_logger().warn("Undo of operation {} refused: {} already exists", op.id,
+                                  op.original_path.toStdString());
+            } else if (refused->status == UndoStatus::not_the_moved_file) {
+                app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
+                                  refused->detail.toStdString());
+            }
+            return *refused;
         }
 
         MoveIntent intent;
@@ -161,7 +275,7 @@ UndoResult UndoService::undo(qint64 operation_id) {
         intent.undo_of = op.id;
         intent.owner_pid = QCoreApplication::applicationPid();
         const QString original_folder = QFileInfo(op.original_path).absolutePath();
-        const MoveNames names = fresh_move_names(op.destination_path, original_folder);
+        const MoveNames names = from_trash ? MoveNames{} : fresh_move_names(op.destination_path, original_folder);
         intent.claim = names.claim;
         intent.temporary = names.temporary;
         intent_id = database_.begin_undo(op.id, intent);
@@ -178,18 +292,38 @@ UndoResult UndoService::undo(qint64 operation_id) {
         }
 
         std::filesystem::create_directories(fs_path(original_folder));
-        try {
-            move_file_exact(op.destination_path, op.original_path, {}, names, &moved);
-        } catch (const MoveError& e) {
-            if (!e.target_exists()) {
-                throw;
+        if (from_trash) {
+            // Out of the trash by a rename that replaces nothing; its entry there goes with it.
+            const std::error_code error = platform::restore_from_trash(op.destination_path, op.original_path);
+            if (error == std::errc::file_exists) {
+                database_.abandon_move(intent_id);
+                app_logger().warn("Undo of operation {} refused: {} already exists", op.id,
+                                  op.original_path.toStdString());
+                result.status = UndoStatus::original_occupied;
+                result.occupant = path_entry(op.original_path);
+                return result;
             }
-            // Something took the name between the check and the rename; the move refused it.
-            database_.abandon_move(intent_id);
-            app_logger().warn("Undo of operation {} refused: {} already exists", op.id, op.original_path.toStdString());
-            result.status = UndoStatus::original_occupied;
-            result.occupant = path_entry(op.original_path);
-            return result;
+            if (error) {
+                throw std::system_error(error,
+                                        "Cannot restore " + op.destination_path.toStdString() + " from the trash");
+            }
+            const platform::FileStamp back = platform::stamp_of(op.original_path);
+            moved = MovedFile{back.size, {}, back.device, back.file_number, back.modified_ns, back.has_identity};
+        } else {
+            try {
+                move_file_exact(op.destination_path, op.original_path, {}, names, &moved);
+            } catch (const MoveError& e) {
+                if (!e.target_exists()) {
+                    throw;
+                }
+                // Something took the name between the check and the rename; the move refused it.
+                database_.abandon_move(intent_id);
+                app_logger().warn("Undo of operation {} refused: {} already exists", op.id,
+                                  op.original_path.toStdString());
+                result.status = UndoStatus::original_occupied;
+                result.occupant = path_entry(op.original_path);
+                return result;
+            }
         }
     } catch (const std::exception& e) {
         if (intent_id > 0) {
@@ -207,6 +341,59 @@ UndoResult UndoService::undo(qint64 operation_id) {
     result.record_id =
         database_.complete_move(intent_id, FiledFile{moved.size, op.file_hash, moved.has_identity, moved.device,
                                                      moved.file_number, moved.modified_ns});
+    result.status = UndoStatus::restored;
+    return result;
+}
+
+UndoResult UndoService::remove_copy(const OperationRow& op) {
+    UndoResult result;
+    result.operation = op;
+    qint64 intent_id = -1;
+    try {
+        // Only the very copy that was made goes: one that was changed since is the user's now.
+        if (std::optional<UndoResult> refused = blocked(op)) {
+            if (refused->status == UndoStatus::not_the_moved_file) {
+                app_logger().warn("Undo of operation {} refused: {} {}", op.id, op.destination_path.toStdString(),
+                                  refused->detail.toStdString());
+            }
+            return *refused;
+        }
+        MoveIntent intent;
+        intent.kind = QStringLiteral("undo");
+        intent.filename = op.filename;
+        intent.source = op.destination_path; // no destination: the copy is removed
+        intent.category = QStringLiteral("Undo");
+        intent.file_size = op.file_size;
+        intent.file_hash = op.file_hash;
+        intent.undo_of = op.id;
+        intent.owner_pid = QCoreApplication::applicationPid();
+        intent_id = database_.begin_undo(op.id, intent);
+        if (intent_id == 0) {
+            result.status = UndoStatus::already_undone;
+            return result;
+        }
+        if (intent_id < 0) {
+            result.status = UndoStatus::store_failed;
+            result.detail = QStringLiteral("The undo cannot be recorded in the history (database %1), so nothing "
+                                           "was removed.")
+                                .arg(database_.db_path());
+            return result;
+        }
+        std::error_code error;
+        if (!std::filesystem::remove(fs_path(op.destination_path), error) || error) {
+            throw std::system_error(error ? error : std::make_error_code(std::errc::no_such_file_or_directory),
+                                    "Cannot remove the copy " + op.destination_path.toStdString());
+        }
+    } catch (const std::exception& e) {
+        if (intent_id > 0) {
+            database_.abandon_move(intent_id);
+        }
+        log_error_with_trace("Failed to undo operation: " + std::string(e.what()), e);
+        result.status = UndoStatus::failed;
+        result.detail = QString::fromUtf8(e.what());
+        return result;
+    }
+    result.record_id = database_.complete_move(intent_id);
     result.status = UndoStatus::restored;
     return result;
 }

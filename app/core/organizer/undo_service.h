@@ -20,6 +20,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <QList>
+
 #include <functional>
 #include <optional>
 
@@ -46,7 +48,11 @@ struct UndoResult {
     PathEntry occupant = PathEntry::none;  // OriginalOccupied: at original_path; NotTheMovedFile: at destination_path
     QString detail;                        // why, in words (NotTheMovedFile, StoreFailed, Failed)
     qint64 record_id = -1;                 // Restored: the undo record's id (-1 when it could not be written yet)
+    QString also_restored;                 // restored: a file the move had sent to the trash, back at this path
 };
+
+// The result in a few words: "restored", "copy removed", "file not found at ...", ...
+QString describe(const UndoResult& result);
 
 class UndoService {
 public:
@@ -59,10 +65,24 @@ public:
     // The refusal that the store's marks alone give (NotUndoable, AlreadyUndone), or none.
     static std::optional<UndoStatus> refusal(const OperationRow& operation);
 
-    // Undoes the operation; never throws.
+    // Undoes the operation; never throws. A move (also a rename, a repeat, an undo) goes back;
+    // a copy is removed, only while it is the very copy made; a file in the trash comes out
+    // of it. A file a move sent to the trash to take its name is restored after the move.
     UndoResult undo(qint64 operation_id);
 
+    // What undoing a run would do, newest operation first, nothing moved: restored for each file
+    // that would go back (or copy that would go), the refusal for the others.
+    QList<UndoResult> preview_session(qint64 session_id) const;
+    // Undoes every operation of the run that is still undoable, newest first, each checked as
+    // undo() checks it; one result per operation tried.
+    QList<UndoResult> undo_session(qint64 session_id);
+
 private:
+    // Why the operation cannot be undone now, or nothing; looks only.
+    std::optional<UndoResult> blocked(const OperationRow& op) const;
+    UndoResult undo_one(qint64 operation_id);
+    UndoResult remove_copy(const OperationRow& op);
+
     Database& database_;
 };
 

@@ -28,4 +28,10 @@ QString trash_entry_path(const QString& trashed_path);
 // (emptied, or restored by hand), std::errc::file_exists when `original_path` is taken.
 std::error_code restore_from_trash(const QString& trashed_path, const QString& original_path);
 
+// Where the trash holds the file that lay at `original_path`, found by the trash's own record of
+// where each file came from (the newest such entry); empty when it holds none or the platform's
+// trash keeps no record this can read. For a move to the trash cut short before its place there
+// was written down.
+QString find_in_trash(const QString& original_path);
+
 } // namespace ordivane::platform

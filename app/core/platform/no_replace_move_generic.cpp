@@ -55,7 +55,13 @@ std::error_code rename_no_replace(const QString& from, const QString& to) {
     // A new link refuses any existing name, a dangling link's included.
     fs::create_hard_link(source, target, error);
     if (!error) {
-        fs::remove(source, error);
+        // Another process may have linked the same source at the same moment: only the one whose
+        // remove takes the source away moved it. The other finds it gone and takes its link back,
+        // or one file would be filed twice.
+        const bool removed = fs::remove(source, error);
+        if (!error && !removed) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+        }
         if (error) {
             std::error_code ignored;
             fs::remove(target, ignored);

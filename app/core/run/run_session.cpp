@@ -106,6 +106,9 @@ void RunSession::prepare() {
     // The store answers -1 when it could not open the session; the run goes on without one.
     if (id >= 0) {
         session_id_ = id;
+        for (const auto& folder : folders_) {
+            folder->organizer->set_session(id);
+        }
     }
 }
 

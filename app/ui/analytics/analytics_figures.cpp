@@ -2,6 +2,7 @@
 #include "app/ui/analytics/analytics_figures.h"
 
 #include "app/core/common/human_size.h"
+#include "app/ui/common/locale_format.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -21,6 +22,9 @@ QString from_std(const std::string& text) {
 }
 
 QString one_decimal(double value) {
+    if (!locale_format::english_forms()) {
+        return locale_format::decimal(value, 1);
+    }
     return from_std(fmt::format("{:.1f}", value));
 }
 
@@ -66,9 +70,7 @@ QString palette_color(qsizetype index) {
 }
 
 QString group_thousands(qint64 value) {
-    // A fixed locale, not the user's: the figures read the same on every desktop.
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(value);
+    return locale_format::grouped(value);
 }
 
 QList<StatisticsRow> rows_in_range(const QList<StatisticsRow>& rows, int days, const QDate& today) {
@@ -125,8 +127,8 @@ KpiFigures compute_kpis(const QList<CategorySummaryRow>& summary, int days) {
 QString categories_text(qsizetype count) {
     if (count == 1)
         return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "1 category");
-    return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "%n categories", nullptr,
-                                       static_cast<int>(count));
+    const int n = static_cast<int>(count);
+    return QCoreApplication::translate("ordivane::ui::VisualAnalytics", "%n categories", nullptr, n);
 }
 
 QString no_files_text() {

@@ -7,6 +7,7 @@
 #include "app/core/database/database.h"
 #include "app/ui/analytics/analytics_figures.h"
 #include "app/ui/analytics/visual_analytics.h"
+#include "app/ui/common/locale_format.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -130,10 +131,10 @@ void StatisticsTables::refresh() {
             {tr("Total Files Processed"), QString::number(processed)},
             {tr("Duplicates Detected"), QString::number(duplicates)},
             {tr("Errors Encountered"), QString::number(errors)},
-            {tr("Success Rate"), QStringLiteral("%1%").arg(success_rate, 0, 'f', 1)},
+            {tr("Success Rate"), locale_format::decimal(success_rate, 1) + QLatin1Char('%')},
             {tr("Database Size"), megabytes_text(database_.get_database_size())},
-            {tr("Active Since"),
-             since.isValid() ? since.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : tr("No files organized yet")},
+            {tr("Active Since"), since.isValid() ? locale_format::date_time(since, QStringLiteral("yyyy-MM-dd HH:mm"))
+                                                 : tr("No files organized yet")},
         };
         stats_table_->setRowCount(6);
         for (int row = 0; row < 6; ++row) {

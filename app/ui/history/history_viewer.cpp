@@ -4,6 +4,7 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/locale_format.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,7 +40,8 @@ QString time_text(const QString& timestamp, const QDate& today) {
     if (QDate::fromString(date, Qt::ISODate) == today) {
         return time;
     }
-    return date + QLatin1Char(' ') + time;
+    const QDate day = QDate::fromString(date, Qt::ISODate);
+    return (day.isValid() ? locale_format::date(day) : date) + QLatin1Char(' ') + time;
 }
 
 QString folder_name(const QString& path) {
@@ -243,6 +245,21 @@ QWidget* HistoryViewer::create_sessions_tab() {
     layout->addWidget(sessions_table_);
     sessions_loading_label_ = loading_label("sessions_loading_label");
     layout->addWidget(sessions_loading_label_);
+    auto* row = new QHBoxLayout;
+    undo_run_button_ = new QPushButton(tr("↩️ Undo this run"), tab);
+    undo_run_button_->setObjectName(QStringLiteral("undo_run_button"));
+    undo_run_button_->setToolTip(tr("Take back everything the selected run did, newest first"));
+    undo_run_button_->setEnabled(false);
+    connect(sessions_table_, &QTableWidget::itemSelectionChanged, this,
+            [this] { undo_run_button_->setEnabled(selected_session().has_value()); });
+    connect(undo_run_button_, &QPushButton::clicked, this, [this] {
+        if (const std::optional<qint64> session = selected_session()) {
+            undo_run(*session);
+        }
+    });
+    row->addWidget(undo_run_button_);
+    row->addStretch();
+    layout->addLayout(row);
     return tab;
 }
 
@@ -422,8 +439,12 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
         return;
     }
 
-    const QString question = tr("Undo this operation?\n\nFile: %1\nWill move from: %2\nBack to: %3")
-                                 .arg(op.filename, op.destination_path, op.original_path);
+    const QString question =
+        op.operation_type == QLatin1String("copy")
+            ? tr("Undo this copy?\n\nFile: %1\nThe copy will be removed: %2\nThe original stays: %3")
+                  .arg(op.filename, op.destination_path, op.original_path)
+            : tr("Undo this operation?\n\nFile: %1\nWill move from: %2\nBack to: %3")
+                  .arg(op.filename, op.destination_path, op.original_path);
     if (!dialogs_.ask_yes_no(this, tr("Confirm Undo"), question)) {
         return;
     }
@@ -458,7 +479,16 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
         return;
     }
 
+    if (op.operation_type == QLatin1String("copy")) {
+        dialogs_.information(this, tr("Success"), tr("Copy removed:\n") + op.destination_path);
+        Q_EMIT file_restored(op.filename, tr("Restored successfully"));
+        load_history();
+        return;
+    }
     Q_EMIT file_put_back(op.original_path);
+    if (!result.also_restored.isEmpty()) {
+        Q_EMIT file_put_back(result.also_restored);
+    }
     dialogs_.information(this, tr("Success"), tr("File restored:\n") + op.filename);
     Q_EMIT file_restored(op.filename, tr("Restored successfully"));
     load_history();
@@ -490,6 +520,7 @@ void HistoryViewer::fill_sessions(const QList<SessionRow>& rows) {
         for (int row = 0; row < rows.size(); ++row) {
             const SessionRow& session = rows.at(row);
             set_text(sessions_table_, row, 0, session.start_time);
+            sessions_table_->item(row, 0)->setData(Qt::UserRole, session.id);
             set_text(sessions_table_, row, 1, session.end_time.value_or(tr("Running...")));
             set_text(sessions_table_, row, 2, session.mode);
             set_text(sessions_table_, row, 3, session.watch_folder);
@@ -499,6 +530,95 @@ void HistoryViewer::fill_sessions(const QList<SessionRow>& rows) {
     } catch (const std::exception& e) {
         app_logger().error("Failed to load sessions: {}", e.what());
     }
+}
+
+std::optional<qint64> HistoryViewer::selected_session() const {
+    const QList<QTableWidgetItem*> selected = sessions_table_->selectedItems();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const QTableWidgetItem* first = sessions_table_->item(selected.first()->row(), 0);
+    if (first == nullptr || !first->data(Qt::UserRole).isValid()) {
+        return std::nullopt;
+    }
+    return first->data(Qt::UserRole).toLongLong();
+}
+
+namespace {
+
+// At most `limit` lines, then how many more there are.
+QString listed(const QStringList& lines, int limit = 15) {
+    QStringList shown = lines.mid(0, limit);
+    if (lines.size() > limit) {
+        shown << HistoryViewer::tr("... and %1 more").arg(lines.size() - limit);
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+QString would_do(const OperationRow& op) {
+    if (op.operation_type == QLatin1String("copy")) {
+        return HistoryViewer::tr("%1: the copy %2 is removed").arg(op.filename, op.destination_path);
+    }
+    return QStringLiteral("%1: %2 → %3").arg(op.filename, op.destination_path, op.original_path);
+}
+
+} // namespace
+
+void HistoryViewer::undo_run(qint64 session_id) {
+    if (undo_running_) {
+        return;
+    }
+    const QScopedValueRollback running(undo_running_, true);
+    const QList<UndoResult> preview = undo_service_.preview_session(session_id);
+    if (preview.isEmpty()) {
+        dialogs_.information(this, tr("Undo Run"), tr("Nothing of this run is left to undo."));
+        return;
+    }
+    QStringList back, cannot;
+    for (const UndoResult& would : preview) {
+        if (would.status == UndoStatus::restored) {
+            back << would_do(*would.operation);
+        } else {
+            cannot << tr("%1: %2").arg(would.operation->filename, describe(would));
+        }
+    }
+    QString question = tr("Undo this run, newest first?\n\nWill be put back (%1):\n%2")
+                           .arg(back.size())
+                           .arg(back.isEmpty() ? tr("nothing") : listed(back));
+    if (!cannot.isEmpty()) {
+        question += tr("\n\nCannot be undone (%1), left as they are:\n%2").arg(cannot.size()).arg(listed(cannot));
+    }
+    if (back.isEmpty()) {
+        dialogs_.warning(this, tr("Cannot Undo"), question);
+        return;
+    }
+    if (!dialogs_.ask_yes_no(this, tr("Confirm Undo Run"), question)) {
+        return;
+    }
+    int restored = 0;
+    QStringList failed;
+    for (const UndoResult& result : undo_service_.undo_session(session_id)) {
+        if (result.status == UndoStatus::restored) {
+            ++restored;
+            if (result.operation->operation_type != QLatin1String("copy")) {
+                Q_EMIT file_put_back(result.operation->original_path);
+            }
+            if (!result.also_restored.isEmpty()) {
+                Q_EMIT file_put_back(result.also_restored);
+            }
+            Q_EMIT file_restored(result.operation->filename, tr("Restored successfully"));
+        } else {
+            failed << tr("%1: %2").arg(result.operation ? result.operation->filename : QString(), describe(result));
+        }
+    }
+    QString summary = tr("Undone: %1 of this run's operations.").arg(restored);
+    if (!failed.isEmpty()) {
+        summary += tr("\n\nNot undone (%1):\n%2").arg(failed.size()).arg(listed(failed));
+        dialogs_.warning(this, tr("Run Partly Undone"), summary);
+    } else {
+        dialogs_.information(this, tr("Success"), summary);
+    }
+    load_history();
 }
 
 void HistoryViewer::export_data() {

@@ -69,6 +69,9 @@ public:
     // Whether the list shown has rows beyond those in the table.
     bool has_more() const { return has_more_; }
     void undo_operation(qint64 operation_id);
+    // "Undo this run": shows what would be put back and what cannot be, asks, then undoes the
+    // session's operations newest first and sums up what happened.
+    void undo_run(qint64 session_id);
     // Refill the Statistics and the Sessions tab, also off the GUI thread.
     void load_statistics();
     void load_sessions();
@@ -85,6 +88,7 @@ public:
     QTableWidget* history_table() const { return history_table_; }
     QTableWidget* stats_table() const { return stats_table_; }
     QTableWidget* sessions_table() const { return sessions_table_; }
+    QPushButton* undo_run_button() const { return undo_run_button_; }
     QLabel* info_label() const { return info_label_; }
     QTabWidget* tabs() const { return tabs_; }
 
@@ -108,6 +112,8 @@ private:
     void on_history_scrolled(int value);
     void fill_statistics(const QList<CategorySummaryRow>& rows);
     void fill_sessions(const QList<SessionRow>& rows);
+    // The session of the selected row of the Sessions tab.
+    std::optional<qint64> selected_session() const;
 
     Database& database_;
     DialogService& dialogs_;
@@ -121,6 +127,7 @@ private:
     QLabel* info_label_ = nullptr;
     QLabel* stats_loading_label_ = nullptr;
     QLabel* sessions_loading_label_ = nullptr;
+    QPushButton* undo_run_button_ = nullptr;
 
     // Every load of the operations table takes the next generation; an answer is shown only if its
     // generation is still the newest, so a late answer never replaces what a later load put there.

@@ -223,8 +223,8 @@ QString conditions_cell_text(const nlohmann::ordered_json& conditions) {
     if (!conditions.is_object() || conditions.empty()) {
         return QCoreApplication::translate("ordivane::ui::RulesManager", "None");
     }
-    return QCoreApplication::translate("ordivane::ui::RulesManager", "%n condition(s)", nullptr,
-                                       static_cast<int>(conditions.size()));
+    const int count = static_cast<int>(conditions.size());
+    return QCoreApplication::translate("ordivane::ui::RulesManager", "%n condition(s)", nullptr, count);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "app/ui/tray/system_tray.h"
 
 #include "app/core/common/logger.h"
+#include "app/ui/common/locale_format.h"
 #include "app/ui/common/theme.h"
 #include "app/version.h"
 
@@ -308,7 +309,7 @@ void SystemTrayManager::show_file_processed(const QString& filename, bool succes
 
 QString SystemTrayManager::batch_complete_text(int total, int success) {
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
-    return tr("Organized %1/%2 files (%3% success)").arg(success).arg(total).arg(rate, 0, 'f', 1);
+    return tr("Organized %1/%2 files (%3% success)").arg(success).arg(total).arg(locale_format::decimal(rate, 1));
 }
 
 void SystemTrayManager::show_batch_complete(int total, int success, int) {

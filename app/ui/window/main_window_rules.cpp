@@ -86,6 +86,7 @@ void MainWindow::test_rules() {
     case DecisionReason::invalid_name:
     case DecisionReason::hidden:
     case DecisionReason::left_by_rule:
+    case DecisionReason::conflict:
     case DecisionReason::missing:
     case DecisionReason::taken:
     case DecisionReason::error:

@@ -13,6 +13,7 @@
 #include "app/core/run/watch_folder_check.h"
 #include "app/core/settings/settings.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/locale_format.h"
 #include "app/ui/preview/batch_preview_dialog.h"
 #include "app/ui/tray/file_notices.h"
 #include "app/ui/tray/system_tray.h"
@@ -407,7 +408,8 @@ void MainWindow::begin_batch(const QStringList& files) {
 void MainWindow::on_batch_progress(int current, int total) {
     const double percent = total > 0 ? static_cast<double>(current) / total * 100.0 : 0.0;
     // The text first: whoever watches the bar's value sees the matching text.
-    status_message_->setText(tr("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(percent, 0, 'f', 1));
+    status_message_->setText(
+        tr("Processing: %1/%2 files (%3%)...").arg(current).arg(total).arg(locale_format::decimal(percent, 1)));
     dashboard_->set_progress(current);
 }
 
@@ -451,7 +453,7 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
                                   .arg(total)
                                   .arg(success)
                                   .arg(failed)
-                                  .arg(rate, 0, 'f', 1)
+                                  .arg(locale_format::decimal(rate, 1))
                                   .arg(skipped.isEmpty() ? QString() : tr("  Left in place: %1\n").arg(skipped)) +
                               outcome};
     box.buttons = QMessageBox::Ok;
@@ -499,8 +501,8 @@ void MainWindow::on_watch_folder_lost(const QString& folder, const QString& reas
     }
     if (others_go_on) {
         // Only this folder's watch has ended; the other folders are still organized.
-        log_activity(QStringLiteral("⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders "
-                                    "are still watched.")
+        log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders "
+                        "are still watched.")
                          .arg(folder, reason));
         notify(tr("Watch Folder Unavailable"),
                tr("%1: %2. The other folders are still watched.").arg(QFileInfo(folder).fileName(), reason), true);

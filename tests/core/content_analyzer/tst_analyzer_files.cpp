@@ -268,12 +268,15 @@ void TestAnalyzerFiles::docx_bodies() {
     // The core properties were read before the body and stay when it breaks.
     QCOMPARE(dump(record.metadata),
              QStringLiteral(R"({"title":"Meeting Notes","author":"John Smith","created":"2024-03-05 14:30:15"})"));
-    const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
+    const QStringList errors = log.messages_at(QStringLiteral("WARNING"));
     if (log_start.isEmpty()) {
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(record.failure, QString());
     } else {
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(log_start), qPrintable(errors.first()));
+        // The same words travel with the file, for its own line of output.
+        QCOMPARE(record.failure, errors.first());
     }
 }
 
@@ -333,8 +336,9 @@ void TestAnalyzerFiles::video_size() {
     test::LogCapture log;
     const AnalysisRecord missing = analyzer_->analyze_file(sandbox.path(QStringLiteral("gone.mp4")));
     QCOMPARE(dump(missing.metadata), QStringLiteral("{}"));
-    QCOMPARE(log.messages_at(QStringLiteral("ERROR")).size(), 1);
-    QVERIFY(log.messages_at(QStringLiteral("ERROR")).first().startsWith(QLatin1String("Video analysis failed: ")));
+    QCOMPARE(log.messages_at(QStringLiteral("ERROR")), QStringList{});
+    QCOMPARE(log.messages_at(QStringLiteral("WARNING")), QStringList{missing.failure});
+    QVERIFY(missing.failure.startsWith(QLatin1String("Video analysis failed: ")));
 }
 
 // Bad input: the failure line of the reader that met it and what was read before.
@@ -379,12 +383,14 @@ void TestAnalyzerFiles::failures() {
     QVERIFY(record.keywords.isEmpty());
     QVERIFY(!record.suggested_category);
     QCOMPARE(record.confidence, 0.0);
-    const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
+    const QStringList errors = log.messages_at(QStringLiteral("WARNING"));
     if (log_start.isEmpty()) {
         QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
     } else {
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(log_start), qPrintable(errors.first()));
+        // The same words travel with the file, for its own line of output.
+        QCOMPARE(record.failure, errors.first());
         QVERIFY2(errors.first().size() > log_start.size(), "the line names the error");
     }
 }
@@ -430,9 +436,11 @@ void TestAnalyzerFiles::unreadable_file() {
         const AnalysisRecord record = analyzer_->analyze_file(path);
         QCOMPARE(dump(record.metadata), QStringLiteral("{}"));
         QVERIFY(record.content_text.isEmpty());
-        const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
+        const QStringList errors = log.messages_at(QStringLiteral("WARNING"));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(log_start), qPrintable(errors.first()));
+        // The same words travel with the file, for its own line of output.
+        QCOMPARE(record.failure, errors.first());
     }
 }
 
@@ -465,12 +473,15 @@ void TestAnalyzerFiles::zero_byte_files() {
     const AnalysisRecord record = analyzer_->analyze_file(path);
     QVERIFY(record.content_text.isEmpty());
     QVERIFY(!record.suggested_category);
-    const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
+    const QStringList errors = log.messages_at(QStringLiteral("WARNING"));
     if (log_start.isEmpty()) {
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(record.failure, QString());
     } else {
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(log_start), qPrintable(errors.first()));
+        // The same words travel with the file, for its own line of output.
+        QCOMPARE(record.failure, errors.first());
     }
     QString expected = QStringLiteral("{}");
     if (name.endsWith(QLatin1String(".mp4"))) {

@@ -248,9 +248,10 @@ void TestAnalyzerOcr::engine_that_cannot_start() {
         QVERIFY(record.content_text.isEmpty());
         QCOMPARE(QString::fromStdString(record.metadata.dump()),
                  QStringLiteral(R"({"width":1100,"height":140,"format":"PNG","mode":"RGB"})"));
-        const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().startsWith(QLatin1String("OCR failed: ")), qPrintable(errors.first()));
+        const QStringList warnings = log.messages_at(QStringLiteral("WARNING"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith(QLatin1String("OCR failed: ")), qPrintable(warnings.first()));
+        QCOMPARE(record.failure, warnings.first());
     }
 }
 

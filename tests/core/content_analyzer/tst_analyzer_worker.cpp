@@ -78,28 +78,34 @@ private Q_SLOTS:
 void TestAnalyzerWorker::faults_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("failure");
     const bool memory = platform::WorkerProcess::memory_limit_supported();
     QTest::newRow("abort") << "abort"
                            << (memory ? QStringLiteral("The analysis worker ended while reading abort.txt (signal 6) "
                                                        "within its limit of 1024 MB of memory; it is organized "
                                                        "without its content")
                                       : QStringLiteral("The analysis worker ended while reading abort.txt (signal 6); "
-                                                       "it is organized without its content"));
+                                                       "it is organized without its content"))
+                           << "Content analysis ended early (signal 6)";
     QTest::newRow("exit") << "exit"
                           << (memory ? QStringLiteral("The analysis worker ended while reading exit.txt (exit status "
                                                       "3) within its limit of 1024 MB of memory; it is organized "
                                                       "without its content")
                                      : QStringLiteral("The analysis worker ended while reading exit.txt (exit status "
-                                                      "3); it is organized without its content"));
+                                                      "3); it is organized without its content"))
+                          << "Content analysis ended early (exit status 3)";
     QTest::newRow("hang") << "hang"
                           << "Stopped analysing hang.txt at its limit of 2.2 s for the whole analysis; it is "
-                             "organized without its content";
+                             "organized without its content"
+                          << "Content analysis stopped at its limit of 2.2 s";
     QTest::newRow("flood") << "noise"
                            << "Stopped analysing noise.txt at its limit of 1 MB of analysis output; it is organized "
-                              "without its content";
+                              "without its content"
+                           << "Content analysis stopped at its limit of 1 MB of output";
     QTest::newRow("garbage") << "garbage"
                              << "The analysis worker answered garbage.txt with something that is not an analysis "
-                                "record; it is organized without its content";
+                                "record; it is organized without its content"
+                             << "Content analysis gave no usable answer";
 }
 
 // Each fault ends in a warning and a record without content; the same analyzer then serves the
@@ -107,6 +113,7 @@ void TestAnalyzerWorker::faults_data() {
 void TestAnalyzerWorker::faults() {
     QFETCH(QString, command);
     QFETCH(QString, warning);
+    QFETCH(QString, failure);
     test::TestSandbox sandbox;
     const QString path = sandbox.write_file(command + QStringLiteral(".txt"), command.toUtf8());
     const QString fine = sandbox.write_file(QStringLiteral("fine.txt"), "invoice");
@@ -115,6 +122,7 @@ void TestAnalyzerWorker::faults() {
     test::LogCapture log;
     const AnalysisRecord record = analyzer.analyze_file(path);
     QVERIFY(empty_record(record));
+    QCOMPARE(record.failure, failure);
     QCOMPARE(log.messages_at(QStringLiteral("WARNING")), QStringList{warning});
     log.clear();
     QCOMPARE(analyzer.analyze_file(fine).content_text, QStringLiteral("invoice"));
@@ -133,7 +141,9 @@ void TestAnalyzerWorker::failed_twice_not_retried() {
     }
     QCOMPARE(log.messages_at(QStringLiteral("WARNING")).size(), 2);
     log.clear();
-    QVERIFY(empty_record(analyzer.analyze_file(path)));
+    const AnalysisRecord skipped = analyzer.analyze_file(path);
+    QVERIFY(empty_record(skipped));
+    QCOMPARE(skipped.failure, QStringLiteral("Content not analysed again: the analysis worker failed on it twice"));
     QVERIFY(!QFile::exists(path + QStringLiteral(".started"))); // the worker was not asked
     QCOMPARE(log.messages_at(QStringLiteral("INFO")),
              QStringList{"crash.txt is not analysed again: the analysis worker failed on it twice"});
@@ -259,10 +269,14 @@ void TestAnalyzerWorker::library_output_logged_at_debug() {
                          }),
              qPrintable(log.lines().join('\n')));
     log.clear();
-    QVERIFY(analyzer.analyze_file(fake).content_text.isEmpty());
-    QCOMPARE(log.messages_at(QStringLiteral("ERROR")),
-             QStringList{"PDF analysis failed: the file is damaged or not a PDF document"});
-    QVERIFY(log.messages_at(QStringLiteral("WARNING")).isEmpty());
+    const AnalysisRecord unread = analyzer.analyze_file(fake);
+    QVERIFY(unread.content_text.isEmpty());
+    // The reader's failure is the file's, not the program's: it is no error line (which a terminal
+    // shows) but a warning in the log and the record's own failure, for the file's output line.
+    const QString failure = QStringLiteral("PDF analysis failed: the file is damaged or not a PDF document");
+    QCOMPARE(unread.failure, failure);
+    QCOMPARE(log.messages_at(QStringLiteral("ERROR")), QStringList{});
+    QCOMPARE(log.messages_at(QStringLiteral("WARNING")), QStringList{failure});
 }
 
 // Whatever the application's own environment says, its workers start with one OpenMP thread, so

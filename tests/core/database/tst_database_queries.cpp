@@ -152,8 +152,11 @@ void TestDatabaseQueries::undo_marks_leave_history_alone() {
     const qint64 undone = organize(db, QStringLiteral("d.txt"));
 
     QCOMPARE(ids(db.get_undoable_operations()), (QList<qint64>{undone, repeat, moved}));
-    db.mark_operation_undone(undone);
-    db.mark_operation_undone(12345);
+    MoveIntent back;
+    back.kind = QStringLiteral("undo");
+    back.undo_of = undone;
+    QVERIFY(db.begin_undo(undone, back) > 0);
+    QCOMPARE(db.begin_undo(12345, back), 0);
     QCOMPARE(ids(db.get_undoable_operations()), (QList<qint64>{repeat, moved}));
     QCOMPARE(ids(db.get_undoable_operations(1)), QList<qint64>{repeat});
     // Pages: the rows after the first `offset`, in the same order.
@@ -168,7 +171,8 @@ void TestDatabaseQueries::undo_marks_leave_history_alone() {
     QCOMPARE(ids(db.search_operations(QStringLiteral(".txt"))), (QList<qint64>{undone, repeat, failed, moved}));
     const QStringList info = log.messages_at(QStringLiteral("INFO"));
     QVERIFY(info.contains(QStringLiteral("Marked operation %1 as undone").arg(undone)));
-    QVERIFY(info.contains(QStringLiteral("Marked operation 12345 as undone")));
+    // An operation that does not exist is not marked, and not said to be.
+    QVERIFY(!info.contains(QStringLiteral("Marked operation 12345 as undone")));
 }
 
 void TestDatabaseQueries::search_matches_with_like_data() {
@@ -443,9 +447,8 @@ void TestDatabaseQueries::broken_file_gives_neutral_answers_data() {
         << "Failed to get operation history" << F([](Database& db) { return db.get_operation_history().isEmpty(); });
     QTest::newRow("get_undoable_operations") << "Failed to get undoable operations"
                                              << F([](Database& db) { return db.get_undoable_operations().isEmpty(); });
-    QTest::newRow("mark_operation_undone")
-        << "Failed to mark operation as undone"
-        << F([=](Database& db) { return no_throw([&] { db.mark_operation_undone(1); }); });
+    QTest::newRow("begin_undo") << "Failed to mark operation as undone"
+                                << F([](Database& db) { return db.begin_undo(1, MoveIntent{}) == -1; });
     QTest::newRow("search_operations") << "Failed to search operations"
                                        << F([](Database& db) { return db.search_operations("a").isEmpty(); });
     QTest::newRow("get_statistics") << "Failed to get statistics"

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void constructed_states_data();
     void constructed_states();
     void live_owner_is_left_alone();
+    void kill_during_a_rule_action_data();
+    void kill_during_a_rule_action();
     void kill_with_backups_data();
     void kill_with_backups();
     void only_journaled_copies_are_removed();
@@ -299,6 +301,83 @@ void TestMoveJournal::live_owner_is_left_alone() {
     QCOMPARE(store.get_open_moves().size(), 1);
     QVERIFY(QFileInfo::exists(partial));
     QVERIFY(QFileInfo::exists(lookalike));
+}
+
+void TestMoveJournal::kill_during_a_rule_action_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("done"); // the file was in the trash / the copy in place when the process died
+    QTest::newRow("trash, intent recorded") << "trash"
+                                            << "intent_recorded" << false;
+    QTest::newRow("trash, in the trash, not recorded") << "trash"
+                                                       << "trashed" << true;
+    QTest::newRow("copy, intent recorded") << "copy"
+                                           << "intent_recorded" << false;
+    QTest::newRow("copy, in place, not recorded") << "copy"
+                                                  << "copied" << true;
+}
+
+// A rule's trash move or copy cut short by a real kill is resolved at the next start like a move:
+// the file in the trash is found by the trash's own record and its move written down (and then
+// undone like any other), a copy in place is recorded and its original kept, and an action that
+// had not happened leaves no record and no partial copy.
+void TestMoveJournal::kill_during_a_rule_action() {
+    QFETCH(QString, action);
+    QFETCH(QString, step);
+    QFETCH(bool, done);
+    Place place(false);
+    const QString rules_file = place.sandbox.write_file(
+        QStringLiteral("rules/rules.json"),
+        QStringLiteral("[{\"id\": 1, \"name\": \"Act\", \"pattern\": \"*.txt\", \"target_folder\": \"Kept\", "
+                       "\"conditions\": {}, \"priority\": 9, \"enabled\": true, \"action\": \"%1\"}]")
+            .arg(action)
+            .toUtf8());
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/organize_helper");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORDIVANE_TEST_EXIT_AT"), step);
+    env.insert(QStringLiteral("ORDIVANE_TEST_RULES"), rules_file);
+    process.setProcessEnvironment(env);
+    process.start(helper, {place.db_path, place.watch, place.organized, place.file});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 3);
+    const QString trash = place.sandbox.data_home() + QStringLiteral("/Trash");
+    {
+        Database store(place.db_path);
+        QCOMPARE(store.get_open_moves().size(), 1);
+        QCOMPARE(store.get_operation_history().size(), 0);
+    }
+
+    Database store(place.db_path);
+    recover_interrupted_moves(store);
+    QCOMPARE(store.get_open_moves().size(), 0);
+    const QList<OperationRow> rows = store.get_operation_history();
+    const QString copy = place.organized + QStringLiteral("/Kept/ledger.txt");
+    if (!done) {
+        QCOMPARE(rows.size(), 0);
+        QCOMPARE(read_all(place.file), CONTENT);
+        QCOMPARE(files_below(trash), QStringList{});
+        QCOMPARE(files_below(place.organized), QStringList{});
+        return;
+    }
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].operation_type, action);
+    QCOMPARE(rows[0].original_path, place.file);
+    if (action == u"trash") {
+        QVERIFY(!QFileInfo::exists(place.file));
+        QVERIFY2(rows[0].destination_path.startsWith(trash + QStringLiteral("/files/")),
+                 qPrintable(rows[0].destination_path));
+        QCOMPARE(read_all(rows[0].destination_path), CONTENT);
+    } else {
+        QCOMPARE(read_all(place.file), CONTENT);
+        QCOMPARE(rows[0].destination_path, copy);
+        QCOMPARE(read_all(copy), CONTENT);
+    }
+    UndoService undo(store);
+    QCOMPARE(undo.undo(rows[0].id).status, UndoStatus::restored);
+    QCOMPARE(read_all(place.file), CONTENT);
+    QCOMPARE(files_below(trash), QStringList{});
+    QVERIFY(!QFileInfo::exists(copy));
 }
 
 void TestMoveJournal::kill_with_backups_data() {

@@ -98,6 +98,17 @@ const Rule BAD_NAME = with_action(Rule(6, QStringLiteral("Bad"), QStringLiteral(
 const Rule COPY = with_action(Rule(7, QStringLiteral("Copy"), QStringLiteral("*.txt"), QStringLiteral("Copies"), {}, 9),
                               RuleAction::copy);
 
+const Rule RENAME = with_action(Rule(8, QStringLiteral("Rename"), QStringLiteral("*.txt"), QString(), {}, 9),
+                                RuleAction::rename, QStringLiteral("Renamed {name}{ext}"));
+const Rule TRASH =
+    with_action(Rule(9, QStringLiteral("Trash"), QStringLiteral("*.bak"), QString(), {}, 9), RuleAction::trash);
+Rule skipping() {
+    Rule rule(10, QStringLiteral("Skip"), QStringLiteral("*.txt"), QStringLiteral("Notes"), {}, 9);
+    rule.on_conflict = ConflictPolicy::skip;
+    return rule;
+}
+const Rule SKIPPING = skipping();
+
 } // namespace
 
 Q_DECLARE_METATYPE(Case)
@@ -193,11 +204,28 @@ void TestPlanner::plan_matches_the_run_data() {
          {{}, {"notes.txt:words"}, false, 1000, {BAD_NAME}},
          {"error", "", "Bad"},
          {"error", "", "Bad"}},
-        // Until copying is carried out the original must not be moved instead.
-        {"copy not carried out",
+        {"copy",
          {{}, {"notes.txt:words"}, false, 1000, {COPY, FILE_ALL}},
-         {"left_by_rule", "", "Copy"},
-         {"left_by_rule", "", "Copy"}},
+         {"rule", "Copies", "Copy"},
+         {"rule", "Copies", "Copy"}},
+        {"copy under a counted name",
+         {{},
+          {"a.txt:one", "b.txt:two"},
+          false,
+          1000,
+          {with_action(COPY, RuleAction::copy, QStringLiteral("copy {counter}{ext}"))},
+          QStringLiteral("copy 2.txt")},
+         {"rule", "Copies", "Copy"},
+         {"rule", "Copies", "Copy"}},
+        {"rename in place",
+         {{}, {"notes.txt:words"}, false, 1000, {RENAME, FILE_ALL}, QStringLiteral("Renamed notes.txt")},
+         {"rule", "Renamed", "Rename"},
+         {"rule", "Renamed", "Rename"}},
+        {"trash", {{}, {"old.bak:junk"}, false, 1000, {TRASH}}, {"rule", "Trash", "Trash"}, {"rule", "Trash", "Trash"}},
+        {"name taken, the rule skips",
+         {{"notes.txt:first"}, {"notes.txt:second"}, false, 1000, {SKIPPING}},
+         {"conflict", "", "Skip"},
+         {"conflict", "", "Skip"}},
     };
     for (const Row& row : rows) {
         for (const bool analyzer : {true, false}) {
@@ -261,7 +289,7 @@ void TestPlanner::plan_matches_the_run() {
         QCOMPARE(QFileInfo(last.destination).fileName(), input.final_name);
     }
     if (reason == QLatin1String("rule") || reason == QLatin1String("error") ||
-        reason == QLatin1String("left_by_rule")) {
+        reason == QLatin1String("left_by_rule") || reason == QLatin1String("conflict")) {
         QCOMPARE(last.rule_name, detail);
     } else if (reason == QLatin1String("classifier")) {
         QCOMPARE(last.classifier_step == ClassifierStep::keyword ? QStringLiteral("keyword")
@@ -278,7 +306,15 @@ void TestPlanner::plan_matches_the_run() {
         QVERIFY2(result.reason == plan.reason,
                  qPrintable(where + QStringLiteral(": run says ") + reason_key(result.reason) +
                             QStringLiteral(", plan ") + reason_key(plan.reason)));
-        QCOMPARE(result.destination, plan.destination);
+        QCOMPARE(result.action, plan.action);
+        if (plan.action == RuleAction::trash) {
+            // The trash names the file's place there only when it takes the file.
+            QVERIFY(plan.destination.isEmpty());
+            QVERIFY2(result.destination.startsWith(sandbox.data_home() + QStringLiteral("/Trash/files/")),
+                     qPrintable(result.destination));
+        } else {
+            QCOMPARE(result.destination, plan.destination);
+        }
         QCOMPARE(result.category, plan.category);
         QCOMPARE(result.message, plan.message);
         QCOMPARE(result.size, plan.size);
@@ -289,7 +325,13 @@ void TestPlanner::plan_matches_the_run() {
         if (plan.reason == DecisionReason::duplicate) {
             QCOMPARE(result.duplicate_of, plan.duplicate_of);
         }
-        if (plan.moves()) {
+        if (plan.action == RuleAction::copy && plan.success) {
+            QVERIFY2(QFileInfo::exists(plan.destination), qPrintable(where));
+            QVERIFY2(QFileInfo::exists(files.at(i)), qPrintable(where));
+        } else if (plan.action == RuleAction::trash && plan.success) {
+            QVERIFY2(QFileInfo::exists(result.destination), qPrintable(where));
+            QVERIFY2(!QFileInfo::exists(files.at(i)), qPrintable(where));
+        } else if (plan.moves()) {
             QVERIFY2(QFileInfo::exists(plan.destination), qPrintable(where));
             QVERIFY2(!QFileInfo::exists(files.at(i)), qPrintable(where));
         } else if (plan.reason != DecisionReason::missing) {

@@ -286,7 +286,7 @@ void TestHistoryViewer::layout_and_texts() {
     for (QPushButton* b : viewer.findChildren<QPushButton*>()) {
         button_texts << b->text();
     }
-    QCOMPARE(button_texts, (QStringList{"🔄 Refresh", "📤 Export Data", "Close"}));
+    QCOMPARE(button_texts, (QStringList{"↩️ Undo this run", "🔄 Refresh", "📤 Export Data", "Close"}));
 
     viewer.show();
     viewer.findChild<QPushButton*>(QStringLiteral("close_button"))->click();
@@ -484,8 +484,12 @@ void TestHistoryViewer::undone_rows_lose_their_button() {
     QVERIFY(loaded(viewer));
     QCOMPARE(rows_with_button(viewer.history_table()), (QStringList{"notes_b.txt", "notes_a.txt"}));
 
-    // Marked undone behind the dialog's back: the search results must not reuse the old button.
-    store.db.mark_operation_undone(undone);
+    // Undone behind the dialog's back (another process claims it): the search results must not
+    // reuse the old button.
+    MoveIntent back;
+    back.kind = QStringLiteral("undo");
+    back.undo_of = undone;
+    QVERIFY(store.db.begin_undo(undone, back) > 0);
     type_search(viewer, QStringLiteral("notes"));
     QTRY_VERIFY(!viewer.search_pending());
     QCOMPARE(column(viewer.history_table(), 1), (QStringList{"notes_b.txt", "notes_a.txt"}));

@@ -28,6 +28,7 @@ class TestWatchFolders final : public QObject {
 
 private Q_SLOTS:
     void folders_from_the_list_are_watched_together();
+    void lost_folder_ends_only_its_watch();
 };
 
 void TestWatchFolders::folders_from_the_list_are_watched_together() {
@@ -79,6 +80,35 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
     test::drop_file(r.sandbox(), later, QStringLiteral("three.txt"), "three");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(later + QStringLiteral("/Organized/Documents/three.txt")), TRY_MS);
     r.stop_button()->click();
+}
+
+// One of two folders deleted during the run: the feed and the tray name it, the run goes on with
+// the other; when that one goes too, monitoring stops.
+void TestWatchFolders::lost_folder_ends_only_its_watch() {
+    RunFixture r(true);
+    const QString first = r.sandbox().make_dir(QStringLiteral("first"));
+    const QString second = r.sandbox().make_dir(QStringLiteral("second"));
+    r.choose_folders(first);
+    add_folder(r, second);
+    r.start_button()->click();
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+
+    QVERIFY(QDir(second).removeRecursively());
+    const QString gone = QStringLiteral("⚠️ Watch folder unavailable: %1 (").arg(second);
+    QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(gone), TRY_MS);
+    QVERIFY2(r.feed().first().endsWith(QStringLiteral("Its watch ended; the other folders are still watched.")),
+             qPrintable(r.feed().first()));
+    QCOMPARE(r.tray.balloons.last().title, QStringLiteral("Watch Folder Unavailable"));
+    QVERIFY(r.tray.balloons.last().message.startsWith(QStringLiteral("second: ")));
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+
+    test::drop_file(r.sandbox(), first, QStringLiteral("after.txt"), "after");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first + QStringLiteral("/Organized/Documents/after.txt")), TRY_MS);
+
+    QVERIFY(QDir(first).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"), TRY_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        r.feed().first().startsWith(QStringLiteral("⚠️ Watch folder unavailable: %1 (").arg(first)), TRY_MS);
 }
 
 QTEST_MAIN(TestWatchFolders)
