@@ -64,25 +64,25 @@ private:
 
 class Requests {
 public:
-    void push(QString path) {
+    void push(protocol::AnalysisRequest request) {
         {
             const std::lock_guard lock(mutex_);
-            paths_.push_back(std::move(path));
+            paths_.push_back(std::move(request));
         }
         ready_.notify_one();
     }
-    QString pop() {
+    protocol::AnalysisRequest pop() {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [this] { return !paths_.empty(); });
-        QString path = std::move(paths_.front());
+        protocol::AnalysisRequest request = std::move(paths_.front());
         paths_.pop_front();
-        return path;
+        return request;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<QString> paths_;
+    std::deque<protocol::AnalysisRequest> paths_; // in the order asked
 };
 
 void read_input(Requests& requests, LocalAnalyzer& analyzer) {
@@ -106,11 +106,11 @@ void read_input(Requests& requests, LocalAnalyzer& analyzer) {
             if (frame.kind == protocol::FrameKind::cancel) {
                 analyzer.cancel();
             } else if (frame.kind == protocol::FrameKind::analyze) {
-                std::optional<QString> path = protocol::decode_request(frame.payload);
-                if (!path) {
+                std::optional<protocol::AnalysisRequest> request = protocol::decode_request(frame.payload);
+                if (!request) {
                     std::_Exit(2);
                 }
-                requests.push(std::move(*path));
+                requests.push(std::move(*request));
             }
         }
     }
@@ -157,8 +157,8 @@ int main(int argc, char* argv[]) {
     std::thread input([&] { read_input(requests, analyzer); });
     input.detach();
     for (;;) {
-        const QString path = requests.pop();
-        const AnalysisRecord record = analyzer.analyze_file(path);
+        const protocol::AnalysisRequest request = requests.pop();
+        const AnalysisRecord record = analyzer.analyze_file(request.path, request.text);
         channel.send(protocol::FrameKind::record, protocol::encode_record(record));
     }
 }

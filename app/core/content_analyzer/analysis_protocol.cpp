@@ -86,16 +86,24 @@ Take take_frame(std::string& buffer, Frame& out) {
     return Take::frame;
 }
 
-std::string encode_request(const QString& path) {
-    return dump(Json{{"path", path.toStdString()}});
+std::string encode_request(const AnalysisRequest& request) {
+    return dump(Json{{"path", request.path.toStdString()}, {"text", request.text}});
 }
 
-std::optional<QString> decode_request(const std::string& payload) {
+std::optional<AnalysisRequest> decode_request(const std::string& payload) {
     const std::optional<Json> value = parse(payload);
     if (!value || !value->contains("path") || !(*value)["path"].is_string()) {
         return std::nullopt;
     }
-    return QString::fromStdString((*value)["path"].get<std::string>());
+    AnalysisRequest request;
+    request.path = QString::fromStdString((*value)["path"].get<std::string>());
+    if (const auto text = value->find("text"); text != value->end()) {
+        if (!text->is_boolean()) {
+            return std::nullopt;
+        }
+        request.text = text->get<bool>();
+    }
+    return request;
 }
 
 std::string encode_log(int level, const std::string& message) {

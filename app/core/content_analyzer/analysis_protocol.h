@@ -44,8 +44,14 @@ enum class Take { frame, incomplete, garbage };
 // a frame (an unknown kind or a length past MAX_FRAME_BYTES).
 Take take_frame(std::string& buffer, Frame& out);
 
-std::string encode_request(const QString& path);
-std::optional<QString> decode_request(const std::string& payload);
+// One file to analyse; `text` false when nothing will read the file's text, so images are not
+// recognised (an older request without the key asks for text).
+struct AnalysisRequest {
+    QString path;
+    bool text = true;
+};
+std::string encode_request(const AnalysisRequest& request);
+std::optional<AnalysisRequest> decode_request(const std::string& payload);
 
 std::string encode_log(int level, const std::string& message);
 // False for a payload that is not a log entry.

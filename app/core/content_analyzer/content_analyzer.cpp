@@ -98,7 +98,7 @@ public:
 
     ~Workers() { stop(); }
 
-    AnalysisRecord analyze(const QString& path) {
+    AnalysisRecord analyze(const QString& path, bool text) {
         const std::string name = file_name_of(path).toStdString();
         std::uint64_t stops_at_start = 0;
         {
@@ -128,8 +128,8 @@ public:
                 busy_.push_back(worker.get());
             }
             const Clock::time_point deadline = Clock::now() + wall_;
-            if (!worker->process->write(protocol::frame(protocol::FrameKind::analyze, protocol::encode_request(path)),
-                                        deadline)) {
+            if (!worker->process->write(
+                    protocol::frame(protocol::FrameKind::analyze, protocol::encode_request({path, text})), deadline)) {
                 release(*worker);
                 if (!fresh) {
                     continue;
@@ -336,9 +336,9 @@ ContentAnalyzer::ContentAnalyzer(AnalysisTimeLimits limits, AnalysisWorkerLimits
 
 ContentAnalyzer::~ContentAnalyzer() = default;
 
-AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path) const {
+AnalysisRecord ContentAnalyzer::analyze_file(const QString& file_path, bool text) const {
     try {
-        return workers_->analyze(file_path);
+        return workers_->analyze(file_path, text);
     } catch (const std::exception& error) {
         app_logger().error("Content analysis failed for {}: {}", file_name_of(file_path).toStdString(), error.what());
         return {};

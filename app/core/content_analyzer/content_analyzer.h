@@ -53,8 +53,9 @@ public:
 
     // A fresh record for the file at `file_path`. Failures are logged and leave the record
     // with whatever was read before them. Calls from several threads run side by side, each in
-    // a worker of its own.
-    AnalysisRecord analyze_file(const QString& file_path) const;
+    // a worker of its own. Without `text` an image's text is not recognised: the costly part of
+    // analysing a photo, skipped when nothing will read it.
+    AnalysisRecord analyze_file(const QString& file_path, bool text = true) const;
 
     // Ends every analysis in progress at its next check: a text recognition stops at its next
     // word, a Word package at its next few hundred XML tokens; each keeps what it read so far

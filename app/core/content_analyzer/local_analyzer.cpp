@@ -214,7 +214,7 @@ LocalAnalyzer::LocalAnalyzer(AnalysisTimeLimits limits, bool announce)
 
 LocalAnalyzer::~LocalAnalyzer() = default;
 
-AnalysisRecord LocalAnalyzer::analyze_file(const QString& file_path) const {
+AnalysisRecord LocalAnalyzer::analyze_file(const QString& file_path, bool text) const {
     const content::CancelCheck cancel(cancels_);
     AnalysisRecord record;
     try {
@@ -223,7 +223,7 @@ AnalysisRecord LocalAnalyzer::analyze_file(const QString& file_path) const {
         case FileKind::image: {
             const bool read =
                 guarded("Image analysis", record.failure, [&] { content::read_image_properties(file_path, partial); });
-            if (read && ocr_enabled_) {
+            if (read && ocr_enabled_ && text) {
                 guarded("OCR", record.failure, [&] {
                     const QImage page = content::load_image_for_ocr(file_path);
                     if (!page.isNull()) {

@@ -53,8 +53,9 @@ public:
     bool ocr_enabled() const { return ocr_enabled_; }
 
     // A fresh record for the file at `file_path`. Failures are logged and leave the record
-    // with whatever was read before them.
-    AnalysisRecord analyze_file(const QString& file_path) const;
+    // with whatever was read before them. Without `text` an image's text is not recognised
+    // (its properties and EXIF are still read).
+    AnalysisRecord analyze_file(const QString& file_path, bool text = true) const;
 
     // Ends every analysis in progress at its next check: a text recognition stops at its next
     // word, a Word package at its next few hundred XML tokens; each keeps what it read so far

@@ -308,7 +308,9 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
             content_analyzer_ != nullptr ? rules_engine_->content_needed(file_path) : ContentNeed{};
         if (need.analysis || classify_by_content) {
             try {
-                analysis = content_analyzer_->analyze_file(file_path);
+                // Recognising an image's text is most of a photo's analysis: only when a text
+                // condition or the classification by content will read it.
+                analysis = content_analyzer_->analyze_file(file_path, need.text || classify_by_content);
                 decision.content_failure = analysis->failure;
             } catch (const std::exception& error) {
                 app_logger().warn("Content analysis failed for {}: {}", name_text, error.what());

@@ -4,10 +4,11 @@
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
 #include "app/core/common/timestamps.h"
-#include "app/core/database/database.h"
+#include "app/core/database/store_service.h"
 #include "app/ui/analytics/analytics_figures.h"
 #include "app/ui/analytics/visual_analytics.h"
 #include "app/ui/common/locale_format.h"
+#include "app/ui/common/store_reads.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -57,8 +58,8 @@ QDate local_date(std::chrono::system_clock::time_point when) {
 
 } // namespace
 
-StatisticsTables::StatisticsTables(Database& database, QWidget* parent, const Clock& clock)
-    : QWidget(parent), database_(database), clock_(clock) {
+StatisticsTables::StatisticsTables(StoreService& store, StoreReads& reads, QWidget* parent, const Clock& clock)
+    : QWidget(parent), store_(store), reads_(reads), clock_(clock) {
     setObjectName(QStringLiteral("stats_tables"));
     auto* layout = new QVBoxLayout(this);
 
@@ -110,11 +111,31 @@ StatisticsTables::StatisticsTables(Database& database, QWidget* parent, const Cl
 }
 
 void StatisticsTables::refresh() {
+    const int days = time_range_->currentData().toInt();
+    ++pending_;
+    reads_.run(
+        this, [&store = store_, days] { return store.statistics(days); },
+        [this, days](const StatisticsSnapshot& snapshot) {
+            --pending_;
+            show_figures(snapshot, days);
+            Q_EMIT refreshed();
+        },
+        [this](const std::exception_ptr& failure) {
+            --pending_;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                log_error_with_trace(fmt::format("Failed to update analytics: {}", error.what()), error);
+            }
+            Q_EMIT refreshed();
+        });
+}
+
+void StatisticsTables::show_figures(const StatisticsSnapshot& snapshot, int days) {
     try {
-        const int days = time_range_->currentData().toInt();
         const QDate today = local_date(clock_.now());
-        const FirstActivity first = database_.get_first_activity();
-        const QList<StatisticsRow> rows = rows_in_range(database_.get_statistics(days + 1), days, today);
+        const FirstActivity& first = snapshot.first;
+        const QList<StatisticsRow> rows = rows_in_range(snapshot.rows, days, today);
         const QList<CategorySummaryRow> summary = summarize(rows);
         qint64 processed = 0;
         qint64 duplicates = 0;
@@ -132,7 +153,7 @@ void StatisticsTables::refresh() {
             {tr("Duplicates Detected"), QString::number(duplicates)},
             {tr("Errors Encountered"), QString::number(errors)},
             {tr("Success Rate"), locale_format::decimal(success_rate, 1) + QLatin1Char('%')},
-            {tr("Database Size"), megabytes_text(database_.get_database_size())},
+            {tr("Database Size"), megabytes_text(snapshot.store_bytes)},
             {tr("Active Since"), since.isValid() ? locale_format::date_time(since, QStringLiteral("yyyy-MM-dd HH:mm"))
                                                  : tr("No files organized yet")},
         };

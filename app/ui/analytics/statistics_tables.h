@@ -15,22 +15,28 @@ class QLabel;
 class QTableWidget;
 
 namespace ordivane {
-class Database;
-}
+class StoreService;
+struct StatisticsSnapshot;
+} // namespace ordivane
 
 namespace ordivane::ui {
+
+class StoreReads;
 
 class StatisticsTables final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatisticsTables)
 
 public:
-    // The store is borrowed and must outlive the tables; `clock` says which day is today.
-    explicit StatisticsTables(Database& database, QWidget* parent = nullptr,
-                              const Clock& clock = SystemClock::instance());
+    // The store's service and its reads are borrowed and must outlive the tables; `clock` says
+    // which day is today.
+    StatisticsTables(StoreService& store, StoreReads& reads, QWidget* parent = nullptr,
+                     const Clock& clock = SystemClock::instance());
 
-    // Rereads the store for the selected range and fills both tables.
+    // Asks the store for the selected range; both tables are filled when it answers.
     void refresh();
+    // Whether an answer of the store is still on its way.
+    bool refreshing() const { return pending_ > 0; }
 
     QComboBox* time_range() const { return time_range_; }
     QTableWidget* stats_table() const { return stats_table_; }
@@ -38,9 +44,17 @@ public:
     // Shown instead of the category table while the range holds no files.
     QLabel* empty_label() const { return empty_label_; }
 
+Q_SIGNALS:
+    // The tables show the store's latest answer.
+    void refreshed();
+
 private:
-    Database& database_;
+    void show_figures(const StatisticsSnapshot& snapshot, int days);
+
+    StoreService& store_;
+    StoreReads& reads_;
     const Clock& clock_;
+    int pending_ = 0;
     QComboBox* time_range_ = nullptr;
     QTableWidget* stats_table_ = nullptr;
     QTableWidget* category_table_ = nullptr;

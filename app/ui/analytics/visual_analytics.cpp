@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/analytics/visual_analytics.h"
 
+#include "app/ui/common/store_reads.h"
+
 #include "app/core/common/logger.h"
 #include "app/core/common/timestamps.h"
 #include "app/ui/analytics/analytics_figures.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/store_reads.h"
 
 #ifdef ORDIVANE_WITH_CHARTS
 #include "app/ui/analytics/analytics_charts.h"
@@ -119,8 +122,9 @@ void StatCard::update_value(const QString& text) {
 
 // --- VisualAnalytics ------------------------------------------------------------------------
 
-VisualAnalytics::VisualAnalytics(Database& database, DialogService& dialogs, QWidget* parent, const Clock& clock)
-    : QWidget(parent), database_(database), dialogs_(dialogs), clock_(clock) {
+VisualAnalytics::VisualAnalytics(StoreService& store, StoreReads& reads, DialogService& dialogs, QWidget* parent,
+                                 const Clock& clock)
+    : QWidget(parent), store_(store), reads_(reads), dialogs_(dialogs), clock_(clock) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -338,13 +342,39 @@ int VisualAnalytics::selected_days() const {
 }
 
 void VisualAnalytics::update_charts() {
+    int days = 0;
     try {
-        const int days = selected_days();
+        days = selected_days();
+    } catch (const std::exception& error) {
+        log_error_with_trace(fmt::format("Chart update failed: {}", error.what()), error);
+        return;
+    }
+    ++pending_;
+    reads_.run(
+        this, [&store = store_, days] { return store.statistics(days); },
+        [this, days](const StatisticsSnapshot& snapshot) {
+            --pending_;
+            show_figures(snapshot, days);
+            Q_EMIT refreshed();
+        },
+        [this](const std::exception_ptr& failure) {
+            --pending_;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                log_error_with_trace(fmt::format("Chart update failed: {}", error.what()), error);
+            }
+            Q_EMIT refreshed();
+        });
+}
+
+void VisualAnalytics::show_figures(const StatisticsSnapshot& snapshot, int days) {
+    try {
         const QDate today = local_time(clock_.now()).date();
-        const QDate first_day = first_recorded_day(database_.get_first_activity());
-        // One day more than the range: the store counts its days back from the UTC date, the
-        // range from the local one.
-        const QList<StatisticsRow> statistics = rows_in_range(database_.get_statistics(days + 1), days, today);
+        const QDate first_day = first_recorded_day(snapshot.first);
+        // The snapshot holds one day more than the range: the store counts its days back from the
+        // UTC date, the range from the local one.
+        const QList<StatisticsRow> statistics = rows_in_range(snapshot.rows, days, today);
         const QList<CategorySummaryRow> summary = summarize(statistics);
         update_kpi_cards(summary, covered_days(days, first_day, today));
         if constexpr (charts_available())
@@ -385,19 +415,43 @@ void VisualAnalytics::draw_charts([[maybe_unused]] const QList<CategorySummaryRo
 }
 
 void VisualAnalytics::export_data() {
+    QString file_path;
     try {
         const QString proposed =
             local_time(clock_.now()).toString(QStringLiteral("'analytics_'yyyyMMdd'_'HHmmss'.json'"));
-        const QString file_path =
-            dialogs_.get_save_file_name(this, tr("Export Analytics"), proposed, tr("JSON Files (*.json)"));
-        if (file_path.isEmpty())
-            return;
+        file_path = dialogs_.get_save_file_name(this, tr("Export Analytics"), proposed, tr("JSON Files (*.json)"));
+    } catch (const std::exception& error) {
+        log_error_with_trace(fmt::format("Export failed: {}", error.what()), error);
+        return;
+    }
+    if (file_path.isEmpty())
+        return;
+    ++pending_;
+    reads_.run(
+        this, [&store = store_] { return store.export_figures(export_statistics_days); },
+        [this, file_path](const StatisticsExport& figures) {
+            --pending_;
+            write_export(file_path, figures);
+            Q_EMIT refreshed();
+        },
+        [this](const std::exception_ptr& failure) {
+            --pending_;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                log_error_with_trace(fmt::format("Export failed: {}", error.what()), error);
+            }
+            Q_EMIT refreshed();
+        });
+}
 
+void VisualAnalytics::write_export(const QString& file_path, const StatisticsExport& figures) {
+    try {
         nlohmann::ordered_json document;
         document["export_date"] = iso_timestamp(clock_.now()).toStdString();
         document["time_range"] = time_range_->currentText().toStdString();
-        document["summary"] = to_json(database_.get_category_summary());
-        document["statistics"] = to_json(database_.get_statistics(export_statistics_days));
+        document["summary"] = to_json(figures.summary);
+        document["statistics"] = to_json(figures.rows);
         const std::string text = document.dump(2, ' ', true);
 
         QSaveFile file(file_path);

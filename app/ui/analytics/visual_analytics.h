@@ -8,7 +8,7 @@
 // on Refresh; Export writes a JSON snapshot of the statistics.
 
 #include "app/core/common/clock.h"
-#include "app/core/database/database.h"
+#include "app/core/database/store_service.h"
 
 #include <QDate>
 #include <QFrame>
@@ -31,6 +31,7 @@ QDate first_recorded_day(const FirstActivity& first);
 
 class DialogService;
 class ChartPanel;
+class StoreReads;
 
 // A KPI card: an icon, a large value in the accent colour and a title under it.
 class StatCard final : public QFrame {
@@ -56,13 +57,16 @@ class VisualAnalytics final : public QWidget {
     Q_DISABLE_COPY_MOVE(VisualAnalytics)
 
 public:
-    // The store and the dialog service are borrowed and must outlive the dashboard; `clock`
-    // dates the export and its proposed file name.
-    VisualAnalytics(Database& database, DialogService& dialogs, QWidget* parent = nullptr,
+    // The store's service, its reads and the dialog service are borrowed and must outlive the
+    // dashboard; `clock` dates the export and its proposed file name.
+    VisualAnalytics(StoreService& store, StoreReads& reads, DialogService& dialogs, QWidget* parent = nullptr,
                     const Clock& clock = SystemClock::instance());
     ~VisualAnalytics() override;
 
+    // Asks the store for the selected range; cards and charts follow when it answers.
     void update_charts();
+    // Whether an answer of the store (a refresh, an export) is still on its way.
+    bool refreshing() const { return pending_ > 0; }
     // `days`: what the speed divides by, the days the selected range covers.
     void update_kpi_cards(const QList<CategorySummaryRow>& summary, int days);
     void export_data();
@@ -75,9 +79,6 @@ public:
 #endif
     }
 
-    Database& database() const {
-        return database_;
-    }
     const QList<StatCard*>& stat_cards() const {
         return stat_cards_;
     }
@@ -106,7 +107,13 @@ public:
     }
 #endif
 
+Q_SIGNALS:
+    // The cards and charts show the store's latest answer.
+    void refreshed();
+
 private:
+    void show_figures(const StatisticsSnapshot& snapshot, int days);
+    void write_export(const QString& file_path, const StatisticsExport& figures);
     QWidget* create_header();
     QWidget* create_controls();
     QWidget* create_kpi_cards();
@@ -115,9 +122,11 @@ private:
     int selected_days() const;
     void draw_charts(const QList<CategorySummaryRow>& summary, const QList<TimelinePoint>& points);
 
-    Database& database_;
+    StoreService& store_;
+    StoreReads& reads_;
     DialogService& dialogs_;
     const Clock& clock_;
+    int pending_ = 0;
     QList<StatCard*> stat_cards_;
     QComboBox* time_range_ = nullptr;
     QLabel* summary_label_ = nullptr;

@@ -10,12 +10,14 @@
 #include "app/core/common/logger.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
+#include "app/core/database/store_service.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/settings/settings.h"
 #include "app/ui/analytics/visual_analytics.h"
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/common/folder_opener.h"
+#include "app/ui/common/store_reads.h"
 #include "app/ui/common/theme.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/window/dashboard_tab.h"
@@ -48,6 +50,7 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
       // The order matters: the store creates the data folder, the rules engine the rules file.
       database_(
           std::make_unique<Database>(get_default_db_path(), SystemClock::instance(), Database::OnDamage::set_aside)),
+      store_service_(std::make_unique<StoreService>(*database_)), store_reads_(std::make_unique<StoreReads>()),
       content_analyzer_(std::make_unique<ContentAnalyzer>()), rules_engine_(std::make_unique<RulesEngine>()),
       run_(std::make_unique<RunController>(*database_, *content_analyzer_, *rules_engine_, StopWaits{}, this)) {
     // Moves and undos a stopped process left open are resolved before the history is shown.

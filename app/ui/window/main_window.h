@@ -47,6 +47,7 @@ struct BatchSelection;
 class Database;
 class RulesEngine;
 struct Settings;
+class StoreService;
 struct UpdateInfo;
 } // namespace ordivane
 
@@ -63,6 +64,7 @@ class RunController;
 class SettingsBinder;
 class SettingsTab;
 class StatisticsTables;
+class StoreReads;
 class SystemTrayManager;
 class TrayPlatform;
 class VisualAnalytics;
@@ -135,8 +137,11 @@ public:
     void load_config();
     void reset_config();
     void export_logs();
+    // Both ask first, then do the work off the GUI thread and say how it went when it is done.
     void optimize_database();
     void clear_old_data();
+    // Whether an answer of the store (the analytics' figures, upkeep) is still on its way.
+    bool store_work_pending() const;
     void open_watch_folder_location();
     void open_output_folder_location();
     void exit_application();
@@ -246,6 +251,11 @@ private:
 
     // Long-lived engine objects, built once in the constructor and never replaced.
     std::unique_ptr<Database> database_;
+    // The figures and upkeep the window asks of the store, and the one thread all of it runs on
+    // (it goes first: its destructor waits for the piece in hand, which uses the store).
+    std::unique_ptr<StoreService> store_service_;
+    std::unique_ptr<StoreReads> store_reads_;
+    bool store_upkeep_running_ = false;
     std::unique_ptr<ContentAnalyzer> content_analyzer_;
     std::unique_ptr<RulesEngine> rules_engine_;
 

@@ -4,9 +4,10 @@
 #include "app/core/common/autostart.h"
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
-#include "app/core/database/database.h"
+#include "app/core/database/store_service.h"
 #include "app/core/settings/settings_file.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/store_reads.h"
 #include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/logs_tab.h"
 #include "app/ui/window/main_window.h"
@@ -28,6 +29,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace ordivane::ui {
 namespace {
@@ -39,6 +41,16 @@ QString settings_path() {
 
 QString error_text(const std::exception& error) {
     return QString::fromStdString(error.what());
+}
+
+QString failure_text(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error_text(error);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }
 
 } // namespace
@@ -218,17 +230,21 @@ void MainWindow::optimize_database() {
                                 "This may take a few seconds. Continue?"))) {
         return;
     }
-    qint64 size = 0;
-    try {
-        database_->vacuum_database();
-        size = database_->get_database_size();
-    } catch (const std::exception& error) {
-        dialogs_.critical(this, tr("Error"), tr("Failed to optimize database:\n%1").arg(error_text(error)));
-        return;
+    if (std::exchange(store_upkeep_running_, true)) {
+        return; // the one asked for before is still running
     }
-    dialogs_.information(this, tr("Success"),
-                         tr("Database optimized successfully!\n\nCurrent size: %1").arg(megabytes_text(size)));
-    log_activity(tr("💾 Database optimized"));
+    store_reads_->run(
+        this, [&store = *store_service_] { return store.optimize(); },
+        [this](qint64 size) {
+            store_upkeep_running_ = false;
+            dialogs_.information(this, tr("Success"),
+                                 tr("Database optimized successfully!\n\nCurrent size: %1").arg(megabytes_text(size)));
+            log_activity(tr("💾 Database optimized"));
+        },
+        [this](const std::exception_ptr& failure) {
+            store_upkeep_running_ = false;
+            dialogs_.critical(this, tr("Error"), tr("Failed to optimize database:\n%1").arg(failure_text(failure)));
+        });
 }
 
 void MainWindow::clear_old_data() {
@@ -246,14 +262,20 @@ void MainWindow::clear_old_data() {
     if (dialogs_.show_message(this, question).button != QMessageBox::Yes) {
         return;
     }
-    try {
-        database_->clear_old_data(*days);
-    } catch (const std::exception& error) {
-        dialogs_.critical(this, tr("Error"), tr("Failed to clear old data:\n%1").arg(error_text(error)));
+    if (std::exchange(store_upkeep_running_, true)) {
         return;
     }
-    dialogs_.information(this, tr("Success"), tr("Old data cleared successfully!"));
-    log_activity(tr("🗑️ Cleared data older than %1 days").arg(*days));
+    store_reads_->run(
+        this, [&store = *store_service_, days = *days] { store.clear_older_than(days); },
+        [this, days = *days] {
+            store_upkeep_running_ = false;
+            dialogs_.information(this, tr("Success"), tr("Old data cleared successfully!"));
+            log_activity(tr("🗑️ Cleared data older than %1 days").arg(days));
+        },
+        [this](const std::exception_ptr& failure) {
+            store_upkeep_running_ = false;
+            dialogs_.critical(this, tr("Error"), tr("Failed to clear old data:\n%1").arg(failure_text(failure)));
+        });
 }
 
 void MainWindow::open_watch_folder_location() {

@@ -3,9 +3,10 @@
 
 #include "app/core/common/human_size.h"
 #include "app/core/common/logger.h"
-#include "app/core/database/database.h"
+#include "app/core/database/store_service.h"
 #include "app/ui/analytics/statistics_tables.h"
 #include "app/ui/analytics/visual_analytics.h"
+#include "app/ui/common/store_reads.h"
 #include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/main_window.h"
 #include "app/ui/window/run_controller.h"
@@ -52,9 +53,14 @@ void MainWindow::update_analytics() {
     statistics_tables_->refresh();
 }
 
+bool MainWindow::store_work_pending() const {
+    return store_upkeep_running_ || (statistics_tables_ != nullptr && statistics_tables_->refreshing()) ||
+           (visual_charts_ && visual_charts_->refreshing());
+}
+
 QString MainWindow::database_size_text() const {
     try {
-        return tr("Current database size: %1").arg(megabytes_text(database_->get_database_size()));
+        return tr("Current database size: %1").arg(megabytes_text(store_service_->size()));
     } catch (const std::exception&) {
         return tr("Database size: Unknown");
     }
@@ -85,7 +91,7 @@ void MainWindow::apply_visual_analytics(bool on) {
         return;
     }
     try {
-        auto* charts = new VisualAnalytics(*database_, dialogs_, this);
+        auto* charts = new VisualAnalytics(*store_service_, *store_reads_, dialogs_, this);
         charts->setObjectName(QStringLiteral("visual_analytics"));
         // One time range for the whole tab: the charts and the tables follow each other.
         charts->time_range()->setCurrentIndex(statistics_tables_->time_range()->currentIndex());
@@ -107,7 +113,7 @@ QWidget* MainWindow::create_stats_table_widget() {
     page->setObjectName(QStringLiteral("stats_tables_page"));
     page->setFrameShape(QFrame::NoFrame);
     page->setWidgetResizable(true);
-    statistics_tables_ = new StatisticsTables(*database_, page);
+    statistics_tables_ = new StatisticsTables(*store_service_, *store_reads_, page);
     page->setWidget(statistics_tables_);
     return page;
 }

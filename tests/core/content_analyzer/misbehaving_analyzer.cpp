@@ -34,7 +34,7 @@ int main() {
             if (frame.kind != protocol::FrameKind::analyze) {
                 continue;
             }
-            const QString path = protocol::decode_request(frame.payload).value_or(QString());
+            const QString path = protocol::decode_request(frame.payload).value_or(protocol::AnalysisRequest{}).path;
             QFile file(path);
             const QByteArray command = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
             QFile(path + QStringLiteral(".started")).open(QIODevice::WriteOnly);

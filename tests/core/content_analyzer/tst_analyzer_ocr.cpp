@@ -14,6 +14,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void recognises_rendered_sentence_data();
     void recognises_rendered_sentence();
     void photo_with_text_is_a_photo();
+    void text_recognised_only_when_asked();
     void engine_shared_between_threads();
     void disabled_without_language_data();
     void engine_that_cannot_start();
@@ -187,6 +189,33 @@ void TestAnalyzerOcr::photo_with_text_is_a_photo() {
 }
 
 // Calls reach the analyzer from different threads; the one engine serves them one at a time.
+// Without text the photo's properties are read as with it, and no recognition starts: Tesseract
+// says nothing (its "Estimating resolution" line is logged at DEBUG whenever it runs).
+void TestAnalyzerOcr::text_recognised_only_when_asked() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("board.jpg"));
+    QVERIFY(render_lines({SENTENCE}, QSize(1100, 140), QImage::Format_RGB32, Qt::white).save(path, "JPEG", 95));
+    set_camera_make(path, "Fujifilm");
+    const ContentAnalyzer analyzer(generous_time);
+    test::LogCapture log;
+    const AnalysisRecord without = analyzer.analyze_file(path, false);
+    QCOMPARE(without.content_text, QString());
+    QVERIFY(without.keywords.isEmpty());
+    QVERIFY(!without.suggested_category);
+    QCOMPARE(QString::fromStdString(without.metadata["camera_make"].get<std::string>()), QStringLiteral("Fujifilm"));
+    const auto recognised = [&log] {
+        const QStringList debug = log.messages_at(QStringLiteral("DEBUG"));
+        return std::any_of(debug.begin(), debug.end(),
+                           [](const QString& line) { return line.contains(QLatin1String("Estimating resolution")); });
+    };
+    QVERIFY2(!recognised(), qPrintable(log.lines().join('\n')));
+
+    const AnalysisRecord with = analyzer.analyze_file(path, true);
+    QCOMPARE(normalised(with.content_text), SENTENCE);
+    QCOMPARE(with.metadata, without.metadata);
+    QVERIFY2(recognised(), qPrintable(log.lines().join('\n')));
+}
+
 void TestAnalyzerOcr::engine_shared_between_threads() {
     test::TestSandbox sandbox;
     const QStringList sentences{"Invoice for the blue chairs", "Meeting about the garden", "Family dinner on Sunday"};

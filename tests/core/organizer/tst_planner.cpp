@@ -8,6 +8,7 @@
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/planner.h"
 #include "app/core/rules_engine/rules_engine.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCryptographicHash>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -124,6 +126,8 @@ private Q_SLOTS:
     void cancel_stops_a_batch();
     void read_only_collaborators_create_nothing();
     void probe_error_is_that_files_error();
+    void image_text_recognised_only_for_a_text_condition_data();
+    void image_text_recognised_only_for_a_text_condition();
     void path_beyond_the_limit_is_left();
 };
 
@@ -529,6 +533,54 @@ void TestPlanner::path_beyond_the_limit_is_left() {
     ::close(fd);
     ::close(dir);
     QCOMPARE(QByteArray(left), QByteArray("deep"));
+}
+
+void TestPlanner::image_text_recognised_only_for_a_text_condition_data() {
+    QTest::addColumn<bool>("text_rule"); // a rule reading the text besides the default rules
+    QTest::addColumn<bool>("ai");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("recognised");
+    // The default rules read a photo's GPS tag only: the photo is analysed, its text is not read.
+    QTest::newRow("default rules") << false << false << "classifier"
+                                   << "Images" << false;
+    QTest::newRow("a text condition") << true << false << "rule"
+                                      << "Garden" << true;
+    QTest::newRow("classification by content") << false << true << "content"
+                                               << "Photos" << true;
+}
+
+void TestPlanner::image_text_recognised_only_for_a_text_condition() {
+    QFETCH(bool, text_rule);
+    QFETCH(bool, ai);
+    QFETCH(QString, reason);
+    QFETCH(QString, category);
+    QFETCH(bool, recognised);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString photo = watch + QStringLiteral("/board.jpg");
+    QVERIFY(QFile::copy(QStringLiteral(ORDIVANE_FIXTURES_DIR "/photo_text.jpg"), photo));
+    const AppConfig config({.watch_folder = watch,
+                            .organized_folder = watch + QStringLiteral("/Organized"),
+                            .duplicate_folder = watch + QStringLiteral("/Duplicates"),
+                            .ai_classification = ai});
+    RulesEngine rules(sandbox.path(QStringLiteral("rules/rules.json")));
+    if (text_rule) {
+        rules.add_rule(Rule(50, QStringLiteral("Garden"), QStringLiteral("*.jpg"), QStringLiteral("Garden"),
+                            nlohmann::ordered_json{{"contains_text", "garden gate"}}, 9));
+    }
+    ContentAnalyzer content;
+    test::LogCapture log;
+    Planner planner(config, nullptr, &content, &rules);
+    const FileOutcome plan = planner.plan_file(photo);
+    QCOMPARE(reason_key(plan.reason), reason);
+    QCOMPARE(plan.category, category);
+    // Tesseract's "Estimating resolution" line reaches the log (at DEBUG) whenever it runs.
+    const QStringList debug = log.messages_at(QStringLiteral("DEBUG"));
+    const bool ran = std::any_of(debug.begin(), debug.end(), [](const QString& line) {
+        return line.contains(QLatin1String("Estimating resolution"));
+    });
+    QCOMPARE(ran, recognised);
 }
 
 QTEST_GUILESS_MAIN(TestPlanner)

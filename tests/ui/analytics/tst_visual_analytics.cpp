@@ -4,6 +4,7 @@
 #include "app/core/common/timestamps.h"
 #include "app/core/database/database.h"
 #include "app/ui/analytics/visual_analytics.h"
+#include "app/ui/common/store_reads.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
@@ -57,9 +58,16 @@ struct Record {
 using Records = QList<Record>;
 
 // A sandboxed store, a scripted dialog service and the dashboard over them.
+// Waits until the dashboard shows the store's answers to everything asked of it so far.
+bool settled(const ui::VisualAnalytics& view) {
+    return QTest::qWaitFor([&] { return !view.refreshing(); }, 30000);
+}
+
 struct Fixture {
     test::TestSandbox sandbox;
     Database database{sandbox.path(QStringLiteral("data/file_organizer.db"))};
+    StoreService service{database};
+    ui::StoreReads reads;
     test::ScriptedDialogs dialogs;
     FixedClock clock{std::chrono::system_clock::now()};
     std::unique_ptr<ui::VisualAnalytics> view;
@@ -79,8 +87,10 @@ struct Fixture {
     }
     ui::VisualAnalytics& open(const Records& records = {}) {
         record(records);
-        view = std::make_unique<ui::VisualAnalytics>(database, dialogs, nullptr, clock);
+        view = std::make_unique<ui::VisualAnalytics>(service, reads, dialogs, nullptr, clock);
         view->resize(1200, 1600);
+        if (!settled(*view))
+            qFatal("the dashboard's first refresh did not come back");
         return *view;
     }
 };
@@ -270,6 +280,7 @@ void TestVisualAnalytics::range_filters_every_figure() {
                                         {5000, "Images", 7, MiB}});
     QCOMPARE(view.time_range()->currentText(), QStringLiteral("Last 30 Days"));
     view.time_range()->setCurrentIndex(index);
+    QVERIFY(settled(view));
     QCOMPARE(view.time_range()->currentText(), label);
 
     QCOMPARE(card_values(view), cards);
@@ -314,10 +325,12 @@ void TestVisualAnalytics::refresh_button_and_timer_reread_the_store() {
     QVERIFY(refresh);
     QCOMPARE(refresh->text(), QStringLiteral("🔄 Refresh"));
     QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(settled(view));
     QCOMPARE(card_values(view).first(), QStringLiteral("1,500"));
 
     f.record({{0, "Images", 500, MiB}});
     QVERIFY(QMetaObject::invokeMethod(view.timer(), "timeout"));
+    QVERIFY(settled(view));
     QCOMPARE(card_values(view).first(), QStringLiteral("2,000"));
     QCOMPARE(view.summary_label()->text(), QStringLiteral("📊 2,000 files  •  💾 2.0 MB  •  📁 1 category"));
 #ifdef ORDIVANE_WITH_CHARTS
@@ -341,6 +354,7 @@ void TestVisualAnalytics::failed_refresh_keeps_what_was_shown() {
     test::LogCapture log;
     // With no range selected the day count cannot be looked up; the refresh this triggers fails.
     view.time_range()->clear();
+    QVERIFY(settled(view));
 
     const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
     QVERIFY(!errors.isEmpty());
@@ -366,6 +380,7 @@ void TestVisualAnalytics::failing_store_shows_zeros_and_empty_states() {
     }
     test::LogCapture log;
     view.update_charts();
+    QVERIFY(settled(view));
     QVERIFY(log.contains(QStringLiteral("Failed to get statistics")));
     QCOMPARE(card_values(view), (QStringList{"0", "0.0 MB", "0", "0.0/day"}));
     QCOMPARE(view.summary_label()->text(), QStringLiteral("No files organized yet"));
@@ -386,6 +401,7 @@ void TestVisualAnalytics::export_writes_the_document() {
     ui::VisualAnalytics& view = f.open(
         {{0, "Fotos é", 2, 200, 0}, {0, "Duplicates", 1, 50, 1}, {300, "Music", 1, 10}, {400, "Archive", 9, 90}});
     view.time_range()->setCurrentIndex(1);
+    QVERIFY(settled(view));
     const QString path = f.sandbox.path(QStringLiteral("out/analytics.json"));
     QDir().mkpath(QFileInfo(path).path());
     f.dialogs.answer_path(path);
@@ -393,6 +409,7 @@ void TestVisualAnalytics::export_writes_the_document() {
     QVERIFY(export_button);
     QCOMPARE(export_button->text(), QStringLiteral("📤 Export"));
     QTest::mouseClick(export_button, Qt::LeftButton);
+    QVERIFY(settled(view));
 
     QCOMPARE(f.dialogs.requests().size(), 2);
     const test::DialogRequest& ask = f.dialogs.requests().first();
@@ -444,6 +461,7 @@ void TestVisualAnalytics::export_cancelled_writes_nothing() {
     const QStringList before = QDir(f.sandbox.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     test::LogCapture log;
     view.export_data(); // no path queued: the dialog answers cancel
+    QVERIFY(settled(view));
     QCOMPARE(f.dialogs.requests().size(), 1);
     QCOMPARE(f.dialogs.messages().size(), 0);
     QCOMPARE(QDir(f.sandbox.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
@@ -458,6 +476,7 @@ void TestVisualAnalytics::export_failure_is_only_logged() {
     f.dialogs.answer_path(path);
     test::LogCapture log;
     view.export_data();
+    QVERIFY(settled(view));
     QCOMPARE(f.dialogs.messages().size(), 0);
     QVERIFY(!QFile::exists(path));
     const QStringList errors = log.messages_at(QStringLiteral("ERROR"));
@@ -497,6 +516,7 @@ void TestVisualAnalytics::pie_wedges_follow_the_summary() {
     // Wedges of 5 % or less carry no label on the pie; the legend beside it names every wedge.
     f.record({{0, "Images", 96, MiB}, {0, "Tiny", 3, MiB}});
     view.update_charts();
+    QVERIFY(settled(view));
     panel = view.category_chart();
     QCOMPARE(slices(panel, 0), (QStringList{"Images=100", "Tiny=3", "Music=2", "Video=1", "Errors=0"}));
     QList<bool> labelled;
@@ -599,6 +619,7 @@ void TestVisualAnalytics::timeline_ticks() {
     ui::VisualAnalytics& view = f.open(records);
     // All Time: the time line runs from the first recorded day, so it holds exactly those dates.
     view.time_range()->setCurrentIndex(5);
+    QVERIFY(settled(view));
     ui::ChartPanel* panel = view.timeline_chart();
     const QList<QPointF> points = timeline(panel);
     QCOMPARE(points.size(), dates);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,10 @@ struct SettingsFixture {
         return widget;
     }
     QStringList feed() const { return f->feed_messages(); }
+    // Waits until the window shows the store's answers to everything asked of it so far.
+    bool settled() const {
+        return QTest::qWaitFor([this] { return !window().store_work_pending(); }, 30000);
+    }
 
     static QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
     // The seven saved controls in file order, as one comparable line.

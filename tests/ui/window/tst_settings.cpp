@@ -644,6 +644,7 @@ void TestSettings::optimize_database_answers() {
     const QStringList feed_before = s.feed();
 
     s.window().optimize_database();
+    QVERIFY(s.settled());
 
     const DialogRequest question = s.dialogs().requests().value(0);
     QCOMPARE(question.title, QStringLiteral("Optimize Database"));
@@ -718,6 +719,7 @@ void TestSettings::clear_old_data_answers() {
     const QStringList feed_before = s.feed();
 
     s.window().clear_old_data();
+    QVERIFY(s.settled());
 
     const DialogRequest ask = s.dialogs().requests().value(0);
     QCOMPARE(ask.kind, DialogRequest::Kind::Int);

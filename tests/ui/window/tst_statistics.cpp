@@ -109,6 +109,7 @@ void TestStatistics::tables_fill_from_the_store_at_open() {
         }
     });
     const QDateTime opened = QDateTime::currentDateTime();
+    QVERIFY(s.settled());
     auto* stats = s.child<QTableWidget>("stats_table");
     auto* categories = s.child<QTableWidget>("category_table");
     QCOMPARE(headers(stats), (QStringList{QStringLiteral("Metric"), QStringLiteral("Value")}));
@@ -153,12 +154,14 @@ void TestStatistics::range_filters_the_tables() {
         Database past(get_default_db_path(), long_ago);
         past.update_statistics(QStringLiteral("Images"), 7, 2097152, 2);
     });
+    QVERIFY(s.settled());
     auto* range = s.child<QComboBox>("tables_time_range");
     QCOMPARE(range->currentText(), QStringLiteral("Last 30 Days"));
     QCOMPARE(rows_of(s.child<QTableWidget>("category_table")), QStringList{"Documents | 5 | 1.00 MB"});
     QCOMPARE(rows_of(s.child<QTableWidget>("stats_table")).value(0), QStringLiteral("Total Files Processed | 5"));
 
     range->setCurrentIndex(range->findText(QStringLiteral("Last 90 Days")));
+    QVERIFY(s.settled());
     QCOMPARE(rows_of(s.child<QTableWidget>("category_table")),
              (QStringList{"Images | 7 | 2.00 MB", "Documents | 5 | 1.00 MB"}));
     QCOMPARE(rows_of(s.child<QTableWidget>("stats_table")).mid(0, 2),
@@ -168,12 +171,14 @@ void TestStatistics::range_filters_the_tables() {
     QVERIFY(charts);
     QCOMPARE(charts->findChild<QComboBox*>()->currentText(), QStringLiteral("Last 90 Days"));
     charts->findChild<QComboBox*>()->setCurrentIndex(0);
+    QVERIFY(s.settled());
     QCOMPARE(range->currentText(), QStringLiteral("Last 24 Hours"));
     QCOMPARE(rows_of(s.child<QTableWidget>("category_table")), QStringList{"Documents | 5 | 1.00 MB"});
 }
 
 void TestStatistics::empty_store_says_so() {
     SettingsFixture s;
+    QVERIFY(s.settled());
     QCOMPARE(s.child<QTableWidget>("category_table")->rowCount(), 0);
     auto* empty = s.child<QLabel>("tables_empty_label");
     QCOMPARE(empty->text(), QStringLiteral("No files organized yet"));
@@ -243,6 +248,7 @@ void TestStatistics::tables_after_a_run() {
 
     QPushButton* refresh = s.f->button(QStringLiteral("🔄 Refresh Statistics"));
     refresh->click();
+    QVERIFY(s.settled());
     // The data the store takes: the file and the rows still in its write-ahead log.
     const qint64 db_size =
         QFileInfo(get_default_db_path()).size() + QFileInfo(get_default_db_path() + QStringLiteral("-wal")).size();
@@ -284,6 +290,7 @@ void TestStatistics::per_second_refresh_leaves_the_store_alone() {
     s.begin_batch(s.sandbox().path(QStringLiteral("watch")));
     QTRY_VERIFY_WITH_TIMEOUT(s.batch_done(), 20000);
     s.window().update_analytics();
+    QVERIFY(s.settled());
     QCOMPARE(s.child<QTableWidget>("category_table")->rowCount(), 2);
 
     // From here on every store query fails and says so in the log; the file size still reads.
@@ -305,6 +312,7 @@ void TestStatistics::per_second_refresh_leaves_the_store_alone() {
              QStringLiteral("Files Processed: 1\nDuplicates Found: 0\nErrors: 1"));
 
     s.window().update_analytics();
+    QVERIFY(s.settled());
 
     // The two store queries failed (the store logs each failed query as a "Database error"
     // line and the query's own line): the tables show an empty range; nothing else was asked.
