@@ -1686,6 +1686,13 @@ Der Überwachungsordner konnte nicht angelegt werden: %1</translation>
         <source>📡 %1: polling every %2 s (%3 file system)</source>
         <translation>📡 %1: Abfrage alle %2 s (Dateisystem %3)</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::PlanTableModel</name>

@@ -1686,6 +1686,13 @@ le dossier surveillé n’a pas pu être créé : %1</translation>
         <source>📡 %1: polling every %2 s (%3 file system)</source>
         <translation>📡 %1 : interrogation toutes les %2 s (système de fichiers %3)</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 et %n autre</numerusform>
+            <numerusform>%1 et %n autres</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::PlanTableModel</name>

@@ -56,6 +56,7 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     // Moves and undos a stopped process left open are resolved before the history is shown.
     recover_interrupted_moves(*database_);
     run_->setObjectName(QStringLiteral("run_controller"));
+    run_->set_unwatchable_file_system(environment_.unwatchable_file_system);
     init_ui();
     unbound_settings_ = std::make_unique<Settings>();
     settings_binder_ = std::make_unique<SettingsBinder>(*this);
@@ -182,7 +183,6 @@ QWidget* MainWindow::create_header() {
 
 // The only writer of the header's quick line.
 void MainWindow::update_header(HeaderLine line, qint64 files) {
-    const AppConfig* config = run_->config();
     QString text;
     switch (line) {
     case HeaderLine::startup:
@@ -195,8 +195,7 @@ void MainWindow::update_header(HeaderLine line, qint64 files) {
                         dashboard_->continuous_selected() ? tr("Continuous") : tr("Batch"));
         break;
     case HeaderLine::watching:
-        text = tr("Active: Yes | Mode: Continuous | Watching: %1")
-                   .arg(config ? QFileInfo(config->watch_folder).fileName() : QString());
+        text = tr("Active: Yes | Mode: Continuous | Watching: %1").arg(watched_names());
         break;
     case HeaderLine::batch_running:
         text = tr("Active: Yes | Mode: Batch | Processing: %1 files").arg(files);
@@ -209,6 +208,16 @@ void MainWindow::update_header(HeaderLine line, qint64 files) {
         break;
     }
     quick_stats_->setText(text);
+}
+
+QString MainWindow::watched_names() const {
+    const AppConfig* config = run_->config();
+    if (config == nullptr) {
+        return {};
+    }
+    const QString first = QFileInfo(config->watch_folder).fileName();
+    const auto others = static_cast<int>(run_->other_folders().size());
+    return others == 0 ? first : tr("%1 and %n more", nullptr, others).arg(first);
 }
 
 void MainWindow::create_dashboard_tab() {

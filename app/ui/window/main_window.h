@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,6 +76,9 @@ struct WindowEnvironment {
     TrayPlatform* tray_platform = nullptr;    // nullptr: the desktop's own tray
     UpdateCheckerFactory make_update_checker; // empty: the release service of the version record
     QString program_root;                     // the folder holding "app"; empty: the executable's folder
+    // The kind of file system of a watch folder the kernel's notifier cannot see into ("NFS");
+    // empty: the platform's answer.
+    std::function<std::optional<QString>(const QString& folder)> unwatchable_file_system;
 };
 
 // The release notes as the update dialog shows them: at most 300 characters, then "...".
@@ -180,6 +184,8 @@ public:
 
     // The values the Dashboard and the Settings tab show, and showing a record there.
     Settings current_settings() const;
+    // The running watch's first folder by name, and how many more it watches.
+    QString watched_names() const;
     void show_settings(const Settings& settings);
     // Gives the switches that act at once their effect: charts, the log file's detail and
     // auto-organize of a run under way.

@@ -280,7 +280,7 @@ void MainWindow::start_continuous_mode() {
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
     }
-    notify(tr("Monitoring Started"), tr("Watching: %1").arg(QFileInfo(run_->config()->watch_folder).fileName()));
+    notify(tr("Monitoring Started"), tr("Watching: %1").arg(watched_names()));
 }
 
 void MainWindow::start_batch_mode() {

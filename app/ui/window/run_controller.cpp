@@ -59,6 +59,7 @@ void RunController::configure(const Settings& settings) {
     options.mode = settings.mode;
     options.auto_organize = settings.auto_organize;
     options.organize_existing = settings.organize_existing;
+    options.unwatchable_file_system = unwatchable_;
     auto relay = make_relay();
     auto session = std::make_shared<RunSession>(run_configs(settings), std::move(options),
                                                 RunParts{&database_, &content_analyzer_, &rules_engine_}, *relay);

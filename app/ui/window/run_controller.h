@@ -82,6 +82,12 @@ public:
                   StopWaits waits = {}, QObject* parent = nullptr);
     ~RunController() override;
 
+    // Which watch folders lie on a file system the notifier cannot see into; unset: the platform's
+    // answer. For the next configure().
+    void set_unwatchable_file_system(std::function<std::optional<QString>(const QString& folder)> check) {
+        unwatchable_ = std::move(check);
+    }
+
     // A continuous watch or a batch worker is under way, or a stop is.
     bool run_active() const;
     bool stopping() const { return stopping_; }
@@ -171,6 +177,7 @@ private:
     bool start_opened_session_ = false;
     bool stopping_ = false;
     bool auto_organize_ = true;
+    std::function<std::optional<QString>(const QString& folder)> unwatchable_;
 };
 
 } // namespace ordivane::ui

@@ -4,10 +4,16 @@
 // by one Start; a folder added during a run waits for the next Start, and the window says so.
 
 #include "app/ui/window/watch_folder_list.h"
+#include "tests/support/window_fixture.h"
 #include "tests/ui/window/run_helpers.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <memory>
 
 using namespace ordivane;
 using ordivane::test::RunFixture;
@@ -29,6 +35,7 @@ class TestWatchFolders final : public QObject {
 private Q_SLOTS:
     void folders_from_the_list_are_watched_together();
     void lost_folder_ends_only_its_watch();
+    void share_is_polled_and_said_so();
 };
 
 void TestWatchFolders::folders_from_the_list_are_watched_together() {
@@ -57,6 +64,8 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
 
     r.start_button()->click();
     QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+    QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: Yes | Mode: Continuous | Watching: first and 1 more"));
+    QCOMPARE(r.tray.balloons.last().message, QStringLiteral("Watching: first and 1 more"));
     // Neither folder is on a network share: nothing is polled.
     QVERIFY(!r.child<QLabel>("polling_label")->isVisibleTo(&r.window()));
     test::drop_file(r.sandbox(), first, QStringLiteral("one.txt"), "one");
@@ -109,6 +118,37 @@ void TestWatchFolders::lost_folder_ends_only_its_watch() {
     QTRY_COMPARE_WITH_TIMEOUT(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"), TRY_MS);
     QTRY_VERIFY_WITH_TIMEOUT(
         r.feed().first().startsWith(QStringLiteral("⚠️ Watch folder unavailable: %1 (").arg(first)), TRY_MS);
+}
+
+// A folder on a network share (as the file system's type says) is listed every scan interval:
+// the Dashboard and the feed say so, and a file that comes is still organized.
+void TestWatchFolders::share_is_polled_and_said_so() {
+    auto shared = std::make_shared<QString>();
+    ui::WindowEnvironment environment;
+    environment.unwatchable_file_system = [shared](const QString& folder) {
+        return folder == *shared ? std::optional<QString>(QStringLiteral("SMB")) : std::nullopt;
+    };
+    test::WindowFixture f(std::move(environment));
+    const QString share = f.sandbox.make_dir(QStringLiteral("share"));
+    *shared = share;
+    const QString local = f.sandbox.make_dir(QStringLiteral("local"));
+    f.child<QLineEdit>("folder_input")->setText(local);
+    f.child<QSpinBox>("interval_spin")->setValue(2);
+    f.dialogs.answer_path(share);
+    f.child<QPushButton>("add_folder_btn")->click();
+    f.child<QPushButton>("startButton")->click();
+
+    const QString note = QStringLiteral("📡 %1: polling every 2 s (SMB file system)").arg(share);
+    auto* label = f.child<QLabel>("polling_label");
+    QCOMPARE(label->text(), note);
+    QVERIFY(label->isVisibleTo(f.window.get()));
+    QVERIFY(f.feed_messages().contains(note));
+    const QString staged = f.sandbox.write_file(QStringLiteral("staged.txt"), "from another machine");
+    QVERIFY(QFile::rename(staged, share + QStringLiteral("/report.txt")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(share + QStringLiteral("/Organized/Documents/report.txt")), TRY_MS);
+
+    f.child<QPushButton>("stopButton")->click();
+    QVERIFY(!label->isVisibleTo(f.window.get()));
 }
 
 QTEST_MAIN(TestWatchFolders)
