@@ -113,22 +113,15 @@ StatisticsTables::StatisticsTables(StoreService& store, StoreReads& reads, QWidg
 void StatisticsTables::refresh() {
     const int days = time_range_->currentData().toInt();
     ++pending_;
-    reads_.run(
+    reads_.run_logged(
         this, [&store = store_, days] { return store.statistics(days); },
-        [this, days](const StatisticsSnapshot& snapshot) {
-            --pending_;
-            show_figures(snapshot, days);
-            Q_EMIT refreshed();
-        },
-        [this](const std::exception_ptr& failure) {
-            --pending_;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                log_error_with_trace(fmt::format("Failed to update analytics: {}", error.what()), error);
-            }
-            Q_EMIT refreshed();
-        });
+        [this, days](const StatisticsSnapshot& snapshot) { show_figures(snapshot, days); },
+        "Failed to update analytics", [this] { settled(); });
+}
+
+void StatisticsTables::settled() {
+    --pending_;
+    Q_EMIT refreshed();
 }
 
 void StatisticsTables::show_figures(const StatisticsSnapshot& snapshot, int days) {

@@ -50,6 +50,7 @@ Q_SIGNALS:
 
 private:
     void show_figures(const StatisticsSnapshot& snapshot, int days);
+    void settled();
 
     StoreService& store_;
     StoreReads& reads_;

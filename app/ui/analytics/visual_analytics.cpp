@@ -350,22 +350,15 @@ void VisualAnalytics::update_charts() {
         return;
     }
     ++pending_;
-    reads_.run(
+    reads_.run_logged(
         this, [&store = store_, days] { return store.statistics(days); },
-        [this, days](const StatisticsSnapshot& snapshot) {
-            --pending_;
-            show_figures(snapshot, days);
-            Q_EMIT refreshed();
-        },
-        [this](const std::exception_ptr& failure) {
-            --pending_;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                log_error_with_trace(fmt::format("Chart update failed: {}", error.what()), error);
-            }
-            Q_EMIT refreshed();
-        });
+        [this, days](const StatisticsSnapshot& snapshot) { show_figures(snapshot, days); }, "Chart update failed",
+        [this] { settled(); });
+}
+
+void VisualAnalytics::settled() {
+    --pending_;
+    Q_EMIT refreshed();
 }
 
 void VisualAnalytics::show_figures(const StatisticsSnapshot& snapshot, int days) {
@@ -427,22 +420,10 @@ void VisualAnalytics::export_data() {
     if (file_path.isEmpty())
         return;
     ++pending_;
-    reads_.run(
+    reads_.run_logged(
         this, [&store = store_] { return store.export_figures(export_statistics_days); },
-        [this, file_path](const StatisticsExport& figures) {
-            --pending_;
-            write_export(file_path, figures);
-            Q_EMIT refreshed();
-        },
-        [this](const std::exception_ptr& failure) {
-            --pending_;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                log_error_with_trace(fmt::format("Export failed: {}", error.what()), error);
-            }
-            Q_EMIT refreshed();
-        });
+        [this, file_path](const StatisticsExport& figures) { write_export(file_path, figures); }, "Export failed",
+        [this] { settled(); });
 }
 
 void VisualAnalytics::write_export(const QString& file_path, const StatisticsExport& figures) {

@@ -113,6 +113,7 @@ Q_SIGNALS:
 
 private:
     void show_figures(const StatisticsSnapshot& snapshot, int days);
+    void settled();
     void write_export(const QString& file_path, const StatisticsExport& figures);
     QWidget* create_header();
     QWidget* create_controls();

@@ -15,10 +15,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 namespace ordivane::ui {
+
+// Logs a failed piece of store work as "<label>: <reason>", with its trace when it has one.
+void log_store_failure(const std::string& label, const std::exception_ptr& failure);
 
 class StoreReads final {
 public:
@@ -81,6 +85,23 @@ public:
             promise->addResult(std::move(outcome));
             promise->finish();
         });
+    }
+
+    // As run, for the window's views: a failure is logged as "<failure_label>: <reason>" with its
+    // trace, and `settled` runs after either answer (the view then shows what it will show).
+    template <typename Work, typename Deliver>
+    void run_logged(QObject* receiver, Work work, Deliver deliver, std::string failure_label,
+                    std::function<void()> settled) {
+        run(
+            receiver, std::move(work),
+            [deliver = std::move(deliver), settled](auto&&... answer) mutable {
+                deliver(std::forward<decltype(answer)>(answer)...);
+                settled();
+            },
+            [failure_label = std::move(failure_label), settled](const std::exception_ptr& failure) {
+                log_store_failure(failure_label, failure);
+                settled();
+            });
     }
 
     // Waits until every piece asked so far has run (their answers are then on their way).

@@ -3,6 +3,7 @@
 // resolved when the window starts, before the history is shown, and a file another process's
 // undo put back into the watch folder is left there while the window watches.
 
+#include "tests/support/read_all.h"
 #include "tests/ui/window/run_helpers.h"
 
 #include <QProcess>
@@ -25,11 +26,6 @@ QString query(const QString& db_path, const char* sql) {
         rows << columns.join(QLatin1Char('|'));
     }
     return rows.join(QLatin1Char('\n'));
-}
-
-QByteArray bytes_of(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -82,11 +78,11 @@ void TestWindowDurability::start_resolves_a_move_cut_short() {
     const QString rows = query(db_path, "SELECT filename, destination_path, success FROM file_operations");
     if (arrived) {
         QCOMPARE(rows, QStringLiteral("report.txt|%1|1").arg(filed));
-        QCOMPARE(bytes_of(filed), QByteArray("quarterly report"));
+        QCOMPARE(test::read_all(filed), QByteArray("quarterly report"));
         QVERIFY(!QFileInfo::exists(source));
     } else {
         QCOMPARE(rows, QString());
-        QCOMPARE(bytes_of(source), QByteArray("quarterly report"));
+        QCOMPARE(test::read_all(source), QByteArray("quarterly report"));
         QVERIFY(!QFileInfo::exists(filed));
     }
 }
@@ -112,9 +108,9 @@ void TestWindowDurability::watch_leaves_a_file_another_process_restored() {
     undo.start(QStringLiteral(ORDIVANE_CLI_PATH), {QStringLiteral("undo"), id});
     QVERIFY(undo.waitForFinished(TRY_MS));
     QVERIFY2(undo.exitCode() == 0, undo.readAllStandardError().constData());
-    QCOMPARE(bytes_of(original), QByteArray("signed contract"));
+    QCOMPARE(test::read_all(original), QByteArray("signed contract"));
     QTRY_VERIFY_WITH_TIMEOUT(r.log().contains(QStringLiteral("Leaving %1 where an undo put it").arg(original)), TRY_MS);
-    QCOMPARE(bytes_of(original), QByteArray("signed contract"));
+    QCOMPARE(test::read_all(original), QByteArray("signed contract"));
     QVERIFY(!QFileInfo::exists(filed));
 
     // Changed by the user: an ordinary file again, which the watch takes.
@@ -124,7 +120,7 @@ void TestWindowDurability::watch_leaves_a_file_another_process_restored() {
         QVERIFY(file.write(", countersigned") > 0);
     }
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(filed), TRY_MS);
-    QCOMPARE(bytes_of(filed), QByteArray("signed contract, countersigned"));
+    QCOMPARE(test::read_all(filed), QByteArray("signed contract, countersigned"));
     r.stop_button()->click();
 }
 

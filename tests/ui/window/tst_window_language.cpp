@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
-// The window in German: every text it shows (labels, buttons, tool tips, tabs, group titles,
-// headers, list and combo entries, menus, its dialogs and the tray menu) is a translation,
-// never one of the English source texts of the translations file.
+// The window in German (in French with ORDIVANE_TEST_LANGUAGE=fr): every text it shows (labels,
+// buttons, tool tips, tabs, group titles, headers, list and combo entries, menus, its dialogs
+// and the tray menu) is a translation, never one of the English source texts of its .ts file.
 
 #include "app/ui/common/translations.h"
 #include "app/ui/tray/system_tray.h"
@@ -85,7 +85,11 @@ QList<EnglishText> english_texts(const QString& ts_path) {
                 }
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
-            if (!translations.isEmpty() && !translations.contains(source)) {
+            // A source of places and punctuation only ("%1: %2") says nothing in any language.
+            const bool has_words = QString(source)
+                                       .remove(QRegularExpression(QStringLiteral(R"(%(\d|n))")))
+                                       .contains(QRegularExpression(QStringLiteral(R"(\p{L})")));
+            if (has_words && !translations.isEmpty() && !translations.contains(source)) {
                 QStringList pieces;
                 for (const QString& piece : source.split(QRegularExpression(QStringLiteral(R"(%(\d|n))")))) {
                     pieces << QRegularExpression::escape(piece);
@@ -227,6 +231,32 @@ void when_dialog_shows(const std::function<void(QDialog*)>& look) {
     });
 }
 
+// The language a run of this test looks at, and a few of its texts that show it is in use.
+struct Language {
+    QString code;
+    QLocale locale; // a country other than the language's first: the language alone finds the file
+    QString dashboard_tab;
+    QString add_rule;
+    QStringList dialog_titles;
+};
+
+Language language_under_test() {
+    if (qEnvironmentVariable("ORDIVANE_TEST_LANGUAGE") == QLatin1String("fr")) {
+        return {QStringLiteral("fr"),
+                QLocale(QLocale::French, QLocale::Canada),
+                QStringLiteral("🏠 Tableau de bord"),
+                QStringLiteral("Ajouter une règle"),
+                {QStringLiteral("Historique des opérations et annulation"), QStringLiteral("Gestionnaire de règles"),
+                 QStringLiteral("Nouvelle règle")}};
+    }
+    return {QStringLiteral("de"),
+            QLocale(QLocale::German, QLocale::Austria),
+            QStringLiteral("🏠 Übersicht"),
+            QStringLiteral("Regel hinzufügen"),
+            {QStringLiteral("Vorgangsverlauf & Rückgängig"), QStringLiteral("Regelverwaltung"),
+             QStringLiteral("Neue Regel")}};
+}
+
 } // namespace
 
 class TestWindowLanguage final : public QObject {
@@ -235,14 +265,16 @@ class TestWindowLanguage final : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void english_is_the_source_language();
-    void german_window_shows_no_english_text();
+    void window_shows_no_english_text();
 
 private:
+    Language language_ = language_under_test();
     QList<EnglishText> english_;
 };
 
 void TestWindowLanguage::initTestCase() {
-    english_ = english_texts(QDir(QStringLiteral(ORDIVANE_TS_DIR)).filePath(QStringLiteral("ordivane_de.ts")));
+    english_ = english_texts(
+        QDir(QStringLiteral(ORDIVANE_TS_DIR)).filePath(QStringLiteral("ordivane_%1.ts").arg(language_.code)));
     // A few hundred texts: a file that lost its messages would let everything pass.
     QVERIFY2(english_.size() > 300, qPrintable(QString::number(english_.size())));
 }
@@ -255,14 +287,12 @@ void TestWindowLanguage::english_is_the_source_language() {
     QCOMPARE(QCoreApplication::translate("ordivane::ui::MainWindow", "Ready"), QStringLiteral("Ready"));
 }
 
-void TestWindowLanguage::german_window_shows_no_english_text() {
-    // Austrian German finds the German file through the language alone.
-    const QString loaded =
-        ui::install_translations(QLocale(QLocale::German, QLocale::Austria),
-                                 {QStringLiteral("/nonexistent"), QStringLiteral(ORDIVANE_TRANSLATIONS_DIR)});
-    QCOMPARE(QFileInfo(loaded).fileName(), QStringLiteral("ordivane_de.qm"));
-    // Numbers and dates follow the same locale, as they do on a German desktop.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Austria));
+void TestWindowLanguage::window_shows_no_english_text() {
+    const QString loaded = ui::install_translations(
+        language_.locale, {QStringLiteral("/nonexistent"), QStringLiteral(ORDIVANE_TRANSLATIONS_DIR)});
+    QCOMPARE(QFileInfo(loaded).fileName(), QStringLiteral("ordivane_%1.qm").arg(language_.code));
+    // Numbers and dates follow the same locale, as they do on that desktop.
+    QLocale::setDefault(language_.locale);
 
     test::ScriptedTray tray(true);
     ui::WindowEnvironment environment;
@@ -276,7 +306,7 @@ void TestWindowLanguage::german_window_shows_no_english_text() {
     ShownTexts shown;
     shown.add_every_page(f.window.get());
     const auto* tabs = f.child<QTabWidget>("tabs");
-    QCOMPARE(tabs->tabText(ui::MainWindow::DASHBOARD_TAB), QStringLiteral("🏠 Übersicht"));
+    QCOMPARE(tabs->tabText(ui::MainWindow::DASHBOARD_TAB), language_.dashboard_tab);
 
     const QList<ui::SystemTrayManager*> managers = qApp->findChildren<ui::SystemTrayManager*>();
     QCOMPARE(managers.size(), 1);
@@ -294,7 +324,7 @@ void TestWindowLanguage::german_window_shows_no_english_text() {
         shown.add_every_page(manager);
         // The editor of a new rule, from the manager's add button.
         for (QPushButton* button : manager->findChildren<QPushButton*>()) {
-            if (button->accessibleName() == QStringLiteral("Regel hinzufügen")) {
+            if (button->accessibleName() == language_.add_rule) {
                 when_dialog_shows([&](QDialog* editor) {
                     dialog_titles << editor->windowTitle();
                     shown.add_every_page(editor);
@@ -304,8 +334,7 @@ void TestWindowLanguage::german_window_shows_no_english_text() {
         }
     });
     f.window->manage_rules();
-    QCOMPARE(dialog_titles, (QStringList{QStringLiteral("Vorgangsverlauf & Rückgängig"),
-                                         QStringLiteral("Regelverwaltung"), QStringLiteral("Neue Regel")}));
+    QCOMPARE(dialog_titles, language_.dialog_titles);
 
     // Enough texts were looked at for the check to mean something.
     QVERIFY2(shown.found.size() > 200, qPrintable(QString::number(shown.found.size())));
