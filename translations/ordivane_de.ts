@@ -590,10 +590,6 @@ Das Original bleibt: %3</translation>
         <translation>Von diesem Durchlauf ist nichts mehr rückgängig zu machen.</translation>
     </message>
     <message>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message>
         <source>Undo this run, newest first?
 
 Will be put back (%1):

@@ -590,10 +590,6 @@ L’original reste : %3</translation>
         <translation>Il ne reste rien à annuler de cette exécution.</translation>
     </message>
     <message>
-        <source>%1: %2</source>
-        <translation>%1 : %2</translation>
-    </message>
-    <message>
         <source>Undo this run, newest first?
 
 Will be put back (%1):

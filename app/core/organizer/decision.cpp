@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fmt/format.h>
 
@@ -58,6 +59,36 @@ std::optional<DecisionReason> reason_to_leave(const QString& path, const QFileIn
 }
 
 } // namespace
+
+namespace {
+
+// The stem without what file managers, browsers and mail programs add to a second copy:
+// "name(1)", "name (2)", "name_1", "name - Copy", "name copy 2", "Copy of name".
+QString without_copy_marks(const QString& name) {
+    const QString suffix = file_suffix(name);
+    QString stem = name.left(name.size() - suffix.size());
+    static const QRegularExpression marks[] = {
+        QRegularExpression(QStringLiteral("\\s*\\(\\d+\\)$")),
+        QRegularExpression(QStringLiteral("_\\d+$")),
+        QRegularExpression(QStringLiteral("\\s*-?\\s*copy(\\s*\\d+)?$"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^copy of\\s+"), QRegularExpression::CaseInsensitiveOption),
+    };
+    for (const QRegularExpression& mark : marks) {
+        stem.remove(mark);
+    }
+    return stem.trimmed() + suffix;
+}
+
+} // namespace
+
+bool looks_more_original(const QString& name, const QString& than) {
+    const bool marked = without_copy_marks(name) != name;
+    const bool other_marked = without_copy_marks(than) != than;
+    if (marked != other_marked) {
+        return other_marked;
+    }
+    return name.size() < than.size();
+}
 
 bool is_hidden_name(const QString& name) {
     return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String("..");
@@ -288,6 +319,18 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
             decision.reason = DecisionReason::duplicate;
             decision.category = QStringLiteral("Duplicates");
             decision.duplicate_of = *earlier;
+            const QString filed_folder = QFileInfo(*earlier).absolutePath();
+            const QString root = QDir::cleanPath(config_.organized_folder);
+            if (config_.keep_shortest_name && config_.duplicate_action != DuplicateAction::leave &&
+                looks_more_original(decided_name_of(file_path), file_name_of(*earlier)) &&
+                filed_folder.startsWith(root + QLatin1Char('/'))) {
+                // This one is the copy to keep: it takes the filed copy's folder, and the filed
+                // copy becomes the repeat.
+                decision.category = QDir(root).relativeFilePath(filed_folder);
+                decision.replaced = *earlier;
+                decision.message = QStringLiteral("Kept instead of %1").arg(file_name_of(*earlier));
+                return;
+            }
             if (config_.duplicate_action == DuplicateAction::trash) {
                 decision.action = RuleAction::trash;
             } else if (config_.duplicate_action == DuplicateAction::leave) {

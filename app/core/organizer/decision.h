@@ -24,6 +24,11 @@ class FileClassifier;
 class RulesEngine;
 struct Rule;
 
+// Whether of two files with the same bytes the one named `name` is the copy to keep rather than
+// the one named `than`: a name without a copy mark ("invoice.pdf") before one with it
+// ("invoice(1).pdf", "invoice - Copy.pdf", "invoice_2.pdf"), else the shorter name.
+bool looks_more_original(const QString& name, const QString& than);
+
 // Whether an entry of this name is hidden: it starts with "." (and is not "." or "..").
 bool is_hidden_name(const QString& name);
 // Why the entry at `path` stays where it is whatever else holds for it: a symbolic link (symlink),

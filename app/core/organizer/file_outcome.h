@@ -58,8 +58,9 @@ struct FileOutcome {
     // The rule's wishes for the name, read where the destination's name is chosen.
     ConflictPolicy on_conflict = ConflictPolicy::number;
     QString rename_template; // empty: the name stays
-    // A file that was at the destination and went to the trash first (conflict policy
-    // trash_older): where it was.
+    // A file that went aside for this one, where it was: the file at the destination, sent to the
+    // trash first (conflict policy trash_older), or the copy of the same bytes filed earlier, which
+    // became the repeat because this one's name looks more original (keep_shortest_name).
     QString replaced;
     ClassifierStep classifier_step = ClassifierStep::extension; // with reason classifier
     QString duplicate_of; // with reason duplicate: the earlier file's recorded place, if known

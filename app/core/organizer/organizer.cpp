@@ -436,6 +436,36 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
             return failed(outcome.message);
         }
 
+        if (outcome.reason == DecisionReason::duplicate && !outcome.replaced.isEmpty()) {
+            // The copy filed earlier is the repeat now: it goes aside first, then this one takes
+            // its folder. Undoing this move brings the earlier copy back too.
+            const QString earlier = outcome.replaced;
+            const platform::FileStamp earlier_stamp = platform::stamp_of(earlier);
+            qint64 earlier_id = -1;
+            if (config_.duplicate_action == DuplicateAction::trash) {
+                trash_recorded(earlier, decided_name_of(earlier), DUPLICATES_CATEGORY, earlier_stamp.size, digest,
+                               &earlier_id);
+            } else {
+                make_folders(config_.duplicate_folder);
+                std::optional<QString> no_backup;
+                move_recorded(DUPLICATE, earlier, config_.duplicate_folder, decided_name_of(earlier),
+                              decided_name_of(earlier), {}, DUPLICATES_CATEGORY, earlier_stamp.size, digest,
+                              earlier_stamp, &earlier_id, no_backup);
+            }
+            stats_.duplicates.fetch_add(1);
+            const QString folder = category_folder(config_.organized_folder, outcome.category);
+            make_folders(folder);
+            qint64 operation_id = -1;
+            const QString destination = move_recorded(ORGANIZE, source, folder, name, name, {}, outcome.category, size,
+                                                      digest, before, &operation_id, backup);
+            if (earlier_id > 0 && operation_id > 0) {
+                database_->link_replaced(operation_id, earlier_id);
+            }
+            stats_.processed.fetch_add(1);
+            app_logger().info("Organized {} to {}, keeping it instead of {}", name_text, outcome.category.toStdString(),
+                              earlier.toStdString());
+            return moved(destination, outcome.message);
+        }
         if (outcome.reason == DecisionReason::duplicate) {
             if (outcome.action == RuleAction::trash) {
                 const QString trashed = trash_recorded(source, name, DUPLICATES_CATEGORY, size, digest, nullptr);

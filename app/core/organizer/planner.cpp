@@ -167,6 +167,13 @@ FileOutcome Planner::plan_file(const QString& file_path) {
             plan.success = true;
             return plan;
         };
+        if (plan.reason == DecisionReason::duplicate && !plan.replaced.isEmpty()) {
+            // Kept instead of the copy filed earlier, which goes aside first and frees its name.
+            plan.destination = planned_unique_path(category_folder(config_.organized_folder, plan.category), name);
+            plan.final_name = file_name_of(plan.destination);
+            plan.success = true;
+            return plan;
+        }
         if (plan.reason == DecisionReason::duplicate) {
             return into_duplicates();
         }

@@ -579,7 +579,7 @@ void HistoryViewer::undo_run(qint64 session_id) {
         if (would.status == UndoStatus::restored) {
             back << would_do(*would.operation);
         } else {
-            cannot << tr("%1: %2").arg(would.operation->filename, describe(would));
+            cannot << QStringLiteral("%1: %2").arg(would.operation->filename, describe(would));
         }
     }
     QString question = tr("Undo this run, newest first?\n\nWill be put back (%1):\n%2")
@@ -608,7 +608,8 @@ void HistoryViewer::undo_run(qint64 session_id) {
             }
             Q_EMIT file_restored(result.operation->filename, tr("Restored successfully"));
         } else {
-            failed << tr("%1: %2").arg(result.operation ? result.operation->filename : QString(), describe(result));
+            failed << QStringLiteral("%1: %2").arg(result.operation ? result.operation->filename : QString(),
+                                                   describe(result));
         }
     }
     QString summary = tr("Undone: %1 of this run's operations.").arg(restored);

@@ -3,7 +3,9 @@
 // (XDG_DATA_HOME/Trash inside the sandbox), and that undoing the run puts every file back as it
 // was: the tree of files and the trash end as they began, nothing overwritten on the way.
 #include "app/core/database/database.h"
+#include "app/core/organizer/decision.h"
 #include "app/core/organizer/organizer.h"
+#include "app/core/organizer/planner.h"
 #include "app/core/organizer/undo_service.h"
 #include "app/core/platform/desktop_trash.h"
 #include "app/core/rules_engine/rules_engine.h"
@@ -95,6 +97,10 @@ private Q_SLOTS:
     void duplicate_policy_data();
     void duplicate_policy();
     void rules_without_new_keys_behave_as_before();
+    void original_looking_name_data();
+    void original_looking_name();
+    void keep_shortest_name_keeps_the_original_looking_copy_data();
+    void keep_shortest_name_keeps_the_original_looking_copy();
 };
 
 void TestRuleActions::actions_conflicts_and_undo_data() {
@@ -395,6 +401,89 @@ void TestRuleActions::rules_without_new_keys_behave_as_before() {
     QCOMPARE(moved.final_name, QStringLiteral("notes_1.txt"));
     QCOMPARE(setup.database->get_operation_history(1).first().operation_type, QStringLiteral("organize"));
     QCOMPARE(read_all(setup.watch + QStringLiteral("/Organized/Notes/notes.txt")), QByteArray("the file there"));
+}
+
+void TestRuleActions::original_looking_name_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("than");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("browser's (1)") << "invoice_march.pdf"
+                                   << "invoice_march(1).pdf" << true;
+    QTest::newRow("the other way") << "invoice_march(1).pdf"
+                                   << "invoice_march.pdf" << false;
+    QTest::newRow("blank and (2)") << "photo.jpg"
+                                   << "photo (2).jpg" << true;
+    QTest::newRow("file manager's copy") << "report.docx"
+                                         << "report - Copy.docx" << true;
+    QTest::newRow("copy of") << "report.docx"
+                             << "Copy of report.docx" << true;
+    QTest::newRow("numbered by a move") << "notes.txt"
+                                        << "notes_1.txt" << true;
+    QTest::newRow("both plain: the shorter") << "a.txt"
+                                             << "abc.txt" << true;
+    QTest::newRow("both plain: the longer") << "abcd.txt"
+                                            << "abc.txt" << false;
+    QTest::newRow("same length: the first stays") << "abc.txt"
+                                                  << "xyz.txt" << false;
+}
+
+void TestRuleActions::original_looking_name() {
+    QFETCH(QString, name);
+    QFETCH(QString, than);
+    QFETCH(bool, kept);
+    QCOMPARE(looks_more_original(name, than), kept);
+}
+
+void TestRuleActions::keep_shortest_name_keeps_the_original_looking_copy_data() {
+    QTest::addColumn<DuplicateAction>("policy");
+    QTest::newRow("repeats to the folder") << DuplicateAction::folder;
+    QTest::newRow("repeats to the trash") << DuplicateAction::trash;
+}
+
+// invoice_march(1).pdf arrives first, invoice_march.pdf second: the second is kept in the first's
+// folder, the first becomes the repeat; the plan says so beforehand, and undoing the move puts both
+// back where they were.
+void TestRuleActions::keep_shortest_name_keeps_the_original_looking_copy() {
+    QFETCH(DuplicateAction, policy);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const QString first = sandbox.write_file(QStringLiteral("watch/invoice_march(1).pdf"), "same bytes");
+    Database database(sandbox.path(QStringLiteral("store/test.db")));
+    const AppConfig config({.watch_folder = watch,
+                            .organized_folder = watch + QStringLiteral("/Organized"),
+                            .duplicate_folder = watch + QStringLiteral("/Duplicates"),
+                            .duplicate_action = policy,
+                            .keep_shortest_name = true});
+    VovaDiverizuz organizer(config, &database);
+    const FileOutcome filed = organizer.organize_file(first);
+    QVERIFY(filed.success);
+    const QString second = sandbox.write_file(QStringLiteral("watch/invoice_march.pdf"), "same bytes");
+    const QMap<QString, QByteArray> before = files_with_bytes(sandbox);
+
+    Planner planner(config, &database, nullptr, nullptr);
+    const FileOutcome plan = planner.plan_file(second);
+    const FileOutcome kept = organizer.organize_file(second);
+    QCOMPARE(kept.reason, DecisionReason::duplicate);
+    QCOMPARE(kept.message, QStringLiteral("Kept instead of invoice_march(1).pdf"));
+    QCOMPARE(kept.replaced, filed.destination);
+    QCOMPARE(kept.destination, watch + QStringLiteral("/Organized/Documents/invoice_march.pdf"));
+    QCOMPARE(plan.destination, kept.destination);
+    QCOMPARE(plan.message, kept.message);
+    QCOMPARE(plan.category, kept.category);
+    QVERIFY(!QFileInfo::exists(filed.destination));
+    if (policy == DuplicateAction::folder) {
+        QCOMPARE(read_all(watch + QStringLiteral("/Duplicates/invoice_march(1).pdf")), QByteArray("same bytes"));
+    } else {
+        QCOMPARE(trashed_files(sandbox).size(), 2);
+    }
+    QCOMPARE(organizer.get_stats().duplicates, 1);
+
+    UndoService undo(database);
+    const UndoResult result = undo.undo(database.get_operation_history(1).first().id);
+    QCOMPARE(result.status, UndoStatus::restored);
+    QCOMPARE(result.also_restored, filed.destination);
+    QCOMPARE(files_with_bytes(sandbox), before);
+    QCOMPARE(trashed_files(sandbox), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestRuleActions)
