@@ -15,7 +15,7 @@ namespace ordivane {
 
 // Why a file goes where it goes, or why it stays. in_progress, empty and filtered are files
 // left alone on purpose by the batch selection and the watch; left_by_rule by a rule that says
-// to leave the file, or asks for what this build does not carry out.
+// to leave the file, or whose copy or rename of it was made before.
 enum class DecisionReason {
     rule,
     content,
