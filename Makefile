@@ -43,7 +43,7 @@ package: release
 	cmake --build --preset release --target package
 
 # Windows, cross-built here with MinGW-w64 against the libraries scripts/windows-sdk builds once
-# (about 20 minutes, then cached). make windows: build/windows/stage holds ordivane.exe,
+# (a little over an hour here, then cached). make windows: build/windows/stage holds ordivane.exe,
 # ordivane-cli.exe and everything they load; make windows-installer: the setup program
 # build/windows/Ordivane-<version>-setup.exe; make test-windows: every suite under Wine.
 windows-deps:

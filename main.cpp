@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QLocale>
 
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -45,6 +46,23 @@ void set_process_identity() {
         std::cout << "Registering notification icon: " << QFileInfo(candidate).absoluteFilePath().toStdString()
                   << std::endl;
     }
+}
+
+// Qt's default font engine on Windows (GDI) reads a font's outline metrics without asking whether
+// the system could give them; for a colour emoji font made of bitmaps only (Wine offers the Linux
+// system's Noto Color Emoji) it reads garbage and the start crashes while laying out text. The
+// DirectWrite engine measures such fonts and draws colour emoji everywhere. A platform named on
+// the command line or in QT_QPA_PLATFORM still decides.
+void prefer_directwrite_fonts(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        return;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+            return;
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
 }
 #endif
 
@@ -140,6 +158,9 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> answered = answer_help_or_version(argc, argv)) {
         return *answered;
     }
+#ifdef Q_OS_WIN
+    prefer_directwrite_fonts(argc, argv);
+#endif
 
     try {
         ordivane::setup_logger();

@@ -39,8 +39,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using namespace ordivane;
 using test::GeneratedPart;
@@ -218,12 +220,17 @@ int measure(const QString& path) {
         text_chars = analyzer.analyze_file(path).content_text.size();
     } // its worker ends and is reaped here, so its peak is counted below
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#ifdef _WIN32
+    // Windows keeps no peak of the ended workers (what RUSAGE_CHILDREN is): no figure there.
+    const double peak_mb = -1;
+#else
     rusage self{};
     rusage children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("%.3f %.1f %lld\n", seconds, double(self.ru_maxrss + children.ru_maxrss) / 1024.0,
-                static_cast<long long>(text_chars));
+    const double peak_mb = double(self.ru_maxrss + children.ru_maxrss) / 1024.0;
+#endif
+    std::printf("%.3f %.1f %lld\n", seconds, peak_mb, static_cast<long long>(text_chars));
     return 0;
 }
 
@@ -277,8 +284,10 @@ void peak_memory(benchmark::State& state, const QString& path, bool expect_text 
         }
         state.counters["wall_s"] = figures.seconds;
         state.counters["wall_target_s"] = 15;
-        state.counters["peak_MB"] = figures.peak_mb;
-        state.counters["peak_target_MB"] = 600;
+        if (figures.peak_mb >= 0) {
+            state.counters["peak_MB"] = figures.peak_mb;
+            state.counters["peak_target_MB"] = 600;
+        }
         state.counters["text_chars"] = figures.text_chars;
     }
 }

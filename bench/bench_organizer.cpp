@@ -8,6 +8,7 @@
 #include "app/core/organizer/duplicate_detector.h"
 #include "app/core/organizer/organizer.h"
 #include "app/core/organizer/planner.h"
+#include "app/core/platform/native_path.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "tests/support/other_volume.h"
 
@@ -20,7 +21,11 @@
 
 #include <benchmark/benchmark.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QProcess>
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -32,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -135,7 +141,29 @@ bool run_quietly(const std::vector<std::string>& args) {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#else
+// Runs a program to its end with its output discarded; false when it cannot be started or fails.
+bool run_quietly(const std::vector<std::string>& args) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QStringList arguments;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        arguments << QString::fromStdString(args[i]);
+    }
+    process.start(QString::fromStdString(args.front()), arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
 #endif
+
+// The floor of a move: the system's bare no-replace rename of one file.
+bool bare_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+    return ::MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
+#else
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+#endif
+}
 
 // Each iteration hashes the same cached file with openssl and with compute_hash, alternately,
 // so both see the same cache and clock conditions. The iteration time is ours.
@@ -202,12 +230,12 @@ void BM_organize_file(benchmark::State& state) {
         const QString floor_out = dir.filePath(QStringLiteral("floor_out"));
         QDir().mkpath(floor_in);
         QDir().mkpath(floor_out);
-        std::vector<std::pair<std::string, std::string>> floor_paths;
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> floor_paths;
         for (int i = 0; i < ORGANIZE_FILES; ++i) {
             const QString name = QStringLiteral("/file_%1.txt").arg(i, 4, 10, QLatin1Char('0'));
             write_random_file(floor_in + name, ORGANIZE_FILE_SIZE, seed++);
-            floor_paths.emplace_back(QFile::encodeName(floor_in + name).toStdString(),
-                                     QFile::encodeName(floor_out + name).toStdString());
+            floor_paths.emplace_back(ordivane::platform::native_path(floor_in + name),
+                                     ordivane::platform::native_path(floor_out + name));
         }
         state.ResumeTiming();
         // Alternating a file of each, so both see the same load on the machine.
@@ -215,8 +243,7 @@ void BM_organize_file(benchmark::State& state) {
             const auto t0 = Clock::now();
             const bool moved = organizer.organize_file(paths.at(i)).success;
             const auto t1 = Clock::now();
-            const bool renamed = ::renameat2(AT_FDCWD, floor_paths[i].first.c_str(), AT_FDCWD,
-                                             floor_paths[i].second.c_str(), RENAME_NOREPLACE) == 0;
+            const bool renamed = bare_rename(floor_paths[i].first, floor_paths[i].second);
             const auto t2 = Clock::now();
             per_file.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             rename_floor.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());

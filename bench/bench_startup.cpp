@@ -29,7 +29,12 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
-#ifndef _WIN32
+#include <utility>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <psapi.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -70,6 +75,18 @@ bool show_and_wait_for_paint(QWidget& window) {
     return watch.painted;
 }
 
+// The resident memory of this process now and at its peak, in MB.
+#ifdef _WIN32
+std::pair<double, double> resident_mb() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) {
+        return {0, 0};
+    }
+    return {static_cast<double>(counters.WorkingSetSize) / 1048576.0,
+            static_cast<double>(counters.PeakWorkingSetSize) / 1048576.0};
+}
+#else
 double status_kb(const char* key) {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -83,7 +100,30 @@ double status_kb(const char* key) {
     return 0;
 }
 
-// Milliseconds since this process started (the kernel counts in clock ticks since boot).
+std::pair<double, double> resident_mb() {
+    return {status_kb("VmRSS:") / 1024.0, status_kb("VmHWM:") / 1024.0};
+}
+#endif
+
+// Milliseconds since this process started.
+#ifdef _WIN32
+double ms_since_process_start() {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        return -1;
+    }
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) { // 100 ns each
+        return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    };
+    return (ticks(now) - ticks(created)) / 10000.0;
+}
+#else
+// The kernel counts in clock ticks since boot.
 double ms_since_process_start() {
     QFile file(QStringLiteral("/proc/self/stat"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -98,6 +138,7 @@ double ms_since_process_start() {
     const double now_ms = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
     return now_ms - start_ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+#endif
 
 void idle_for(int ms) {
     QElapsedTimer timer;
@@ -165,8 +206,7 @@ int main(int argc, char** argv) {
         const bool painted = show_and_wait_for_paint(window);
         const double first_paint_ms = ms_since_process_start();
         idle_for(1000);
-        const double rss_mb = status_kb("VmRSS:") / 1024.0;
-        const double peak_mb = status_kb("VmHWM:") / 1024.0;
+        const auto [rss_mb, peak_mb] = resident_mb();
         std::cout << "Start to main window painted: " << (painted ? first_paint_ms : -1.0)
                   << " ms (target 400 ms, ratio " << first_paint_ms / 400.0 << ")\n"
                   << "Resident memory at idle: " << rss_mb << " MB, peak " << peak_mb << " MB (target 100 MB, ratio "

@@ -37,11 +37,27 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
+// Backend 0 is inotify (Linux only: elsewhere its benchmarks skip), 1 the polling one.
 std::unique_ptr<DirectoryNotifier> backend(int which) {
+#ifdef ORDIVANE_HAVE_INOTIFY
     return which == 0 ? make_inotify_notifier() : make_polling_notifier();
+#else
+    return which == 0 ? nullptr : make_polling_notifier();
+#endif
+}
+
+bool backend_missing(benchmark::State& state, int which) {
+    if (which == 0 && !backend(0)) {
+        state.SkipWithError("the inotify backend is Linux only");
+        return true;
+    }
+    return false;
 }
 
 void arrival_to_callback(benchmark::State& state, int which) {
+    if (backend_missing(state, which)) {
+        return;
+    }
     QTemporaryDir dir;
     std::mutex mutex;
     std::condition_variable called;
@@ -88,6 +104,9 @@ void arrival_to_callback(benchmark::State& state, int which) {
 }
 
 void stop_while_idle(benchmark::State& state, int which) {
+    if (backend_missing(state, which)) {
+        return;
+    }
     QTemporaryDir dir;
     double worst_ms = 0;
     for (auto _ : state) {
@@ -109,6 +128,9 @@ void stop_while_idle(benchmark::State& state, int which) {
 // first file. With `organize`, each callback organizes its file through a real organizer and
 // store, and the time spent in organize_file is taken out of the figure.
 void burst(benchmark::State& state, int which, bool organize) {
+    if (backend_missing(state, which)) {
+        return;
+    }
     const int count = static_cast<int>(state.range(0));
     double beyond_ms = 0;
     double last_ms = 0;
@@ -215,6 +237,9 @@ std::map<std::string, double> g_wakeups;
 // An idle `ordivane-cli watch` of an empty folder: its threads' wake-ups per second over 3 s,
 // once it has settled. The floor is 0.
 void idle_cli_watch(benchmark::State& state) {
+#ifdef _WIN32
+    state.SkipWithError("wake-ups are counted from /proc, and the watch is stopped by SIGTERM: Linux only");
+#else
     for (auto _ : state) {
         QTemporaryDir root;
         const QString watch = root.filePath(QStringLiteral("watch"));
@@ -247,11 +272,16 @@ void idle_cli_watch(benchmark::State& state) {
         }
     }
     state.counters["wakeups_per_s"] = g_wakeups["cli_watch"];
+#endif
 }
 
 // The window's watch as its worker threads run it: a folder monitor and the idle organizer
 // thread in this process; the wake-ups of all threads but the measuring one.
 void idle_monitor(benchmark::State& state, int which) {
+#ifdef _WIN32
+    Q_UNUSED(which)
+    state.SkipWithError("wake-ups are counted from /proc: Linux only");
+#else
     const char* key = which == 0 ? "monitor_inotify" : "monitor_polling";
     for (auto _ : state) {
         QTemporaryDir root;
@@ -270,6 +300,7 @@ void idle_monitor(benchmark::State& state, int which) {
         monitor.stop();
     }
     state.counters["wakeups_per_s"] = g_wakeups[key];
+#endif
 }
 
 // A burst of 1,000 files against its floor: inotifywait reporting the same burst in another folder

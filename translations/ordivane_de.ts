@@ -51,16 +51,16 @@
 <context>
     <name>ordivane::ui::DashboardTab</name>
     <message>
-        <source>▶️  Start</source>
-        <translation>▶️  Starten</translation>
+        <source>▶️  &amp;Start</source>
+        <translation>▶️  &amp;Starten</translation>
     </message>
     <message>
-        <source>⏹️  Stop</source>
-        <translation>⏹️  Anhalten</translation>
+        <source>⏹️  S&amp;top</source>
+        <translation>⏹️  &amp;Anhalten</translation>
     </message>
     <message>
-        <source>📜 History &amp;&amp; Undo</source>
-        <translation>📜 Verlauf &amp;&amp; Rückgängig</translation>
+        <source>📜 &amp;History &amp;&amp; Undo</source>
+        <translation>📜 &amp;Verlauf &amp;&amp; Rückgängig</translation>
     </message>
     <message>
         <source>📁 Folder Configuration</source>
@@ -123,28 +123,28 @@
         <translation>⚙️ Schnelloptionen</translation>
     </message>
     <message>
-        <source>🔍 Enable Duplicate Detection</source>
-        <translation>🔍 Duplikaterkennung aktivieren</translation>
+        <source>🔍 Enable &amp;Duplicate Detection</source>
+        <translation>🔍 &amp;Duplikaterkennung aktivieren</translation>
     </message>
     <message>
         <source>Detect and move duplicate files</source>
         <translation>Doppelte Dateien erkennen und verschieben</translation>
     </message>
     <message>
-        <source>🤖 Enable AI Classification</source>
-        <translation>🤖 KI-Klassifizierung aktivieren</translation>
+        <source>🤖 Enable &amp;AI Classification</source>
+        <translation>🤖 KI-Klassifizierung &amp;aktivieren</translation>
     </message>
     <message>
         <source>Use intelligent name-based classification</source>
         <translation>Intelligente Klassifizierung anhand des Namens verwenden</translation>
     </message>
     <message>
-        <source>⚡ Auto-organize on file creation</source>
-        <translation>⚡ Neue Dateien automatisch ordnen</translation>
+        <source>⚡ Auto-o&amp;rganize on file creation</source>
+        <translation>⚡ &amp;Neue Dateien automatisch ordnen</translation>
     </message>
     <message>
-        <source>🔔 Desktop Notifications</source>
-        <translation>🔔 Desktop-Benachrichtigungen</translation>
+        <source>🔔 Desktop &amp;Notifications</source>
+        <translation>🔔 &amp;Desktop-Benachrichtigungen</translation>
     </message>
     <message>
         <source>📊 System Status</source>
@@ -159,8 +159,8 @@
         <translation>📝 Aktivitäten in Echtzeit</translation>
     </message>
     <message>
-        <source>Clear Activity</source>
-        <translation>Aktivitäten leeren</translation>
+        <source>C&amp;lear Activity</source>
+        <translation>Aktivitäten &amp;leeren</translation>
     </message>
     <message>
         <source>Files Processed: %1
@@ -177,6 +177,45 @@ Fehler: %3</translation>
     <message>
         <source>Continuous mode first takes what already lies in each folder</source>
         <translation>Die Dauerüberwachung nimmt zuerst, was schon in jedem Ordner liegt</translation>
+    </message>
+</context>
+<context>
+    <name>ordivane::ui::FileNotices</name>
+    <message>
+        <source>File Organized</source>
+        <translation>Datei einsortiert</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Failed to organize: %1</source>
+        <translation>Einsortieren fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Failed to organize %1 files</source>
+        <translation>%1 Dateien konnten nicht einsortiert werden</translation>
+    </message>
+    <message>
+        <source>Organized %1 files</source>
+        <translation>%1 Dateien einsortiert</translation>
+    </message>
+    <message>
+        <source>Organized 1 file</source>
+        <translation>1 Datei einsortiert</translation>
+    </message>
+    <message>
+        <source>1 could not be organized</source>
+        <translation>1 konnte nicht einsortiert werden</translation>
+    </message>
+    <message>
+        <source>%1 could not be organized</source>
+        <translation>%1 konnten nicht einsortiert werden</translation>
+    </message>
+    <message>
+        <source>Files Organized</source>
+        <translation>Dateien einsortiert</translation>
     </message>
 </context>
 <context>
@@ -604,12 +643,12 @@ Nicht rückgängig gemacht (%1):
         <translation>📜 Ausführliches Aktivitätsprotokoll</translation>
     </message>
     <message>
-        <source>Clear Logs</source>
-        <translation>Protokoll leeren</translation>
+        <source>&amp;Clear Logs</source>
+        <translation>&amp;Protokoll leeren</translation>
     </message>
     <message>
-        <source>💾 Export Logs</source>
-        <translation>💾 Protokoll exportieren</translation>
+        <source>💾 &amp;Export Logs</source>
+        <translation>💾 Protokoll &amp;exportieren</translation>
     </message>
     <message>
         <source>… older lines are no longer shown here; the log file keeps the full record: %1</source>
@@ -2132,12 +2171,12 @@ Regeln werden nach Priorität geprüft (höchste zuerst).</translation>
         <translation>Aktive Regeln</translation>
     </message>
     <message>
-        <source>⚙️ Manage Rules</source>
-        <translation>⚙️ Regeln verwalten</translation>
+        <source>⚙️ &amp;Manage Rules</source>
+        <translation>⚙️ &amp;Regeln verwalten</translation>
     </message>
     <message>
-        <source>🧪 Test Rules</source>
-        <translation>🧪 Regeln testen</translation>
+        <source>🧪 &amp;Test Rules</source>
+        <translation>🧪 Regeln &amp;testen</translation>
     </message>
     <message>
         <source>Rule Examples</source>
@@ -2357,32 +2396,32 @@ Regeln werden nach Priorität geprüft (höchste zuerst).</translation>
         <translation>Speichert Vorgangsverlauf und Statistik und ermöglicht das Rückgängigmachen</translation>
     </message>
     <message>
-        <source>📜 View History</source>
-        <translation>📜 Verlauf anzeigen</translation>
+        <source>📜 &amp;View History</source>
+        <translation>📜 &amp;Verlauf anzeigen</translation>
     </message>
     <message>
-        <source>🔧 Optimize Database</source>
-        <translation>🔧 Datenbank optimieren</translation>
+        <source>🔧 &amp;Optimize Database</source>
+        <translation>🔧 Datenbank &amp;optimieren</translation>
     </message>
     <message>
-        <source>🗑️ Clear Old Data</source>
-        <translation>🗑️ Alte Daten löschen</translation>
+        <source>🗑️ &amp;Clear Old Data</source>
+        <translation>🗑️ &amp;Alte Daten löschen</translation>
     </message>
     <message>
         <source>⚙️ Configuration</source>
         <translation>⚙️ Konfiguration</translation>
     </message>
     <message>
-        <source>💾 Save Configuration</source>
-        <translation>💾 Einstellungen speichern</translation>
+        <source>💾 &amp;Save Configuration</source>
+        <translation>💾 Einstellungen &amp;speichern</translation>
     </message>
     <message>
-        <source>📂 Load Configuration</source>
-        <translation>📂 Einstellungen laden</translation>
+        <source>📂 &amp;Load Configuration</source>
+        <translation>📂 Einstellungen &amp;laden</translation>
     </message>
     <message>
-        <source>🔄 Reset to Defaults</source>
-        <translation>🔄 Auf Standardwerte zurücksetzen</translation>
+        <source>🔄 &amp;Reset to Defaults</source>
+        <translation>🔄 &amp;Auf Standardwerte zurücksetzen</translation>
     </message>
     <message>
         <source>🔄 Updates &amp;&amp; Information</source>
@@ -2397,12 +2436,12 @@ Regeln werden nach Priorität geprüft (höchste zuerst).</translation>
         <translation>Halten Sie das Programm mit den neuesten Funktionen und Fehlerbehebungen aktuell.</translation>
     </message>
     <message>
-        <source>🔄 Check for Updates</source>
-        <translation>🔄 Nach Updates suchen</translation>
+        <source>🔄 Check for &amp;Updates</source>
+        <translation>🔄 Nach &amp;Updates suchen</translation>
     </message>
     <message>
-        <source>ℹ️ About</source>
-        <translation>ℹ️ Über</translation>
+        <source>ℹ️ &amp;About</source>
+        <translation>ℹ️ Ü&amp;ber</translation>
     </message>
 </context>
 <context>

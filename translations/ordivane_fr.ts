@@ -51,16 +51,16 @@
 <context>
     <name>ordivane::ui::DashboardTab</name>
     <message>
-        <source>▶️  Start</source>
-        <translation>▶️  Démarrer</translation>
+        <source>▶️  &amp;Start</source>
+        <translation>▶️  &amp;Démarrer</translation>
     </message>
     <message>
-        <source>⏹️  Stop</source>
-        <translation>⏹️  Arrêter</translation>
+        <source>⏹️  S&amp;top</source>
+        <translation>⏹️  &amp;Arrêter</translation>
     </message>
     <message>
-        <source>📜 History &amp;&amp; Undo</source>
-        <translation>📜 Historique et annulation</translation>
+        <source>📜 &amp;History &amp;&amp; Undo</source>
+        <translation>📜 &amp;Historique et annulation</translation>
     </message>
     <message>
         <source>📁 Folder Configuration</source>
@@ -123,28 +123,28 @@
         <translation>⚙️ Options rapides</translation>
     </message>
     <message>
-        <source>🔍 Enable Duplicate Detection</source>
-        <translation>🔍 Activer la détection des doublons</translation>
+        <source>🔍 Enable &amp;Duplicate Detection</source>
+        <translation>🔍 Activer la &amp;détection des doublons</translation>
     </message>
     <message>
         <source>Detect and move duplicate files</source>
         <translation>Détecter et déplacer les fichiers en double</translation>
     </message>
     <message>
-        <source>🤖 Enable AI Classification</source>
-        <translation>🤖 Activer la classification par IA</translation>
+        <source>🤖 Enable &amp;AI Classification</source>
+        <translation>🤖 &amp;Activer la classification par IA</translation>
     </message>
     <message>
         <source>Use intelligent name-based classification</source>
         <translation>Utiliser une classification intelligente fondée sur le nom</translation>
     </message>
     <message>
-        <source>⚡ Auto-organize on file creation</source>
-        <translation>⚡ Ranger automatiquement les nouveaux fichiers</translation>
+        <source>⚡ Auto-o&amp;rganize on file creation</source>
+        <translation>⚡ &amp;Ranger automatiquement les nouveaux fichiers</translation>
     </message>
     <message>
-        <source>🔔 Desktop Notifications</source>
-        <translation>🔔 Notifications de bureau</translation>
+        <source>🔔 Desktop &amp;Notifications</source>
+        <translation>🔔 &amp;Notifications de bureau</translation>
     </message>
     <message>
         <source>📊 System Status</source>
@@ -159,8 +159,8 @@
         <translation>📝 Fil d’activité en temps réel</translation>
     </message>
     <message>
-        <source>Clear Activity</source>
-        <translation>Effacer l’activité</translation>
+        <source>C&amp;lear Activity</source>
+        <translation>Effacer &amp;l’activité</translation>
     </message>
     <message>
         <source>Files Processed: %1
@@ -177,6 +177,45 @@ Erreurs : %3</translation>
     <message>
         <source>Continuous mode first takes what already lies in each folder</source>
         <translation>La surveillance continue prend d’abord ce qui se trouve déjà dans chaque dossier</translation>
+    </message>
+</context>
+<context>
+    <name>ordivane::ui::FileNotices</name>
+    <message>
+        <source>File Organized</source>
+        <translation>Fichier rangé</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Failed to organize: %1</source>
+        <translation>Échec du rangement : %1</translation>
+    </message>
+    <message>
+        <source>Failed to organize %1 files</source>
+        <translation>Échec du rangement de %1 fichiers</translation>
+    </message>
+    <message>
+        <source>Organized %1 files</source>
+        <translation>%1 fichiers rangés</translation>
+    </message>
+    <message>
+        <source>Organized 1 file</source>
+        <translation>1 fichier rangé</translation>
+    </message>
+    <message>
+        <source>1 could not be organized</source>
+        <translation>1 n’a pas pu être rangé</translation>
+    </message>
+    <message>
+        <source>%1 could not be organized</source>
+        <translation>%1 n’ont pas pu être rangés</translation>
+    </message>
+    <message>
+        <source>Files Organized</source>
+        <translation>Fichiers rangés</translation>
     </message>
 </context>
 <context>
@@ -604,12 +643,12 @@ Non annulées (%1) :
         <translation>📜 Journal d’activité détaillé</translation>
     </message>
     <message>
-        <source>Clear Logs</source>
-        <translation>Effacer le journal</translation>
+        <source>&amp;Clear Logs</source>
+        <translation>&amp;Effacer le journal</translation>
     </message>
     <message>
-        <source>💾 Export Logs</source>
-        <translation>💾 Exporter le journal</translation>
+        <source>💾 &amp;Export Logs</source>
+        <translation>💾 &amp;Exporter le journal</translation>
     </message>
     <message>
         <source>… older lines are no longer shown here; the log file keeps the full record: %1</source>
@@ -2132,12 +2171,12 @@ Les règles sont examinées par ordre de priorité (la plus haute d’abord).</t
         <translation>Règles actives</translation>
     </message>
     <message>
-        <source>⚙️ Manage Rules</source>
-        <translation>⚙️ Gérer les règles</translation>
+        <source>⚙️ &amp;Manage Rules</source>
+        <translation>⚙️ &amp;Gérer les règles</translation>
     </message>
     <message>
-        <source>🧪 Test Rules</source>
-        <translation>🧪 Tester les règles</translation>
+        <source>🧪 &amp;Test Rules</source>
+        <translation>🧪 &amp;Tester les règles</translation>
     </message>
     <message>
         <source>Rule Examples</source>
@@ -2357,32 +2396,32 @@ Les règles sont examinées par ordre de priorité (la plus haute d’abord).</t
         <translation>Conserve l’historique des opérations et les statistiques, et permet l’annulation</translation>
     </message>
     <message>
-        <source>📜 View History</source>
-        <translation>📜 Voir l’historique</translation>
+        <source>📜 &amp;View History</source>
+        <translation>📜 &amp;Voir l’historique</translation>
     </message>
     <message>
-        <source>🔧 Optimize Database</source>
-        <translation>🔧 Optimiser la base de données</translation>
+        <source>🔧 &amp;Optimize Database</source>
+        <translation>🔧 &amp;Optimiser la base de données</translation>
     </message>
     <message>
-        <source>🗑️ Clear Old Data</source>
-        <translation>🗑️ Effacer les anciennes données</translation>
+        <source>🗑️ &amp;Clear Old Data</source>
+        <translation>🗑️ &amp;Effacer les anciennes données</translation>
     </message>
     <message>
         <source>⚙️ Configuration</source>
         <translation>⚙️ Configuration</translation>
     </message>
     <message>
-        <source>💾 Save Configuration</source>
-        <translation>💾 Enregistrer la configuration</translation>
+        <source>💾 &amp;Save Configuration</source>
+        <translation>💾 &amp;Enregistrer la configuration</translation>
     </message>
     <message>
-        <source>📂 Load Configuration</source>
-        <translation>📂 Charger la configuration</translation>
+        <source>📂 &amp;Load Configuration</source>
+        <translation>📂 Charger &amp;la configuration</translation>
     </message>
     <message>
-        <source>🔄 Reset to Defaults</source>
-        <translation>🔄 Rétablir les valeurs par défaut</translation>
+        <source>🔄 &amp;Reset to Defaults</source>
+        <translation>🔄 &amp;Rétablir les valeurs par défaut</translation>
     </message>
     <message>
         <source>🔄 Updates &amp;&amp; Information</source>
@@ -2397,12 +2436,12 @@ Les règles sont examinées par ordre de priorité (la plus haute d’abord).</t
         <translation>Gardez l’application à jour avec les dernières fonctionnalités et corrections.</translation>
     </message>
     <message>
-        <source>🔄 Check for Updates</source>
-        <translation>🔄 Rechercher des mises à jour</translation>
+        <source>🔄 Check for &amp;Updates</source>
+        <translation>🔄 Rechercher des mises à &amp;jour</translation>
     </message>
     <message>
-        <source>ℹ️ About</source>
-        <translation>ℹ️ À propos</translation>
+        <source>ℹ️ &amp;About</source>
+        <translation>ℹ️ À &amp;propos</translation>
     </message>
 </context>
 <context>

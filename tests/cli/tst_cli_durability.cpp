@@ -331,6 +331,9 @@ void TestCliDurability::commands_recover_an_undo_cut_short() {
 // `undo` in one process while `watch` runs in another on the same folder: the watch leaves the
 // restored file where the undo put it until the file changes.
 void TestCliDurability::watch_leaves_a_file_another_process_restored() {
+#ifdef Q_OS_WIN
+    QSKIP("a watch stops on SIGTERM, which Windows has no way to send to another process");
+#else
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     QProcess* watcher = start_cli(this, {QStringLiteral("watch"), watch, QStringLiteral("--json")}, sandbox.work_dir());
@@ -364,6 +367,7 @@ void TestCliDurability::watch_leaves_a_file_another_process_restored() {
     QTRY_COMPARE_WITH_TIMEOUT(bytes_of(filed), QByteArray("signed contract, amended"), 60000);
     ::kill(static_cast<pid_t>(watcher->processId()), SIGTERM);
     QCOMPARE(finish(watcher).status, 0);
+#endif
 }
 
 void TestCliDurability::watch_ends_when_its_folder_goes_data() {
@@ -381,12 +385,12 @@ void TestCliDurability::watch_ends_when_its_folder_goes() {
     QString watch = sandbox.make_dir(QStringLiteral("watch"));
     std::unique_ptr<test::OtherVolume> volume;
     if (how == QLatin1String("unmounted")) {
-        if (::geteuid() != 0) {
-            QSKIP("mounting a file system to unmount needs root");
-        }
         volume = std::make_unique<test::OtherVolume>(watch);
         if (!volume->valid()) {
             QSKIP(qPrintable(volume->reason()));
+        }
+        if (!volume->is_private_mount()) {
+            QSKIP("a file system to unmount is mounted for the test only by root on Linux");
         }
         watch = volume->folder();
     }

@@ -8,6 +8,8 @@
 // current drive, Z:, which is the whole Linux file system) when a rename into it has to cross
 // volumes; on Windows itself there is no such folder, and the tests that need one skip.
 
+#include "app/core/platform/no_replace_move.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,16 +17,32 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <memory>
+#include <system_error>
 
 namespace ordivane::test {
+
+// Whether a rename from `from_folder` to `to_folder` has to cross volumes, asked of the system
+// itself with a probe file (device numbers say nothing under Wine, where every folder is on Z:).
+inline bool rename_crosses_volumes(const QString& from_folder, const QString& to_folder) {
+    const QString probe = QDir(from_folder).filePath(QStringLiteral(".volume-probe"));
+    const QString landed = QDir(to_folder).filePath(QStringLiteral(".volume-probe"));
+    {
+        QFile file(probe);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+    }
+    const std::error_code code = platform::rename_no_replace(probe, landed);
+    QFile::remove(probe);
+    QFile::remove(landed);
+    return code == std::errc::cross_device_link;
+}
 
 #ifdef Q_OS_WIN
 
@@ -36,20 +54,7 @@ public:
             reason_ = QStringLiteral("no second volume: /dev/shm does not exist (not running under Wine)");
             return;
         }
-        // Only the system can say whether two folders are on one volume: ask it with a probe.
-        const QString probe = QDir(near).filePath(QStringLiteral(".volume-probe"));
-        const QString landed = QDir(shm_.path()).filePath(QStringLiteral(".volume-probe"));
-        QFile file(probe);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.close();
-        }
-        const bool moved =
-            ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(probe).utf16()),
-                          reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(landed).utf16()), 0) != 0;
-        const DWORD code = moved ? 0 : ::GetLastError();
-        QFile::remove(probe);
-        QFile::remove(landed);
-        if (code == ERROR_NOT_SAME_DEVICE) {
+        if (rename_crosses_volumes(near, shm_.path())) {
             folder_ = shm_.path();
         } else {
             reason_ = QStringLiteral("no second volume: /dev/shm is on the test's own volume");

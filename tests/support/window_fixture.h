@@ -48,7 +48,11 @@ struct WindowFixture {
     template <typename W> W* child(const char* name) const { return window->findChild<W*>(QString::fromLatin1(name)); }
     QPushButton* button(const QString& text) const {
         for (QPushButton* b : window->findChildren<QPushButton*>()) {
-            if (b->text() == text) {
+            // Found by what it shows: a mnemonic's "&" is not shown ("&&" shows one).
+            QString shown = b->text();
+            shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+            shown.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+            if (b->text() == text || shown == text) {
                 return b;
             }
         }

@@ -361,7 +361,13 @@ void remove_source_or_undo(const QString& source, const QString& placed, std::un
     }
     describe(placed, *copy, moved);
     std::error_code error;
-    if (!fs::remove(native_path(copy->claim->path()), error)) {
+    bool removed = fs::remove(native_path(copy->claim->path()), error);
+    if (error) {
+        // Windows refuses to remove a read-only file; the platform's removal clears the attribute first.
+        error = platform::remove_file(copy->claim->path());
+        removed = !error;
+    }
+    if (!removed) {
         // Gone already (someone else removed it) or not removable: either way this was no move.
         remove_quietly(placed);
         fail(QStringLiteral("move"), source, placed, error ? error : make_error_code(MoveFailure::source_taken));

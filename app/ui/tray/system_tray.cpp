@@ -278,7 +278,15 @@ void SystemTrayManager::update_monitoring_state(bool monitoring) {
     tray_icon_->setToolTip(monitoring ? tr("Ordivane (Active)") : tr("Ordivane (Stopped)"));
 }
 
-void SystemTrayManager::show_notification(const QString& title, const QString& message, MessageKind) {
+void SystemTrayManager::show_notification(const QString& title, const QString& message, MessageKind kind) {
+    if (sink_) {
+        sink_(title, message, kind);
+        return;
+    }
+    show_balloon(title, message, kind);
+}
+
+void SystemTrayManager::show_balloon(const QString& title, const QString& message, MessageKind) {
     try {
         if (!tray_icon_ || !tray_icon_->isVisible()) {
             app_logger().debug("Tray icon not visible, skipping notification");

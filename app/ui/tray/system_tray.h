@@ -10,6 +10,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -61,7 +62,14 @@ public:
     // What the start action says while nothing runs: the selected mode's start ("Start
     // Monitoring", "Start Batch Organization").
     void set_start_text(const QString& text);
+    // Every notification of the tray and the window goes here: to the sink when one is set (the
+    // window's, which obeys the Desktop Notifications switch and prefers the desktop's service),
+    // else straight to the balloon.
     void show_notification(const QString& title, const QString& message, MessageKind kind = MessageKind::information);
+    using NotificationSink = std::function<void(const QString& title, const QString& message, MessageKind kind)>;
+    void set_notification_sink(NotificationSink sink) { sink_ = std::move(sink); }
+    // The tray icon's own balloon.
+    void show_balloon(const QString& title, const QString& message, MessageKind kind = MessageKind::information);
     void show_file_processed(const QString& filename, bool success, const QString& category);
     void show_batch_complete(int total, int success, int failed);
     void cleanup();
@@ -96,6 +104,7 @@ private:
     QAction* monitor_action_ = nullptr;
     bool is_monitoring_ = false;
     QString start_text_ = tr("Start Monitoring");
+    NotificationSink sink_;
 };
 
 } // namespace ordivane::ui

@@ -73,13 +73,13 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(10);
-    start_btn_ = named(sized_button(right, tr("▶️  Start"), 50), "startButton");
+    start_btn_ = named(sized_button(right, tr("▶️  &Start"), 50), "startButton");
     start_btn_->setFont(ui_font(12, true));
-    stop_btn_ = named(sized_button(right, tr("⏹️  Stop"), 50), "stopButton");
+    stop_btn_ = named(sized_button(right, tr("⏹️  S&top"), 50), "stopButton");
     stop_btn_->setFont(ui_font(12, true));
     stop_btn_->setEnabled(false);
     // "&&" shows one "&": a single one would mark a keyboard mnemonic.
-    auto* history_btn = named(sized_button(right, tr("📜 History && Undo"), 40), "history_btn");
+    auto* history_btn = named(sized_button(right, tr("📜 &History && Undo"), 40), "history_btn");
     buttons->addWidget(start_btn_);
     buttons->addWidget(stop_btn_);
     buttons->addWidget(history_btn);
@@ -183,12 +183,12 @@ QWidget* DashboardTab::create_mode_group() {
 QWidget* DashboardTab::create_quick_options_group() {
     auto* group = new QGroupBox(tr("⚙️ Quick Options"));
     auto* layout = group_layout<QGridLayout>(group);
-    duplicate_check_ = check_box(group, "duplicate_check", tr("🔍 Enable Duplicate Detection"), false,
+    duplicate_check_ = check_box(group, "duplicate_check", tr("🔍 Enable &Duplicate Detection"), false,
                                  tr("Detect and move duplicate files"));
-    ai_check_ = check_box(group, "ai_check", tr("🤖 Enable AI Classification"), false,
+    ai_check_ = check_box(group, "ai_check", tr("🤖 Enable &AI Classification"), false,
                           tr("Use intelligent name-based classification"));
-    auto_organize_check_ = check_box(group, "auto_organize_check", tr("⚡ Auto-organize on file creation"), false);
-    notification_check_ = check_box(group, "notification_check", tr("🔔 Desktop Notifications"), false);
+    auto_organize_check_ = check_box(group, "auto_organize_check", tr("⚡ Auto-o&rganize on file creation"), false);
+    notification_check_ = check_box(group, "notification_check", tr("🔔 Desktop &Notifications"), false);
     layout->addWidget(duplicate_check_, 0, 0);
     layout->addWidget(ai_check_, 0, 1);
     layout->addWidget(auto_organize_check_, 1, 0);
@@ -237,7 +237,7 @@ QWidget* DashboardTab::create_activity_group() {
 
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* clear = named(new QPushButton(tr("Clear Activity"), group), "clear_activity_btn");
+    auto* clear = named(new QPushButton(tr("C&lear Activity"), group), "clear_activity_btn");
     clear->setMaximumWidth(150);
     row->addWidget(clear);
     layout->addLayout(row);

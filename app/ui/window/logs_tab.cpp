@@ -32,8 +32,8 @@ LogsTab::LogsTab(QWidget* parent) : QWidget(parent) {
     logs_layout->addWidget(log_text_);
 
     auto* row = new QHBoxLayout;
-    auto* clear_button = named(new QPushButton(tr("Clear Logs"), group), "clear_logs_btn");
-    auto* export_button = named(new QPushButton(tr("💾 Export Logs"), group), "export_logs_btn");
+    auto* clear_button = named(new QPushButton(tr("&Clear Logs"), group), "clear_logs_btn");
+    auto* export_button = named(new QPushButton(tr("💾 &Export Logs"), group), "export_logs_btn");
     row->addWidget(clear_button);
     row->addWidget(export_button);
     row->addStretch();

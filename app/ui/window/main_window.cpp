@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/main_window.h"
+
 #include "app/core/organizer/move_recovery.h"
+#include "app/ui/common/folder_field.h"
+#include "app/ui/tray/desktop_notifier.h"
+#include "app/ui/tray/file_notices.h"
 
 #include "app/core/common/autostart.h"
 #include "app/core/common/logger.h"
@@ -30,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
@@ -55,6 +60,11 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     init_ui();
     unbound_settings_ = std::make_unique<Settings>();
     settings_binder_ = std::make_unique<SettingsBinder>(*this);
+    for (const char* name : {"folder_input", "output_input", "backup_folder_input"}) {
+        if (auto* field = findChild<QLineEdit*>(QLatin1String(name))) {
+            accept_folder_drops(*field);
+        }
+    }
     settings_binder_->show(Settings{});
     settings_save_timer_ = new QTimer(this);
     settings_save_timer_->setObjectName(QStringLiteral("settings_save_timer"));
@@ -63,11 +73,17 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     connect(settings_save_timer_, &QTimer::timeout, this, &MainWindow::save_settings_now);
     settings_binder_->watch(this, [this] { settings_changed(); });
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::settings_changed);
+    desktop_notifier_ = new DesktopNotifier(QStringLiteral("Ordivane"), QStringLiteral("com.quorvel.ordivane"), this);
+    // Files organized within two seconds of each other are one notification.
+    file_notices_ = new FileNotices(std::chrono::seconds(2), this);
+    connect(file_notices_, &FileNotices::notice, this,
+            [this](const QString& title, const QString& text, bool warning) { notify(title, text, warning); });
     connect_run_controller();
     setup_system_tray();
     load_config();
     restore_window_state(*unbound_settings_);
     apply_live_settings();
+    announce_start();
     // From here on, every change is kept.
     saving_settings_ = true;
     setup_timers();
@@ -218,7 +234,10 @@ void MainWindow::create_dashboard_tab() {
         log_activity(tr("📁 Added watch folder: %1").arg(folder));
     });
     connect(more, &WatchFolderList::edit_requested, this, [this, more](int row) {
-        const QString folder = dialogs_.get_existing_directory(this, tr("Select Output Folder"), QString());
+        // An empty output field means the watch folder's "Organized": the dialog starts there.
+        const QString folder = dialogs_.get_existing_directory(
+            this, tr("Select Output Folder"),
+            dialog_start_folder(dashboard_->output_folder(), dashboard_->watch_folder()));
         if (!folder.isEmpty()) {
             more->set_output_folder(row, folder);
         }
@@ -292,7 +311,8 @@ void MainWindow::log_activity(const QString& message) {
 }
 
 void MainWindow::select_folder() {
-    const QString folder = dialogs_.get_existing_directory(this, tr("Select Folder to Monitor"), QString());
+    const QString folder = dialogs_.get_existing_directory(this, tr("Select Folder to Monitor"),
+                                                           dialog_start_folder(dashboard_->watch_folder()));
     if (folder.isEmpty()) {
         return;
     }
@@ -301,7 +321,9 @@ void MainWindow::select_folder() {
 }
 
 void MainWindow::select_output_folder() {
-    const QString folder = dialogs_.get_existing_directory(this, tr("Select Output Folder"), QString());
+    // An empty output field means the watch folder's "Organized": the dialog starts there.
+    const QString folder = dialogs_.get_existing_directory(
+        this, tr("Select Output Folder"), dialog_start_folder(dashboard_->output_folder(), dashboard_->watch_folder()));
     if (folder.isEmpty()) {
         return;
     }
@@ -310,7 +332,11 @@ void MainWindow::select_output_folder() {
 }
 
 void MainWindow::select_backup_folder() {
-    const QString folder = dialogs_.get_existing_directory(this, tr("Select Backup Folder"), QString());
+    const QString folder = dialogs_.get_existing_directory(
+        this, tr("Select Backup Folder"),
+        dialog_start_folder(current_settings().backup_folder, dashboard_->output_folder().isEmpty()
+                                                                  ? dashboard_->watch_folder()
+                                                                  : dashboard_->output_folder()));
     if (folder.isEmpty()) {
         return;
     }

@@ -56,6 +56,8 @@ namespace ordivane::ui {
 
 class BatchPreviewDialog;
 class DashboardTab;
+class DesktopNotifier;
+class FileNotices;
 class DialogService;
 class LogsTab;
 class RulesTab;
@@ -166,6 +168,9 @@ public:
     void show_at_start(bool login_start);
     // Shows the window on top, also when it was minimized or hidden in the tray.
     void bring_to_front();
+    // One notification, if the Dashboard's Desktop Notifications switch is on: to the desktop's
+    // notification service when it is there, else (or when it refuses it) as the tray's balloon.
+    void notify(const QString& title, const QString& message, bool warning = false);
 
     // Update checks and About.
     void check_for_updates_background();
@@ -237,6 +242,8 @@ private:
     void save_settings_now();
     // The saved frame and tab, with the frame kept within the screen's available area.
     void restore_window_state(const Settings& settings);
+    // The start-up notification, once the saved switch is on screen.
+    void announce_start();
     // Moves and shrinks the window so that it and its frame (`frame_margins` around it) lie in
     // the screen's available area, never below the minimum size.
     void fit_to_screen(const QMargins& frame_margins);
@@ -265,6 +272,8 @@ private:
     ThreadKeeper update_threads_;
     QPointer<UpdateCheckThread> update_thread_;
     QPointer<SystemTrayManager> tray_manager_;
+    DesktopNotifier* desktop_notifier_ = nullptr;
+    FileNotices* file_notices_ = nullptr;
     // The batch preview while it is open; closing the window ends its planning first.
     QPointer<BatchPreviewDialog> preview_dialog_;
     // Start's boxes and the batch summary run event loops of their own, in which the tray can

@@ -15,6 +15,7 @@
 #include "app/ui/common/dialog_service.h"
 #include "app/ui/common/locale_format.h"
 #include "app/ui/preview/batch_preview_dialog.h"
+#include "app/ui/tray/file_notices.h"
 #include "app/ui/tray/system_tray.h"
 #include "app/ui/window/dashboard_tab.h"
 #include "app/ui/window/run_controller.h"
@@ -138,8 +139,10 @@ void MainWindow::start_monitoring() {
         return;
     }
     const QScopedValueRollback asking(run_question_open_, true);
-    if (!watch_folder_accepted(settings.watch_folder)) {
-        return;
+    for (const WatchFolder& folder : folders) {
+        if (folder.enabled && !folder.path.isEmpty() && !watch_folder_accepted(folder.path)) {
+            return;
+        }
     }
 
     try {
@@ -276,8 +279,8 @@ void MainWindow::start_continuous_mode() {
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(tr("Monitoring Started"), tr("Watching: %1").arg(watched_names()));
     }
+    notify(tr("Monitoring Started"), tr("Watching: %1").arg(watched_names()));
 }
 
 void MainWindow::start_batch_mode() {
@@ -398,8 +401,8 @@ void MainWindow::begin_batch(const QStringList& files) {
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
-        tray_manager_->show_notification(tr("Batch Started"), tr("Processing %1 files...").arg(n));
     }
+    notify(tr("Batch Started"), tr("Processing %1 files...").arg(n));
 }
 
 void MainWindow::on_batch_progress(int current, int total) {
@@ -425,8 +428,8 @@ void MainWindow::on_batch_complete(int total, int success, int failed, const QSt
 
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(false);
-        tray_manager_->show_batch_complete(total, success, failed);
     }
+    notify(tr("Batch Complete"), SystemTrayManager::batch_complete_text(total, success));
 
     const double rate = total > 0 ? static_cast<double>(success) / total * 100.0 : 0.0;
     const QString open_output = tr("Open Output Folder");
@@ -472,8 +475,9 @@ void MainWindow::on_file_processed(const FileOutcome& outcome) {
                              : QStringLiteral("%1 %2 → %3").arg(icon, filename, message);
     log_activity(line);
 
-    if (dashboard_->continuous_selected() && dashboard_->notifications_enabled() && tray_manager_) {
-        tray_manager_->show_file_processed(filename, outcome.success, outcome.category);
+    // Told a burst at a time: a fast watch would otherwise bury the desktop in notifications.
+    if (dashboard_->continuous_selected() && dashboard_->notifications_enabled()) {
+        file_notices_->add(filename, outcome.success, outcome.category);
     }
 }
 
@@ -500,20 +504,15 @@ void MainWindow::on_watch_folder_lost(const QString& folder, const QString& reas
         log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Its watch ended; the other folders "
                         "are still watched.")
                          .arg(folder, reason));
-        if (tray_manager_) {
-            tray_manager_->show_notification(
-                tr("Watch Folder Unavailable"),
-                tr("%1: %2. The other folders are still watched.").arg(QFileInfo(folder).fileName(), reason));
-        }
+        notify(tr("Watch Folder Unavailable"),
+               tr("%1: %2. The other folders are still watched.").arg(QFileInfo(folder).fileName(), reason), true);
         return;
     }
     stop_monitoring();
     log_activity(tr("⚠️ Watch folder unavailable: %1 (%2). Monitoring stopped; press Start when it is back.")
                      .arg(folder, reason));
-    if (tray_manager_) {
-        tray_manager_->show_notification(tr("Watch Folder Unavailable"),
-                                         tr("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason));
-    }
+    notify(tr("Watch Folder Unavailable"), tr("%1: %2. Monitoring stopped.").arg(QFileInfo(folder).fileName(), reason),
+           true);
 }
 
 void MainWindow::stop_monitoring() {
@@ -534,10 +533,12 @@ void MainWindow::stop_monitoring() {
     log_activity(tr("⏸️ Monitoring stopped"));
     update_header(HeaderLine::stopped);
 
+    // The run's last files are told before its end.
+    file_notices_->flush();
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(false);
-        tray_manager_->show_notification(tr("Monitoring Stopped"), tr("File organizer is now idle"));
     }
+    notify(tr("Monitoring Stopped"), tr("File organizer is now idle"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -575,11 +576,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (minimize) {
             event->ignore();
             hide();
-            if (tray_manager_) {
-                tray_manager_->show_notification(active ? tr("Running in Background") : tr("Minimized to Tray"),
-                                                 active ? tr("Ordivane is still monitoring files")
-                                                        : tr("Click tray icon to restore window"));
-            }
+            notify(active ? tr("Running in Background") : tr("Minimized to Tray"),
+                   active ? tr("Ordivane is still monitoring files") : tr("Click tray icon to restore window"));
             return;
         }
         if (!exit) { // Cancel, or the box was closed

@@ -5,7 +5,9 @@
 
 #include "app/core/common/logger.h"
 #include "app/ui/common/theme.h"
+#include "app/ui/tray/desktop_notifier.h"
 #include "app/ui/tray/system_tray.h"
+#include "app/ui/window/dashboard_tab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,13 +45,40 @@ void MainWindow::setup_system_tray() {
             connect(batch, &QRadioButton::toggled, manager, name_start);
         }
         app_logger().info("System tray integration enabled");
-        if (manager->tray_icon()) {
-            manager->show_notification(tr("Ordivane Started"),
-                                       tr("Application is ready. Click tray icon to access controls."));
-        }
+        // The tray's own notifications ("Minimized to Tray") go the way of every other one.
+        manager->set_notification_sink(
+            [this](const QString& title, const QString& message, SystemTrayManager::MessageKind kind) {
+                notify(title, message, kind == SystemTrayManager::MessageKind::warning);
+            });
     } catch (const std::exception& e) {
         log_error_with_trace(std::string("Could not setup system tray: ") + e.what(), e);
         delete tray_manager_.data();
+    }
+}
+
+void MainWindow::notify(const QString& title, const QString& message, bool warning) {
+    if (!dashboard_->notifications_enabled()) {
+        app_logger().debug("Desktop notifications are off: \"{}\" not shown", title.toStdString());
+        return;
+    }
+    const auto balloon = [tray = tray_manager_, title, message, warning] {
+        if (tray) {
+            tray->show_balloon(title, message,
+                               warning ? SystemTrayManager::MessageKind::warning
+                                       : SystemTrayManager::MessageKind::information);
+        }
+    };
+    if (desktop_notifier_->service_available()) {
+        desktop_notifier_->send(title, message, warning, balloon);
+    } else {
+        balloon();
+    }
+}
+
+void MainWindow::announce_start() {
+    // Its words point at the tray icon: without one there is nothing to point at.
+    if (tray_manager_ && tray_manager_->tray_icon()) {
+        notify(tr("Ordivane Started"), tr("Application is ready. Click tray icon to access controls."));
     }
 }
 

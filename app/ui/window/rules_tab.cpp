@@ -44,8 +44,8 @@ RulesTab::RulesTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(active);
 
     auto* buttons = new QHBoxLayout;
-    auto* manage = sized_button(this, tr("⚙️ Manage Rules"), 40);
-    auto* test = sized_button(this, tr("🧪 Test Rules"), 40);
+    auto* manage = sized_button(this, tr("⚙️ &Manage Rules"), 40);
+    auto* test = sized_button(this, tr("🧪 &Test Rules"), 40);
     buttons->addWidget(manage);
     buttons->addWidget(test);
     layout->addLayout(buttons);

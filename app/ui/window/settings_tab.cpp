@@ -177,9 +177,9 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     db_info->setStyleSheet(QStringLiteral("color: #888888;"));
     db_layout->addWidget(db_info);
     auto* db_buttons = new QHBoxLayout;
-    auto* view_history_btn = sized_button(db_group, tr("📜 View History"), 35);
-    auto* optimize = sized_button(db_group, tr("🔧 Optimize Database"), 35);
-    auto* clear_old = sized_button(db_group, tr("🗑️ Clear Old Data"), 35);
+    auto* view_history_btn = sized_button(db_group, tr("📜 &View History"), 35);
+    auto* optimize = sized_button(db_group, tr("🔧 &Optimize Database"), 35);
+    auto* clear_old = sized_button(db_group, tr("🗑️ &Clear Old Data"), 35);
     db_buttons->addWidget(view_history_btn);
     db_buttons->addWidget(optimize);
     db_buttons->addWidget(clear_old);
@@ -195,9 +195,9 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     // Configuration
     auto* config_group = new QGroupBox(tr("⚙️ Configuration"), content);
     auto* config_layout = group_layout<QHBoxLayout>(config_group);
-    auto* save = sized_button(config_group, tr("💾 Save Configuration"), 35);
-    auto* load = sized_button(config_group, tr("📂 Load Configuration"), 35);
-    auto* reset = sized_button(config_group, tr("🔄 Reset to Defaults"), 35);
+    auto* save = sized_button(config_group, tr("💾 &Save Configuration"), 35);
+    auto* load = sized_button(config_group, tr("📂 &Load Configuration"), 35);
+    auto* reset = sized_button(config_group, tr("🔄 &Reset to Defaults"), 35);
     config_layout->addWidget(save);
     config_layout->addWidget(load);
     config_layout->addWidget(reset);
@@ -225,9 +225,9 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     updates_layout->addWidget(version_label);
     updates_layout->addWidget(updates_info);
     auto* update_buttons = new QHBoxLayout;
-    auto* check_updates = sized_button(updates, tr("🔄 Check for Updates"), 40);
+    auto* check_updates = sized_button(updates, tr("🔄 Check for &Updates"), 40);
     check_updates->setStyleSheet(solid_button_style("#0078d7", "#1084e0"));
-    auto* about = sized_button(updates, tr("ℹ️ About"), 40);
+    auto* about = sized_button(updates, tr("ℹ️ &About"), 40);
     about->setStyleSheet(solid_button_style("#5c5c5c", "#6c6c6c"));
     update_buttons->addWidget(check_updates);
     update_buttons->addWidget(about);

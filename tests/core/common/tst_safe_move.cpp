@@ -49,18 +49,6 @@ struct stat stat_of(const QString& path) {
 }
 #endif
 
-// Whether a rename from `from_folder` to `to_folder` has to cross volumes, asked of the system
-// itself with a probe file.
-bool rename_crosses_volumes(const QString& from_folder, const QString& to_folder) {
-    const QString probe = from_folder + QStringLiteral("/.volume-probe");
-    const QString landed = to_folder + QStringLiteral("/.volume-probe");
-    write(probe, "probe");
-    const std::error_code code = platform::rename_no_replace(probe, landed);
-    QFile::remove(probe);
-    QFile::remove(landed);
-    return code == std::errc::cross_device_link;
-}
-
 // A source folder on the test's own volume and a target folder either beside it or on a
 // different file system (/dev/shm is a tmpfs here, the temporary folder is not; under Wine the
 // same folder is reached as a path on the current drive).
@@ -69,7 +57,7 @@ public:
     explicit Places(bool cross_device) : other_(QStringLiteral("/dev/shm/ordivane-move-XXXXXX")) {
         source_ = sandbox_.make_dir(QStringLiteral("source"));
         target_ = cross_device ? other_.path() : sandbox_.make_dir(QStringLiteral("target"));
-        valid_ = !target_.isEmpty() && rename_crosses_volumes(source_, target_) == cross_device;
+        valid_ = !target_.isEmpty() && test::rename_crosses_volumes(source_, target_) == cross_device;
     }
     bool valid() const { return valid_; }
     QString source(const QString& name) const { return source_ + QLatin1Char('/') + name; }
@@ -615,7 +603,12 @@ void TestSafeMove::read_only_file_moves_once() {
     write(source, "read only");
     QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
-    const QString moved = move_file_unique(source, places.target_folder(), QStringLiteral("locked.txt"));
+    QString moved;
+    try {
+        moved = move_file_unique(source, places.target_folder(), QStringLiteral("locked.txt"));
+    } catch (const MoveError& error) {
+        QFAIL(error.what());
+    }
 
     QCOMPARE(moved, places.target(QStringLiteral("locked.txt")));
     QCOMPARE(entries(places.source_folder()), QStringList{});
@@ -638,6 +631,9 @@ void TestSafeMove::writer_at_each_step_of_a_cross_device_move_data() {
 // A program that opens the source for appending at any step of a cross-device move: after the
 // move every byte it wrote is in a file, and the original bytes are at exactly one place.
 void TestSafeMove::writer_at_each_step_of_a_cross_device_move() {
+#ifdef Q_OS_WIN
+    QSKIP("the writer is a POSIX shell program");
+#else
     QFETCH(QString, step);
     QFETCH(bool, waits_for_lease);
 #ifdef ORDIVANE_GENERIC_PLATFORM
@@ -692,6 +688,7 @@ void TestSafeMove::writer_at_each_step_of_a_cross_device_move() {
         QCOMPARE(read_all(source), QByteArray("appended"));
     }
     QCOMPARE(entries(source_folder), QStringList{"journal.log"});
+#endif
 }
 
 void TestSafeMove::source_already_taken_fails_the_move_data() {
@@ -738,9 +735,9 @@ void TestSafeMove::source_already_taken_fails_the_move() {
 
 // A sparse file crosses devices with its holes: the copy takes no more blocks than the data.
 void TestSafeMove::sparse_file_keeps_its_holes() {
-#ifdef ORDIVANE_GENERIC_PLATFORM
-    QSKIP("the generic form cannot ask where a file's holes are; it writes them out");
-#endif
+#if defined(ORDIVANE_GENERIC_PLATFORM) || defined(Q_OS_WIN)
+    QSKIP("the generic form (Windows' too) cannot ask where a file's holes are; it writes them out");
+#else
     test::TestSandbox sandbox;
     const QString source_folder = sandbox.make_dir(QStringLiteral("watch"));
     test::OtherVolume volume(source_folder, QStringLiteral("256m"));
@@ -769,6 +766,7 @@ void TestSafeMove::sparse_file_keeps_its_holes() {
     QVERIFY(copy.seek(size / 2 - 2));
     QCOMPARE(copy.read(10), QByteArray("\0\0middle\0\0", 10));
     QVERIFY(!QFileInfo::exists(source));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSafeMove)

@@ -2,6 +2,7 @@
 // What the store promises about its file: it refuses to record blind, a damaged file is kept
 // aside and never silently reused, and after close() the database file alone holds everything.
 #include "app/core/database/database.h"
+#include "app/core/platform/file_metadata.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/read_all.h"
@@ -310,12 +311,15 @@ void TestDatabaseDurability::full_check_only_after_an_unclean_end() {
         Database db(path);
         add_rows(db, 3000);
     } // a clean close
-    struct stat closed {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &closed), 0);
+    platform::FileMetadata closed;
+    QVERIFY(!platform::read_metadata(path, closed));
     // Damage that leaves the file looking as it was closed (what no process of ours does).
     damage_pages(path);
-    const struct timespec times[2] = {closed.st_atim, closed.st_mtim};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(!platform::apply_metadata(closed, file));
+    }
     // Unchanged since a clean close: opened without reading it all.
     {
         Database db(path);

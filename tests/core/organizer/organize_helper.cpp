@@ -3,6 +3,7 @@
 // so tests can look at what a real kill leaves behind.
 //
 //   organize_helper <database> <watch folder> <organized folder> <file>
+//   organize_helper --stay     runs until its standard input ends (a live process of this user)
 //
 // ORDIVANE_TEST_EXIT_AT names the step ("intent_recorded", "backed_up", "leased", "copied",
 // "placed", "claimed", "checked", "moved"); the process then ends with std::_Exit(3) there, without
@@ -25,6 +26,11 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 2 && args[1] == QLatin1String("--stay")) {
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
     if (args.size() != 5) {
         std::fprintf(stderr, "usage: organize_helper <database> <watch> <organized> <file>\n");
         return 2;

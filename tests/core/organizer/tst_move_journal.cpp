@@ -9,6 +9,7 @@
 #include "app/core/organizer/undo_service.h"
 #include "tests/support/files_below.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/other_volume.h"
 #include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
@@ -21,8 +22,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
@@ -41,12 +40,7 @@ using ordivane::test::read_all;
 
 using ordivane::test::files_below;
 
-bool same_device(const QString& a, const QString& b) {
-    struct stat sa {
-    }, sb{};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev;
-}
+const QString helper_path = QStringLiteral(ORGANIZE_HELPER_PATH);
 
 // The id of a process that has ended and been reaped: an owner that is surely gone.
 qint64 dead_pid() {
@@ -124,17 +118,16 @@ void TestMoveJournal::kill_at_a_step() {
     QFETCH(QString, step);
     QFETCH(bool, moved);
     Place place(across_devices);
-    if (across_devices && (!place.other->isValid() || same_device(place.watch, place.organized))) {
+    if (across_devices && (!place.other->isValid() || !test::rename_crosses_volumes(place.watch, place.organized))) {
         QSKIP("no second file system at /dev/shm");
     }
-    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/organize_helper");
-    QVERIFY2(QFileInfo(helper).isExecutable(), qPrintable(helper));
+    QVERIFY2(QFileInfo(helper_path).isExecutable(), qPrintable(helper_path));
 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORDIVANE_TEST_EXIT_AT"), step);
     process.setProcessEnvironment(env);
-    process.start(helper, {place.db_path, place.watch, place.organized, place.file});
+    process.start(helper_path, {place.db_path, place.watch, place.organized, place.file});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 3); // died at the step, not at the end
     {
@@ -280,15 +273,18 @@ void TestMoveJournal::constructed_states() {
 void TestMoveJournal::live_owner_is_left_alone() {
     Place place(false);
     Database store(place.db_path);
-    // Another running process (our parent stands in for one) is in the middle of a move into this
-    // folder: its intent and its partial copy are not touched.
+    // Another running process (a helper that waits for its input to end stands in for one) is in
+    // the middle of a move into this folder: its intent and its partial copy are not touched.
+    QProcess owner;
+    owner.start(helper_path, {QStringLiteral("--stay")});
+    QVERIFY(owner.waitForStarted());
     MoveIntent intent;
     intent.kind = QStringLiteral("organize");
     intent.filename = QStringLiteral("ledger.txt");
     intent.source = place.file;
     intent.destination = place.filed();
     intent.category = QStringLiteral("Documents");
-    intent.owner_pid = ::getppid();
+    intent.owner_pid = owner.processId();
     QVERIFY(store.begin_move(intent) > 0);
     const QString partial =
         place.sandbox.write_file(QStringLiteral("watch/Organized/Documents/.ordivane-move-0123456789ab"), "half");
@@ -301,6 +297,8 @@ void TestMoveJournal::live_owner_is_left_alone() {
     QCOMPARE(store.get_open_moves().size(), 1);
     QVERIFY(QFileInfo::exists(partial));
     QVERIFY(QFileInfo::exists(lookalike));
+    owner.closeWriteChannel();
+    QVERIFY(owner.waitForFinished(30000));
 }
 
 void TestMoveJournal::kill_during_a_rule_action_data() {
@@ -396,7 +394,7 @@ void TestMoveJournal::kill_with_backups() {
     QFETCH(bool, across_devices);
     QFETCH(QString, step);
     Place place(across_devices);
-    if (across_devices && (!place.other->isValid() || same_device(place.watch, place.organized))) {
+    if (across_devices && (!place.other->isValid() || !test::rename_crosses_volumes(place.watch, place.organized))) {
         QSKIP("no second file system at /dev/shm");
     }
     const QString backups = place.sandbox.make_dir(QStringLiteral("backups"));
@@ -405,8 +403,7 @@ void TestMoveJournal::kill_with_backups() {
     env.insert(QStringLiteral("ORDIVANE_TEST_EXIT_AT"), step);
     env.insert(QStringLiteral("ORDIVANE_TEST_BACKUP_FOLDER"), backups);
     process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/organize_helper"),
-                  {place.db_path, place.watch, place.organized, place.file});
+    process.start(helper_path, {place.db_path, place.watch, place.organized, place.file});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 3);
 
@@ -482,7 +479,8 @@ void TestMoveJournal::only_journaled_copies_are_removed() {
 void TestMoveJournal::row_records_what_was_moved() {
     for (const bool across_devices : {false, true}) {
         Place place(across_devices);
-        if (across_devices && (!place.other->isValid() || same_device(place.watch, place.organized))) {
+        if (across_devices &&
+            (!place.other->isValid() || !test::rename_crosses_volumes(place.watch, place.organized))) {
             continue;
         }
         Database store(place.db_path);

@@ -19,9 +19,11 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -475,6 +477,10 @@ void TestPlanner::probe_error_is_that_files_error() {
 // A file deeper than the system's path limit, as a recursive run finds it: reported as such, in
 // the plan and by the organizer, and left where it is.
 void TestPlanner::path_beyond_the_limit_is_left() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows paths reach 32,767 characters through their long form: this depth is no limit there, and "
+          "the folders are made through POSIX calls relative to open folders");
+#else
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     const QString level = QString(200, QLatin1Char('d'));
@@ -533,6 +539,7 @@ void TestPlanner::path_beyond_the_limit_is_left() {
     ::close(fd);
     ::close(dir);
     QCOMPARE(QByteArray(left), QByteArray("deep"));
+#endif
 }
 
 void TestPlanner::image_text_recognised_only_for_a_text_condition_data() {

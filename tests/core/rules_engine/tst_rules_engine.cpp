@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/rules_engine/rules_engine.h"
+#include "tests/support/json_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
@@ -484,7 +485,8 @@ void TestRulesEngine::update_replaces_by_id_and_resorts() {
     engine.update_rule(invoices);
     QCOMPARE(names_of(engine.rules()).mid(0, 3),
              (QStringList{QStringLiteral("Screenshots"), QStringLiteral("Invoices"), QStringLiteral("Downloads")}));
-    QCOMPARE(engine.rules()[1].conditions, json::parse(R"({"extensions": [".pdf"]})"));
+    QCOMPARE(test::json_text(engine.rules()[1].conditions),
+             test::json_text(json::parse(R"({"extensions": [".pdf"]})")));
     QCOMPARE(engine.rules().size(), 6);
 }
 
@@ -516,7 +518,7 @@ void TestRulesEngine::save_failure_keeps_list_in_use() {
     // The next change tries again and succeeds once the folder exists.
     sandbox.make_dir(QStringLiteral("missing/folder"));
     engine.toggle_rule(1);
-    QCOMPARE(json::parse(read_all(path).toStdString())[0]["enabled"], json(false));
+    QCOMPARE(test::json_text(json::parse(read_all(path).toStdString())[0]["enabled"]), QStringLiteral("false"));
 }
 
 void TestRulesEngine::empty_target_stops_the_walk() {

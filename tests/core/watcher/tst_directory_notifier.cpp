@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QtTest>
 
+#ifdef Q_OS_LINUX
 #include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <cstring>
@@ -73,9 +75,10 @@ private:
     bool mixed_ = false;
 };
 
-// The inotify descriptors this process holds.
+// The inotify descriptors this process holds (none where there is no inotify).
 QSet<int> inotify_descriptors() {
     QSet<int> found;
+#ifdef Q_OS_LINUX
     const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot);
     for (const QString& fd : fds) {
         char target[256] = {};
@@ -84,6 +87,7 @@ QSet<int> inotify_descriptors() {
             found.insert(fd.toInt());
         }
     }
+#endif
     return found;
 }
 

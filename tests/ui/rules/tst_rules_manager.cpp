@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/rules/rules_manager.h"
+#include "tests/support/json_text.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
 
@@ -169,7 +170,7 @@ void TestRulesManager::edit_priority_reorders_and_keeps_hidden_conditions() {
     const Rule invoices = engine_->rules().at(1);
     QCOMPARE(invoices.id, 3);
     QCOMPARE(invoices.priority, 10);
-    QCOMPARE(invoices.conditions, json({{"extensions", json::array({".pdf"})}}));
+    QCOMPARE(test::json_text(invoices.conditions), test::json_text(json({{"extensions", json::array({".pdf"})}})));
     QCOMPARE(table->item(1, 4)->text(), QStringLiteral("1 condition(s)"));
 }
 
@@ -196,7 +197,7 @@ void TestRulesManager::new_rule_with_min_size_only() {
     QCOMPARE(rules.last().id, 7);
     QCOMPARE(rules.last().priority, 5);
     QVERIFY(rules.last().enabled);
-    QCOMPARE(rules.last().conditions, json({{"min_size_mb", 100}}));
+    QCOMPARE(test::json_text(rules.last().conditions), test::json_text(json({{"min_size_mb", 100}})));
     QCOMPARE(manager.rules_table()->rowCount(), 7);
     QVERIFY(read_file(engine_->rules_file()).contains("\"name\": \"Big files\""));
 }
@@ -219,8 +220,9 @@ void TestRulesManager::clearing_controls_removes_conditions() {
     editor.save_button()->click();
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     // Shown conditions in their fixed order first, then the ones the editor does not show.
-    QCOMPARE(editor.result_rule()->conditions,
-             json({{"older_than_days", 30}, {"newer_than_days", 3}, {"extensions", json::array({".txt"})}}));
+    QCOMPARE(test::json_text(editor.result_rule()->conditions),
+             test::json_text(
+                 json({{"older_than_days", 30}, {"newer_than_days", 3}, {"extensions", json::array({".txt"})}})));
     // The stored rule itself is untouched.
     QCOMPARE(rule.conditions.size(), size_t(4));
 }
@@ -474,7 +476,7 @@ void TestRulesManager::hand_edited_values_survive_unchanged_save() {
         QCOMPARE(editor.priority_spin()->value(), 100);
         QVERIFY(!editor.min_size_spin()->toolTip().isEmpty());
         editor.save_button()->click();
-        QCOMPARE(editor.result_rule()->conditions, rule.conditions);
+        QCOMPARE(test::json_text(editor.result_rule()->conditions), test::json_text(rule.conditions));
         QCOMPARE(editor.result_rule()->priority, 150);
         QCOMPARE(*editor.result_rule(), rule);
     }
@@ -489,8 +491,8 @@ void TestRulesManager::hand_edited_values_survive_unchanged_save() {
         editor.min_size_spin()->setValue(7);
         editor.max_size_spin()->setValue(0);
         editor.save_button()->click();
-        QCOMPARE(editor.result_rule()->conditions,
-                 json({{"min_size_mb", 7}, {"older_than_days", -3}, {"contains_text", 42}}));
+        QCOMPARE(test::json_text(editor.result_rule()->conditions),
+                 test::json_text(json({{"min_size_mb", 7}, {"older_than_days", -3}, {"contains_text", 42}})));
     }
 }
 

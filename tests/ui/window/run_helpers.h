@@ -121,6 +121,8 @@ struct RunFixture {
         main_window = std::make_unique<ui::MainWindow>(hooked, std::move(environment));
         // These tests follow a batch through its confirmation; the preview has tests of its own.
         child<QCheckBox>("preview_check")->setChecked(false);
+        // With a tray the tests follow its notifications, which the switch (off by default) silences.
+        child<QCheckBox>("notification_check")->setChecked(with_tray);
     }
     ~RunFixture() { main_window.reset(); }
     RunFixture(const RunFixture&) = delete;

@@ -194,21 +194,21 @@ void TestMainWindow::texts_and_defaults_data() {
     row("batch_mode", "text", QStringLiteral("📦 One-Time Batch Organization"));
     row("batch_mode", "checked", false);
     row("batch_mode", "toolTip", QStringLiteral("Organize existing files once and stop automatically"));
-    row("duplicate_check", "text", QStringLiteral("🔍 Enable Duplicate Detection"));
+    row("duplicate_check", "text", QStringLiteral("🔍 Enable &Duplicate Detection"));
     row("duplicate_check", "checked", true);
     row("duplicate_check", "toolTip", QStringLiteral("Detect and move duplicate files"));
-    row("ai_check", "text", QStringLiteral("🤖 Enable AI Classification"));
+    row("ai_check", "text", QStringLiteral("🤖 Enable &AI Classification"));
     row("ai_check", "checked", false);
     row("ai_check", "toolTip", QStringLiteral("Use intelligent name-based classification"));
-    row("auto_organize_check", "text", QStringLiteral("⚡ Auto-organize on file creation"));
+    row("auto_organize_check", "text", QStringLiteral("⚡ Auto-o&rganize on file creation"));
     row("auto_organize_check", "checked", true);
-    row("notification_check", "text", QStringLiteral("🔔 Desktop Notifications"));
+    row("notification_check", "text", QStringLiteral("🔔 Desktop &Notifications"));
     row("notification_check", "checked", false);
     row("status_label", "text", QStringLiteral("🔴 Status: Stopped"));
     row("stats_label", "text", QStringLiteral("Files Processed: 0\nDuplicates Found: 0\nErrors: 0"));
-    row("startButton", "text", QStringLiteral("▶️  Start"));
+    row("startButton", "text", QStringLiteral("▶️  &Start"));
     row("startButton", "enabled", true);
-    row("stopButton", "text", QStringLiteral("⏹️  Stop"));
+    row("stopButton", "text", QStringLiteral("⏹️  S&top"));
     row("stopButton", "enabled", false);
     row("max_size_spin", "value", 1000);
     row("max_size_spin", "minimum", 1);
@@ -293,17 +293,42 @@ void TestMainWindow::labels_take_no_ampersand_as_shortcut() {
     }
     QVERIFY(labels.size() > 20);
     QStringList shown_with_ampersand;
+    QStringList with_shortcut;
     for (const QString& label : labels) {
-        QVERIFY2(QKeySequence::mnemonic(label).isEmpty(), qPrintable(label));
-        if (label.contains(QLatin1Char('&'))) {
+        if (!QKeySequence::mnemonic(label).isEmpty()) {
+            with_shortcut << test::shown_text(label);
+        } else if (label.contains(QLatin1Char('&'))) {
             shown_with_ampersand << test::shown_text(label);
         }
     }
     shown_with_ampersand.sort();
-    QStringList expected{QStringLiteral("📜 History & Undo"), QStringLiteral("🔄 Updates & Information"),
-                         QStringLiteral("🧭 Batches & Startup")};
+    QStringList expected{QStringLiteral("🔄 Updates & Information"), QStringLiteral("🧭 Batches & Startup")};
     expected.sort();
     QCOMPARE(shown_with_ampersand, expected);
+    // The main actions have their shortcuts on purpose; no other label takes one by accident.
+    with_shortcut.sort();
+    QStringList intended{QStringLiteral("▶️  Start"),
+                         QStringLiteral("⏹️  Stop"),
+                         QStringLiteral("📜 History & Undo"),
+                         QStringLiteral("🔍 Enable Duplicate Detection"),
+                         QStringLiteral("🤖 Enable AI Classification"),
+                         QStringLiteral("⚡ Auto-organize on file creation"),
+                         QStringLiteral("🔔 Desktop Notifications"),
+                         QStringLiteral("Clear Activity"),
+                         QStringLiteral("📜 View History"),
+                         QStringLiteral("🔧 Optimize Database"),
+                         QStringLiteral("🗑️ Clear Old Data"),
+                         QStringLiteral("💾 Save Configuration"),
+                         QStringLiteral("📂 Load Configuration"),
+                         QStringLiteral("🔄 Reset to Defaults"),
+                         QStringLiteral("🔄 Check for Updates"),
+                         QStringLiteral("ℹ️ About"),
+                         QStringLiteral("⚙️ Manage Rules"),
+                         QStringLiteral("🧪 Test Rules"),
+                         QStringLiteral("Clear Logs"),
+                         QStringLiteral("💾 Export Logs")};
+    intended.sort();
+    QCOMPARE(with_shortcut, intended);
 }
 
 void TestMainWindow::examples_text() {

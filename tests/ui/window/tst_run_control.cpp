@@ -273,6 +273,9 @@ void TestRunControl::batch_end_to_end() {
     r.child<QSpinBox>("max_size_spin")->setValue(1);
     r.child<QCheckBox>("notification_check")->setChecked(true); // no per-file notice in a batch
     r.dialogs().answer_message(QMessageBox::Yes);
+    // The header's line after the batch is checked below: the once-a-second counters, which would
+    // replace it whenever a loaded machine lets a second pass first, are held.
+    r.child<QTimer>("stats_timer")->stop();
 
     // Every value the bar takes, with the status text shown at that moment.
     QStringList progress;
@@ -332,9 +335,9 @@ void TestRunControl::batch_end_to_end() {
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(order[1])));
 
     // Batch notices only: start and summary, none per file.
-    QCOMPARE(r.tray.titles(), (QStringList{QStringLiteral("Ordivane Started"), QStringLiteral("Batch Started"),
-                                           QStringLiteral("Batch Complete")}));
-    QCOMPARE(r.tray.balloons[1].message, QStringLiteral("Processing 3 files..."));
+    // The switch was off when the window started: no start-up notice.
+    QCOMPARE(r.tray.titles(), (QStringList{QStringLiteral("Batch Started"), QStringLiteral("Batch Complete")}));
+    QCOMPARE(r.tray.balloons[0].message, QStringLiteral("Processing 3 files..."));
 
     // The session ends with the batch, with its real count; the worker has ended.
     const QList<test::SessionInfo> sessions = r.sessions();
@@ -706,18 +709,29 @@ void TestRunControl::continuous_notices() {
     r.start_button()->click();
     const qsizetype before = r.tray.balloons.size();
 
+    // The notices of the run's files, without the run's own.
+    const auto seen = [&r, before] {
+        QStringList out;
+        for (qsizetype i = before; i < r.tray.balloons.size(); ++i) {
+            if (r.tray.balloons[i].title != QLatin1String("Monitoring Stopped")) {
+                out.append(r.tray.balloons[i].title + QLatin1Char('|') + r.tray.balloons[i].message);
+            }
+        }
+        return out;
+    };
+
     test::drop_file(r.sandbox(), watch, QStringLiteral("sample.txt"), "sample");
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ sample.txt")), TRY_MS);
+    if (!notices.isEmpty()) {
+        // Its burst is told once the gathering time is over; the next file starts a burst of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(seen(), notices.mid(0, 1), TRY_MS);
+    }
     // Created and removed at once: the organizer no longer finds it.
     QFile::remove(r.sandbox().write_file(QStringLiteral("inbox/fleeting.txt"), "gone"));
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first() == QStringLiteral("❌ fleeting.txt → File not found"), TRY_MS);
-
-    QStringList seen;
-    for (qsizetype i = before; i < r.tray.balloons.size(); ++i) {
-        seen.append(r.tray.balloons[i].title + QLatin1Char('|') + r.tray.balloons[i].message);
-    }
-    QCOMPARE(seen, notices);
+    // Stop tells what is still gathered before the run's end.
     r.window().stop_monitoring();
+    QCOMPARE(seen(), notices);
 }
 
 // The feed line of one result: size in readable form when there is one.

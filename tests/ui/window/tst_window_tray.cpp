@@ -5,6 +5,7 @@
 #include "tests/support/window_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
 #include <QRadioButton>
@@ -79,8 +80,17 @@ void TestWindowTray::no_tray_on_the_desktop() {
 }
 
 void TestWindowTray::start_up_balloon_and_menu_wiring() {
+    {
+        // With Desktop Notifications off (the default), not even the start-up notice.
+        ScriptedTray silent(true);
+        test::WindowFixture f(with_tray(silent));
+        QVERIFY(f.log.contains(QStringLiteral("System tray integration enabled")));
+        QVERIFY(silent.balloons.isEmpty());
+    }
     ScriptedTray tray(true);
-    test::WindowFixture f(with_tray(tray));
+    test::WindowFixture f(with_tray(tray), [](const test::TestSandbox& sandbox) {
+        sandbox.write_file(QStringLiteral("work/config.json"), R"({"desktop_notifications": true})");
+    });
     QVERIFY(f.log.contains(QStringLiteral("System tray integration enabled")));
     QCOMPARE(tray.texts(), QStringList{QStringLiteral(
                                "Ordivane Started | Application is ready. Click tray icon to access controls.")});
@@ -114,6 +124,7 @@ void TestWindowTray::start_up_balloon_and_menu_wiring() {
 void TestWindowTray::show_from_tray_texts() {
     ScriptedTray tray(true);
     test::WindowFixture f(with_tray(tray));
+    f.child<QCheckBox>("notification_check")->setChecked(true);
     SystemTrayManager* manager = manager_of(f);
     QVERIFY(manager);
     f.window->show();
