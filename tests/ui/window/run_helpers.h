@@ -121,6 +121,11 @@ struct RunFixture {
         main_window = std::make_unique<ui::MainWindow>(hooked, std::move(environment));
         // These tests follow a batch through its confirmation; the preview has tests of its own.
         child<QCheckBox>("preview_check")->setChecked(false);
+        // The window's first figures are read from the store in the background; they are in
+        // before a test locks the store to hold a run, or that read would meet the lock.
+        if (!QTest::qWaitFor([this] { return !main_window->store_work_pending(); }, 30000)) {
+            qFatal("the window's first reads of the store did not come back");
+        }
         // With a tray the tests follow its notifications, which the switch (off by default) silences.
         child<QCheckBox>("notification_check")->setChecked(with_tray);
     }

@@ -322,7 +322,8 @@ void TestCloseFlow::close_leaves_busy_worker_to_finish() {
     QCOMPARE(r.log().messages_at(QStringLiteral("WARNING")).filter(QStringLiteral("thread")),
              QStringList{QStringLiteral("Batch thread didn't stop, terminating...")});
     QVERIFY(r.log().contains(QStringLiteral("Application cleanup complete")));
-    QVERIFY(r.log().messages_at(QStringLiteral("ERROR")).isEmpty());
+    QVERIFY2(r.log().messages_at(QStringLiteral("ERROR")).isEmpty(),
+             qPrintable(r.log().messages_at(QStringLiteral("ERROR")).join(QLatin1Char('\n'))));
     QCOMPARE(r.batch_workers().size(), 1); // retired, still finishing its file
 
     r.main_window.reset();
