@@ -64,13 +64,15 @@ bool remove_named_copy(const QString& path) {
     const std::optional<EntryState> st = lstat_of(path);
     if (!st || st->type == std::filesystem::file_type::directory)
         return false;
-    std::error_code error;
-    if (std::filesystem::remove(platform::native_path(path), error)) {
+    // Through the platform: a copy of a read-only file is read-only too, which Windows will not
+    // remove plainly.
+    const std::error_code error = platform::remove_existing_file(path);
+    if (!error) {
         app_logger().info("Removed a partial copy left by an interrupted move: {}", path.toStdString());
         return true;
     }
     app_logger().warn("Could not remove the partial copy {}: {}", path.toStdString(),
-                      error ? error.message() : std::string("not found"));
+                      error == std::errc::no_such_file_or_directory ? std::string("not found") : error.message());
     return false;
 }
 
@@ -176,12 +178,12 @@ RecoveryReport recover_interrupted_moves(Database& database) {
                 moved = true;
             } else if (at_destination && at_source && same_content(held, intent.destination, intent)) {
                 // The copy was in place; only the removal of the source had not happened.
-                std::error_code error;
-                if (std::filesystem::remove(platform::native_path(held), error)) {
+                if (const std::error_code error = platform::remove_existing_file(held); !error) {
                     moved = true;
                 } else {
                     app_logger().warn("Could not finish the interrupted move of {}: {}", from,
-                                      error ? error.message() : std::string("not found"));
+                                      error == std::errc::no_such_file_or_directory ? std::string("not found")
+                                                                                    : error.message());
                     continue; // both copies stay; the next start tries again
                 }
             }

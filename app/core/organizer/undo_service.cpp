@@ -379,10 +379,9 @@ UndoResult UndoService::remove_copy(const OperationRow& op) {
                                 .arg(database_.db_path());
             return result;
         }
-        std::error_code error;
-        if (!std::filesystem::remove(fs_path(op.destination_path), error) || error) {
-            throw std::system_error(error ? error : std::make_error_code(std::errc::no_such_file_or_directory),
-                                    "Cannot remove the copy " + op.destination_path.toStdString());
+        // Through the platform: Windows refuses a plain removal of a read-only copy.
+        if (const std::error_code error = platform::remove_existing_file(op.destination_path)) {
+            throw std::system_error(error, "Cannot remove the copy " + op.destination_path.toStdString());
         }
     } catch (const std::exception& e) {
         if (intent_id > 0) {

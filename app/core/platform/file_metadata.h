@@ -65,6 +65,10 @@ void sync_folder(const QString& folder);
 // read-only file, so there the attribute is cleared first (and put back when removing fails).
 std::error_code remove_file(const QString& path);
 
+// As remove_file, for callers to whom a file already gone means something: then the answer is
+// no_such_file_or_directory.
+std::error_code remove_existing_file(const QString& path);
+
 namespace generic {
 FileStamp stamp_of(const QString& path);
 std::error_code read_metadata(const QString& path, FileMetadata& metadata);

@@ -114,6 +114,15 @@ std::error_code remove_file(const QString& path) {
 
 } // namespace generic
 
+// One form for every system: the platform's removal (Windows clears a read-only attribute first).
+std::error_code remove_existing_file(const QString& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(native_path(path), error))) {
+        return error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    return remove_file(path);
+}
+
 #ifdef ORDIVANE_SELECT_GENERIC
 FileStamp stamp_of(const QString& path) {
     return generic::stamp_of(path);
