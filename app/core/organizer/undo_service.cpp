@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -278,16 +279,8 @@ UndoResult UndoService::undo_one(qint64 operation_id) {
         const MoveNames names = from_trash ? MoveNames{} : fresh_move_names(op.destination_path, original_folder);
         intent.claim = names.claim;
         intent.temporary = names.temporary;
-        intent_id = database_.begin_undo(op.id, intent);
+        intent_id = claim_undo(op, intent, result, QStringLiteral("moved"));
         if (intent_id == 0) {
-            result.status = UndoStatus::already_undone;
-            return result;
-        }
-        if (intent_id < 0) {
-            result.status = UndoStatus::store_failed;
-            result.detail = QStringLiteral("The undo cannot be recorded in the history (database %1), so nothing "
-                                           "was moved.")
-                                .arg(database_.db_path());
             return result;
         }
 
@@ -345,6 +338,19 @@ UndoResult UndoService::undo_one(qint64 operation_id) {
     return result;
 }
 
+qint64 UndoService::claim_undo(const OperationRow& op, const MoveIntent& intent, UndoResult& result,
+                               const QString& what) {
+    const qint64 intent_id = database_.begin_undo(op.id, intent);
+    if (intent_id == 0) {
+        result.status = UndoStatus::already_undone;
+    } else if (intent_id < 0) {
+        result.status = UndoStatus::store_failed;
+        result.detail = QStringLiteral("The undo cannot be recorded in the history (database %1), so nothing was %2.")
+                            .arg(database_.db_path(), what);
+    }
+    return std::max<qint64>(intent_id, 0);
+}
+
 UndoResult UndoService::remove_copy(const OperationRow& op) {
     UndoResult result;
     result.operation = op;
@@ -367,16 +373,8 @@ UndoResult UndoService::remove_copy(const OperationRow& op) {
         intent.file_hash = op.file_hash;
         intent.undo_of = op.id;
         intent.owner_pid = QCoreApplication::applicationPid();
-        intent_id = database_.begin_undo(op.id, intent);
+        intent_id = claim_undo(op, intent, result, QStringLiteral("removed"));
         if (intent_id == 0) {
-            result.status = UndoStatus::already_undone;
-            return result;
-        }
-        if (intent_id < 0) {
-            result.status = UndoStatus::store_failed;
-            result.detail = QStringLiteral("The undo cannot be recorded in the history (database %1), so nothing "
-                                           "was removed.")
-                                .arg(database_.db_path());
             return result;
         }
         // Through the platform: Windows refuses a plain removal of a read-only copy.

@@ -82,6 +82,9 @@ private:
     std::optional<UndoResult> blocked(const OperationRow& op) const;
     UndoResult undo_one(qint64 operation_id);
     UndoResult remove_copy(const OperationRow& op);
+    // Claims the undo and records its intent; the intent's id, or 0 with `result` saying why not
+    // (already undone, or the store cannot record it, so nothing is `what` — moved, removed).
+    qint64 claim_undo(const OperationRow& op, const MoveIntent& intent, UndoResult& result, const QString& what);
 
     Database& database_;
 };
