@@ -98,6 +98,15 @@ bool summary_shown(const test::ScriptedDialogs& dialogs) {
                        [](const test::DialogRequest& r) { return r.title == QLatin1String("Batch Complete"); });
 }
 
+// The inbox as a watch folder with its output and duplicates folders inside it.
+AppConfigFields inbox_fields(const QString& inbox) {
+    AppConfigFields fields;
+    fields.watch_folder = inbox;
+    fields.organized_folder = QDir(inbox).filePath(QStringLiteral("Organized"));
+    fields.duplicate_folder = QDir(inbox).filePath(QStringLiteral("Duplicates"));
+    return fields;
+}
+
 double engine_files_per_s = 0.0;
 
 // The baseline: the run session alone on the same number of files, on this thread.
@@ -111,10 +120,7 @@ void BM_engine_batch(benchmark::State& state) {
         test::TestSandbox sandbox;
         const QString inbox = make_inbox(sandbox, FILES);
         Database database(sandbox.path(QStringLiteral("store/ordivane.db")));
-        AppConfigFields fields;
-        fields.watch_folder = inbox;
-        fields.organized_folder = QDir(inbox).filePath(QStringLiteral("Organized"));
-        fields.duplicate_folder = QDir(inbox).filePath(QStringLiteral("Duplicates"));
+        const AppConfigFields fields = inbox_fields(inbox);
         RunSession session(AppConfig(fields), RunOptions{}, RunParts{&database, nullptr, nullptr}, observer);
         session.prepare();
         const QStringList files = session.select_batch().files;
@@ -193,10 +199,7 @@ void BM_preview_fill(benchmark::State& state) {
         test::TestSandbox sandbox;
         const QString inbox = make_inbox(sandbox, FILES);
         Database database(sandbox.path(QStringLiteral("store/ordivane.db")));
-        AppConfigFields fields;
-        fields.watch_folder = inbox;
-        fields.organized_folder = QDir(inbox).filePath(QStringLiteral("Organized"));
-        fields.duplicate_folder = QDir(inbox).filePath(QStringLiteral("Duplicates"));
+        const AppConfigFields fields = inbox_fields(inbox);
         QStringList files;
         for (const QString& name : QDir(inbox).entryList(QDir::Files)) {
             files << QDir(inbox).filePath(name);

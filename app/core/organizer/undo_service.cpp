@@ -57,6 +57,20 @@ QString difference(const OperationRow& op, const std::optional<FiledFile>& filed
     return {};
 }
 
+// The journal's intent of undoing `op`: the file leaves where the operation put it.
+MoveIntent undo_intent(const OperationRow& op) {
+    MoveIntent intent;
+    intent.kind = QStringLiteral("undo");
+    intent.filename = op.filename;
+    intent.source = op.destination_path;
+    intent.category = QStringLiteral("Undo");
+    intent.file_size = op.file_size;
+    intent.file_hash = op.file_hash;
+    intent.undo_of = op.id;
+    intent.owner_pid = QCoreApplication::applicationPid();
+    return intent;
+}
+
 } // namespace
 
 PathEntry path_entry(const QString& path) {
@@ -265,16 +279,8 @@ UndoResult UndoService::undo_one(qint64 operation_id) {
             return *refused;
         }
 
-        MoveIntent intent;
-        intent.kind = QStringLiteral("undo");
-        intent.filename = op.filename;
-        intent.source = op.destination_path;
+        MoveIntent intent = undo_intent(op);
         intent.destination = op.original_path;
-        intent.category = QStringLiteral("Undo");
-        intent.file_size = op.file_size;
-        intent.file_hash = op.file_hash;
-        intent.undo_of = op.id;
-        intent.owner_pid = QCoreApplication::applicationPid();
         const QString original_folder = QFileInfo(op.original_path).absolutePath();
         const MoveNames names = from_trash ? MoveNames{} : fresh_move_names(op.destination_path, original_folder);
         intent.claim = names.claim;
@@ -364,15 +370,7 @@ UndoResult UndoService::remove_copy(const OperationRow& op) {
             }
             return *refused;
         }
-        MoveIntent intent;
-        intent.kind = QStringLiteral("undo");
-        intent.filename = op.filename;
-        intent.source = op.destination_path; // no destination: the copy is removed
-        intent.category = QStringLiteral("Undo");
-        intent.file_size = op.file_size;
-        intent.file_hash = op.file_hash;
-        intent.undo_of = op.id;
-        intent.owner_pid = QCoreApplication::applicationPid();
+        const MoveIntent intent = undo_intent(op); // no destination: the copy is removed
         intent_id = claim_undo(op, intent, result, QStringLiteral("removed"));
         if (intent_id == 0) {
             return result;
