@@ -1689,6 +1689,14 @@ Der Überwachungsordner konnte nicht angelegt werden: %1</translation>
             <numerusform>%1 und %n weitere</numerusform>
         </translation>
     </message>
+    <message>
+        <source>🟡 Status: Preparing Batch...</source>
+        <translation>🟡 Status: Stapel wird vorbereitet...</translation>
+    </message>
+    <message>
+        <source>Listing the files to organize...</source>
+        <translation>Die zu ordnenden Dateien werden aufgelistet...</translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::PlanTableModel</name>

@@ -1689,6 +1689,14 @@ le dossier surveillé n’a pas pu être créé : %1</translation>
             <numerusform>%1 et %n autres</numerusform>
         </translation>
     </message>
+    <message>
+        <source>🟡 Status: Preparing Batch...</source>
+        <translation>🟡 État : préparation du lot...</translation>
+    </message>
+    <message>
+        <source>Listing the files to organize...</source>
+        <translation>Liste des fichiers à organiser...</translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::PlanTableModel</name>
