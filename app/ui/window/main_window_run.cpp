@@ -123,10 +123,13 @@ void MainWindow::start_monitoring() {
     }
     const Settings settings = current_settings();
     const QList<WatchFolder> folders = settings.watch_folders();
-    if (settings.watch_folder.isEmpty() || std::none_of(folders.begin(), folders.end(), [](const WatchFolder& f) {
-            return f.enabled && !f.path.isEmpty();
-        })) {
+    if (settings.watch_folder.isEmpty()) {
         dialogs_.warning(this, tr("Warning"), tr("Please select a folder to monitor first!"));
+        return;
+    }
+    if (std::none_of(folders.begin(), folders.end(),
+                     [](const WatchFolder& f) { return f.enabled && !f.path.isEmpty(); })) {
+        dialogs_.warning(this, tr("Warning"), tr("Every watch folder is switched off: switch one on first."));
         return;
     }
     if (run_->run_active()) {
