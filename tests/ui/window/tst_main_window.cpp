@@ -449,7 +449,7 @@ void TestMainWindow::folder_pickers() {
     button->click();
 
     QCOMPARE(f.dialogs.requests().size(), 1);
-    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::ExistingDirectory);
+    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::existing_directory);
     QCOMPARE(f.dialogs.last().title, title);
     if (answer.isEmpty()) {
         QCOMPARE(edit->text(), QStringLiteral("/before"));
@@ -616,7 +616,7 @@ void TestMainWindow::test_rules_answers() {
     // The plan is made off the GUI thread; its box follows.
     QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.requests().size(), 2, 30000);
     const test::DialogRequest& picker = f.dialogs.requests().first();
-    QCOMPARE(picker.kind, test::DialogRequest::Kind::OpenFile);
+    QCOMPARE(picker.kind, test::DialogRequest::Kind::open_file);
     QCOMPARE(picker.title, QStringLiteral("Select File to Test Rules"));
     QCOMPARE(picker.filter, QStringLiteral("All Files (*.*)"));
     QCOMPARE(f.dialogs.last().icon, QMessageBox::Information);
@@ -672,7 +672,7 @@ void TestMainWindow::test_rules_cancelled() {
     f.dialogs.answer_path(QString());
     f.window->test_rules();
     QCOMPARE(f.dialogs.requests().size(), 1);
-    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::OpenFile);
+    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::open_file);
     QVERIFY(f.dialogs.messages().isEmpty());
 }
 
