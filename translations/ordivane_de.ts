@@ -1706,6 +1706,14 @@ Der Überwachungsordner konnte nicht angelegt werden: %1</translation>
         </translation>
     </message>
     <message>
+        <source>🟡 Status: Preparing Batch...</source>
+        <translation>🟡 Status: Stapel wird vorbereitet...</translation>
+    </message>
+    <message>
+        <source>Listing the files to organize...</source>
+        <translation>Die zu ordnenden Dateien werden aufgelistet...</translation>
+    </message>
+    <message>
         <source>Every watch folder is switched off: switch one on first.</source>
         <translation>Alle Überwachungsordner sind ausgeschaltet: Schalten Sie zuerst einen ein.</translation>
     </message>

@@ -1706,6 +1706,14 @@ le dossier surveillé n’a pas pu être créé : %1</translation>
         </translation>
     </message>
     <message>
+        <source>🟡 Status: Preparing Batch...</source>
+        <translation>🟡 État : préparation du lot...</translation>
+    </message>
+    <message>
+        <source>Listing the files to organize...</source>
+        <translation>Liste des fichiers à organiser...</translation>
+    </message>
+    <message>
         <source>Every watch folder is switched off: switch one on first.</source>
         <translation>Tous les dossiers surveillés sont désactivés : activez-en d’abord un.</translation>
     </message>

@@ -290,6 +290,10 @@ void DashboardTab::set_status(const QString& text) {
     status_label_->setText(text);
 }
 
+QString DashboardTab::status() const {
+    return status_label_->text();
+}
+
 void DashboardTab::set_counters(qint64 processed, qint64 duplicates, qint64 errors) {
     stats_label_->setText(
         tr("Files Processed: %1\nDuplicates Found: %2\nErrors: %3").arg(processed).arg(duplicates).arg(errors));

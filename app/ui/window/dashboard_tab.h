@@ -48,6 +48,7 @@ public:
     bool notifications_enabled() const;
 
     void set_status(const QString& text);
+    QString status() const;
     void set_counters(qint64 processed, qint64 duplicates, qint64 errors);
     // The run buttons: Start when idle, Stop while running, neither while stopping.
     enum class Buttons { idle, running, stopping };

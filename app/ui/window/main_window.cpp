@@ -58,6 +58,7 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     recover_interrupted_moves(*database_);
     run_->setObjectName(QStringLiteral("run_controller"));
     run_->set_unwatchable_file_system(environment_.unwatchable_file_system);
+    run_->set_before_listing(environment_.before_batch_listing);
     init_ui();
     unbound_settings_ = std::make_unique<Settings>();
     settings_binder_ = std::make_unique<SettingsBinder>(*this);

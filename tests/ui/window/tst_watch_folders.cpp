@@ -65,7 +65,7 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
     QCOMPARE(listed[0].output_folder, sorted);
     QVERIFY(!listed[1].enabled);
 
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
     QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: Yes | Mode: Continuous | Watching: first and 1 more"));
     QCOMPARE(r.tray.balloons.last().message, QStringLiteral("Watching: first and 1 more"));
@@ -87,7 +87,7 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
     QVERIFY(!QFileInfo::exists(later + QStringLiteral("/Organized")));
     r.stop_button()->click();
 
-    r.start_button()->click();
+    r.start();
     QVERIFY(QFileInfo(later + QStringLiteral("/Organized")).isDir());
     test::drop_file(r.sandbox(), later, QStringLiteral("three.txt"), "three");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(later + QStringLiteral("/Organized/Documents/three.txt")), TRY_MS);
@@ -169,7 +169,7 @@ void TestWatchFolders::lost_folder_ends_only_its_watch() {
     const QString second = r.sandbox().make_dir(QStringLiteral("second"));
     r.choose_folders(first);
     add_folder(r, second);
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
 
     QVERIFY(QDir(second).removeRecursively());
