@@ -134,7 +134,7 @@ public:
     // preparing (Stop works meanwhile); then the preview or the confirmation, then the batch.
     void list_batch(const Settings& settings);
     void on_batch_listed(const BatchListing& listing);
-    void on_batch_listing_failed(const QString& message);
+    void on_batch_listing_failed(const QString& message, bool refused);
     // The window as it was before the listing began.
     void end_preparing();
     // The confirmation without preview, counting what will move: the files to organize, or
