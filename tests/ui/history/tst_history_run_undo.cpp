@@ -159,6 +159,10 @@ void TestHistoryRunUndo::declined_undo_changes_nothing() {
 }
 
 void TestHistoryRunUndo::undo_waits_for_a_store_held_by_another_writer() {
+    if (test::desktop_trash_unavailable()) {
+        QSKIP("the run's trash rule needs a trash, and this system moves nothing into one (Wine's shell has no "
+              "Recycle Bin)");
+    }
     Run run;
     const QStringList before = files_below(run.watch);
     HistoryViewer viewer(run.db, run.dialogs);

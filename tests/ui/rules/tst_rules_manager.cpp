@@ -546,8 +546,9 @@ void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
         editor.folder_checks().at(1)->click();
         editor.save_button()->click();
         engine_->update_rule(*editor.result_rule());
-        QCOMPARE(saved_folders(),
-                 json::array({gone.toStdString(), (inbox + QStringLiteral("/")).toStdString(), scans.toStdString()}));
+        QCOMPARE(test::json_text(saved_folders()),
+                 test::json_text(json::array(
+                     {gone.toStdString(), (inbox + QStringLiteral("/")).toStdString(), scans.toStdString()})));
     }
     {
         const QList<Rule> rules = engine_->rules();
@@ -564,7 +565,7 @@ void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
         editor.save_button()->click();
         QVERIFY(editor.result_rule()->folders.isEmpty());
         engine_->update_rule(*editor.result_rule());
-        QCOMPARE(saved_folders(), json());
+        QCOMPARE(test::json_text(saved_folders()), test::json_text(json()));
     }
     {
         // A new rule: nothing ticked at first; the folder ticked is the one it is for.
