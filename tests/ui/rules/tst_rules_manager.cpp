@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -523,7 +524,9 @@ void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
     const auto texts = [](const RuleEditor& editor) {
         QStringList out;
         for (const QCheckBox* check : editor.folder_checks()) {
-            out << check->text() + (check->isChecked() ? QStringLiteral(" [x]") : QString());
+            // The folders are shown in the system's separators.
+            out << QDir::fromNativeSeparators(check->text()) +
+                       (check->isChecked() ? QStringLiteral(" [x]") : QString());
         }
         return out;
     };
