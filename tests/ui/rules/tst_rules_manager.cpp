@@ -536,7 +536,8 @@ void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
         editor.set_watch_folders(configured);
         QCOMPARE(texts(editor), (QStringList{inbox + QStringLiteral(" [x]"), scans,
                                              gone + QStringLiteral(" (not a watch folder now) [x]")}));
-        QCOMPARE(editor.folder_checks().at(1)->accessibleName(), QStringLiteral("Apply the rule to %1").arg(scans));
+        QCOMPARE(editor.folder_checks().at(1)->accessibleName(),
+                 QStringLiteral("Apply the rule to %1").arg(QDir::toNativeSeparators(scans)));
         QCOMPARE(editor.folders_note_label()->text(),
                  QStringLiteral("The rule takes only files in the ticked folders"));
         editor.save_button()->click();

@@ -192,8 +192,9 @@ void TestRunControl::start_asks_about_the_watch_folder() {
     }
 #endif
     watch.replace(QLatin1Char('~'), home).replace(QLatin1Char('@'), r.sandbox().root());
-    text.replace(QLatin1Char('@'), QDir::toNativeSeparators(r.sandbox().root()))
-        .replace(QStringLiteral("{}"), QDir::toNativeSeparators(watch));
+    // The boxes name folders in the system's separators (the texts have no other slash).
+    text = QDir::toNativeSeparators(text.replace(QLatin1Char('@'), r.sandbox().root()))
+               .replace(QStringLiteral("{}"), QDir::toNativeSeparators(watch));
     title.replace(QStringLiteral("{}"), QDir::toNativeSeparators(watch));
     if (!answer.isEmpty()) {
         r.dialogs().answer_message(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No);

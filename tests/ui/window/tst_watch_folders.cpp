@@ -58,7 +58,9 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
     r.dialogs().answer_path(sorted);
     list->edit_button(0)->click();
     QCOMPARE(QDir::fromNativeSeparators(r.dialogs().last().text), second); // the system's separators
-    QCOMPARE(list->findChildren<QLabel*>(QStringLiteral("watch_folder_output")).first()->text(), sorted);
+    QCOMPARE(
+        QDir::fromNativeSeparators(list->findChildren<QLabel*>(QStringLiteral("watch_folder_output")).first()->text()),
+        sorted);
     list->enabled_switch(1)->click();
     const QList<WatchFolder> listed = list->folders();
     QCOMPARE(listed.size(), 2);
