@@ -60,7 +60,7 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
     QCOMPARE(QDir::fromNativeSeparators(r.dialogs().last().text), second); // the system's separators
     QCOMPARE(
         QDir::fromNativeSeparators(list->findChildren<QLabel*>(QStringLiteral("watch_folder_output")).first()->text()),
-        sorted);
+        QStringLiteral("→ ") + sorted);
     list->enabled_switch(1)->click();
     const QList<WatchFolder> listed = list->folders();
     QCOMPARE(listed.size(), 2);
