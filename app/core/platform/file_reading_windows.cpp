@@ -47,7 +47,15 @@ std::error_code read_sequentially(const QString& path, std::size_t block_size, c
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
-        return last_system_error();
+        // The reasons every platform names alike; anything else in the system's own words.
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            return std::make_error_code(std::errc::no_such_file_or_directory);
+        }
+        if (code == ERROR_ACCESS_DENIED) {
+            return std::make_error_code(std::errc::permission_denied);
+        }
+        return {static_cast<int>(code), std::system_category()};
     }
     std::vector<char> block(block_size);
     for (;;) {

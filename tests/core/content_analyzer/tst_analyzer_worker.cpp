@@ -226,9 +226,6 @@ void TestAnalyzerWorker::crafted_files() {
     if (failure.contains(QLatin1String("resident memory")) && platform::worker_resident_bytes() == 0) {
         QSKIP("This platform form does not tell a process's resident memory: the worker keeps no resident bound");
     }
-    if (limit.contains(QLatin1String("memory")) && test::running_under_wine()) {
-        QSKIP("Wine accepts a job's memory limit but does not enforce it");
-    }
     test::TestSandbox sandbox;
     const QString path = sandbox.path(name);
     if (name == u"growing.pdf") {

@@ -106,7 +106,9 @@ void TestPlatformPaths::names_pass_through_the_seams() {
     // The path form: there and back unchanged, and the name the system lists is the same text.
     QCOMPARE(from_native_path(native_path(source)), source);
     QVERIFY(round_trips(native_path(source)));
-    const auto listed = std::filesystem::directory_iterator(native_path(from_folder))->path().filename();
+    const std::filesystem::directory_iterator entries(native_path(from_folder));
+    QVERIFY2(entries != std::filesystem::directory_iterator(), "the folder lists nothing");
+    const auto listed = entries->path().filename();
     QCOMPARE(from_native_path(listed), name);
     QVERIFY(!has_undecodable_twin(source));
 
