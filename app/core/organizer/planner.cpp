@@ -50,10 +50,11 @@ Planner::Planner(AppConfig config, const Database* database, ContentAnalyzer* co
 Planner::~Planner() = default;
 
 void Planner::reset() {
-    planned_digests_.clear();
-    planned_paths_.clear();
-    planned_by_size_.clear();
-    current_head_.reset();
+    *memory_ = Memory();
+}
+
+void Planner::plan_together_with(const Planner& first) {
+    memory_ = first.memory_;
 }
 
 const QByteArray& Planner::head_of(PlannedContent& content) const {
@@ -97,8 +98,8 @@ bool Planner::may_repeat(const QString& path, qint64 size) {
     if (has_registered_size(size)) {
         return true;
     }
-    const auto group = planned_by_size_.find(size);
-    if (group == planned_by_size_.end() || group->isEmpty()) {
+    const auto group = memory_->by_size.find(size);
+    if (group == memory_->by_size.end() || group->isEmpty()) {
         return false;
     }
     if (size <= DuplicateDetector::HEAD_BYTES) {
@@ -117,8 +118,8 @@ bool Planner::may_repeat(const QString& path, qint64 size) {
 }
 
 void Planner::fingerprint_candidates(const QString& path, qint64 size) {
-    const auto group = planned_by_size_.find(size);
-    if (group == planned_by_size_.end()) {
+    const auto group = memory_->by_size.find(size);
+    if (group == memory_->by_size.end()) {
         return;
     }
     const bool by_head = size > DuplicateDetector::HEAD_BYTES && !current_head(path).isEmpty();
@@ -129,8 +130,8 @@ void Planner::fingerprint_candidates(const QString& path, qint64 size) {
         content.fingerprinted = true;
         try {
             const QString digest = DuplicateDetector().compute_hash(content.source);
-            if (!planned_digests_.contains(digest)) {
-                planned_digests_.insert(digest, content.destination);
+            if (!memory_->digests.contains(digest)) {
+                memory_->digests.insert(digest, content.destination);
             }
         } catch (const std::exception&) {
             // Unreadable now: it cannot be compared, as a file that failed cannot be.
@@ -139,13 +140,13 @@ void Planner::fingerprint_candidates(const QString& path, qint64 size) {
 }
 
 void Planner::note_planned(qint64 size, const QString& source, const QString& destination, bool fingerprinted) {
-    planned_by_size_[size].append({source, destination, current_head_, fingerprinted});
+    memory_->by_size[size].append({source, destination, current_head_, fingerprinted});
 }
 
 // The organizer's unique-name rule, with the names this plan already gave away counted as taken.
 QString Planner::planned_unique_path(const QString& folder, const QString& name, bool reserve) {
     const auto free = [&](const QString& candidate) {
-        return !planned_paths_.contains(candidate) && !occupied(candidate);
+        return !memory_->paths.contains(candidate) && !occupied(candidate);
     };
     QString chosen = join(folder, name);
     if (!free(chosen)) {
@@ -159,7 +160,7 @@ QString Planner::planned_unique_path(const QString& folder, const QString& name,
         }
     }
     if (reserve) {
-        planned_paths_.insert(chosen);
+        memory_->paths.insert(chosen);
     }
     return chosen;
 }
@@ -175,7 +176,7 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         // The earlier files that may have these bytes now need their fingerprints, as the
         // organizer's registry has them from their moves.
         fingerprint_candidates(source, size);
-        if (const auto earlier = planned_digests_.constFind(digest); earlier != planned_digests_.constEnd()) {
+        if (const auto earlier = memory_->digests.constFind(digest); earlier != memory_->digests.constEnd()) {
             return *earlier;
         }
         return database_ != nullptr ? filed_copy_of(*database_, digest, source) : std::nullopt;
@@ -203,7 +204,7 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         // Fingerprinted now: a later file of the size compares with it even if it is not placed.
         const bool noted = digest.has_value() && files;
         if (noted) {
-            planned_digests_.insert(*digest, QString());
+            memory_->digests.insert(*digest, QString());
             note_planned(plan.size, file_path, QString(), true);
         }
         switch (plan.reason) {
@@ -256,10 +257,10 @@ FileOutcome Planner::plan_file(const QString& file_path) {
             return into_duplicates();
         }
         PlacementProbes probes;
-        probes.occupied = [this](const QString& path) { return planned_paths_.contains(path) || occupied(path); };
+        probes.occupied = [this](const QString& path) { return memory_->paths.contains(path) || occupied(path); };
         probes.regular_file = [this](const QString& path) {
             const QFileInfo info(path);
-            return !planned_paths_.contains(path) && info.isFile() && !info.isSymLink();
+            return !memory_->paths.contains(path) && info.isFile() && !info.isSymLink();
         };
         probes.same_bytes = [&](const QString& path) {
             if (QFileInfo(path).size() != plan.size) {
@@ -304,13 +305,13 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         case PlacementKind::numbered:
             break;
         }
-        planned_paths_.insert(placement.path);
+        memory_->paths.insert(placement.path);
         plan.destination = placement.path;
         plan.final_name = file_name_of(plan.destination);
         plan.message = done_message(plan);
         plan.success = true;
         if (digest && files) {
-            planned_digests_[*digest] = plan.destination;
+            memory_->digests[*digest] = plan.destination;
             if (!noted) {
                 note_planned(plan.size, file_path, plan.destination, true);
             }

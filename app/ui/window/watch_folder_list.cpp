@@ -15,9 +15,8 @@ namespace ordivane::ui {
 
 namespace {
 
-// About three rows: the Dashboard must still fit the window's minimum height; more rows scroll.
-constexpr int LIST_HEIGHT = 96;
-constexpr int ROW_BUTTON_WIDTH = 70;
+// About two rows: the Dashboard must still fit the window's minimum height; more rows scroll.
+constexpr int LIST_HEIGHT = 120;
 
 } // namespace
 
@@ -27,9 +26,18 @@ WatchFolderList::WatchFolderList(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
+    // Add beside the title: the rows get the height a line of buttons under them would take.
+    auto* header = new QHBoxLayout;
     auto* title = new QLabel(tr("More Folders"), this);
     title->setObjectName(QStringLiteral("more_folders_title"));
-    layout->addWidget(title);
+    header->addWidget(title);
+    header->addStretch();
+    auto* add = new QPushButton(tr("Add"), this);
+    add->setObjectName(QStringLiteral("add_folder_btn"));
+    add->setAccessibleName(tr("Add a watch folder"));
+    add->setMaximumWidth(100);
+    header->addWidget(add);
+    layout->addLayout(header);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("more_folders_scroll"));
@@ -37,6 +45,7 @@ WatchFolderList::WatchFolderList(QWidget* parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(LIST_HEIGHT);
+    scroll->setMinimumHeight(LIST_HEIGHT / 2);
     scroll->setAccessibleName(tr("More watch folders"));
     auto* rows = new QWidget(scroll);
     rows->setObjectName(QStringLiteral("more_folders_rows"));
@@ -51,14 +60,6 @@ WatchFolderList::WatchFolderList(QWidget* parent) : QWidget(parent) {
     scroll->setWidget(rows);
     layout->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(tr("Add"), this);
-    add->setObjectName(QStringLiteral("add_folder_btn"));
-    add->setAccessibleName(tr("Add a watch folder"));
-    add->setMaximumWidth(100);
-    buttons->addWidget(add);
-    buttons->addStretch();
-    layout->addLayout(buttons);
     connect(add, &QPushButton::clicked, this, &WatchFolderList::add_requested);
 }
 
@@ -79,9 +80,16 @@ void WatchFolderList::append_row(const WatchFolder& folder) {
     row.folder = folder;
     row.widget = new QWidget(rows_layout_->parentWidget());
     row.widget->setObjectName(QStringLiteral("watch_folder_row"));
-    auto* line = new QHBoxLayout(row.widget);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    // Two lines, as the Dashboard's right column is too narrow for one: the switch with the
+    // path and the buttons, then where the folder's files go and its subfolders switch.
+    auto* lines = new QVBoxLayout(row.widget);
+    lines->setContentsMargins(0, 0, 0, 4);
+    lines->setSpacing(1);
+    auto* folder_line = new QHBoxLayout;
+    folder_line->setSpacing(6);
+    auto* details = new QHBoxLayout;
+    details->setContentsMargins(26, 0, 0, 0);
+    details->setSpacing(6);
     // The path and the output folder give way first when the Dashboard is narrow; the tooltip
     // keeps them whole.
     row.enabled = new QCheckBox(row.widget);
@@ -97,14 +105,13 @@ void WatchFolderList::append_row(const WatchFolder& folder) {
     row.edit->setObjectName(QStringLiteral("edit_folder_btn"));
     row.remove = new QPushButton(tr("Remove"), row.widget);
     row.remove->setObjectName(QStringLiteral("remove_folder_btn"));
-    for (QPushButton* button : {row.edit, row.remove}) {
-        button->setMaximumWidth(ROW_BUTTON_WIDTH);
-    }
-    line->addWidget(row.enabled, 3);
-    line->addWidget(row.output, 2);
-    line->addWidget(row.subfolders);
-    line->addWidget(row.edit);
-    line->addWidget(row.remove);
+    folder_line->addWidget(row.enabled, 1);
+    folder_line->addWidget(row.edit);
+    folder_line->addWidget(row.remove);
+    details->addWidget(row.output, 1);
+    details->addWidget(row.subfolders);
+    lines->addLayout(folder_line);
+    lines->addLayout(details);
 
     // The rows move up when one is removed: each control finds its row when it is used.
     QWidget* const widget = row.widget;
@@ -147,7 +154,7 @@ void WatchFolderList::show_row(Row& row) {
     row.enabled->setAccessibleName(tr("Watch %1").arg(path));
     const QString output = row.folder.output_folder.isEmpty() ? tr("Auto: Folder/Organized")
                                                               : QDir::toNativeSeparators(row.folder.output_folder);
-    row.output->setText(output);
+    row.output->setText(QStringLiteral("→ ") + output);
     row.output->setToolTip(output);
     row.output->setAccessibleName(tr("Output folder of %1").arg(path));
     row.subfolders->setChecked(row.folder.recursive);

@@ -3,7 +3,7 @@
 
 // The Dashboard's list of the watch folders after the first (the first keeps its own fields):
 // one row per folder with its on/off switch, its output folder, whether its subfolders are
-// taken, and its Edit and Remove buttons; Add under them. Choosing a folder is the window's
+// taken, and its Edit and Remove buttons; Add beside the title. Choosing a folder is the window's
 // (through its dialogs); the list only shows and edits the records.
 //
 // Each switch and button is a widget of its own with a name that says which folder it is for,
