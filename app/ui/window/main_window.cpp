@@ -128,20 +128,29 @@ void MainWindow::set_damaged_store_aside() {
     if (!store_damage_ || closing_) {
         return;
     }
-    if (run_->run_active() || QApplication::activeModalWidget() != nullptr) {
-        // Something may be recording into it (a run, an undo behind a box): shortly again.
+    if (run_->run_active()) {
+        // A run records into it: once the run has ended, looked at again shortly.
         QTimer::singleShot(1000, this, &MainWindow::set_damaged_store_aside);
         return;
     }
     const QString damage = *std::exchange(store_damage_, std::nullopt);
-    try {
-        database_->set_aside_damaged(damage);
-    } catch (const std::exception& error) {
-        log_error_with_trace("Failed to set the damaged database aside", error);
-        log_activity(QStringLiteral("⚠️ ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    tell_store_replaced(*database_->replacement());
+    // On the store's thread, after the piece in hand (an undo, a read): nothing else uses the
+    // store while it is set aside.
+    store_reads_->run(
+        this,
+        [&store = *database_, damage] {
+            store.set_aside_damaged(damage);
+            return *store.replacement();
+        },
+        [this](const StoreReplacement& info) { tell_store_replaced(info); },
+        [this](const std::exception_ptr& failure) {
+            log_store_failure("Failed to set the damaged database aside", failure);
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                log_activity(QStringLiteral("⚠️ ") + QString::fromUtf8(error.what()));
+            }
+        });
 }
 
 // Out of line: the members' types are complete only here.
