@@ -89,10 +89,13 @@ StoreConnection::~StoreConnection() {
     statements_.clear();
 }
 
-SQLite::Statement& StoreConnection::prepare(const std::string& sql) {
+SQLite::Statement& StoreConnection::prepare(std::string_view sql) {
     auto found = statements_.find(sql);
-    if (found == statements_.end())
-        found = statements_.emplace(sql, std::make_unique<SQLite::Statement>(*db_, sql)).first;
+    if (found == statements_.end()) {
+        std::string text(sql);
+        auto statement = std::make_unique<SQLite::Statement>(*db_, text);
+        found = statements_.emplace(std::move(text), std::move(statement)).first;
+    }
     SQLite::Statement& statement = *found->second;
     // A reset reports the statement's last error again; that error was already handled.
     statement.tryReset();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
     // Sets the connection's options once; its first statement, so a damaged file fails here.
     void configure();
     // The statement for this SQL, prepared once per connection, reset and without bindings.
-    SQLite::Statement& prepare(const std::string& sql);
+    SQLite::Statement& prepare(std::string_view sql);
     // Resets every statement handed out since the last call, so none holds a snapshot or a
     // half-read result past its transaction.
     void reset_statements();
