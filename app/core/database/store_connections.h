@@ -10,6 +10,9 @@
 
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,13 +28,51 @@ class Statement;
 
 namespace ordivane {
 
+class LogFolder;
+
 // A fresh connection, configured as every connection of the store is (see the .cpp for why).
-std::unique_ptr<SQLite::Database> open_store_connection(const QString& path);
+// Its commits ask `folder`, when given, to fold the write-ahead log in the background.
+std::unique_ptr<SQLite::Database> open_store_connection(const QString& path, LogFolder* folder = nullptr);
+
+// Folds the write-ahead log into the file on a thread and a connection of its own, so that the
+// syncs of a checkpoint are not waited for by the commit that happens to fill the log. The
+// thread starts at the first request and ends with stop() (a later request starts it again).
+class LogFolder {
+public:
+    explicit LogFolder(QString path);
+    ~LogFolder();
+    LogFolder(const LogFolder&) = delete;
+    LogFolder& operator=(const LogFolder&) = delete;
+
+    // After a commit that left `frames` frames in the log; cheap, never waits for a fold.
+    void committed(int frames);
+    // Waits for a fold in progress, then closes the thread's connection.
+    void stop();
+    // Waits for the fold in progress, if any; whether there was one.
+    bool wait_for_fold();
+
+private:
+    void run(std::uint64_t generation);
+
+    const QString path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    bool requested_ = false;
+    bool folding_ = false;
+    // A thread ends once stop() has moved this on from the value it was started with.
+    std::uint64_t generation_ = 0;
+    // The log's frames already copied into the file by the last fold; a log started afresh
+    // since has fewer frames than that.
+    std::atomic<int> folded_{0};
+    std::atomic<bool> pending_{false};
+    std::thread thread_;
+};
 
 // One open connection, used by one thread at a time.
 class StoreConnection {
 public:
-    explicit StoreConnection(const QString& path);
+    explicit StoreConnection(const QString& path, LogFolder* folder = nullptr);
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -84,6 +125,7 @@ private:
     std::mutex mutex_;
     bool used_ = false;
     std::map<std::thread::id, std::shared_ptr<StoreConnection>> by_thread_;
+    std::unique_ptr<LogFolder> folder_;
 };
 
 } // namespace ordivane
