@@ -2,8 +2,8 @@
 // The window's batch of small files, end to end through the real window offscreen: Start,
 // the confirmation (answered Yes), every file organized over the real store, the summary.
 // Figures: files per second (floor: 300) beside the engine's own speed on the same files in the
-// same run (the run session alone, no window), and the GUI thread's longest stall while the
-// batch runs, from Start's return to the summary (ceiling: 50 ms), measured by a 5 ms timer on the GUI thread as the
+// same run (the run session alone, no window), and the GUI thread's longest stall from the click
+// on Start (its listing included) to the summary (ceiling: 50 ms), measured by a 5 ms timer on the GUI thread as the
 // largest gap between two of its ticks, less its interval. Also the batch preview of 2,000 files: how long until its
 // table is filled and the longest stall of the GUI thread meanwhile (ceiling: 50 ms).
 
@@ -164,10 +164,10 @@ void BM_window_batch(benchmark::State& state) {
 
         QElapsedTimer clock;
         clock.start();
-        // Start lists and screens the folder, asks, and returns once the batch's worker runs; the
-        // stall is measured from there, while the batch runs, to its summary.
-        start->click();
+        // Start lists and screens the folder in the background, then asks and starts the batch's
+        // worker: the stall is measured from the click, the listing included, to the summary.
         StallProbe probe;
+        start->click();
         if (!run_until([&] { return summary_shown(dialogs); })) {
             state.SkipWithError("the batch did not finish within a minute");
             return;

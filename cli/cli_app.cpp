@@ -94,19 +94,28 @@ std::unique_ptr<Database> store_to_report(QString& problem) {
     }
 }
 
+// The saved watch folder `folder` is, if it is one of them.
+std::optional<WatchFolder> saved_watch_folder(const Settings& settings, const QString& folder) {
+    for (const WatchFolder& entry : settings.watch_folders()) {
+        if (!entry.path.isEmpty() &&
+            QDir::cleanPath(QFileInfo(entry.path).absoluteFilePath()) == QDir::cleanPath(folder)) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
 // The saved settings with the command line's options laid over them; the folders are the
 // command's own, with the window's defaults for output and duplicates.
-// With several folders, each keeps the output folder the settings give it where it is one of the
-// saved watch folders, else its own "Organized".
+// A folder that is one of the saved watch folders keeps its output folder and its subfolders
+// switch. Another takes, when it is the only one, the saved output folder (as before there was
+// a list); among several, its own "Organized".
 AppConfig run_config(const CliOptions& options, Settings settings, const QString& folder, bool several = false) {
-    QString saved_output = settings.output_folder;
-    if (several) {
-        saved_output.clear();
-        for (const WatchFolder& entry : settings.watch_folders()) {
-            if (QDir::cleanPath(entry.path) == QDir::cleanPath(folder)) {
-                saved_output = entry.output_folder;
-            }
-        }
+    QString saved_output = several ? QString() : settings.output_folder;
+    bool recursive = settings.recursive;
+    if (const std::optional<WatchFolder> entry = saved_watch_folder(settings, folder)) {
+        saved_output = entry->output_folder;
+        recursive = entry->recursive;
     }
     settings.watch_folder = folder;
     settings.output_folder = options.output.value_or(saved_output);
@@ -115,7 +124,7 @@ AppConfig run_config(const CliOptions& options, Settings settings, const QString
     settings.max_file_size_mb = options.max_size_mb.value_or(settings.max_file_size_mb);
     settings.quiet_seconds = options.quiet_seconds.value_or(settings.quiet_seconds);
     settings.file_type_filter = options.types.value_or(settings.file_type_filter);
-    settings.recursive = settings.recursive || options.recursive;
+    settings.recursive = recursive || options.recursive;
     settings.backup_before_move = settings.backup_before_move || options.backup;
     settings.backup_folder = options.backup_dir.value_or(settings.backup_folder);
     settings.rules_engine = settings.rules_engine && !options.no_rules;
@@ -218,17 +227,32 @@ struct Run {
 
 // Builds and prepares the run, or prints why it cannot and answers the exit status.
 std::optional<int> prepare(const CliOptions& options, Run& run, RunMode mode) {
-    for (const QString& target : options.targets) {
+    std::optional<QString> problem;
+    const Settings defaults = read_cli_defaults(SETTINGS_FILE, &problem);
+    if (problem) {
+        print_error(QStringLiteral("ordivane-cli: settings ignored: %1").arg(*problem));
+    }
+    // No folder named: the ones the window would run.
+    QStringList targets = options.targets;
+    if (targets.isEmpty()) {
+        for (const WatchFolder& entry : defaults.watch_folders()) {
+            if (entry.enabled && !entry.path.isEmpty()) {
+                targets << QDir::cleanPath(QFileInfo(entry.path).absoluteFilePath());
+            }
+        }
+    }
+    if (targets.isEmpty()) {
+        print_error(QStringLiteral("ordivane-cli: %1: missing folder: none given, and %2 names no watch folder "
+                                   "that is switched on")
+                        .arg(command_name(options.command), SETTINGS_FILE));
+        return EXIT_USAGE;
+    }
+    for (const QString& target : targets) {
         if (!QFileInfo(target).isDir()) {
             print_error(
                 QStringLiteral("ordivane-cli: %1: folder not found: %2").arg(command_name(options.command), target));
             return EXIT_FAILED;
         }
-    }
-    std::optional<QString> problem;
-    const Settings defaults = read_cli_defaults(SETTINGS_FILE, &problem);
-    if (problem) {
-        print_error(QStringLiteral("ordivane-cli: settings ignored: %1").arg(*problem));
     }
     // Auto-organize switched off in the window holds for a watch too: files are reported, not moved.
     const bool plan_only = options.dry_run || (mode == RunMode::continuous && !defaults.auto_organize);
@@ -237,9 +261,9 @@ std::optional<int> prepare(const CliOptions& options, Run& run, RunMode mode) {
                         .arg(SETTINGS_FILE));
     }
     try {
-        for (const QString& target : options.targets) {
+        for (const QString& target : targets) {
             run.folders.push_back(
-                run_config(options, defaults, QFileInfo(target).absoluteFilePath(), options.targets.size() > 1));
+                run_config(options, defaults, QFileInfo(target).absoluteFilePath(), targets.size() > 1));
         }
         run.config.emplace(run.folders.front());
     } catch (const std::exception& error) {

@@ -27,13 +27,13 @@ QString general_help() {
         "Organizes files with the same engine, database, rules file and settings file as the window.\n"
         "\n"
         "Commands:\n"
-        "  organize FOLDER...  organize every file of each FOLDER once\n"
-        "  watch FOLDER...     organize files as they arrive, until SIGINT or SIGTERM\n"
-        "  history             list recorded operations\n"
-        "  undo ID...          take operations back (also --session ID, --last-run)\n"
-        "  stats               totals per category\n"
-        "  rules list          the rules in the order they are tried\n"
-        "  rules test FILE     where FILE would go now, and why\n"
+        "  organize [FOLDER...]  organize every file of each FOLDER once\n"
+        "  watch [FOLDER...]     organize files as they arrive, until SIGINT or SIGTERM\n"
+        "  history               list recorded operations\n"
+        "  undo ID...            take operations back (also --session ID, --last-run)\n"
+        "  stats                 totals per category\n"
+        "  rules list            the rules in the order they are tried\n"
+        "  rules test FILE       where FILE would go now, and why\n"
         "\n"
         "Run 'ordivane-cli COMMAND --help' for the options of a command.\n"
         "\n"
@@ -48,6 +48,12 @@ QString general_help() {
         "Exit status: 0 when every file was organized or left alone on purpose, 1 when a file\n"
         "failed, an undo was refused or a folder, file, store or rules file could not be used,\n"
         "2 on a usage error.\n");
+}
+
+QString without_folders_help() {
+    return QStringLiteral("Without FOLDER: the watch folders of config.json that are switched on, as the\n"
+                          "window runs them. A FOLDER that is one of them takes its output folder and its\n"
+                          "subfolders switch; only the folders named are taken.\n");
 }
 
 QString run_options_help() {
@@ -343,10 +349,8 @@ private:
             }
         }
         const QString where = command_name(options_.command);
-        if ((options_.command == Command::organize || options_.command == Command::watch) &&
-            options_.target.isEmpty()) {
-            return UsageError{QStringLiteral("%1: missing folder").arg(where)};
-        }
+        // organize and watch without a folder take the watch folders of the settings file; whether
+        // it names any is known once it is read.
         if (options_.command == Command::rules_test && options_.target.isEmpty()) {
             return UsageError{QStringLiteral("rules test: missing file")};
         }
@@ -425,17 +429,16 @@ QString help_text(std::optional<Command> command) {
     }
     switch (*command) {
     case Command::organize:
-        return QStringLiteral(
-                   "Usage: ordivane-cli organize FOLDER... [OPTIONS]\n\n"
-                   "Organizes every file at the top of each FOLDER once, one after another, folder\n"
-                   "after folder. Repeats go to FOLDER/Duplicates of the folder they are in.\n\nOptions:\n") +
-               run_options_help();
+        return QStringLiteral("Usage: ordivane-cli organize [FOLDER...] [OPTIONS]\n\n"
+                              "Organizes every file at the top of each FOLDER once, one after another, folder\n"
+                              "after folder. Repeats go to FOLDER/Duplicates of the folder they are in.\n") +
+               without_folders_help() + QStringLiteral("\nOptions:\n") + run_options_help();
     case Command::watch:
-        return QStringLiteral("Usage: ordivane-cli watch FOLDER... [OPTIONS]\n\n"
+        return QStringLiteral("Usage: ordivane-cli watch [FOLDER...] [OPTIONS]\n\n"
                               "Organizes each file that arrives in any FOLDER, until SIGINT or SIGTERM; the file\n"
                               "in hand is finished first. A folder on a network share is listed again every\n"
-                              "scan interval (scan_interval_sec of config.json).\n\nOptions:\n") +
-               run_options_help();
+                              "scan interval (scan_interval_sec of config.json).\n") +
+               without_folders_help() + QStringLiteral("\nOptions:\n") + run_options_help();
     case Command::history:
         return QStringLiteral("Usage: ordivane-cli history [--limit N] [--search TEXT] [--json]\n\n"
                               "Lists recorded operations, newest first.\n\n"

@@ -178,6 +178,22 @@ Fehler: %3</translation>
         <source>Continuous mode first takes what already lies in each folder</source>
         <translation>Die Dauerüberwachung nimmt zuerst, was schon in jedem Ordner liegt</translation>
     </message>
+    <message>
+        <source>On</source>
+        <translation>An</translation>
+    </message>
+    <message>
+        <source>Switched off, a run leaves this folder alone</source>
+        <translation>Ausgeschaltet lässt ein Lauf diesen Ordner in Ruhe</translation>
+    </message>
+    <message>
+        <source>Watch this folder</source>
+        <translation>Diesen Ordner überwachen</translation>
+    </message>
+    <message>
+        <source>Watch %1</source>
+        <translation>%1 überwachen</translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::FileNotices</name>
@@ -1689,6 +1705,18 @@ Der Überwachungsordner konnte nicht angelegt werden: %1</translation>
             <numerusform>%1 und %n weitere</numerusform>
         </translation>
     </message>
+    <message>
+        <source>🟡 Status: Preparing Batch...</source>
+        <translation>🟡 Status: Stapel wird vorbereitet...</translation>
+    </message>
+    <message>
+        <source>Listing the files to organize...</source>
+        <translation>Die zu ordnenden Dateien werden aufgelistet...</translation>
+    </message>
+    <message>
+        <source>Every watch folder is switched off: switch one on first.</source>
+        <translation>Alle Überwachungsordner sind ausgeschaltet: Schalten Sie zuerst einen ein.</translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::PlanTableModel</name>
@@ -1984,6 +2012,26 @@ Trotzdem speichern?</translation>
     <message>
         <source>Invalid new name: %1</source>
         <translation>Ungültiger neuer Name: %1</translation>
+    </message>
+    <message>
+        <source>Watch Folders</source>
+        <translation>Überwachungsordner</translation>
+    </message>
+    <message>
+        <source>%1 (not a watch folder now)</source>
+        <translation>%1 (derzeit kein Überwachungsordner)</translation>
+    </message>
+    <message>
+        <source>Apply the rule to %1</source>
+        <translation>Die Regel auf %1 anwenden</translation>
+    </message>
+    <message>
+        <source>The rule takes only files in the ticked folders</source>
+        <translation>Die Regel nimmt nur Dateien in den angekreuzten Ordnern</translation>
+    </message>
+    <message>
+        <source>No folder ticked: the rule applies to all folders</source>
+        <translation>Kein Ordner angekreuzt: Die Regel gilt für alle Ordner</translation>
     </message>
 </context>
 <context>
@@ -2807,10 +2855,6 @@ Beginnen Sie mit dem Ordnen, um den Verlauf zu sehen</translation>
         <translation>Weitere Ordner</translation>
     </message>
     <message>
-        <source>Output Folder</source>
-        <translation>Ausgabeordner</translation>
-    </message>
-    <message>
         <source>Subfolders</source>
         <translation>Unterordner</translation>
     </message>
@@ -2831,20 +2875,36 @@ Beginnen Sie mit dem Ordnen, um den Verlauf zu sehen</translation>
         <translation>Bearbeiten</translation>
     </message>
     <message>
-        <source>Choose the output folder of the selected watch folder</source>
-        <translation>Den Ausgabeordner des gewählten Überwachungsordners wählen</translation>
-    </message>
-    <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
     </message>
     <message>
-        <source>Remove the selected watch folder</source>
-        <translation>Den gewählten Überwachungsordner entfernen</translation>
-    </message>
-    <message>
         <source>Auto: Folder/Organized</source>
         <translation>Automatisch: Ordner/Organized</translation>
+    </message>
+    <message>
+        <source>Only the folder on the left is watched.</source>
+        <translation>Nur der Ordner links wird überwacht.</translation>
+    </message>
+    <message>
+        <source>Watch %1</source>
+        <translation>%1 überwachen</translation>
+    </message>
+    <message>
+        <source>Output folder of %1</source>
+        <translation>Ausgabeordner von %1</translation>
+    </message>
+    <message>
+        <source>Include the subfolders of %1</source>
+        <translation>Die Unterordner von %1 einbeziehen</translation>
+    </message>
+    <message>
+        <source>Choose the output folder of %1</source>
+        <translation>Den Ausgabeordner von %1 wählen</translation>
+    </message>
+    <message>
+        <source>Remove the watch folder %1</source>
+        <translation>Den Überwachungsordner %1 entfernen</translation>
     </message>
 </context>
 </TS>

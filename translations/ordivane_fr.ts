@@ -178,6 +178,22 @@ Erreurs : %3</translation>
         <source>Continuous mode first takes what already lies in each folder</source>
         <translation>La surveillance continue prend d’abord ce qui se trouve déjà dans chaque dossier</translation>
     </message>
+    <message>
+        <source>On</source>
+        <translation>Activé</translation>
+    </message>
+    <message>
+        <source>Switched off, a run leaves this folder alone</source>
+        <translation>Désactivé, une exécution laisse ce dossier tranquille</translation>
+    </message>
+    <message>
+        <source>Watch this folder</source>
+        <translation>Surveiller ce dossier</translation>
+    </message>
+    <message>
+        <source>Watch %1</source>
+        <translation>Surveiller %1</translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::FileNotices</name>
@@ -1689,6 +1705,18 @@ le dossier surveillé n’a pas pu être créé : %1</translation>
             <numerusform>%1 et %n autres</numerusform>
         </translation>
     </message>
+    <message>
+        <source>🟡 Status: Preparing Batch...</source>
+        <translation>🟡 État : préparation du lot...</translation>
+    </message>
+    <message>
+        <source>Listing the files to organize...</source>
+        <translation>Liste des fichiers à organiser...</translation>
+    </message>
+    <message>
+        <source>Every watch folder is switched off: switch one on first.</source>
+        <translation>Tous les dossiers surveillés sont désactivés : activez-en d’abord un.</translation>
+    </message>
 </context>
 <context>
     <name>ordivane::ui::PlanTableModel</name>
@@ -1984,6 +2012,26 @@ L’enregistrer quand même ?</translation>
     <message>
         <source>Invalid new name: %1</source>
         <translation>Nouveau nom non valide : %1</translation>
+    </message>
+    <message>
+        <source>Watch Folders</source>
+        <translation>Dossiers surveillés</translation>
+    </message>
+    <message>
+        <source>%1 (not a watch folder now)</source>
+        <translation>%1 (n’est plus un dossier surveillé)</translation>
+    </message>
+    <message>
+        <source>Apply the rule to %1</source>
+        <translation>Appliquer la règle à %1</translation>
+    </message>
+    <message>
+        <source>The rule takes only files in the ticked folders</source>
+        <translation>La règle ne prend que les fichiers des dossiers cochés</translation>
+    </message>
+    <message>
+        <source>No folder ticked: the rule applies to all folders</source>
+        <translation>Aucun dossier coché : la règle s’applique à tous les dossiers</translation>
     </message>
 </context>
 <context>
@@ -2807,10 +2855,6 @@ Commencez à ranger pour suivre la progression</translation>
         <translation>Autres dossiers</translation>
     </message>
     <message>
-        <source>Output Folder</source>
-        <translation>Dossier de destination</translation>
-    </message>
-    <message>
         <source>Subfolders</source>
         <translation>Sous-dossiers</translation>
     </message>
@@ -2831,20 +2875,36 @@ Commencez à ranger pour suivre la progression</translation>
         <translation>Modifier</translation>
     </message>
     <message>
-        <source>Choose the output folder of the selected watch folder</source>
-        <translation>Choisir le dossier de destination du dossier surveillé sélectionné</translation>
-    </message>
-    <message>
         <source>Remove</source>
         <translation>Retirer</translation>
     </message>
     <message>
-        <source>Remove the selected watch folder</source>
-        <translation>Retirer le dossier surveillé sélectionné</translation>
-    </message>
-    <message>
         <source>Auto: Folder/Organized</source>
         <translation>Auto : dossier/Organized</translation>
+    </message>
+    <message>
+        <source>Only the folder on the left is watched.</source>
+        <translation>Seul le dossier de gauche est surveillé.</translation>
+    </message>
+    <message>
+        <source>Watch %1</source>
+        <translation>Surveiller %1</translation>
+    </message>
+    <message>
+        <source>Output folder of %1</source>
+        <translation>Dossier de sortie de %1</translation>
+    </message>
+    <message>
+        <source>Include the subfolders of %1</source>
+        <translation>Inclure les sous-dossiers de %1</translation>
+    </message>
+    <message>
+        <source>Choose the output folder of %1</source>
+        <translation>Choisir le dossier de sortie de %1</translation>
+    </message>
+    <message>
+        <source>Remove the watch folder %1</source>
+        <translation>Retirer le dossier surveillé %1</translation>
     </message>
 </context>
 </TS>

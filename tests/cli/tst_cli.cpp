@@ -185,6 +185,7 @@ private Q_SLOTS:
     void controls_from_settings_and_options();
     void watch_follows_subfolders_and_auto_organize();
     void several_folders_in_one_run();
+    void folders_from_the_settings_file();
     void home_is_the_user_config_folder();
     void paths_are_relative_to_the_starting_folder();
     void entries_left_alone_on_purpose_data();
@@ -888,6 +889,80 @@ void TestCli::several_folders_in_one_run() {
     // A folder that could not be watched to the end is a failure of the run.
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(QFileInfo::exists(c + QStringLiteral("/Organized/Documents/late.txt")));
+#endif
+}
+
+// Without a folder on the command line, organize and watch take the watch folders config.json
+// switches on, each with its own output folder and subfolders switch; a folder named on the
+// command line is the only one taken, with its saved output folder when it is one of them.
+void TestCli::folders_from_the_settings_file() {
+    test::TestSandbox sandbox;
+    const QString a = sandbox.make_dir(QStringLiteral("a"));
+    const QString b = sandbox.make_dir(QStringLiteral("b"));
+    const QString off = sandbox.make_dir(QStringLiteral("off"));
+    const QString sorted = sandbox.path(QStringLiteral("sorted"));
+    const auto settings = [&](bool a_on, bool b_on) {
+        const auto entry = [](const QString& path, const QString& output, bool recursive, bool enabled) {
+            return QStringLiteral(R"({"path": "%1", "output_folder": "%2", "recursive": %3, "enabled": %4})")
+                .arg(path, output, recursive ? "true" : "false", enabled ? "true" : "false");
+        };
+        return QStringLiteral(R"({"watch_folder": "%1", "output_folder": "", "recursive": false,
+            "watch_folders": [%2, %3, %4]})")
+            .arg(a, entry(a, QString(), false, a_on), entry(b, sorted, true, b_on), entry(off, QString(), false, false))
+            .toUtf8();
+    };
+    sandbox.write_file(QStringLiteral("work/config.json"), settings(true, true));
+    sandbox.write_file(QStringLiteral("a/one.txt"), "one");
+    sandbox.write_file(QStringLiteral("b/deep/two.txt"), "two");
+    sandbox.write_file(QStringLiteral("off/three.txt"), "three");
+    test::age_files(a);
+    test::age_files(b + QStringLiteral("/deep"));
+    test::age_files(off);
+
+    const Outcome all = run_cli({QStringLiteral("organize"), QStringLiteral("--json")}, sandbox.work_dir());
+    QCOMPARE(all.status, 0);
+    QCOMPARE(bytes_of(a + QStringLiteral("/Organized/Documents/one.txt")), QByteArray("one"));
+    // b's own output folder, and its subfolders switch takes deep/two.txt.
+    QCOMPARE(bytes_of(sorted + QStringLiteral("/Documents/two.txt")), QByteArray("two"));
+    QVERIFY(QFileInfo::exists(off + QStringLiteral("/three.txt")));
+    QVERIFY(!QFileInfo::exists(off + QStringLiteral("/Organized")));
+
+    // One folder named: only it, into its saved output folder.
+    sandbox.write_file(QStringLiteral("a/four.txt"), "four");
+    sandbox.write_file(QStringLiteral("b/five.txt"), "five");
+    test::age_files(a);
+    test::age_files(b);
+    const Outcome named = run_cli({QStringLiteral("organize"), b}, sandbox.work_dir());
+    QCOMPARE(named.status, 0);
+    QCOMPARE(bytes_of(sorted + QStringLiteral("/Documents/five.txt")), QByteArray("five"));
+    QVERIFY(QFileInfo::exists(a + QStringLiteral("/four.txt")));
+
+    // Every folder switched off and none named: nothing to take.
+    sandbox.write_file(QStringLiteral("work/config.json"), settings(false, false));
+    const Outcome none = run_cli({QStringLiteral("watch")}, sandbox.work_dir());
+    QCOMPARE(none.status, 2);
+    QVERIFY2(none.err.contains("watch: missing folder: none given, and config.json names no watch folder that is "
+                               "switched on"),
+             none.err.constData());
+
+#ifndef Q_OS_WIN
+    // watch without a folder watches the folders switched on.
+    sandbox.write_file(QStringLiteral("work/config.json"), settings(false, true));
+    QProcess process;
+    process.setWorkingDirectory(sandbox.work_dir());
+    process.start(QStringLiteral(ORDIVANE_CLI_PATH),
+                  {QStringLiteral("--workdir"), sandbox.work_dir(), QStringLiteral("watch")});
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (out += process.readAllStandardOutput()).contains(QStringLiteral("Watching %1 (Ctrl+C").arg(b).toUtf8()),
+        30000);
+    sandbox.write_file(QStringLiteral("b/late.txt"), "late");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(sorted + QStringLiteral("/Documents/late.txt")), 30000);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(a + QStringLiteral("/four.txt")));
 #endif
 }
 

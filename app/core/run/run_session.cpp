@@ -122,6 +122,9 @@ RecoveryReport RunSession::recover() {
 BatchSelection RunSession::select_batch() const {
     BatchSelection all;
     for (const auto& folder : folders_) {
+        if (!running_.load()) {
+            break; // stopped while listing: what was found so far is not used
+        }
         const BatchSelection one =
             screen_batch_files(batch_candidates(folder->config), folder->config, SystemClock::instance(), false);
         all.files += one.files;

@@ -113,6 +113,7 @@ public:
     // The files a batch takes and those it leaves in place (still downloading, empty), folder
     // after folder. Files changed within the quiet period are among the files: the batch waits
     // for each. Throws std::filesystem::filesystem_error when a watch folder cannot be listed.
+    // After request_stop() the folders not yet listed are left out.
     BatchSelection select_batch() const;
     // A file the selection left, as its outcome (reason in_progress or empty).
     FileOutcome skipped_outcome(const SkippedFile& skipped) const;

@@ -26,6 +26,15 @@ void HistoryLoader::load(const HistoryRequest& request) {
             log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
             answer.operations.emplace();
         }
+        QList<qint64> ids;
+        for (const OperationRow& op : *answer.operations) {
+            ids.append(op.id);
+        }
+        try {
+            answer.backups = database_.get_backup_paths(ids);
+        } catch (const std::exception& e) {
+            log_error_with_trace("Failed to load history: " + std::string(e.what()), e);
+        }
     }
     if (request.statistics) {
         try {

@@ -7,6 +7,7 @@
 
 #include "app/core/database/database.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -34,6 +35,8 @@ struct HistoryAnswer {
     int offset = 0; // the request's: above 0 the rows continue the table
     QString search; // the request's search text
     std::optional<QList<OperationRow>> operations;
+    // The backup copies of those operations that have one, by operation id.
+    QHash<qint64, QString> backups;
     std::optional<QList<CategorySummaryRow>> statistics;
     std::optional<QList<SessionRow>> sessions;
 };

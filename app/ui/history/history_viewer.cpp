@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
@@ -165,10 +164,10 @@ HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget
     refresh->setObjectName(QStringLiteral("refresh_button"));
     connect(refresh, &QPushButton::clicked, this, [this] { load_history(); });
     buttons->addWidget(refresh);
-    auto* export_button = new QPushButton(tr("📤 Export Data"));
-    export_button->setObjectName(QStringLiteral("export_button"));
-    connect(export_button, &QPushButton::clicked, this, &HistoryViewer::export_data);
-    buttons->addWidget(export_button);
+    export_button_ = new QPushButton(tr("📤 Export Data"));
+    export_button_->setObjectName(QStringLiteral("export_button"));
+    connect(export_button_, &QPushButton::clicked, this, &HistoryViewer::export_data);
+    buttons->addWidget(export_button_);
     buttons->addStretch();
     auto* close = new QPushButton(tr("Close"));
     close->setObjectName(QStringLiteral("close_button"));
@@ -246,7 +245,7 @@ QWidget* HistoryViewer::create_sessions_tab() {
     undo_run_button_->setToolTip(tr("Take back everything the selected run did, newest first"));
     undo_run_button_->setEnabled(false);
     connect(sessions_table_, &QTableWidget::itemSelectionChanged, this,
-            [this] { undo_run_button_->setEnabled(selected_session().has_value()); });
+            [this] { undo_run_button_->setEnabled(!undo_running_ && selected_session().has_value()); });
     connect(undo_run_button_, &QPushButton::clicked, this, [this] {
         if (const std::optional<qint64> session = selected_session()) {
             undo_run(*session);
@@ -350,14 +349,15 @@ void HistoryViewer::on_load_answered(const HistoryAnswer& answer) {
         if (answer.offset == 0) {
             shown_search_ = answer.search;
         }
-        fill_history_table(*answer.operations, answer.offset > 0);
+        fill_history_table(*answer.operations, answer.backups, answer.offset > 0);
     }
     if (!loading()) {
         Q_EMIT loaded();
     }
 }
 
-void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, bool append) {
+void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, const QHash<qint64, QString>& backups,
+                                       bool append) {
     try {
         // Dropping every row first discards all cells and Undo buttons of the previous content.
         if (!append) {
@@ -366,11 +366,6 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, bool app
         }
         const int first = history_table_->rowCount();
         history_table_->setRowCount(first + static_cast<int>(rows.size()));
-        QList<qint64> ids;
-        for (const OperationRow& op : rows) {
-            ids.append(op.id);
-        }
-        const QHash<qint64, QString> backups = database_.get_backup_paths(ids);
         const QDate today = QDate::currentDate();
         for (int index = 0; index < rows.size(); ++index) {
             const int row = first + index;
@@ -393,6 +388,7 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, bool app
                 history_table_->item(row, 6)->setToolTip(reason);
             } else if (undoable(op)) {
                 auto* undo = new QPushButton(tr("↩️ Undo"));
+                undo->setEnabled(!undo_running_);
                 undo->setAccessibleName(tr("Undo %1").arg(op.filename));
                 undo->setToolTip(tr("Move %1 back to %2").arg(op.filename, op.original_path));
                 const qint64 id = op.id;
@@ -414,16 +410,61 @@ void HistoryViewer::fill_history_table(const QList<OperationRow>& rows, bool app
     }
 }
 
+void HistoryViewer::set_undo_running(bool running) {
+    undo_running_ = running;
+    for (int row = 0; row < history_table_->rowCount(); ++row) {
+        if (QWidget* undo = history_table_->cellWidget(row, 6)) {
+            undo->setEnabled(!running);
+        }
+    }
+    undo_run_button_->setEnabled(!running && selected_session().has_value());
+}
+
+void HistoryViewer::end_undo() {
+    set_undo_running(false);
+    Q_EMIT undo_finished();
+    if (const std::optional<int> result = std::exchange(close_pending_, std::nullopt)) {
+        QDialog::done(*result);
+    }
+}
+
+void HistoryViewer::done(int result) {
+    if (undo_running_) {
+        close_pending_ = result;
+        return;
+    }
+    QDialog::done(result);
+}
+
+void HistoryViewer::undo_threw(const std::exception_ptr& failure) {
+    log_store_failure("Failed to undo operation", failure);
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    dialogs_.critical(this, tr("Error"), tr("Failed to undo:\n") + reason);
+    end_undo();
+}
+
 void HistoryViewer::undo_operation(qint64 operation_id) {
     // A second click queued behind the first must not start a second undo under its boxes.
     if (undo_running_) {
         return;
     }
-    const QScopedValueRollback running(undo_running_, true);
+    set_undo_running(true);
+    reads_.run(
+        this, [this, operation_id] { return undo_service_.find_operation(operation_id); },
+        [this](const std::optional<OperationRow>& found) { confirm_undo(found); },
+        [this](const std::exception_ptr& failure) { undo_threw(failure); });
+}
 
-    const std::optional<OperationRow> found = undo_service_.find_operation(operation_id);
+void HistoryViewer::confirm_undo(const std::optional<OperationRow>& found) {
     if (!found) {
         dialogs_.warning(this, tr("Error"), tr("Operation not found"));
+        end_undo();
         return;
     }
     const OperationRow op = *found;
@@ -432,6 +473,7 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
                          *refused == UndoStatus::already_undone
                              ? tr("This operation has already been undone:\n") + op.filename
                              : tr("This operation moved no file, so there is nothing to undo:\n") + op.filename);
+        end_undo();
         return;
     }
 
@@ -442,10 +484,21 @@ void HistoryViewer::undo_operation(qint64 operation_id) {
             : tr("Undo this operation?\n\nFile: %1\nWill move from: %2\nBack to: %3")
                   .arg(op.filename, op.destination_path, op.original_path);
     if (!dialogs_.ask_yes_no(this, tr("Confirm Undo"), question)) {
+        end_undo();
         return;
     }
+    // The undo service never throws; its store may keep it waiting while another process writes.
+    const qint64 id = op.id;
+    reads_.run(
+        this, [this, id] { return undo_service_.undo(id); },
+        [this, op](const UndoResult& result) {
+            tell_undo(op, result);
+            end_undo();
+        },
+        [this](const std::exception_ptr& failure) { undo_threw(failure); });
+}
 
-    const UndoResult result = undo_service_.undo(op.id);
+void HistoryViewer::tell_undo(const OperationRow& op, const UndoResult& result) {
     switch (result.status) {
     case UndoStatus::restored:
         break;
@@ -564,10 +617,17 @@ void HistoryViewer::undo_run(qint64 session_id) {
     if (undo_running_) {
         return;
     }
-    const QScopedValueRollback running(undo_running_, true);
-    const QList<UndoResult> preview = undo_service_.preview_session(session_id);
+    set_undo_running(true);
+    reads_.run(
+        this, [this, session_id] { return undo_service_.preview_session(session_id); },
+        [this, session_id](const QList<UndoResult>& preview) { confirm_undo_run(session_id, preview); },
+        [this](const std::exception_ptr& failure) { undo_threw(failure); });
+}
+
+void HistoryViewer::confirm_undo_run(qint64 session_id, const QList<UndoResult>& preview) {
     if (preview.isEmpty()) {
         dialogs_.information(this, tr("Undo Run"), tr("Nothing of this run is left to undo."));
+        end_undo();
         return;
     }
     QStringList back, cannot;
@@ -586,14 +646,26 @@ void HistoryViewer::undo_run(qint64 session_id) {
     }
     if (back.isEmpty()) {
         dialogs_.warning(this, tr("Cannot Undo"), question);
+        end_undo();
         return;
     }
     if (!dialogs_.ask_yes_no(this, tr("Confirm Undo Run"), question)) {
+        end_undo();
         return;
     }
+    reads_.run(
+        this, [this, session_id] { return undo_service_.undo_session(session_id); },
+        [this](const QList<UndoResult>& results) {
+            tell_undo_run(results);
+            end_undo();
+        },
+        [this](const std::exception_ptr& failure) { undo_threw(failure); });
+}
+
+void HistoryViewer::tell_undo_run(const QList<UndoResult>& results) {
     int restored = 0;
     QStringList failed;
-    for (const UndoResult& result : undo_service_.undo_session(session_id)) {
+    for (const UndoResult& result : results) {
         if (result.status == UndoStatus::restored) {
             ++restored;
             if (result.operation->operation_type != QLatin1String("copy")) {
@@ -622,16 +694,33 @@ void HistoryViewer::export_data() {
     const QString proposed = QStringLiteral("file_organizer_data_%1.json")
                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     const QString path = dialogs_.get_save_file_name(this, tr("Export Data"), proposed, tr("JSON Files (*.json)"));
-    if (path.isEmpty()) {
+    if (path.isEmpty() || export_running_) {
         return;
     }
-    try {
-        database_.export_data(path);
-    } catch (const std::exception& e) {
-        dialogs_.critical(this, tr("Error"), tr("Failed to export:\n") + QString::fromUtf8(e.what()));
-        return;
-    }
-    dialogs_.information(this, tr("Success"), tr("Data exported to:\n") + path);
+    export_running_ = true;
+    export_button_->setEnabled(false);
+    const auto finished = [this] {
+        export_running_ = false;
+        export_button_->setEnabled(true);
+    };
+    Database& database = database_;
+    reads_.run(
+        this, [&database, path] { database.export_data(path); },
+        [this, path, finished] {
+            finished();
+            dialogs_.information(this, tr("Success"), tr("Data exported to:\n") + path);
+        },
+        [this, finished](const std::exception_ptr& failure) {
+            finished();
+            QString reason;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                reason = QString::fromUtf8(e.what());
+            } catch (...) {
+            }
+            dialogs_.critical(this, tr("Error"), tr("Failed to export:\n") + reason);
+        });
 }
 
 } // namespace ordivane::ui

@@ -10,6 +10,12 @@
 // waits for the store. The tables fill when the answer arrives, and read "Loading..." until then.
 // Only the answer to the newest request reaches the operations table; while one load runs,
 // later requests collapse into one.
+//
+// The undos and the export work on that same thread, in the order asked, so a reload asked
+// after an undo shows its result; the store may be held by another process for seconds, and the
+// dialog goes on repainting and answering meanwhile. Its boxes (the question first, the outcome
+// after) are shown on the GUI thread between the steps. One undo at a time: while one is under
+// way every Undo button is disabled, and closing the dialog waits until it has answered.
 
 #include "app/core/database/database.h"
 #include "app/core/organizer/undo_service.h"
@@ -18,9 +24,11 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -68,17 +76,25 @@ public:
     void load_more();
     // Whether the list shown has rows beyond those in the table.
     bool has_more() const { return has_more_; }
+    // Looks the operation up, asks, undoes it and tells the outcome; returns at once, the store's
+    // work happening off the GUI thread. Nothing while another undo is under way.
     void undo_operation(qint64 operation_id);
     // "Undo this run": shows what would be put back and what cannot be, asks, then undoes the
-    // session's operations newest first and sums up what happened.
+    // session's operations newest first and sums up what happened. As undo_operation, it returns
+    // at once.
     void undo_run(qint64 session_id);
     // Refill the Statistics and the Sessions tab, also off the GUI thread.
     void load_statistics();
     void load_sessions();
+    // Asks for the file, then writes it off the GUI thread and tells the outcome.
     void export_data();
 
     // True while an answer (to a search or any other load) is still to come.
     bool loading() const { return load_running_ || queued_load_.has_value(); }
+    // From the click on an Undo (of a file or a run) until its last box has been answered.
+    bool undo_running() const { return undo_running_; }
+    // From the chosen file until the box that tells how the export went.
+    bool export_running() const { return export_running_; }
     bool search_pending() const { return loading(); }
 
     // The worker that reads the store; it lives on the dialog's load thread.
@@ -95,11 +111,18 @@ public:
 Q_SIGNALS:
     // Each time the last outstanding answer has been put in the tables.
     void loaded();
+    // When an undo (of a file or of a run) has come to its end, whatever the outcome.
+    void undo_finished();
     // After every undo that succeeds; `message` is "Restored successfully".
     void file_restored(const QString& filename, const QString& message);
     // The moment an undo has put a file back at `path`, before any box is shown: a watch on
     // that folder must leave it there.
     void file_put_back(const QString& path);
+
+protected:
+    // Closing while an undo is under way closes once it has answered, so its outcome is still
+    // told and its restored files still reach the window.
+    void done(int result) override;
 
 private:
     QWidget* create_operations_tab();
@@ -108,12 +131,21 @@ private:
     void request_load(HistoryRequest request);
     void start_load(const HistoryRequest& request);
     void on_load_answered(const HistoryAnswer& answer);
-    void fill_history_table(const QList<OperationRow>& rows, bool append);
+    void fill_history_table(const QList<OperationRow>& rows, const QHash<qint64, QString>& backups, bool append);
     void on_history_scrolled(int value);
     void fill_statistics(const QList<CategorySummaryRow>& rows);
     void fill_sessions(const QList<SessionRow>& rows);
     // The session of the selected row of the Sessions tab.
     std::optional<qint64> selected_session() const;
+    // The steps of an undo after each answer of the store.
+    void confirm_undo(const std::optional<OperationRow>& found);
+    void tell_undo(const OperationRow& op, const UndoResult& result);
+    void confirm_undo_run(qint64 session_id, const QList<UndoResult>& preview);
+    void tell_undo_run(const QList<UndoResult>& results);
+    // An undo's store work that threw: said as a failed undo.
+    void undo_threw(const std::exception_ptr& failure);
+    void set_undo_running(bool running);
+    void end_undo();
 
     Database& database_;
     DialogService& dialogs_;
@@ -128,6 +160,7 @@ private:
     QLabel* stats_loading_label_ = nullptr;
     QLabel* sessions_loading_label_ = nullptr;
     QPushButton* undo_run_button_ = nullptr;
+    QPushButton* export_button_ = nullptr;
 
     // Every load of the operations table takes the next generation; an answer is shown only if its
     // generation is still the newest, so a late answer never replaces what a later load put there.
@@ -135,6 +168,9 @@ private:
     bool load_running_ = false;
     std::optional<HistoryRequest> queued_load_;
     bool undo_running_ = false;
+    bool export_running_ = false;
+    // A close asked for while an undo was under way, done when it ends.
+    std::optional<int> close_pending_;
     // The list in the operations table: its search text ("" for the undoable list), how many of
     // its rows are shown and whether the store may hold more.
     QString shown_search_;

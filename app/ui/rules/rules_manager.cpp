@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ordivane::ui {
@@ -324,6 +325,18 @@ void RuleEditor::init_ui() {
     }
     layout->addWidget(group);
 
+    // Which watch folders the rule is for; shown once there are folders to choose from.
+    folders_group_ = new QGroupBox(tr("Watch Folders"));
+    folders_group_->setObjectName(QStringLiteral("rule_folders_group"));
+    auto* folders_layout = new QVBoxLayout(folders_group_);
+    folders_note_ = new QLabel;
+    folders_note_->setObjectName(QStringLiteral("rule_folders_note"));
+    folders_note_->setWordWrap(true);
+    folders_note_->setStyleSheet(QStringLiteral("color: #888888; font-size: 10px;"));
+    folders_layout->addWidget(folders_note_);
+    layout->addWidget(folders_group_);
+    show_folders();
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     save_button_ = new QPushButton(tr("💾 Save Rule"));
@@ -341,6 +354,116 @@ void RuleEditor::init_ui() {
               {"max_size_mb", max_size_spin_, std::nullopt, 0},
               {"older_than_days", older_spin_, std::nullopt, 0},
               {"newer_than_days", newer_spin_, std::nullopt, 0}};
+}
+
+namespace {
+
+// Two spellings of one folder ("a/b/", "a//b", "a\\b") are one folder.
+QString folder_key(const QString& folder) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+} // namespace
+
+void RuleEditor::set_watch_folders(const QStringList& folders) {
+    watch_folders_ = folders;
+    show_folders();
+}
+
+void RuleEditor::show_folders() {
+    // What is ticked now survives a new list (the user may have ticked before it came).
+    QStringList ticked = folder_checks_.isEmpty() && rule_ ? rule_->folders : QStringList();
+    for (QCheckBox* check : std::as_const(folder_checks_)) {
+        if (check->isChecked()) {
+            ticked << check->property("folder").toString();
+        }
+        delete check;
+    }
+    folder_checks_.clear();
+    QStringList ticked_keys;
+    for (const QString& folder : std::as_const(ticked)) {
+        ticked_keys << folder_key(folder);
+    }
+    QStringList shown_keys;
+    const auto add_check = [&](const QString& folder, bool configured) {
+        const QString key = folder_key(folder);
+        if (key.isEmpty() || shown_keys.contains(key)) {
+            return;
+        }
+        shown_keys << key;
+        const QString path = QDir::toNativeSeparators(folder);
+        // A "&" in a folder's name is shown, not taken for a keyboard shortcut.
+        QString shown = path;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* check = new QCheckBox(configured ? shown : tr("%1 (not a watch folder now)").arg(shown), folders_group_);
+        check->setObjectName(QStringLiteral("rule_folder_check"));
+        check->setProperty("folder", folder);
+        check->setAccessibleName(tr("Apply the rule to %1").arg(path));
+        check->setChecked(ticked_keys.contains(key));
+        connect(check, &QCheckBox::toggled, this, &RuleEditor::show_folders_note);
+        if (preview_ != nullptr) {
+            connect(check, &QCheckBox::toggled, preview_, [this] { preview_->show_rule(edited_rule()); });
+        }
+        folders_group_->layout()->addWidget(check);
+        folder_checks_ << check;
+    };
+    for (const QString& folder : std::as_const(watch_folders_)) {
+        add_check(folder, true);
+    }
+    for (const QString& folder : std::as_const(ticked)) {
+        add_check(folder, false);
+    }
+    folders_group_->setVisible(!folder_checks_.isEmpty());
+    show_folders_note();
+}
+
+void RuleEditor::show_folders_note() {
+    const bool any = std::any_of(folder_checks_.begin(), folder_checks_.end(),
+                                 [](const QCheckBox* check) { return check->isChecked(); });
+    folders_note_->setText(any ? tr("The rule takes only files in the ticked folders")
+                               : tr("No folder ticked: the rule applies to all folders"));
+}
+
+QStringList RuleEditor::edited_folders() const {
+    QStringList ticked;
+    QStringList ticked_keys;
+    for (const QCheckBox* check : folder_checks_) {
+        if (check->isChecked()) {
+            ticked << check->property("folder").toString();
+            ticked_keys << folder_key(ticked.last());
+        }
+    }
+    const QStringList stored = rule_ ? rule_->folders : QStringList();
+    QStringList stored_keys;
+    for (const QString& folder : stored) {
+        stored_keys << folder_key(folder);
+    }
+    // The same folders ticked: the list exactly as the rules file holds it (order, spelling).
+    QStringList sorted_ticked = ticked_keys;
+    QStringList sorted_stored = stored_keys;
+    sorted_ticked.sort();
+    sorted_ticked.removeDuplicates();
+    sorted_stored.sort();
+    sorted_stored.removeDuplicates();
+    if (sorted_ticked == sorted_stored) {
+        return stored;
+    }
+    // Otherwise the stored entries still ticked keep their place and spelling; new ones follow.
+    QStringList folders;
+    QStringList taken;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (ticked_keys.contains(stored_keys[i]) && !taken.contains(stored_keys[i])) {
+            folders << stored[i];
+            taken << stored_keys[i];
+        }
+    }
+    for (qsizetype i = 0; i < ticked.size(); ++i) {
+        if (!taken.contains(ticked_keys[i])) {
+            folders << ticked[i];
+            taken << ticked_keys[i];
+        }
+    }
+    return folders;
 }
 
 void RuleEditor::set_preview(const AppConfig& config) {
@@ -363,6 +486,9 @@ void RuleEditor::set_preview(const AppConfig& config) {
     }
     for (QSpinBox* spin : {min_size_spin_, max_size_spin_, older_spin_, newer_spin_}) {
         connect(spin, &QSpinBox::valueChanged, preview_, refresh);
+    }
+    for (QCheckBox* check : std::as_const(folder_checks_)) {
+        connect(check, &QCheckBox::toggled, preview_, refresh);
     }
     refresh();
 }
@@ -555,6 +681,7 @@ Rule RuleEditor::edited_rule() const {
     result.rename_to = rename_edit_->text();
     result.on_conflict = conflict_from_key(conflict_combo_->currentData().toString()).value_or(ConflictPolicy::number);
     result.match = match_from_key(match_combo_->currentData().toString()).value_or(ConditionMatch::all);
+    result.folders = edited_folders();
     return result;
 }
 
@@ -565,6 +692,7 @@ RulesManager::RulesManager(RulesEngine& rules_engine, DialogService& dialogs, QW
     : QDialog(parent), rules_engine_(rules_engine), dialogs_(dialogs) {
     run_editor_ = [this](QWidget* editor_parent, const std::optional<Rule>& rule) -> std::optional<Rule> {
         RuleEditor editor(rule, rules_engine_, dialogs_, editor_parent, content_analysis_);
+        editor.set_watch_folders(watch_folders_);
         if (preview_config_) {
             editor.set_preview(*preview_config_);
         }

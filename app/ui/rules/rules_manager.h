@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -80,6 +81,13 @@ public:
 
     void save_rule();
 
+    // The configured watch folders, offered as the folders a rule may be limited to (none ticked:
+    // every folder). Folders the rule names that are not among them are still shown, ticked.
+    void set_watch_folders(const QStringList& folders);
+    // The folder switches in the order shown.
+    QList<QCheckBox*> folder_checks() const { return folder_checks_; }
+    QLabel* folders_note_label() const { return folders_note_; }
+
     // Shows, as the user types, the files of `config`'s watch folder that the rule would take
     // and what a run would do with each.
     void set_preview(const AppConfig& config);
@@ -106,6 +114,10 @@ private:
     // The sample the new-name template is shown with: example.txt in this rule's target folder.
     RenameInputs rename_sample() const;
     void show_rename_result();
+    void show_folders();
+    void show_folders_note();
+    // The rule's folders as ticked: the stored list itself while the same folders are ticked.
+    QStringList edited_folders() const;
 
     std::optional<Rule> rule_;
     RulesEngine& rules_engine_;
@@ -133,6 +145,11 @@ private:
     QPushButton* save_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
 
+    QStringList watch_folders_;
+    QGroupBox* folders_group_ = nullptr;
+    QLabel* folders_note_ = nullptr;
+    QList<QCheckBox*> folder_checks_;
+
     QList<ShownCondition> shown_;
     std::optional<nlohmann::ordered_json> stored_text_;
     QString loaded_text_;
@@ -157,6 +174,8 @@ public:
     // The run configuration whose watch folder the default editor previews a rule against;
     // nothing: no preview.
     void set_preview_config(std::optional<AppConfig> config) { preview_config_ = std::move(config); }
+    // The watch folders the default editor offers for a rule's folders.
+    void set_watch_folders(QStringList folders) { watch_folders_ = std::move(folders); }
 
     QTableWidget* rules_table() const { return rules_table_; }
     QPushButton* add_button() const { return add_button_; }
@@ -178,6 +197,7 @@ private:
     DialogService& dialogs_;
     bool content_analysis_ = true;
     std::optional<AppConfig> preview_config_;
+    QStringList watch_folders_;
     EditorRunner run_editor_;
     QTableWidget* rules_table_ = nullptr;
     QPushButton* add_button_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,6 +122,16 @@ QWidget* DashboardTab::create_folder_group() {
     layout->addWidget(watch_label, 0, 0);
     layout->addWidget(folder_input_, 0, 1);
     layout->addWidget(browse_watch, 0, 2);
+    // The first folder's own on/off switch, like each row of the list of further folders.
+    first_folder_switch_ = check_box(group, "watch_folder_enabled_check", tr("On"), true,
+                                     tr("Switched off, a run leaves this folder alone"));
+    layout->addWidget(first_folder_switch_, 0, 3);
+    const auto name_switch = [this](const QString& folder) {
+        first_folder_switch_->setAccessibleName(
+            folder.isEmpty() ? tr("Watch this folder") : tr("Watch %1").arg(QDir::toNativeSeparators(folder)));
+    };
+    name_switch(QString());
+    connect(folder_input_, &QLineEdit::textChanged, first_folder_switch_, name_switch);
 
     output_input_ = named(new QLineEdit(group), "output_input");
     output_input_->setPlaceholderText(tr("Auto: Watch Folder/Organized"));
@@ -136,7 +147,7 @@ QWidget* DashboardTab::create_folder_group() {
     polling_label_ = named(new QLabel(group), "polling_label");
     polling_label_->setWordWrap(true);
     polling_label_->setVisible(false);
-    layout->addWidget(polling_label_, 2, 0, 1, 3);
+    layout->addWidget(polling_label_, 2, 0, 1, 4);
 
     connect(browse_watch, &QPushButton::clicked, this, &DashboardTab::browse_watch_folder);
     connect(browse_output, &QPushButton::clicked, this, &DashboardTab::browse_output_folder);
@@ -277,6 +288,10 @@ bool DashboardTab::notifications_enabled() const {
 
 void DashboardTab::set_status(const QString& text) {
     status_label_->setText(text);
+}
+
+QString DashboardTab::status() const {
+    return status_label_->text();
 }
 
 void DashboardTab::set_counters(qint64 processed, qint64 duplicates, qint64 errors) {

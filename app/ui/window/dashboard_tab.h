@@ -38,6 +38,8 @@ public:
     QString output_folder() const;
     void set_watch_folder(const QString& folder);
     void set_output_folder(const QString& folder);
+    // The first folder's on/off switch.
+    QCheckBox* first_folder_switch() const { return first_folder_switch_; }
     // The folders after the first.
     WatchFolderList* more_folders() const { return more_folders_; }
     // Which folders the running watch lists at every interval ("polling every N s"); empty hides it.
@@ -46,6 +48,7 @@ public:
     bool notifications_enabled() const;
 
     void set_status(const QString& text);
+    QString status() const;
     void set_counters(qint64 processed, qint64 duplicates, qint64 errors);
     // The run buttons: Start when idle, Stop while running, neither while stopping.
     enum class Buttons { idle, running, stopping };
@@ -74,6 +77,7 @@ private:
 
     QLineEdit* folder_input_ = nullptr;
     QLineEdit* output_input_ = nullptr;
+    QCheckBox* first_folder_switch_ = nullptr;
     WatchFolderList* more_folders_ = nullptr;
     QLabel* polling_label_ = nullptr;
     QCheckBox* organize_existing_check_ = nullptr;

@@ -29,6 +29,7 @@
 #include "app/ui/window/watch_folder_list.h"
 #include "app/version.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -57,6 +58,7 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     recover_interrupted_moves(*database_);
     run_->setObjectName(QStringLiteral("run_controller"));
     run_->set_unwatchable_file_system(environment_.unwatchable_file_system);
+    run_->set_before_listing(environment_.before_batch_listing);
     init_ui();
     unbound_settings_ = std::make_unique<Settings>();
     settings_binder_ = std::make_unique<SettingsBinder>(*this);
@@ -235,18 +237,20 @@ void MainWindow::create_dashboard_tab() {
     });
     connect(more, &WatchFolderList::edit_requested, this, [this, more](int row) {
         // An empty output field means the watch folder's "Organized": the dialog starts there.
-        const QString folder = dialogs_.get_existing_directory(
-            this, tr("Select Output Folder"),
-            dialog_start_folder(dashboard_->output_folder(), dashboard_->watch_folder()));
+        const WatchFolder listed = more->folder(row);
+        const QString folder = dialogs_.get_existing_directory(this, tr("Select Output Folder"),
+                                                               dialog_start_folder(listed.output_folder, listed.path));
         if (!folder.isEmpty()) {
             more->set_output_folder(row, folder);
         }
     });
-    connect(more, &WatchFolderList::changed, this, [this] {
+    const auto folders_changed = [this] {
         if (run_->run_active()) {
             log_activity(tr("📁 The watch folders changed: the change takes effect at the next Start"));
         }
-    });
+    };
+    connect(more, &WatchFolderList::changed, this, folders_changed);
+    connect(dashboard_->first_folder_switch(), &QCheckBox::toggled, this, folders_changed);
     connect(dashboard_, &DashboardTab::start_requested, this, &MainWindow::start_monitoring);
     connect(dashboard_, &DashboardTab::stop_requested, this, &MainWindow::stop_monitoring);
     connect(dashboard_, &DashboardTab::history_requested, this, &MainWindow::show_history);

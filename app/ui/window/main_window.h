@@ -55,6 +55,7 @@ struct UpdateInfo;
 namespace ordivane::ui {
 
 class BatchPreviewDialog;
+struct BatchListing;
 class DashboardTab;
 class DesktopNotifier;
 class FileNotices;
@@ -79,6 +80,9 @@ struct WindowEnvironment {
     // The kind of file system of a watch folder the kernel's notifier cannot see into ("NFS");
     // empty: the platform's answer.
     std::function<std::optional<QString>(const QString& folder)> unwatchable_file_system;
+    // Called on the listing thread before a batch's files are listed; empty: nothing. Tests hold
+    // a listing there to see what the window does meanwhile.
+    std::function<void()> before_batch_listing;
 };
 
 // The release notes as the update dialog shows them: at most 300 characters, then "...".
@@ -122,7 +126,16 @@ public:
     // Run control.
     void start_monitoring();
     void start_continuous_mode();
-    void start_batch_mode();
+    // A batch's Start: its files are listed in the background while the window shows that it is
+    // preparing (Stop works meanwhile); then the preview or the confirmation, then the batch.
+    void list_batch(const Settings& settings);
+    void on_batch_listed(const BatchListing& listing);
+    void on_batch_listing_failed(const QString& message);
+    // The window as it was before the listing began.
+    void end_preparing();
+    // The confirmation without preview, counting what will move: the files to organize, or
+    // nothing when there is nothing to move or the user said No.
+    std::optional<QStringList> confirm_batch(const BatchListing& listing);
     void stop_monitoring();
     void on_file_processed(const FileOutcome& outcome);
     void on_batch_progress(int current, int total);
@@ -146,6 +159,8 @@ public:
     void clear_old_data();
     // Whether an answer of the store (the analytics' figures, upkeep) is still on its way.
     bool store_work_pending() const;
+    // Whether a batch's Start is still listing its files (its question or preview comes next).
+    bool batch_preparing() const;
     void open_watch_folder_location();
     void open_output_folder_location();
     void exit_application();
@@ -228,7 +243,7 @@ private:
     // The batch's plan for the user to tick through: the files chosen, or nothing when the user
     // cancelled or there was nothing to plan. Touches no file, folder or row.
     void report_skipped(const BatchSelection& selection, double quiet_seconds);
-    std::optional<QStringList> preview_batch();
+    std::optional<QStringList> preview_batch(const QStringList& files);
     // Starts the prepared batch on `files` and shows it running.
     void begin_batch(const QStringList& files);
     // Registers or removes the login start and shows the state it ended in.
@@ -287,6 +302,10 @@ private:
     // What the current batch left in place, for its summary: the words ("symbolic link") and
     // how many, in the order first met.
     QList<std::pair<QString, int>> batch_left_;
+    // The settings a batch's Start read, from its listing to its batch; and the status line
+    // before the listing, shown again when no batch follows.
+    std::unique_ptr<Settings> batch_start_settings_;
+    QString status_before_listing_;
     void count_left(const QString& words, int n);
 
     // The controls bound to the settings record, and what of the record no control shows.

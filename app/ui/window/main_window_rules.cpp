@@ -27,6 +27,13 @@ void MainWindow::manage_rules() {
         RulesManager manager(*rules_engine_, dialogs_, this);
         const Settings settings = current_settings();
         manager.set_content_analysis(settings.content_analysis);
+        QStringList folders;
+        for (const WatchFolder& folder : settings.watch_folders()) {
+            if (!folder.path.isEmpty()) {
+                folders << folder.path;
+            }
+        }
+        manager.set_watch_folders(folders);
         if (!settings.watch_folder.isEmpty()) {
             try {
                 manager.set_preview_config(run_config(settings));

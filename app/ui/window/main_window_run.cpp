@@ -100,6 +100,8 @@ void MainWindow::connect_run_controller() {
                 on_batch_complete(total - left_in_place, success, failed, parts.join(QStringLiteral(", ")));
             });
     connect(run_.get(), &RunController::file_skipped, this, &MainWindow::on_file_skipped);
+    connect(run_.get(), &RunController::batch_listed, this, &MainWindow::on_batch_listed);
+    connect(run_.get(), &RunController::batch_listing_failed, this, &MainWindow::on_batch_listing_failed);
     connect(run_.get(), &RunController::file_previewed, this, &MainWindow::on_file_previewed);
     connect(run_.get(), &RunController::watch_folder_lost, this, &MainWindow::on_watch_folder_lost);
     connect(run_.get(), &RunController::run_halted, this, [this](const QString& message) {
@@ -123,10 +125,13 @@ void MainWindow::start_monitoring() {
     }
     const Settings settings = current_settings();
     const QList<WatchFolder> folders = settings.watch_folders();
-    if (settings.watch_folder.isEmpty() || std::none_of(folders.begin(), folders.end(), [](const WatchFolder& f) {
-            return f.enabled && !f.path.isEmpty();
-        })) {
+    if (settings.watch_folder.isEmpty()) {
         dialogs_.warning(this, tr("Warning"), tr("Please select a folder to monitor first!"));
+        return;
+    }
+    if (std::none_of(folders.begin(), folders.end(),
+                     [](const WatchFolder& f) { return f.enabled && !f.path.isEmpty(); })) {
+        dialogs_.warning(this, tr("Warning"), tr("Every watch folder is switched off: switch one on first."));
         return;
     }
     if (run_->run_active()) {
@@ -159,25 +164,81 @@ void MainWindow::start_monitoring() {
         return;
     }
 
-    // The preview comes before the run is prepared: a cancelled preview leaves no folder,
-    // snapshot or session behind.
-    std::optional<QStringList> previewed;
-    if (settings.batch() && settings.preview_before_batch) {
-        previewed = preview_batch();
-        if (!previewed || closing_) {
-            return;
-        }
+    if (settings.batch()) {
+        list_batch(settings);
+        return;
     }
-
     try {
         run_->prepare(settings);
-        if (previewed) {
-            begin_batch(*previewed);
-        } else if (settings.batch()) {
-            start_batch_mode();
+        start_continuous_mode();
+    } catch (const std::exception& e) {
+        run_->release_failed_start();
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
+        log_error_with_trace(std::string("Error starting: ") + e.what(), e);
+    }
+}
+
+void MainWindow::list_batch(const Settings& settings) {
+    batch_start_settings_ = std::make_unique<Settings>(settings);
+    status_before_listing_ = dashboard_->status();
+    dashboard_->set_status(tr("🟡 Status: Preparing Batch..."));
+    status_message_->setText(tr("Listing the files to organize..."));
+    dashboard_->set_buttons(DashboardTab::Buttons::running);
+    lock_start_settings(true);
+    if (tray_manager_) {
+        tray_manager_->update_monitoring_state(true);
+    }
+    run_->list_batch();
+}
+
+bool MainWindow::batch_preparing() const {
+    return run_->listing();
+}
+
+void MainWindow::end_preparing() {
+    dashboard_->set_status(status_before_listing_);
+    status_message_->setText(tr("Ready"));
+    dashboard_->set_buttons(DashboardTab::Buttons::idle);
+    lock_start_settings(false);
+    if (tray_manager_) {
+        tray_manager_->update_monitoring_state(false);
+    }
+}
+
+void MainWindow::on_batch_listing_failed(const QString& message) {
+    batch_start_settings_.reset();
+    end_preparing();
+    app_logger().error("Error listing the batch: {}", message.toStdString());
+    if (!closing_) {
+        dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(message));
+    }
+}
+
+void MainWindow::on_batch_listed(const BatchListing& listing) {
+    const std::unique_ptr<Settings> settings = std::move(batch_start_settings_);
+    end_preparing();
+    if (closing_ || !settings || !run_->config()) {
+        return;
+    }
+    const QScopedValueRollback asking(run_question_open_, true);
+    report_skipped(listing.selection, run_->config()->quiet_seconds);
+    try {
+        // The preview comes before the run is prepared: a cancelled preview leaves no folder,
+        // snapshot or session behind. The confirmation comes after it, as it always has.
+        std::optional<QStringList> files;
+        if (settings->preview_before_batch) {
+            files = preview_batch(listing.selection.files);
+            if (files && !closing_) {
+                run_->prepare(*settings);
+            }
         } else {
-            start_continuous_mode();
+            run_->prepare(*settings);
+            files = confirm_batch(listing);
         }
+        if (!files || closing_) {
+            return;
+        }
+        begin_batch(*files);
     } catch (const std::exception& e) {
         run_->release_failed_start();
         dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
@@ -187,8 +248,10 @@ void MainWindow::start_monitoring() {
 
 void MainWindow::lock_start_settings(bool locked) {
     settings_binder_->set_run_active(locked);
-    // The pickers would only fill fields that are locked.
-    for (const char* name : {"browse_folder_btn", "browse_output_btn", "backup_browse_btn"}) {
+    // The pickers would only fill fields that are locked, and loading or resetting the settings
+    // would change them behind the run, which keeps what it read at Start.
+    for (const char* name :
+         {"browse_folder_btn", "browse_output_btn", "backup_browse_btn", "load_config_btn", "reset_config_btn"}) {
         if (auto* button = findChild<QWidget*>(QLatin1String(name))) {
             button->setEnabled(!locked);
         }
@@ -283,23 +346,21 @@ void MainWindow::start_continuous_mode() {
     notify(tr("Monitoring Started"), tr("Watching: %1").arg(watched_names()));
 }
 
-void MainWindow::start_batch_mode() {
-    const BatchSelection selection = run_->batch_files();
-    report_skipped(selection, run_->config()->quiet_seconds);
-    const QStringList& files = selection.files;
+std::optional<QStringList> MainWindow::confirm_batch(const BatchListing& listing) {
+    const QStringList& files = listing.selection.files;
     const int n = static_cast<int>(files.size());
     if (n == 0) {
         dialogs_.information(this, tr("No Files Found"), tr("No files found to organize in the selected folder."));
-        return;
+        return std::nullopt;
     }
     // The question counts what will move; files the filter leaves and files the size limit
     // refuses are said apart.
-    const BatchForecast forecast = forecast_batch(files, *run_->config());
+    const BatchForecast& forecast = listing.forecast;
     if (forecast.filtered_out == n) {
         dialogs_.information(this, tr("No Files Found"),
                              tr("No files found to organize in the selected folder.") + QLatin1Char('\n') +
                                  tr("The file types filter leaves every file in it where it is."));
-        return;
+        return std::nullopt;
     }
     QStringList apart;
     if (forecast.too_large == 1) {
@@ -324,9 +385,9 @@ void MainWindow::start_batch_mode() {
         question.insert(question.indexOf(QLatin1Char('\n')) + 1, apart.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
     if (!dialogs_.ask_yes_no(this, tr("Confirm Batch Organization"), question)) {
-        return;
+        return std::nullopt;
     }
-    begin_batch(files);
+    return files;
 }
 
 // Files a batch leaves in place are named in the feed and counted for its summary.
@@ -355,24 +416,13 @@ void MainWindow::count_left(const QString& words, int n) {
     batch_left_.append({words, n});
 }
 
-std::optional<QStringList> MainWindow::preview_batch() {
-    PlanInputs inputs{*run_->config(),      {}, database_.get(), content_analyzer_.get(), rules_engine_.get(),
-                      run_->other_folders()};
-    if (QFileInfo(inputs.config.watch_folder).isDir()) {
-        try {
-            const BatchSelection selection = run_->batch_files();
-            report_skipped(selection, inputs.config.quiet_seconds);
-            inputs.files = selection.files;
-        } catch (const std::exception& e) {
-            log_error_with_trace(std::string("Error listing the batch: ") + e.what(), e);
-            dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(QString::fromUtf8(e.what())));
-            return std::nullopt;
-        }
-    }
-    if (inputs.files.isEmpty()) {
+std::optional<QStringList> MainWindow::preview_batch(const QStringList& files) {
+    if (files.isEmpty()) {
         dialogs_.information(this, tr("No Files Found"), tr("No files found to organize in the selected folder."));
         return std::nullopt;
     }
+    PlanInputs inputs{*run_->config(),      files, database_.get(), content_analyzer_.get(), rules_engine_.get(),
+                      run_->other_folders()};
 
     BatchPreviewDialog dialog(std::move(inputs), this);
     preview_dialog_ = &dialog;
@@ -521,7 +571,9 @@ void MainWindow::stop_monitoring() {
     }
     // The controller shows "Stopping…" through its signal and keeps the event loop running
     // until the workers have ended; what they sent meanwhile is on the feed before the stop line.
+    // A batch still being listed is dropped: no question and no batch follow.
     run_->stop();
+    batch_start_settings_.reset();
 
     dashboard_->set_polling_note(QString());
     dashboard_->set_status(tr("🔴 Status: Stopped"));

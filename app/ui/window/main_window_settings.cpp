@@ -170,6 +170,11 @@ void MainWindow::save_config() {
 }
 
 void MainWindow::load_config() {
+    if (run_->run_active()) {
+        // Its buttons are disabled during a run: the run keeps the settings it read at Start.
+        app_logger().info("Load Configuration ignored: a run is active");
+        return;
+    }
     const QString path = settings_path();
     if (!QFileInfo::exists(path)) {
         if (saving_settings_) {
@@ -193,6 +198,10 @@ void MainWindow::load_config() {
 }
 
 void MainWindow::reset_config() {
+    if (run_->run_active()) {
+        app_logger().info("Reset to Defaults ignored: a run is active");
+        return;
+    }
     if (!dialogs_.ask_yes_no(this, tr("Confirm Reset"), tr("Reset all settings to default values?"))) {
         return;
     }

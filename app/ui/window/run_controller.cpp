@@ -32,7 +32,7 @@ RunController::RunController(Database& database, ContentAnalyzer& content_analyz
 RunController::~RunController() = default;
 
 bool RunController::run_active() const {
-    return stopping_ || (watching_ && session_ && session_->watching()) ||
+    return stopping_ || listing_ || (watching_ && session_ && session_->watching()) ||
            (batch_thread_ && batch_thread_->isRunning());
 }
 
@@ -164,6 +164,56 @@ BatchSelection RunController::batch_files() const {
     return session_ ? session_->select_batch() : BatchSelection{};
 }
 
+void RunController::list_batch() {
+    cancel_listing();
+    listing_ = true;
+    const quint64 ticket = listing_ticket_;
+    std::shared_ptr<RunSession> session = session_;
+    QThread* thread = QThread::create([this, session, ticket, before = before_listing_] {
+        if (before) {
+            before();
+        }
+        auto listing = std::make_shared<BatchListing>();
+        QString failure;
+        try {
+            listing->selection = session->select_batch();
+            listing->forecast = forecast_batch(listing->selection.files, session->config());
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        // Delivered on the controller's thread; dropped with the controller if it is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, listing, failure] {
+                if (!listing_ || ticket != listing_ticket_) {
+                    return; // stopped meanwhile, or listed again
+                }
+                listing_ = false;
+                if (failure.isEmpty()) {
+                    Q_EMIT batch_listed(*listing);
+                } else {
+                    Q_EMIT batch_listing_failed(failure);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    thread->setObjectName(QStringLiteral("batch_listing"));
+    thread->setParent(this);
+    threads_.keep(thread, [session] { session->request_stop(); });
+    // It only reads the folder: nobody waits for it, it is deleted once it has ended.
+    threads_.retire(thread);
+    thread->start();
+}
+
+void RunController::cancel_listing() {
+    if (listing_ && session_) {
+        // The listing stops at its next folder.
+        session_->request_stop();
+    }
+    listing_ = false;
+    ++listing_ticket_;
+}
+
 void RunController::leave_alone(const QString& path) {
     if (session_) {
         session_->leave_alone(path);
@@ -195,6 +245,7 @@ void RunController::stop() {
     }
     stopping_ = true;
     Q_EMIT stop_started();
+    cancel_listing();
     stop_watch(waits_.stop_ms, 0, "Folder monitor didn't stop gracefully");
     watch_run_ = false;
     finish_batch(waits_.stop_ms, 0, "Batch thread didn't stop gracefully");
@@ -205,6 +256,7 @@ void RunController::stop() {
 void RunController::stop_for_close() {
     const bool nested = stopping_; // a Stop under way has taken its threads already
     stopping_ = true;
+    cancel_listing();
     if (watching_) {
         app_logger().info("Stopping folder monitor...");
         stop_watch(waits_.close_ms, waits_.close_extra_ms, "Folder monitor didn't stop, leaving it to finish...");

@@ -65,6 +65,13 @@ Q_SIGNALS:
     void halted(const QString& message);
 };
 
+// A batch's files as Start found them: those it takes and those it leaves in place, and what the
+// decision will make of the ones it takes by their name and size.
+struct BatchListing {
+    BatchSelection selection;
+    BatchForecast forecast;
+};
+
 // How long each stop waits for a thread before leaving it to finish on its own.
 struct StopWaits {
     int stop_ms = 2000;        // at Stop and after a failed start
@@ -88,8 +95,14 @@ public:
         unwatchable_ = std::move(check);
     }
 
-    // A continuous watch or a batch worker is under way, or a stop is.
+    // Called on the listing thread before list_batch() lists; empty: nothing.
+    void set_before_listing(std::function<void()> hook) { before_listing_ = std::move(hook); }
+
+    // A continuous watch or a batch worker is under way, a batch's files are being listed, or a
+    // stop is under way.
     bool run_active() const;
+    // The files of a batch are being listed and screened.
+    bool listing() const { return listing_; }
     bool stopping() const { return stopping_; }
 
     // A run of `settings` made ready, with nothing done on disk yet: its configuration, the files
@@ -121,6 +134,10 @@ public:
     // The files a batch of the configured run would take, and those it leaves in place. Throws
     // when the watch folder cannot be listed.
     BatchSelection batch_files() const;
+    // The same, with the forecast of what will move, found on a thread of its own: a large folder
+    // takes a while to list, and the window keeps answering meanwhile (Stop included, which drops
+    // the answer). batch_listed or batch_listing_failed follows unless a stop came first.
+    void list_batch();
     // A file an undo put back into the watch folder stays there until it changes.
     void leave_alone(const QString& path);
     // Starts organizing `files` one after another on the run's own thread.
@@ -143,6 +160,9 @@ Q_SIGNALS:
     void file_skipped(const ordivane::FileOutcome& outcome);
     // With auto-organize off: where a new file would go and why; it stays where it is.
     void file_previewed(const ordivane::FileOutcome& outcome);
+    void batch_listed(const ordivane::ui::BatchListing& listing);
+    // The watch folder could not be listed (the system's words).
+    void batch_listing_failed(const QString& message);
     void batch_progress(int current, int total);
     // `left_in_place` files are counted in neither `success` nor `failed`.
     void batch_complete(int total, int success, int failed, int left_in_place);
@@ -159,6 +179,8 @@ private:
     // Asks the batch to stop and waits; releases its thread when it ended, else retires it.
     void finish_batch(int wait_ms, int extra_ms, const char* warning);
     void end_session();
+    // Drops the listing under way: its answer is not passed on.
+    void cancel_listing();
 
     Database& database_;
     ContentAnalyzer& content_analyzer_;
@@ -176,8 +198,12 @@ private:
     bool watch_run_ = false;
     bool start_opened_session_ = false;
     bool stopping_ = false;
+    bool listing_ = false;
+    // Tells the answer of the listing in hand from that of one dropped before.
+    quint64 listing_ticket_ = 0;
     bool auto_organize_ = true;
     std::function<std::optional<QString>(const QString& folder)> unwatchable_;
+    std::function<void()> before_listing_;
 };
 
 } // namespace ordivane::ui

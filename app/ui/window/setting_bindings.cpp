@@ -112,7 +112,9 @@ const QList<SettingBinding>& setting_bindings() {
         // Dashboard
         text_field("folder_input", &Settings::watch_folder),
         text_field("output_input", &Settings::output_folder),
-        // Open during a run: the running watch keeps its folders, the list is for the next Start.
+        // Open during a run: the running watch keeps its folders, the switch and the list are
+        // for the next Start.
+        live(flag("watch_folder_enabled_check", &Settings::watch_folder_enabled)),
         live({"more_folders_list", [](const Settings& s) { return QVariant::fromValue(s.more_folders); },
               [](Settings& s, const QVariant& v) { s.more_folders = v.value<QList<WatchFolder>>(); }}),
         {"batch_mode", [](const Settings& s) { return QVariant(s.batch()); },

@@ -196,8 +196,8 @@ SettingsTab::SettingsTab(const QString& database_size_text, QWidget* parent) : Q
     auto* config_group = new QGroupBox(tr("⚙️ Configuration"), content);
     auto* config_layout = group_layout<QHBoxLayout>(config_group);
     auto* save = sized_button(config_group, tr("💾 &Save Configuration"), 35);
-    auto* load = sized_button(config_group, tr("📂 &Load Configuration"), 35);
-    auto* reset = sized_button(config_group, tr("🔄 &Reset to Defaults"), 35);
+    auto* load = named(sized_button(config_group, tr("📂 &Load Configuration"), 35), "load_config_btn");
+    auto* reset = named(sized_button(config_group, tr("🔄 &Reset to Defaults"), 35), "reset_config_btn");
     config_layout->addWidget(save);
     config_layout->addWidget(load);
     config_layout->addWidget(reset);

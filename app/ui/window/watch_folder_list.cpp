@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/watch_folder_list.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
-#include <QScopedValueRollback>
-#include <QTreeWidget>
+#include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace ordivane::ui {
 
 namespace {
 
-enum Column { path_column, output_column, subfolders_column };
-
-// The record lives in the item: the texts only show it.
-constexpr int RECORD_ROLE = Qt::UserRole + 1;
+// About two rows: the Dashboard must still fit the window's minimum height; more rows scroll.
+constexpr int LIST_HEIGHT = 120;
 
 } // namespace
 
@@ -25,126 +26,205 @@ WatchFolderList::WatchFolderList(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    tree_ = new QTreeWidget(this);
-    tree_->setObjectName(QStringLiteral("more_folders_tree"));
-    tree_->setColumnCount(3);
-    tree_->setHeaderLabels({tr("More Folders"), tr("Output Folder"), tr("Subfolders")});
-    tree_->setRootIsDecorated(false);
-    tree_->setUniformRowHeights(true);
-    tree_->header()->setStretchLastSection(false);
-    tree_->header()->setSectionResizeMode(path_column, QHeaderView::Stretch);
-    tree_->header()->setSectionResizeMode(output_column, QHeaderView::Stretch);
-    tree_->header()->setSectionResizeMode(subfolders_column, QHeaderView::ResizeToContents);
-    tree_->setMaximumHeight(72);
-    tree_->setAccessibleName(tr("More watch folders"));
-    layout->addWidget(tree_, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
+    // Add beside the title: the rows get the height a line of buttons under them would take.
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(tr("More Folders"), this);
+    title->setObjectName(QStringLiteral("more_folders_title"));
+    header->addWidget(title);
+    header->addStretch();
     auto* add = new QPushButton(tr("Add"), this);
     add->setObjectName(QStringLiteral("add_folder_btn"));
     add->setAccessibleName(tr("Add a watch folder"));
-    edit_ = new QPushButton(tr("Edit"), this);
-    edit_->setObjectName(QStringLiteral("edit_folder_btn"));
-    edit_->setAccessibleName(tr("Choose the output folder of the selected watch folder"));
-    remove_ = new QPushButton(tr("Remove"), this);
-    remove_->setObjectName(QStringLiteral("remove_folder_btn"));
-    remove_->setAccessibleName(tr("Remove the selected watch folder"));
-    for (QPushButton* button : {add, edit_, remove_}) {
-        button->setMaximumWidth(100);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    add->setMaximumWidth(100);
+    header->addWidget(add);
+    layout->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("more_folders_scroll"));
+    scroll->setFrameShape(QFrame::StyledPanel);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(LIST_HEIGHT);
+    scroll->setMinimumHeight(LIST_HEIGHT / 2);
+    scroll->setAccessibleName(tr("More watch folders"));
+    auto* rows = new QWidget(scroll);
+    rows->setObjectName(QStringLiteral("more_folders_rows"));
+    rows_layout_ = new QVBoxLayout(rows);
+    rows_layout_->setContentsMargins(4, 2, 4, 2);
+    rows_layout_->setSpacing(2);
+    empty_note_ = new QLabel(tr("Only the folder on the left is watched."), rows);
+    empty_note_->setObjectName(QStringLiteral("more_folders_empty"));
+    empty_note_->setStyleSheet(QStringLiteral("color: #888888;"));
+    rows_layout_->addWidget(empty_note_);
+    rows_layout_->addStretch();
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
 
     connect(add, &QPushButton::clicked, this, &WatchFolderList::add_requested);
-    connect(edit_, &QPushButton::clicked, this, [this] {
-        if (current_row() >= 0) {
-            Q_EMIT edit_requested(current_row());
-        }
-    });
-    connect(remove_, &QPushButton::clicked, this, [this] { remove_row(current_row()); });
-    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &WatchFolderList::update_buttons);
-    // The two switches are the items' check boxes.
-    connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (showing_ || (column != path_column && column != subfolders_column)) {
-            return;
-        }
-        auto folder = item->data(path_column, RECORD_ROLE).value<WatchFolder>();
-        folder.enabled = item->checkState(path_column) == Qt::Checked;
-        folder.recursive = item->checkState(subfolders_column) == Qt::Checked;
-        item->setData(path_column, RECORD_ROLE, QVariant::fromValue(folder));
-        Q_EMIT changed();
-    });
-    update_buttons();
 }
 
 QList<WatchFolder> WatchFolderList::folders() const {
     QList<WatchFolder> all;
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
-        all.append(tree_->topLevelItem(i)->data(path_column, RECORD_ROLE).value<WatchFolder>());
+    for (const Row& row : rows_) {
+        all.append(row.folder);
     }
     return all;
 }
 
-void WatchFolderList::show_folder(QTreeWidgetItem& item, const WatchFolder& folder) {
-    const QScopedValueRollback quiet(showing_, true);
-    item.setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item.setData(path_column, RECORD_ROLE, QVariant::fromValue(folder));
-    item.setText(path_column, folder.path);
-    item.setToolTip(path_column, folder.path);
-    item.setCheckState(path_column, folder.enabled ? Qt::Checked : Qt::Unchecked);
-    item.setText(output_column, folder.output_folder.isEmpty() ? tr("Auto: Folder/Organized") : folder.output_folder);
-    item.setCheckState(subfolders_column, folder.recursive ? Qt::Checked : Qt::Unchecked);
+WatchFolder WatchFolderList::folder(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].folder : WatchFolder{};
+}
+
+void WatchFolderList::append_row(const WatchFolder& folder) {
+    Row row;
+    row.folder = folder;
+    row.widget = new QWidget(rows_layout_->parentWidget());
+    row.widget->setObjectName(QStringLiteral("watch_folder_row"));
+    // Two lines: the switch with the whole path, then what the folder's files go to and its
+    // buttons; the Dashboard's right column is too narrow for one.
+    auto* lines = new QVBoxLayout(row.widget);
+    lines->setContentsMargins(0, 0, 0, 4);
+    lines->setSpacing(1);
+    auto* details = new QHBoxLayout;
+    details->setContentsMargins(26, 0, 0, 0);
+    details->setSpacing(6);
+    // The path and the output folder give way first when the Dashboard is narrow; the tooltip
+    // keeps them whole.
+    row.enabled = new QCheckBox(row.widget);
+    row.enabled->setObjectName(QStringLiteral("watch_folder_enabled"));
+    row.enabled->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    row.output = new QLabel(row.widget);
+    row.output->setObjectName(QStringLiteral("watch_folder_output"));
+    row.output->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row.output->setStyleSheet(QStringLiteral("color: #aaaaaa;"));
+    row.subfolders = new QCheckBox(tr("Subfolders"), row.widget);
+    row.subfolders->setObjectName(QStringLiteral("watch_folder_subfolders"));
+    row.edit = new QPushButton(tr("Edit"), row.widget);
+    row.edit->setObjectName(QStringLiteral("edit_folder_btn"));
+    row.remove = new QPushButton(tr("Remove"), row.widget);
+    row.remove->setObjectName(QStringLiteral("remove_folder_btn"));
+    lines->addWidget(row.enabled);
+    details->addWidget(row.output, 1);
+    details->addWidget(row.subfolders);
+    details->addWidget(row.edit);
+    details->addWidget(row.remove);
+    lines->addLayout(details);
+
+    // The rows move up when one is removed: each control finds its row when it is used.
+    QWidget* const widget = row.widget;
+    connect(row.enabled, &QCheckBox::toggled, this, [this, widget](bool on) {
+        if (const int index = row_of(widget); index >= 0) {
+            rows_[index].folder.enabled = on;
+            Q_EMIT changed();
+        }
+    });
+    connect(row.subfolders, &QCheckBox::toggled, this, [this, widget](bool on) {
+        if (const int index = row_of(widget); index >= 0) {
+            rows_[index].folder.recursive = on;
+            Q_EMIT changed();
+        }
+    });
+    connect(row.edit, &QPushButton::clicked, this, [this, widget] {
+        if (const int index = row_of(widget); index >= 0) {
+            Q_EMIT edit_requested(index);
+        }
+    });
+    connect(row.remove, &QPushButton::clicked, this, [this, widget] { remove_row(row_of(widget)); });
+
+    // Above the stretch that keeps the rows at the top.
+    rows_layout_->insertWidget(rows_layout_->count() - 1, row.widget);
+    rows_.append(row);
+    show_row(rows_.last());
+    update_empty_note();
+}
+
+void WatchFolderList::show_row(Row& row) {
+    const QString path = QDir::toNativeSeparators(row.folder.path);
+    const QSignalBlocker quiet_enabled(row.enabled);
+    const QSignalBlocker quiet_subfolders(row.subfolders);
+    // A "&" in a folder's name is shown, not taken for a keyboard shortcut.
+    QString shown = path;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    row.enabled->setText(shown);
+    row.enabled->setToolTip(path);
+    row.enabled->setChecked(row.folder.enabled);
+    row.enabled->setAccessibleName(tr("Watch %1").arg(path));
+    const QString output = row.folder.output_folder.isEmpty() ? tr("Auto: Folder/Organized")
+                                                              : QDir::toNativeSeparators(row.folder.output_folder);
+    row.output->setText(QStringLiteral("→ ") + output);
+    row.output->setToolTip(output);
+    row.output->setAccessibleName(tr("Output folder of %1").arg(path));
+    row.subfolders->setChecked(row.folder.recursive);
+    row.subfolders->setAccessibleName(tr("Include the subfolders of %1").arg(path));
+    row.edit->setAccessibleName(tr("Choose the output folder of %1").arg(path));
+    row.remove->setAccessibleName(tr("Remove the watch folder %1").arg(path));
+}
+
+int WatchFolderList::row_of(const QWidget* widget) const {
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].widget == widget) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void WatchFolderList::update_empty_note() {
+    empty_note_->setVisible(rows_.isEmpty());
 }
 
 void WatchFolderList::set_folders(const QList<WatchFolder>& folders) {
-    const QScopedValueRollback quiet(showing_, true);
-    tree_->clear();
-    for (const WatchFolder& folder : folders) {
-        auto* item = new QTreeWidgetItem(tree_);
-        show_folder(*item, folder);
+    for (const Row& row : std::as_const(rows_)) {
+        delete row.widget;
     }
-    update_buttons();
+    rows_.clear();
+    for (const WatchFolder& folder : folders) {
+        append_row(folder);
+    }
+    update_empty_note();
 }
 
 void WatchFolderList::add_folder(const WatchFolder& folder) {
-    auto* item = new QTreeWidgetItem(tree_);
-    show_folder(*item, folder);
-    tree_->setCurrentItem(item);
-    update_buttons();
+    append_row(folder);
     Q_EMIT changed();
 }
 
-int WatchFolderList::current_row() const {
-    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
-    return selected.isEmpty() ? -1 : tree_->indexOfTopLevelItem(selected.first());
-}
-
 void WatchFolderList::set_output_folder(int row, const QString& folder) {
-    QTreeWidgetItem* item = tree_->topLevelItem(row);
-    if (item == nullptr) {
+    if (row < 0 || row >= rows_.size()) {
         return;
     }
-    auto record = item->data(path_column, RECORD_ROLE).value<WatchFolder>();
-    record.output_folder = folder;
-    show_folder(*item, record);
+    rows_[row].folder.output_folder = folder;
+    show_row(rows_[row]);
     Q_EMIT changed();
 }
 
 void WatchFolderList::remove_row(int row) {
-    if (row < 0 || row >= tree_->topLevelItemCount()) {
+    if (row < 0 || row >= rows_.size()) {
         return;
     }
-    delete tree_->takeTopLevelItem(row);
-    update_buttons();
+    // The Remove button that asked is inside the row: the row goes once its click is over.
+    QWidget* widget = rows_.takeAt(row).widget;
+    widget->hide();
+    rows_layout_->removeWidget(widget);
+    widget->deleteLater();
+    update_empty_note();
     Q_EMIT changed();
 }
 
-void WatchFolderList::update_buttons() {
-    const bool selected = current_row() >= 0;
-    edit_->setEnabled(selected);
-    remove_->setEnabled(selected);
+QCheckBox* WatchFolderList::enabled_switch(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].enabled : nullptr;
+}
+
+QCheckBox* WatchFolderList::subfolders_switch(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].subfolders : nullptr;
+}
+
+QPushButton* WatchFolderList::edit_button(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].edit : nullptr;
+}
+
+QPushButton* WatchFolderList::remove_button(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].remove : nullptr;
 }
 
 } // namespace ordivane::ui

@@ -9,6 +9,7 @@
 #include "app/core/platform/file_system_kind.h"
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/core/run/run_session.h"
+#include "tests/support/fuse_mount.h"
 #include "tests/support/other_volume.h"
 #include "tests/support/test_sandbox.h"
 
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void files_already_there_data();
     void files_already_there();
     void unwatchable_folder_is_listed_every_interval();
+    void fuse_mount_is_found_and_listed();
     void file_systems_the_notifier_cannot_see_into();
     void left_file_taken_again_once_its_age_rule_holds();
 };
@@ -387,6 +389,38 @@ void TestRunFolders::unwatchable_folder_is_listed_every_interval() {
     QTRY_VERIFY_WITH_TIMEOUT(!w.recorder.destination_of(file).isEmpty(), TRY_MS);
     session->stop_watch();
     QVERIFY(QFileInfo::exists(w.recorder.destination_of(file)));
+}
+
+// A real FUSE mount (bindfs over a folder of the test): Start finds it by its file system's type,
+// without the seam, and a file written into the folder behind the mount (as another machine
+// writes to a share; the kernel's notifier sees nothing of it) is taken at the next listing.
+void TestRunFolders::fuse_mount_is_found_and_listed() {
+    World w;
+    const QString behind = w.sandbox.make_dir(QStringLiteral("behind the share"));
+    const QString share = w.sandbox.make_dir(QStringLiteral("share"));
+    const test::FuseMount mount(behind, share);
+    if (!mount.valid()) {
+        QSKIP(qPrintable(mount.reason()));
+    }
+    std::vector<AppConfig> configs = w.folders(1);
+    configs.push_back(folder_config(share, 1));
+    auto session = w.session(configs, watching());
+    session->prepare();
+    session->start_watch();
+    const QList<PolledFolder> polled = session->polled_folders();
+    QCOMPARE(polled.size(), 1); // the local folder beside it is watched by its notifier
+    QCOMPARE(polled[0].folder, share);
+    QCOMPARE(polled[0].file_system, QStringLiteral("FUSE"));
+    QCOMPARE(polled[0].interval_sec, 1);
+
+    write(QDir(behind).filePath(QStringLiteral("from elsewhere.txt")), "written behind the mount");
+    const QString seen = QDir(share).filePath(QStringLiteral("from elsewhere.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.recorder.destination_of(seen).isEmpty(), TRY_MS);
+    session->stop_watch();
+    const QString destination = w.recorder.destination_of(seen);
+    QCOMPARE(destination, QDir(share).filePath(QStringLiteral("Organized/Documents/from elsewhere.txt")));
+    QVERIFY(QFileInfo::exists(destination));
+    QVERIFY(QFileInfo::exists(QDir(behind).filePath(QStringLiteral("Organized/Documents/from elsewhere.txt"))));
 }
 
 void TestRunFolders::file_systems_the_notifier_cannot_see_into() {

@@ -7,6 +7,8 @@
 #include "app/core/rules_engine/rules_engine.h"
 #include "app/ui/history/history_viewer.h"
 #include "tests/support/files_below.h"
+#include "tests/support/held_store.h"
+#include "tests/support/paint_counter.h"
 #include "tests/support/read_all.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
@@ -85,6 +87,7 @@ class TestHistoryRunUndo final : public QObject {
 private Q_SLOTS:
     void undo_this_run_puts_back_what_it_can();
     void declined_undo_changes_nothing();
+    void undo_waits_for_a_store_held_by_another_writer();
 };
 
 void TestHistoryRunUndo::undo_this_run_puts_back_what_it_can() {
@@ -100,6 +103,7 @@ void TestHistoryRunUndo::undo_this_run_puts_back_what_it_can() {
 
     run.dialogs.answer_message(QMessageBox::Yes);
     viewer.undo_run_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.undo_running(), 30000);
 
     const QList<test::DialogRequest> boxes = run.dialogs.messages();
     QCOMPARE(boxes.size(), 2);
@@ -135,12 +139,51 @@ void TestHistoryRunUndo::declined_undo_changes_nothing() {
     QTRY_VERIFY_WITH_TIMEOUT(select_session(viewer, run.session), 20000);
     run.dialogs.answer_message(QMessageBox::No);
     viewer.undo_run_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.undo_running(), 30000);
     QCOMPARE(run.dialogs.messages().size(), 1);
     QCOMPARE(files_below(run.watch), before);
     QCOMPARE(run.db.get_session_operations(run.session).size(), 4);
     for (const OperationRow& row : run.db.get_session_operations(run.session)) {
         QVERIFY(row.can_undo);
     }
+}
+
+void TestHistoryRunUndo::undo_waits_for_a_store_held_by_another_writer() {
+    Run run;
+    const QStringList before = files_below(run.watch);
+    HistoryViewer viewer(run.db, run.dialogs);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QTRY_VERIFY_WITH_TIMEOUT(select_session(viewer, run.session), 20000);
+    const test::PaintCounter paints(viewer.tabs());
+    QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
+
+    // The preview only reads, so the question comes; the undos wait for the store meanwhile.
+    std::optional<test::HeldStore> held(std::in_place, run.db.db_path());
+    run.dialogs.answer_message(QMessageBox::Yes);
+    viewer.undo_run_button()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(run.dialogs.messages().size(), qsizetype(1), 3000);
+    QCOMPARE(run.dialogs.messages().first().title, QStringLiteral("Confirm Undo Run"));
+
+    QVERIFY(test::repaints(viewer.tabs(), paints));
+    viewer.tabs()->setCurrentIndex(0);
+    QCOMPARE(viewer.tabs()->currentIndex(), 0);
+    QVERIFY(viewer.undo_running());
+    QVERIFY(!viewer.undo_run_button()->isEnabled());
+    viewer.undo_run(run.session); // as a second click would
+    QCoreApplication::processEvents();
+    QCOMPARE(run.dialogs.messages().size(), qsizetype(1));
+    QCOMPARE(files_below(run.watch), before);
+
+    held.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.undo_running(), 30000);
+    const QList<test::DialogRequest> boxes = run.dialogs.messages();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].title, QStringLiteral("Success"));
+    QCOMPARE(boxes[1].text, QStringLiteral("Undone: 4 of this run's operations."));
+    QCOMPARE(restored.size(), 4);
+    QCOMPARE(files_below(run.watch), (QStringList{"a.pdf", "b.txt", "c.bak", "d.jpg"}));
+    QVERIFY(viewer.undo_run_button()->isEnabled());
 }
 
 QTEST_MAIN(TestHistoryRunUndo)

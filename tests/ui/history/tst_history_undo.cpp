@@ -4,7 +4,9 @@
 #include "app/core/common/clock.h"
 #include "app/core/database/database.h"
 #include "app/ui/history/history_viewer.h"
+#include "tests/support/held_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/paint_counter.h"
 #include "tests/support/read_all.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_sandbox.h"
@@ -84,15 +86,16 @@ QPushButton* undo_button(const HistoryViewer& viewer, const QString& filename) {
     return QTest::qWaitFor([&viewer] { return !viewer.loading(); }, 30000);
 }
 
-// Clicks the row's Undo button and lets the queued undo run; false when the row has none.
-bool click_undo(const HistoryViewer& viewer, const QString& filename) {
+// Clicks the row's Undo button and waits until the undo has come to its end (its store work
+// runs off the GUI thread); false when the row has none or the undo never ended.
+bool click_undo(HistoryViewer& viewer, const QString& filename) {
     QPushButton* button = undo_button(viewer, filename);
     if (!button) {
         return false;
     }
+    QSignalSpy finished(&viewer, &HistoryViewer::undo_finished);
     button->click();
-    QCoreApplication::processEvents();
-    return true;
+    return QTest::qWaitFor([&finished] { return !finished.isEmpty(); }, 30000);
 }
 
 QString confirm_text(const QString& filename, const QString& from, const QString& back_to) {
@@ -113,6 +116,7 @@ private Q_SLOTS:
     void an_undo_record_offers_no_undo();
     void failed_move_is_reported();
     void an_operation_behind_a_thousand_newer_ones();
+    void undo_waits_for_a_store_held_by_another_writer();
 };
 
 void TestHistoryUndo::undo_restores_the_file_data() {
@@ -369,6 +373,70 @@ void TestHistoryUndo::an_operation_behind_a_thousand_newer_ones() {
     QCOMPARE(boxes[1].title, QStringLiteral("Success"));
     QCOMPARE(read_all(f.original), CONTENT);
     QVERIFY(!f.undoable(f.id));
+}
+
+void TestHistoryUndo::undo_waits_for_a_store_held_by_another_writer() {
+    Organized f;
+    // A second move, so that a second Undo button is there to be clicked during the first undo.
+    const QString other = f.sandbox.write_file(QStringLiteral("out/Text/notes.txt"), CONTENT);
+    const qint64 second_id =
+        f.db.log_operation(QStringLiteral("notes.txt"), f.sandbox.path(QStringLiteral("Inbox/notes.txt")), other,
+                           QStringLiteral("Text"), QStringLiteral("organize"), CONTENT.size());
+    HistoryViewer viewer(f.db, f.dialogs);
+    QVERIFY(loaded(viewer));
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    const test::PaintCounter paints(viewer.history_table()->viewport());
+    QSignalSpy finished(&viewer, &HistoryViewer::undo_finished);
+    QSignalSpy restored(&viewer, &HistoryViewer::file_restored);
+
+    // Another process writes to the store: the undo can read the operation and ask, but can
+    // record nothing, so it must wait without holding the window.
+    std::optional<test::HeldStore> held(std::in_place, f.db.db_path());
+    f.dialogs.answer_message(QMessageBox::Yes);
+    undo_button(viewer, QStringLiteral("report.pdf"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages().size(), qsizetype(1), 3000);
+    QCOMPARE(f.dialogs.messages().first().title, QStringLiteral("Confirm Undo"));
+
+    QVERIFY(test::repaints(viewer.history_table()->viewport(), paints));
+    QTest::keyClicks(viewer.search_box(), QStringLiteral("rep"));
+    QCOMPARE(viewer.search_box()->text(), QStringLiteral("rep"));
+    QVERIFY(viewer.undo_running());
+    QVERIFY(finished.isEmpty());
+    // Nothing moves before the store has taken the undo, and no second undo starts meanwhile.
+    QCOMPARE(read_all(f.destination), CONTENT);
+    QVERIFY(!QFile::exists(f.original));
+    QPushButton* second = undo_button(viewer, QStringLiteral("notes.txt"));
+    QVERIFY(second != nullptr);
+    QVERIFY(!second->isEnabled());
+    viewer.undo_operation(second_id);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.dialogs.messages().size(), qsizetype(1));
+    // Closed meanwhile (Escape), the dialog stays until the undo has told its outcome.
+    viewer.reject();
+    QVERIFY(viewer.isVisible());
+
+    held.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QVERIFY(!viewer.isVisible());
+    QCOMPARE(viewer.result(), int(QDialog::Rejected));
+    const QList<test::DialogRequest> boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].title, QStringLiteral("Success"));
+    QCOMPARE(boxes[1].text, QStringLiteral("File restored:\nreport.pdf"));
+    QCOMPARE(restored.size(), 1);
+    QCOMPARE(read_all(f.original), CONTENT);
+    QVERIFY(!QFile::exists(f.destination));
+    QVERIFY(!f.undoable(f.id));
+    QVERIFY(f.undoable(second_id));
+    QCOMPARE(read_all(other), CONTENT);
+    // Opened again, the other file's Undo is usable.
+    viewer.show();
+    viewer.search_box()->clear();
+    QVERIFY(loaded(viewer));
+    QPushButton* again = undo_button(viewer, QStringLiteral("notes.txt"));
+    QVERIFY(again != nullptr);
+    QVERIFY(again->isEnabled());
 }
 
 QTEST_MAIN(TestHistoryUndo)

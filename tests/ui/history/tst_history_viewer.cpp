@@ -615,6 +615,7 @@ void TestHistoryViewer::export_to_chosen_file() {
     HistoryViewer viewer(store.db, store.dialogs);
     test::LogCapture log;
     viewer.findChild<QPushButton*>(QStringLiteral("export_button"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.export_running(), 30000);
 
     QCOMPARE(store.dialogs.requests().first().kind, test::DialogRequest::Kind::SaveFile);
     QCOMPARE(store.dialogs.requests().first().title, QStringLiteral("Export Data"));

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void controls_are_named_for_the_keyboard_and_screen_readers();
     void editor_layout_and_defaults();
     void hand_edited_values_survive_unchanged_save();
+    void folders_are_ticked_and_kept_as_the_file_holds_them();
     void action_and_new_name_data();
     void action_and_new_name();
 
@@ -493,6 +495,94 @@ void TestRulesManager::hand_edited_values_survive_unchanged_save() {
         editor.save_button()->click();
         QCOMPARE(test::json_text(editor.result_rule()->conditions),
                  test::json_text(json({{"min_size_mb", 7}, {"older_than_days", -3}, {"contains_text", 42}})));
+    }
+}
+
+// The rule's watch folders: the configured ones offered, the rule's own ticked (also one written
+// another way or no longer configured), an untouched list saved byte for byte, a changed one in
+// the file's order with new folders after it, none ticked removing the key (every folder).
+void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
+    const QString inbox = sandbox_->make_dir(QStringLiteral("inbox"));
+    const QString scans = sandbox_->make_dir(QStringLiteral("scans"));
+    const QString gone = sandbox_->path(QStringLiteral("old share"));
+    const QStringList configured{inbox, scans};
+    Rule rule(90, QStringLiteral("Scans"), QStringLiteral("*.pdf"), QStringLiteral("Scans"));
+    rule.folders = {gone, inbox + QStringLiteral("/")};
+    engine_->add_rule(rule);
+    const QByteArray before = read_file(engine_->rules_file());
+    QVERIFY(before.contains("\"folders\""));
+    const auto saved_folders = [this] {
+        const json file = json::parse(read_file(engine_->rules_file()).toStdString());
+        for (const json& entry : file) {
+            if (entry.at("id") == 90) {
+                return entry.contains("folders") ? entry.at("folders") : json();
+            }
+        }
+        return json("no rule 90");
+    };
+    const auto texts = [](const RuleEditor& editor) {
+        QStringList out;
+        for (const QCheckBox* check : editor.folder_checks()) {
+            out << check->text() + (check->isChecked() ? QStringLiteral(" [x]") : QString());
+        }
+        return out;
+    };
+    test::ScriptedDialogs dialogs;
+    {
+        RuleEditor editor(rule, *engine_, dialogs);
+        editor.set_watch_folders(configured);
+        QCOMPARE(texts(editor), (QStringList{inbox + QStringLiteral(" [x]"), scans,
+                                             gone + QStringLiteral(" (not a watch folder now) [x]")}));
+        QCOMPARE(editor.folder_checks().at(1)->accessibleName(), QStringLiteral("Apply the rule to %1").arg(scans));
+        QCOMPARE(editor.folders_note_label()->text(),
+                 QStringLiteral("The rule takes only files in the ticked folders"));
+        editor.save_button()->click();
+        engine_->update_rule(*editor.result_rule());
+        QCOMPARE(read_file(engine_->rules_file()), before);
+    }
+    {
+        RuleEditor editor(rule, *engine_, dialogs);
+        editor.set_watch_folders(configured);
+        editor.folder_checks().at(1)->click();
+        editor.save_button()->click();
+        engine_->update_rule(*editor.result_rule());
+        QCOMPARE(saved_folders(),
+                 json::array({gone.toStdString(), (inbox + QStringLiteral("/")).toStdString(), scans.toStdString()}));
+    }
+    {
+        const QList<Rule> rules = engine_->rules();
+        const auto stored = std::find_if(rules.begin(), rules.end(), [](const Rule& r) { return r.id == 90; });
+        QVERIFY(stored != rules.end());
+        QCOMPARE(stored->folders.size(), 3);
+        RuleEditor editor(*stored, *engine_, dialogs);
+        editor.set_watch_folders(configured);
+        for (QCheckBox* check : editor.folder_checks()) {
+            check->setChecked(false);
+        }
+        QCOMPARE(editor.folders_note_label()->text(),
+                 QStringLiteral("No folder ticked: the rule applies to all folders"));
+        editor.save_button()->click();
+        QVERIFY(editor.result_rule()->folders.isEmpty());
+        engine_->update_rule(*editor.result_rule());
+        QCOMPARE(saved_folders(), json());
+    }
+    {
+        // A new rule: nothing ticked at first; the folder ticked is the one it is for.
+        RuleEditor editor(std::nullopt, *engine_, dialogs);
+        editor.set_watch_folders(configured);
+        QCOMPARE(texts(editor), configured);
+        editor.name_edit()->setText(QStringLiteral("Inbox only"));
+        editor.pattern_edit()->setText(QStringLiteral("*.txt"));
+        editor.target_edit()->setText(QStringLiteral("Texts"));
+        editor.folder_checks().at(0)->click();
+        editor.save_button()->click();
+        QCOMPARE(editor.result_rule()->folders, QStringList{inbox});
+    }
+    {
+        // Without folders to offer the group stays out of the way.
+        RuleEditor editor(std::nullopt, *engine_, dialogs);
+        QVERIFY(editor.folder_checks().isEmpty());
+        QVERIFY(!editor.findChild<QGroupBox*>(QStringLiteral("rule_folders_group"))->isVisibleTo(&editor));
     }
 }
 

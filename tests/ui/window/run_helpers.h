@@ -105,6 +105,8 @@ struct RunFixture {
     HookedDialogs hooked{scripted};
     LogCapture captured;
     std::unique_ptr<ui::MainWindow> main_window;
+    // Run on the listing thread before a batch's files are listed (set it before Start).
+    std::function<void()> before_listing;
 
     // `prepare` lays out the sandbox (a rules file, a settings file) before the window starts.
     explicit RunFixture(bool with_tray = false, const std::function<void(const TestSandbox&)>& prepare = {})
@@ -117,6 +119,11 @@ struct RunFixture {
         const QUrl url = releases.url(QStringLiteral("/latest"));
         environment.make_update_checker = [url] {
             return std::make_unique<UpdateChecker>(url, QDir::current().filePath(QStringLiteral("update_cache.json")));
+        };
+        environment.before_batch_listing = [this] {
+            if (before_listing) {
+                before_listing();
+            }
         };
         main_window = std::make_unique<ui::MainWindow>(hooked, std::move(environment));
         // These tests follow a batch through its confirmation; the preview has tests of its own.
@@ -148,6 +155,14 @@ struct RunFixture {
     }
     QString text(const char* label) const { return child<QLabel>(label)->text(); }
     QPushButton* start_button() const { return child<QPushButton>("startButton"); }
+    // Start as the user clicks it; a batch's Start lists its files in the background, and this
+    // returns once that answer is in (the question or preview it brings has been answered).
+    void start() const {
+        start_button()->click();
+        if (!QTest::qWaitFor([this] { return !main_window->batch_preparing(); }, 30000)) {
+            qFatal("the batch's files were not listed within 30 s");
+        }
+    }
     QPushButton* stop_button() const { return child<QPushButton>("stopButton"); }
     // The Dashboard feed, newest first, without the "[HH:MM:SS] " prefix.
     QStringList feed() const {
@@ -327,7 +342,7 @@ inline bool start_held_batch(RunFixture& r, HeldBatch& batch, int total, const Q
             batch.lock.emplace(r.db_path(), r.log(), release_on);
         }
     };
-    r.start_button()->click();
+    r.start();
     return batch.lock.has_value() &&
            QTest::qWaitFor([&] { return r.log().contains(batch.held + QStringLiteral(": File too large")); }, 10000);
 }

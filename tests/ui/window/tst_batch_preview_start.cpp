@@ -109,7 +109,7 @@ void TestBatchPreviewStart::only_ticked_files_are_organized() {
         button(preview, "organize_button")->click();
         return dialog.result();
     });
-    r.start_button()->click();
+    r.start();
 
     QVERIFY(seen.ready);
     const QString organized = QDir(watch).filePath(QStringLiteral("Organized"));
@@ -186,7 +186,7 @@ void TestBatchPreviewStart::nothing_starts() {
             return dialog.result();
         });
     }
-    r.start_button()->click();
+    r.start();
 
     if (box.isEmpty()) {
         QCOMPARE(r.dialogs().requests().size(), 1);
@@ -214,7 +214,7 @@ void TestBatchPreviewStart::nothing_starts() {
 
     // And a second Start is answered again: nothing was left half-started.
     r.dialogs().clear();
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.dialogs().requests().size(), 1);
 }
 

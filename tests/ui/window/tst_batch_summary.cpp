@@ -80,7 +80,7 @@ void TestBatchSummary::summary() {
     r.choose_folders(watch);
     r.choose_batch();
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
 
     QTRY_VERIFY_WITH_TIMEOUT(box_titled(r.dialogs(), QStringLiteral("Batch Complete")).has_value(), TRY_MS);
     const test::DialogRequest summary = *box_titled(r.dialogs(), QStringLiteral("Batch Complete"));

@@ -120,7 +120,7 @@ void TestCloseFlow::questions_and_answers() {
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     if (active) {
         r.choose_folders(watch);
-        r.start_button()->click();
+        r.start();
         QVERIFY(r.stop_button()->isEnabled());
     }
     r.dialogs().clear();
@@ -220,7 +220,7 @@ void TestCloseFlow::running_batch_counts_as_active() {
     r.choose_folders(watch);
     r.choose_batch();
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
     r.dialogs().answer_message(QMessageBox::No);
     QVERIFY(!r.window().close());
     QCOMPARE(r.dialogs().last().title, QStringLiteral("Monitoring Active"));
@@ -234,11 +234,11 @@ void TestCloseFlow::cleanup_order() {
     RunFixture r(true);
     r.batch_inbox({QStringLiteral("one.txt")});
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
 
     r.choose_continuous();
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
     r.window().check_for_updates_background();
     QCOMPARE(r.window().findChildren<ui::UpdateCheckThread*>().size(), 1);
@@ -284,7 +284,7 @@ void TestCloseFlow::completed_batch_session_ended_at_close() {
     RunFixture r;
     const QString watch = r.batch_inbox({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
     // The batch's session ends with the batch, with its real count.
     const test::SessionInfo session = r.sessions().first();

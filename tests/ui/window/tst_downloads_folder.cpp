@@ -54,7 +54,7 @@ void TestDownloadsFolder::batch_leaves_unfinished_files_in_place() {
                  {QStringLiteral("-c"), QStringLiteral("while :; do echo more >> '%1'; sleep 0.2; done").arg(growing)});
     QVERIFY(writer.waitForStarted());
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
 
     const test::DialogRequest* confirm = box_titled(r.dialogs(), QStringLiteral("Confirm Batch Organization"));
     QVERIFY(confirm);
@@ -94,7 +94,7 @@ void TestDownloadsFolder::watch_folder_gone_ends_the_run() {
     RunFixture r(true);
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
-    r.start_button()->click();
+    r.start();
     test::drop_file(r.sandbox(), watch, QStringLiteral("minutes.txt"), "minutes");
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ minutes.txt")), TRY_MS);
 
@@ -121,7 +121,7 @@ void TestDownloadsFolder::watch_folder_gone_ends_the_run() {
 
     // Once the folder is back, a new run starts and works.
     QVERIFY(QDir().rename(r.sandbox().path(QStringLiteral("inbox (old)")), watch));
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.feed().first(), QStringLiteral("✅ Continuous monitoring started"));
     test::drop_file(r.sandbox(), watch, QStringLiteral("agenda.txt"), "agenda");
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ agenda.txt")), TRY_MS);
@@ -135,7 +135,7 @@ void TestDownloadsFolder::restored_file_stays_put() {
     RunFixture r;
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
-    r.start_button()->click();
+    r.start();
     test::drop_file(r.sandbox(), watch, QStringLiteral("letter.txt"), "dear reader");
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ letter.txt")), TRY_MS);
 

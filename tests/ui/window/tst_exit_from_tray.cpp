@@ -92,7 +92,7 @@ void TestExitFromTray::exit() {
     if (monitoring) {
         r.choose_folders(r.sandbox().make_dir(QStringLiteral("inbox")));
         r.choose_continuous();
-        r.start_button()->click();
+        r.start();
         QVERIFY(r.stop_button()->isEnabled());
     }
     if (hidden) {

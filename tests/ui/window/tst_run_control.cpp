@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QTextEdit>
 #include <QTimer>
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void batch_candidates();
     void batch_no_files_found();
     void batch_declined();
+    void batch_stop_while_listing();
     void batch_open_output_folder();
     void batch_stop_mid_run();
     void batch_stop_while_worker_is_held();
@@ -113,7 +115,7 @@ private Q_SLOTS:
 
 void TestRunControl::start_without_folder() {
     RunFixture r;
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.dialogs().messages().size(), 1);
     QCOMPARE(r.dialogs().last().icon, QMessageBox::Warning);
     QCOMPARE(r.dialogs().last().title, QStringLiteral("Warning"));
@@ -183,7 +185,7 @@ void TestRunControl::start_asks_about_the_watch_folder() {
         r.dialogs().answer_message(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No);
     }
     r.choose_folders(watch, r.sandbox().path(QStringLiteral("out")));
-    r.start_button()->click();
+    r.start();
 
     QVERIFY(!r.dialogs().messages().isEmpty());
     const test::DialogRequest box = r.dialogs().messages().first();
@@ -221,7 +223,8 @@ void TestRunControl::start_settings_locked_while_running() {
                             "duplicate_check",      "ai_check",        "max_size_spin",
                             "quiet_spin",           "filter_input",    "recursive_check",
                             "include_hidden_check", "backup_check",    "backup_browse_btn",
-                            "rules_engine_check",   "preview_check",   "duplicate_action_combo"};
+                            "rules_engine_check",   "preview_check",   "duplicate_action_combo",
+                            "load_config_btn",      "reset_config_btn"};
     const char* live[] = {"auto_organize_check", "notification_check", "log_detail_check", "visual_analytics_check"};
     QStringList wrong;
     const auto check = [&](bool running) {
@@ -243,13 +246,22 @@ void TestRunControl::start_settings_locked_while_running() {
         std::optional<bool> locked_at_progress;
         QObject::connect(r.child<QProgressBar>("progress_bar"), &QProgressBar::valueChanged, &r.window(),
                          [&](int) { locked_at_progress = !r.child<QWidget>("folder_input")->isEnabled(); });
-        r.start_button()->click();
+        r.start();
         QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
         QCOMPARE(locked_at_progress, std::optional<bool>(true));
     } else {
-        r.start_button()->click();
+        r.start();
         QVERIFY(r.stop_button()->isEnabled());
         check(true);
+        // Reached another way than its disabled button, a reset still leaves the run's settings.
+        r.child<QCheckBox>("recursive_check")->setEnabled(true);
+        r.child<QCheckBox>("recursive_check")->setChecked(true);
+        r.child<QCheckBox>("recursive_check")->setEnabled(false);
+        r.dialogs().answer_message(QMessageBox::Yes);
+        r.window().reset_config();
+        QVERIFY(r.dialogs().messages().isEmpty());
+        QVERIFY(r.child<QCheckBox>("recursive_check")->isChecked());
+        QCOMPARE(r.child<QLineEdit>("folder_input")->text(), watch);
         r.stop_button()->click();
     }
     check(false);
@@ -286,7 +298,7 @@ void TestRunControl::batch_end_to_end() {
         }
     });
 
-    r.start_button()->click();
+    r.start();
     QCOMPARE(message_box_text(r.dialogs(), QStringLiteral("Confirm Batch Organization")),
              QStringLiteral("Found 2 files to organize.\n1 more is larger than the size limit and will not be moved.\n"
                             "\nThe system will:\n• Organize all files once\n"
@@ -387,7 +399,7 @@ void TestRunControl::batch_candidates() {
     r.choose_folders(watch, output.isEmpty() ? QString() : QDir::cleanPath(s.path(output)));
     r.choose_batch();
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
 
     if (expected.isEmpty()) {
         QCOMPARE(r.dialogs().last().title, QStringLiteral("No Files Found"));
@@ -424,7 +436,7 @@ void TestRunControl::batch_no_files_found() {
     r.child<QCheckBox>("ai_check")->setChecked(true);
     r.child<QCheckBox>("duplicate_check")->setChecked(false);
     r.child<QSpinBox>("max_size_spin")->setValue(250);
-    r.start_button()->click();
+    r.start();
 
     QCOMPARE(r.dialogs().messages().size(), 1);
     QCOMPARE(r.dialogs().last().icon, QMessageBox::Information);
@@ -458,7 +470,7 @@ void TestRunControl::batch_declined() {
     RunFixture r;
     const QString watch = r.batch_inbox({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
     r.dialogs().answer_message(QMessageBox::No);
-    r.start_button()->click();
+    r.start();
 
     QCOMPARE(r.dialogs().last().title, QStringLiteral("Confirm Batch Organization"));
     QCOMPARE(r.dialogs().last().icon, QMessageBox::Question);
@@ -473,6 +485,56 @@ void TestRunControl::batch_declined() {
     QCOMPARE(r.sessions().size(), 1);
     QVERIFY(!r.sessions().first().end_time.has_value());
     QVERIFY(r.feed().isEmpty());
+}
+
+// Start lists a batch's files on a thread of its own: Start returns at once, the window says it
+// is preparing, with the run's settings locked and Stop working; Stop drops the listing, and
+// neither its question nor a batch follows when the listing ends.
+void TestRunControl::batch_stop_while_listing() {
+    RunFixture r;
+    const QString watch = r.batch_inbox({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
+    QSemaphore entered;
+    QSemaphore go_on;
+    r.before_listing = [&] {
+        entered.release();
+        go_on.acquire();
+    };
+    const auto listing_ended = [&r] {
+        return r.window().findChildren<QThread*>(QStringLiteral("batch_listing")).isEmpty();
+    };
+    r.start_button()->click();
+    QVERIFY(entered.tryAcquire(1, TRY_MS));
+    QVERIFY(r.window().batch_preparing());
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟡 Status: Preparing Batch..."));
+    QCOMPARE(r.text("status_message"), QStringLiteral("Listing the files to organize..."));
+    QVERIFY(!r.start_button()->isEnabled());
+    QVERIFY(r.stop_button()->isEnabled());
+    QVERIFY(!r.child<QWidget>("folder_input")->isEnabled());
+    QVERIFY(!r.child<QWidget>("load_config_btn")->isEnabled());
+    QVERIFY(r.dialogs().messages().isEmpty());
+
+    r.stop_button()->click();
+    QVERIFY(!r.window().batch_preparing());
+    QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
+    QVERIFY(r.start_button()->isEnabled());
+    QVERIFY(!r.stop_button()->isEnabled());
+    QVERIFY(r.child<QWidget>("folder_input")->isEnabled());
+    r.before_listing = {};
+    go_on.release();
+    QTRY_VERIFY_WITH_TIMEOUT(listing_ended(), TRY_MS);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(r.dialogs().messages().isEmpty());
+    QVERIFY(r.batch_workers().isEmpty());
+    QVERIFY(r.sessions().isEmpty());
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
+    QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("two.txt"))));
+
+    // The next Start lists, asks and organizes as usual.
+    r.dialogs().answer_message(QMessageBox::Yes);
+    r.start();
+    QCOMPARE(r.dialogs().messages().first().title, QStringLiteral("Confirm Batch Organization"));
+    QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+    QVERIFY(!QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
 }
 
 void TestRunControl::batch_open_output_folder() {
@@ -495,7 +557,7 @@ void TestRunControl::batch_open_output_folder() {
     r.choose_batch();
     r.dialogs().answer_message(QMessageBox::Yes);
     r.dialogs().answer_custom(QStringLiteral("Open Output Folder"));
-    r.start_button()->click();
+    r.start();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
     qputenv("PATH", path_before);
 
@@ -530,7 +592,7 @@ void TestRunControl::batch_stop_mid_run() {
         writer.waitForFinished();
     });
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
     QTRY_VERIFY_WITH_TIMEOUT(count_starting(r.feed(), QStringLiteral("✅ ")) >= 1, TRY_MS);
     r.stop_button()->click();
 
@@ -631,7 +693,7 @@ void TestRunControl::continuous_end_to_end() {
     RunFixture r(true);
     const QString watch = r.sandbox().path(QStringLiteral("not yet/inbox"));
     r.choose_folders(watch);
-    r.start_button()->click();
+    r.start();
 
     // The watch folder was created with its parents, the output and duplicates folders inside it.
     QVERIFY(QFileInfo(watch).isDir());
@@ -673,7 +735,7 @@ void TestRunControl::continuous_end_to_end() {
     QTRY_VERIFY_WITH_TIMEOUT(r.continuous_workers().isEmpty(), TRY_MS);
 
     // A second run counts from zero and opens its own session.
-    r.start_button()->click();
+    r.start();
     test::drop_file(r.sandbox(), watch, QStringLiteral("agenda.txt"), "agenda");
     QTRY_VERIFY_WITH_TIMEOUT(r.feed().first().startsWith(QStringLiteral("✅ agenda.txt")), TRY_MS);
     r.stop_button()->click();
@@ -706,7 +768,7 @@ void TestRunControl::continuous_notices() {
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
     r.child<QCheckBox>("notification_check")->setChecked(ticked);
-    r.start_button()->click();
+    r.start();
     const qsizetype before = r.tray.balloons.size();
 
     // The notices of the run's files, without the run's own.
@@ -762,7 +824,7 @@ void TestRunControl::feed_lines() {
     RunFixture r;
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
-    r.start_button()->click();
+    r.start();
     if (size == 0) {
         test::drop_file(r.sandbox(), watch, name, QByteArray());
         QTest::qWait(700); // past the pause: the placeholder's line would have come by now
@@ -797,7 +859,7 @@ void TestRunControl::failed_start_then_start_again() {
     RunFixture r;
     r.sandbox().write_file(QStringLiteral("blocker"), "a file where a folder would have to be");
     r.choose_folders(r.sandbox().path(watch), output.isEmpty() ? QString() : r.sandbox().path(output));
-    r.start_button()->click();
+    r.start();
 
     // The missing watch folder is made once the user agrees (the scripted answer is the default, Yes).
     QCOMPARE(r.dialogs().messages().size(), 2);
@@ -822,7 +884,7 @@ void TestRunControl::failed_start_then_start_again() {
     // The user picks usable folders and starts again.
     const QString usable = r.sandbox().path(QStringLiteral("usable"));
     r.choose_folders(usable);
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.dialogs().messages().size(), 3);
     QCOMPARE(r.dialogs().last().title, QStringLiteral("Create Watch Folder?"));
     QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
@@ -873,7 +935,7 @@ void TestRunControl::start_while_a_question_is_up() {
             r.window().start_monitoring();
         }
     };
-    r.start_button()->click();
+    r.start();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
     QTRY_VERIFY_WITH_TIMEOUT(r.batch_workers().size() == 1 && r.batch_workers().first()->isFinished(), TRY_MS);
 
@@ -903,7 +965,7 @@ void TestRunControl::start_refused_when_the_store_cannot_write() {
     {
         SQLite::Database holder(QFile::encodeName(r.db_path()).toStdString(), SQLite::OPEN_READWRITE);
         holder.exec("BEGIN IMMEDIATE");
-        r.start_button()->click();
+        r.start();
         holder.exec("ROLLBACK");
     }
     const QList<test::DialogRequest> boxes = r.dialogs().messages();
@@ -930,7 +992,7 @@ void TestRunControl::start_refused_when_the_rules_file_cannot_be_loaded() {
     });
     const QString rules_path = r.sandbox().path(QStringLiteral("work/organization_rules.json"));
     const QString watch = r.batch_inbox({QStringLiteral("server.log")});
-    r.start_button()->click();
+    r.start();
     const QList<test::DialogRequest> boxes = r.dialogs().messages();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
@@ -949,7 +1011,7 @@ void TestRunControl::start_refused_when_the_rules_file_cannot_be_loaded() {
 
     r.child<QCheckBox>("rules_engine_check")->setChecked(false);
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("Organized/Documents/server.log"))));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -961,7 +1023,7 @@ void TestRunControl::hidden_files_stay_unless_included() {
     RunFixture r;
     const QString watch = r.batch_inbox({QStringLiteral("seen.txt"), QStringLiteral(".unseen.txt")});
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("Organized/Documents/seen.txt"))));
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral(".unseen.txt"))));
@@ -972,7 +1034,7 @@ void TestRunControl::hidden_files_stay_unless_included() {
     r.child<QCheckBox>("include_hidden_check")->setChecked(true);
     test::age_files(watch);
     r.dialogs().answer_message(QMessageBox::Yes);
-    r.start_button()->click();
+    r.start();
     const auto completed = [&] {
         int boxes = 0;
         for (const test::DialogRequest& request : r.dialogs().messages()) {

@@ -3,14 +3,15 @@
 // added through the folder dialog, one given its own output folder, one switched off, all watched
 // by one Start; a folder added during a run waits for the next Start, and the window says so.
 
+#include "app/core/settings/settings_file.h"
 #include "app/ui/window/watch_folder_list.h"
 #include "tests/support/window_fixture.h"
 #include "tests/ui/window/run_helpers.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +35,7 @@ class TestWatchFolders final : public QObject {
 
 private Q_SLOTS:
     void folders_from_the_list_are_watched_together();
+    void every_folder_switches_off_and_is_saved_at_once();
     void lost_folder_ends_only_its_watch();
     void share_is_polled_and_said_so();
 };
@@ -48,21 +50,23 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
 
     add_folder(r, second);
     add_folder(r, off);
-    auto* tree = r.child<QTreeWidget>("more_folders_tree");
-    QCOMPARE(tree->topLevelItemCount(), 2);
+    auto* list = r.child<ui::WatchFolderList>("more_folders_list");
+    QCOMPARE(list->count(), 2);
     QCOMPARE(r.feed().first(), QStringLiteral("📁 Added watch folder: %1").arg(off));
-    // The second folder gets its own output folder; the third is switched off.
-    tree->setCurrentItem(tree->topLevelItem(0));
+    // The second folder gets its own output folder (the dialog starts in that folder); the
+    // third is switched off.
     r.dialogs().answer_path(sorted);
-    r.child<QPushButton>("edit_folder_btn")->click();
-    QCOMPARE(tree->topLevelItem(0)->text(1), sorted);
-    tree->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-    const QList<WatchFolder> listed = r.child<ui::WatchFolderList>("more_folders_list")->folders();
+    list->edit_button(0)->click();
+    QCOMPARE(r.dialogs().last().text, second);
+    QCOMPARE(list->findChildren<QLabel*>(QStringLiteral("watch_folder_output")).first()->text(),
+             QStringLiteral("→ ") + sorted);
+    list->enabled_switch(1)->click();
+    const QList<WatchFolder> listed = list->folders();
     QCOMPARE(listed.size(), 2);
     QCOMPARE(listed[0].output_folder, sorted);
     QVERIFY(!listed[1].enabled);
 
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
     QCOMPARE(r.text("quick_stats"), QStringLiteral("Active: Yes | Mode: Continuous | Watching: first and 1 more"));
     QCOMPARE(r.tray.balloons.last().message, QStringLiteral("Watching: first and 1 more"));
@@ -84,11 +88,78 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
     QVERIFY(!QFileInfo::exists(later + QStringLiteral("/Organized")));
     r.stop_button()->click();
 
-    r.start_button()->click();
+    r.start();
     QVERIFY(QFileInfo(later + QStringLiteral("/Organized")).isDir());
     test::drop_file(r.sandbox(), later, QStringLiteral("three.txt"), "three");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(later + QStringLiteral("/Organized/Documents/three.txt")), TRY_MS);
     r.stop_button()->click();
+}
+
+// Each folder's switch, the first one's too, is a check box named after its folder; a flip is in
+// config.json before anything else happens, and the next Start leaves the folders switched off.
+void TestWatchFolders::every_folder_switches_off_and_is_saved_at_once() {
+    RunFixture r(true);
+    const QString first = r.sandbox().make_dir(QStringLiteral("first"));
+    const QString second = r.sandbox().make_dir(QStringLiteral("second"));
+    r.choose_folders(first);
+    add_folder(r, second);
+    auto* list = r.child<ui::WatchFolderList>("more_folders_list");
+    auto* first_switch = r.child<QCheckBox>("watch_folder_enabled_check");
+    QCOMPARE(first_switch->accessibleName(), QStringLiteral("Watch %1").arg(QDir::toNativeSeparators(first)));
+    QCOMPARE(list->enabled_switch(0)->accessibleName(),
+             QStringLiteral("Watch %1").arg(QDir::toNativeSeparators(second)));
+    QCOMPARE(list->subfolders_switch(0)->accessibleName(),
+             QStringLiteral("Include the subfolders of %1").arg(QDir::toNativeSeparators(second)));
+    QCOMPARE(list->remove_button(0)->accessibleName(),
+             QStringLiteral("Remove the watch folder %1").arg(QDir::toNativeSeparators(second)));
+
+    const auto saved = [] {
+        Settings settings;
+        load_settings_file(QDir::current().filePath(QStringLiteral("config.json")), settings);
+        return settings.watch_folders();
+    };
+    first_switch->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!saved().isEmpty() && !saved().first().enabled, TRY_MS);
+    QCOMPARE(saved().first().path, first);
+    QVERIFY(saved().at(1).enabled);
+    list->enabled_switch(0)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!saved().at(1).enabled, TRY_MS);
+
+    // Nothing left to watch: Start says so and starts nothing.
+    r.start_button()->click();
+    QCOMPARE(r.dialogs().last().text, QStringLiteral("Every watch folder is switched off: switch one on first."));
+    QCOMPARE(r.text("status_label"), QStringLiteral("🔴 Status: Stopped"));
+
+    // Only the second on: the first is left alone.
+    list->enabled_switch(0)->click();
+    r.start_button()->click();
+    QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
+    test::drop_file(r.sandbox(), first, QStringLiteral("left.txt"), "left");
+    test::drop_file(r.sandbox(), second, QStringLiteral("taken.txt"), "taken");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(second + QStringLiteral("/Organized/Documents/taken.txt")), TRY_MS);
+    QVERIFY(QFileInfo::exists(first + QStringLiteral("/left.txt")));
+    QVERIFY(!QFileInfo::exists(first + QStringLiteral("/Organized")));
+    // Switching the first back on during the run waits for the next Start, and the window says so.
+    QVERIFY(first_switch->isEnabled());
+    first_switch->click();
+    QCOMPARE(r.feed().first(),
+             QStringLiteral("📁 The watch folders changed: the change takes effect at the next Start"));
+    r.stop_button()->click();
+
+    // The window opened again (on a copy of the settings file) shows what was saved.
+    r.main_window.reset();
+    QFile file(QDir::current().filePath(QStringLiteral("config.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    RunFixture again(true, [&text](const test::TestSandbox& sandbox) {
+        QFile copy(QDir(sandbox.work_dir()).filePath(QStringLiteral("config.json")));
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size());
+    });
+    QVERIFY(again.child<QCheckBox>("watch_folder_enabled_check")->isChecked());
+    auto* shown = again.child<ui::WatchFolderList>("more_folders_list");
+    QCOMPARE(shown->count(), 1);
+    QVERIFY(shown->enabled_switch(0)->isChecked());
+    QCOMPARE(shown->folder(0).path, second);
 }
 
 // One of two folders deleted during the run: the feed and the tray name it, the run goes on with
@@ -99,7 +170,7 @@ void TestWatchFolders::lost_folder_ends_only_its_watch() {
     const QString second = r.sandbox().make_dir(QStringLiteral("second"));
     r.choose_folders(first);
     add_folder(r, second);
-    r.start_button()->click();
+    r.start();
     QCOMPARE(r.text("status_label"), QStringLiteral("🟢 Status: Monitoring (Continuous)"));
 
     QVERIFY(QDir(second).removeRecursively());

@@ -159,11 +159,11 @@ void TestWindowControls::runs_follow_the_controls() {
         }
         r.choose_batch();
         r.dialogs().answer_message(QMessageBox::Yes);
-        r.start_button()->click();
+        r.start();
         QTRY_VERIFY_WITH_TIMEOUT(r.start_button()->isEnabled(), TRY_MS);
     } else {
         r.choose_continuous();
-        r.start_button()->click();
+        r.start();
         QVERIFY(r.stop_button()->isEnabled());
         for (const QString& file : files) {
             put(file);
@@ -199,7 +199,7 @@ void TestWindowControls::auto_organize_switched_on_during_a_run() {
     r.choose_folders(watch);
     auto* check = r.child<QCheckBox>("auto_organize_check");
     check->setChecked(false);
-    r.start_button()->click();
+    r.start();
     test::drop_file(r.sandbox(), watch, QStringLiteral("plan.txt"), "x");
     QTRY_VERIFY_WITH_TIMEOUT(
         r.feed().contains(QStringLiteral("📥 plan.txt → would go to Documents (classifier, by extension)")), TRY_MS);

@@ -94,7 +94,7 @@ void TestWindowDurability::watch_leaves_a_file_another_process_restored() {
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     r.choose_folders(watch);
     r.choose_continuous();
-    r.start_button()->click();
+    r.start();
     QTRY_VERIFY_WITH_TIMEOUT(r.log().contains(QStringLiteral("Started monitoring")), TRY_MS);
 
     const QString original = test::drop_file(r.sandbox(), watch, QStringLiteral("contract.txt"), "signed contract");
