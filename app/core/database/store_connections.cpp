@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/database/store_connections.h"
 
+#include "app/core/database/log_write_batching.h"
 #include "app/core/platform/file_metadata.h"
 
 #include <SQLiteCpp/Database.h>
@@ -46,9 +47,10 @@ int fold_when_long(void* folder, sqlite3* handle, const char* db_name, int frame
         sqlite3_busy_timeout(handle, 0);
         int rc = sqlite3_wal_checkpoint_v2(handle, db_name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
         // The store's own fold holds the checkpoint for a moment only: the guard waits for it.
-        if (rc == SQLITE_BUSY && folder != nullptr && static_cast<LogFolder*>(folder)->wait_for_fold()) {
-            sqlite3_wal_checkpoint_v2(handle, db_name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-        }
+        if (rc == SQLITE_BUSY && folder != nullptr && static_cast<LogFolder*>(folder)->wait_for_fold())
+            rc = sqlite3_wal_checkpoint_v2(handle, db_name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        if (rc == SQLITE_OK && folder != nullptr)
+            static_cast<LogFolder*>(folder)->note_folded();
         sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS);
     } else if (folder != nullptr) {
         static_cast<LogFolder*>(folder)->committed(frames);
@@ -75,8 +77,10 @@ QString file_of(const QString& path) {
 
 std::unique_ptr<SQLite::Database> open_store_connection(const QString& path, LogFolder* folder) {
     // A read-only store's path is a URI with mode=ro, which narrows these flags.
-    auto db = std::make_unique<SQLite::Database>(
-        path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI, BUSY_TIMEOUT_MS);
+    const char* batching = log_write_batching_vfs();
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI,
+                                                 BUSY_TIMEOUT_MS, batching != nullptr ? batching : "");
     sqlite3* handle = db->getHandle();
     int on = 1;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -91,12 +95,16 @@ LogFolder::~LogFolder() {
     stop();
 }
 
-void LogFolder::committed(int frames) {
+bool LogFolder::worth_folding(int frames) const {
     const int folded = folded_.load();
     // Fewer frames than were folded: the log started again from its beginning. Near the guard's
     // length no fold starts: the guard would only have to wait for it.
-    if (frames - (frames < folded ? 0 : folded) < FOLD_FRAMES || frames > WAL_RESET_FRAMES - FOLD_FRAMES ||
-        pending_.exchange(true))
+    return frames - (frames < folded ? 0 : folded) >= FOLD_FRAMES && frames <= WAL_RESET_FRAMES - FOLD_FRAMES;
+}
+
+void LogFolder::committed(int frames) {
+    latest_frames_.store(frames);
+    if (!worth_folding(frames) || pending_.exchange(true))
         return;
     const std::lock_guard lock(mutex_);
     requested_ = true;
@@ -109,6 +117,17 @@ void LogFolder::committed(int frames) {
         }
     }
     wake_.notify_all();
+}
+
+void LogFolder::note_folded() {
+    const platform::FileStamp now = platform::stamp_of(path_);
+    const std::lock_guard lock(stamp_mutex_);
+    folded_stamp_ = now;
+}
+
+bool LogFolder::left_by_fold(const platform::FileStamp& stamp) {
+    const std::lock_guard lock(stamp_mutex_);
+    return same_file(stamp, folded_stamp_);
 }
 
 bool LogFolder::wait_for_fold() {
@@ -153,23 +172,34 @@ void LogFolder::run(std::uint64_t generation) {
             }
             int frames = 0;
             // Passive: it neither waits for nor holds up the writers and readers of the store.
-            if (sqlite3_wal_checkpoint_v2(db->getHandle(), "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) !=
+            if (sqlite3_wal_checkpoint_v2(db->getHandle(), "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) ==
                 SQLITE_OK)
+                note_folded();
+            else
                 folded = 0;
         } catch (const std::exception&) {
             db.reset(); // the next request opens again; meanwhile the guard keeps the log short
         }
         folded_.store(std::max(folded, 0));
-        pending_.store(false);
         lock.lock();
         folding_ = false;
         idle_.notify_all();
+        // Commits made during the fold that are worth another: they may be the last for a while.
+        if (generation_ == generation && folded > 0 && worth_folding(latest_frames_.load())) {
+            requested_ = true;
+        } else {
+            pending_.store(false);
+            // A commit that asked in between found the fold still pending.
+            if (generation_ == generation && folded > 0 && worth_folding(latest_frames_.load()) &&
+                !pending_.exchange(true))
+                requested_ = true;
+        }
     }
     lock.unlock();
     db.reset();
 }
 
-StoreConnection::StoreConnection(const QString& path, LogFolder* folder) : path_(file_of(path)) {
+StoreConnection::StoreConnection(const QString& path, LogFolder* folder) : path_(file_of(path)), folder_(folder) {
     db_ = open_store_connection(path, folder);
 }
 
@@ -209,8 +239,17 @@ void StoreConnection::reset_statements() {
     in_use_.clear();
 }
 
-bool StoreConnection::still_opens_the_file() const {
-    return same_file(platform::stamp_of(path_), opened_);
+bool StoreConnection::still_opens_the_file() {
+    const platform::FileStamp now = platform::stamp_of(path_);
+    if (same_file(now, opened_))
+        return true;
+    // The same file as this store's own checkpoint left it: nothing this connection knew changed.
+    if (folder_ != nullptr && opened_.exists && now.device == opened_.device &&
+        now.file_number == opened_.file_number && folder_->left_by_fold(now)) {
+        opened_ = now;
+        return true;
+    }
+    return false;
 }
 
 StoreConnections::StoreConnections(QString path, bool pooled)

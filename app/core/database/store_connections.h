@@ -50,9 +50,15 @@ public:
     void stop();
     // Waits for the fold in progress, if any; whether there was one.
     bool wait_for_fold();
+    // Notes the file as a checkpoint of this store's has just left it.
+    void note_folded();
+    // Whether `stamp` is the file as this store's last checkpoint left it: a connection that
+    // opened it before knows its content (the log it read is what was copied in).
+    bool left_by_fold(const platform::FileStamp& stamp);
 
 private:
     void run(std::uint64_t generation);
+    bool worth_folding(int frames) const;
 
     const QString path_;
     std::mutex mutex_;
@@ -65,8 +71,12 @@ private:
     // The log's frames already copied into the file by the last fold; a log started afresh
     // since has fewer frames than that.
     std::atomic<int> folded_{0};
+    std::atomic<int> latest_frames_{0};
+    // A fold is asked for or running: commits meanwhile need not ask again.
     std::atomic<bool> pending_{false};
     std::thread thread_;
+    std::mutex stamp_mutex_;
+    platform::FileStamp folded_stamp_;
 };
 
 // One open connection, used by one thread at a time.
@@ -86,16 +96,17 @@ public:
     // half-read result past its transaction.
     void reset_statements();
 
-    // Whether the file at the path is still the one this connection opened, unchanged. A file
-    // removed, replaced or rewritten behind the store's back must be opened again, as a new
-    // connection would.
-    bool still_opens_the_file() const;
+    // Whether the file at the path is still the one this connection opened, unchanged but for
+    // the store's own checkpoints. A file removed, replaced or rewritten behind the store's back
+    // must be opened again, as a new connection would.
+    bool still_opens_the_file();
 
 private:
     std::unique_ptr<SQLite::Database> db_;
     std::map<std::string, std::unique_ptr<SQLite::Statement>, std::less<>> statements_;
     std::vector<SQLite::Statement*> in_use_;
     QString path_;
+    LogFolder* folder_ = nullptr;
     platform::FileStamp opened_;
     bool configured_ = false;
 };

@@ -155,6 +155,7 @@ class TestDatabaseDurability final : public QObject {
 private Q_SLOTS:
     void close_folds_the_log_into_the_file();
     void long_log_is_folded_while_the_store_is_open();
+    void every_commit_is_in_the_log_when_it_returns();
     void size_counts_the_log();
     void writability_probe_data();
     void writability_probe();
@@ -216,6 +217,21 @@ void TestDatabaseDurability::long_log_is_folded_while_the_store_is_open() {
     QTRY_VERIFY_WITH_TIMEOUT(rows_in_the_file_alone(path, copy) >= 60, 30000);
     QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
     QCOMPARE(db.get_operation_history(1000).size(), 150);
+}
+
+void TestDatabaseDurability::every_commit_is_in_the_log_when_it_returns() {
+    test::TestSandbox sandbox;
+    Database db(sandbox.path(QStringLiteral("store.db")));
+    // Long enough for the log to be folded and started again from its beginning several times.
+    for (int i = 1; i <= 400; ++i) {
+        QVERIFY(db.log_operation(QStringLiteral("f%1.txt").arg(i), "/w/f", "/o/f", "Documents", "organize") > 0);
+        // A connection of its own, opened afresh, reads the log from the disk: every byte of
+        // the commit must have reached the system by the time it returned.
+        SQLite::Database reader(db.db_path().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(reader.execAndGet("SELECT COUNT(*) FROM file_operations").getInt(), i);
+        QCOMPARE(reader.execAndGet("SELECT filename FROM file_operations ORDER BY id DESC LIMIT 1").getString(),
+                 QStringLiteral("f%1.txt").arg(i).toStdString());
+    }
 }
 
 void TestDatabaseDurability::size_counts_the_log() {
