@@ -157,15 +157,15 @@ void MainWindow::start_monitoring() {
         log_error_with_trace(std::string("Error starting: ") + e.what(), e);
         return;
     }
+    // A batch's refusal is looked for with its listing, off this thread (the store's check writes).
+    if (settings.batch()) {
+        list_batch(settings);
+        return;
+    }
     // A rules file that cannot be loaded, or a store that cannot record the moves: refused up
     // front, the file left as it is for the user to mend (or the rules switched off).
     if (const QString problem = run_->refusal(); !problem.isEmpty()) {
         dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(problem));
-        return;
-    }
-
-    if (settings.batch()) {
-        list_batch(settings);
         return;
     }
     try {
@@ -188,7 +188,8 @@ void MainWindow::list_batch(const Settings& settings) {
     if (tray_manager_) {
         tray_manager_->update_monitoring_state(true);
     }
-    run_->list_batch();
+    // Without a preview the run is prepared before its question, with the listing.
+    run_->list_batch(!settings.preview_before_batch);
 }
 
 bool MainWindow::batch_preparing() const {
@@ -205,10 +206,13 @@ void MainWindow::end_preparing() {
     }
 }
 
-void MainWindow::on_batch_listing_failed(const QString& message) {
+void MainWindow::on_batch_listing_failed(const QString& message, bool refused) {
     batch_start_settings_.reset();
+    run_->release_failed_start();
     end_preparing();
-    app_logger().error("Error listing the batch: {}", message.toStdString());
+    if (!refused) { // a refusal has been logged where it was found
+        app_logger().error("Error starting: {}", message.toStdString());
+    }
     if (!closing_) {
         dialogs_.critical(this, tr("Error"), tr("Failed to start:\n%1").arg(message));
     }
@@ -232,8 +236,7 @@ void MainWindow::on_batch_listed(const BatchListing& listing) {
                 run_->prepare(*settings);
             }
         } else {
-            run_->prepare(*settings);
-            files = confirm_batch(listing);
+            files = confirm_batch(listing); // prepared with the listing
         }
         if (!files || closing_) {
             return;

@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <mutex>
+
 namespace ordivane::ui {
 namespace {
 
@@ -164,35 +167,79 @@ BatchSelection RunController::batch_files() const {
     return session_ ? session_->select_batch() : BatchSelection{};
 }
 
-void RunController::list_batch() {
+// What a listing's thread and the controller share. A listing dropped by a stop no longer
+// belongs to the controller: whichever side comes last ends the session it opened, once.
+struct RunController::Listing {
+    std::atomic<bool> dropped{false};
+    std::mutex mutex;
+    bool opened = false; // under mutex
+    bool ended = false;  // under mutex
+
+    void end_if_dropped(RunSession& session) {
+        const std::lock_guard lock(mutex);
+        if (dropped.load() && opened && !ended) {
+            ended = true;
+            try {
+                session.end();
+            } catch (const std::exception& e) {
+                app_logger().error("Failed to end session: {}", e.what());
+            }
+        }
+    }
+};
+
+void RunController::list_batch(bool prepare_first) {
     cancel_listing();
     listing_ = true;
+    start_opened_session_ = false;
     const quint64 ticket = listing_ticket_;
+    auto state = std::make_shared<Listing>();
+    listing_state_ = state;
     std::shared_ptr<RunSession> session = session_;
-    QThread* thread = QThread::create([this, session, ticket, before = before_listing_] {
+    QThread* thread = QThread::create([this, session, state, ticket, prepare_first, before = before_listing_] {
         if (before) {
             before();
         }
         auto listing = std::make_shared<BatchListing>();
         QString failure;
+        bool refused = false;
         try {
-            listing->selection = session->select_batch();
-            listing->forecast = forecast_batch(listing->selection.files, session->config());
+            if (!state->dropped.load()) {
+                failure = session->refusal();
+                refused = !failure.isEmpty();
+            }
+            // Nothing is prepared or listed for a run that must not start.
+            if (!refused && prepare_first && !state->dropped.load()) {
+                session->prepare();
+                {
+                    const std::lock_guard lock(state->mutex);
+                    state->opened = true;
+                }
+                session->recover();
+            }
+            if (!refused && !state->dropped.load()) {
+                listing->selection = session->select_batch();
+                listing->forecast = forecast_batch(listing->selection.files, session->config());
+            }
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
+        state->end_if_dropped(*session);
         // Delivered on the controller's thread; dropped with the controller if it is gone by then.
         QMetaObject::invokeMethod(
             this,
-            [this, ticket, listing, failure] {
+            [this, session, state, ticket, listing, failure, refused] {
                 if (!listing_ || ticket != listing_ticket_) {
-                    return; // stopped meanwhile, or listed again
+                    state->end_if_dropped(*session); // stopped meanwhile, or listed again
+                    return;
                 }
                 listing_ = false;
+                listing_state_.reset();
+                start_opened_session_ = state->opened;
                 if (failure.isEmpty()) {
                     Q_EMIT batch_listed(*listing);
                 } else {
-                    Q_EMIT batch_listing_failed(failure);
+                    Q_EMIT batch_listing_failed(failure, refused);
                 }
             },
             Qt::QueuedConnection);
@@ -200,16 +247,21 @@ void RunController::list_batch() {
     thread->setObjectName(QStringLiteral("batch_listing"));
     thread->setParent(this);
     threads_.keep(thread, [session] { session->request_stop(); });
-    // It only reads the folder: nobody waits for it, it is deleted once it has ended.
+    // Nobody waits for it: it is deleted once it has ended.
     threads_.retire(thread);
     thread->start();
 }
 
 void RunController::cancel_listing() {
     if (listing_ && session_) {
+        listing_state_->dropped.store(true);
         // The listing stops at its next folder.
         session_->request_stop();
+        // The session may still be being prepared on the listing's thread: it is that thread's
+        // (or its answer's) to end, not this stop's.
+        session_.reset();
     }
+    listing_state_.reset();
     listing_ = false;
     ++listing_ticket_;
 }

@@ -136,8 +136,12 @@ public:
     BatchSelection batch_files() const;
     // The same, with the forecast of what will move, found on a thread of its own: a large folder
     // takes a while to list, and the window keeps answering meanwhile (Stop included, which drops
-    // the answer). batch_listed or batch_listing_failed follows unless a stop came first.
-    void list_batch();
+    // the answer). The run's refusal() is looked for there first, which is the answer when there
+    // is one. With `prepare_first` the configured run is then prepared there, as prepare()
+    // does (its store writes and the recovery's look through the output folders stay off the
+    // caller's thread too). batch_listed or batch_listing_failed follows unless a stop came
+    // first; after a failure release_failed_start() lets go of what was taken.
+    void list_batch(bool prepare_first);
     // A file an undo put back into the watch folder stays there until it changes.
     void leave_alone(const QString& path);
     // Starts organizing `files` one after another on the run's own thread.
@@ -161,8 +165,9 @@ Q_SIGNALS:
     // With auto-organize off: where a new file would go and why; it stays where it is.
     void file_previewed(const ordivane::FileOutcome& outcome);
     void batch_listed(const ordivane::ui::BatchListing& listing);
-    // The watch folder could not be listed (the system's words).
-    void batch_listing_failed(const QString& message);
+    // The run is refused (refusal()'s words), or could not be prepared or its watch folder not
+    // be listed (the system's words).
+    void batch_listing_failed(const QString& message, bool refused);
     void batch_progress(int current, int total);
     // `left_in_place` files are counted in neither `success` nor `failed`.
     void batch_complete(int total, int success, int failed, int left_in_place);
@@ -201,6 +206,9 @@ private:
     bool listing_ = false;
     // Tells the answer of the listing in hand from that of one dropped before.
     quint64 listing_ticket_ = 0;
+    // The listing in hand, shared with its thread.
+    struct Listing;
+    std::shared_ptr<Listing> listing_state_;
     bool auto_organize_ = true;
     std::function<std::optional<QString>(const QString& folder)> unwatchable_;
     std::function<void()> before_listing_;

@@ -80,11 +80,13 @@ void WatchFolderList::append_row(const WatchFolder& folder) {
     row.folder = folder;
     row.widget = new QWidget(rows_layout_->parentWidget());
     row.widget->setObjectName(QStringLiteral("watch_folder_row"));
-    // Two lines: the switch with the whole path, then what the folder's files go to and its
-    // buttons; the Dashboard's right column is too narrow for one.
+    // Two lines, as the Dashboard's right column is too narrow for one: the switch with the
+    // path and the buttons, then where the folder's files go and its subfolders switch.
     auto* lines = new QVBoxLayout(row.widget);
     lines->setContentsMargins(0, 0, 0, 4);
     lines->setSpacing(1);
+    auto* folder_line = new QHBoxLayout;
+    folder_line->setSpacing(6);
     auto* details = new QHBoxLayout;
     details->setContentsMargins(26, 0, 0, 0);
     details->setSpacing(6);
@@ -103,11 +105,12 @@ void WatchFolderList::append_row(const WatchFolder& folder) {
     row.edit->setObjectName(QStringLiteral("edit_folder_btn"));
     row.remove = new QPushButton(tr("Remove"), row.widget);
     row.remove->setObjectName(QStringLiteral("remove_folder_btn"));
-    lines->addWidget(row.enabled);
+    folder_line->addWidget(row.enabled, 1);
+    folder_line->addWidget(row.edit);
+    folder_line->addWidget(row.remove);
     details->addWidget(row.output, 1);
     details->addWidget(row.subfolders);
-    details->addWidget(row.edit);
-    details->addWidget(row.remove);
+    lines->addLayout(folder_line);
     lines->addLayout(details);
 
     // The rows move up when one is removed: each control finds its row when it is used.
