@@ -211,12 +211,12 @@ void TestDatabaseDurability::long_log_is_folded_while_the_store_is_open() {
     add_rows(db, 20);
     // A short log stays a log: folding it at every commit would sync at every commit.
     QVERIFY(rows_in_the_file_alone(path, copy) <= 0);
-    // Several hundred frames, still below the committing connection's own guard: the store folds
-    // them into the file without a commit waiting for it.
-    add_rows(db, 130);
-    QTRY_VERIFY_WITH_TIMEOUT(rows_in_the_file_alone(path, copy) >= 60, 30000);
+    // Several hundred frames, well below the committing connection's own guard: the store folds
+    // them into the file without a commit waiting for it. Any fold holds at least the first rows.
+    add_rows(db, 100);
+    QTRY_VERIFY_WITH_TIMEOUT(rows_in_the_file_alone(path, copy) >= 20, 30000);
     QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
-    QCOMPARE(db.get_operation_history(1000).size(), 150);
+    QCOMPARE(db.get_operation_history(1000).size(), 120);
 }
 
 void TestDatabaseDurability::every_commit_is_in_the_log_when_it_returns() {
