@@ -363,10 +363,9 @@ qint64 insert_intent(StoreConnection& c, const MoveIntent& intent, const QString
     insert.bind(10, utf8(now));
     insert.exec();
     const qint64 id = static_cast<qint64>(c.db().getLastInsertRowid());
-    SQLite::Database& db = c.db();
     if (intent.session_id > 0) {
-        SQLite::Statement session(db,
-                                  "INSERT OR REPLACE INTO move_intent_sessions (intent_id, session_id) VALUES (?, ?)");
+        SQLite::Statement& session =
+            c.prepare("INSERT OR REPLACE INTO move_intent_sessions (intent_id, session_id) VALUES (?, ?)");
         session.bind(1, static_cast<int64_t>(id));
         session.bind(2, static_cast<int64_t>(intent.session_id));
         session.exec();
@@ -378,7 +377,7 @@ qint64 insert_intent(StoreConnection& c, const MoveIntent& intent, const QString
     for (const auto& [role, path] : files) {
         if (path->isEmpty())
             continue;
-        SQLite::Statement file(db, "INSERT INTO move_intent_files (intent_id, role, path) VALUES (?, ?, ?)");
+        SQLite::Statement& file = c.prepare("INSERT INTO move_intent_files (intent_id, role, path) VALUES (?, ?, ?)");
         file.bind(1, static_cast<int64_t>(id));
         file.bind(2, role);
         file.bind(3, utf8(*path));
@@ -387,8 +386,8 @@ qint64 insert_intent(StoreConnection& c, const MoveIntent& intent, const QString
     return id;
 }
 
-void read_intent_files(SQLite::Database& db, MoveIntent& intent) {
-    SQLite::Statement files(db, "SELECT role, path FROM move_intent_files WHERE intent_id = ?");
+void read_intent_files(StoreConnection& c, MoveIntent& intent) {
+    SQLite::Statement& files = c.prepare("SELECT role, path FROM move_intent_files WHERE intent_id = ?");
     files.bind(1, static_cast<int64_t>(intent.id));
     while (files.executeStep()) {
         const std::string role = files.getColumn(0).getString();
@@ -404,14 +403,14 @@ void read_intent_files(SQLite::Database& db, MoveIntent& intent) {
     }
 }
 
-void close_intent(SQLite::Database& db, qint64 intent_id) {
-    SQLite::Statement session(db, "DELETE FROM move_intent_sessions WHERE intent_id = ?");
+void close_intent(StoreConnection& c, qint64 intent_id) {
+    SQLite::Statement& session = c.prepare("DELETE FROM move_intent_sessions WHERE intent_id = ?");
     session.bind(1, static_cast<int64_t>(intent_id));
     session.exec();
-    SQLite::Statement files(db, "DELETE FROM move_intent_files WHERE intent_id = ?");
+    SQLite::Statement& files = c.prepare("DELETE FROM move_intent_files WHERE intent_id = ?");
     files.bind(1, static_cast<int64_t>(intent_id));
     files.exec();
-    SQLite::Statement intent(db, "DELETE FROM move_intents WHERE id = ?");
+    SQLite::Statement& intent = c.prepare("DELETE FROM move_intents WHERE id = ?");
     intent.bind(1, static_cast<int64_t>(intent_id));
     intent.exec();
 }
@@ -1223,9 +1222,9 @@ bool Database::retarget_move(qint64 intent_id, const QString& destination) {
 bool Database::note_move_backup(qint64 intent_id, const QString& backup_path) {
     try {
         with_connection(*connections_, Access::write, [&](StoreConnection& c) {
-            SQLite::Database& db = c.db();
-            SQLite::Statement note(db, "INSERT INTO move_intent_files (intent_id, role, path) VALUES (?, 'backup', ?) "
-                                       "ON CONFLICT(intent_id, role) DO UPDATE SET path = excluded.path");
+            SQLite::Statement& note =
+                c.prepare("INSERT INTO move_intent_files (intent_id, role, path) VALUES (?, 'backup', ?) "
+                          "ON CONFLICT(intent_id, role) DO UPDATE SET path = excluded.path");
             note.bind(1, static_cast<int64_t>(intent_id));
             note.bind(2, utf8(backup_path));
             note.exec();
@@ -1249,7 +1248,7 @@ qint64 Database::complete_move(qint64 intent_id, const std::optional<FiledFile>&
                 throw std::runtime_error(fmt::format("no open move with id {}", intent_id));
             MoveIntent intent = read_intent(find);
             find.reset();
-            read_intent_files(c.db(), intent);
+            read_intent_files(c, intent);
             if (filed) {
                 intent.file_size = filed->size;
                 intent.file_hash = filed->digest;
@@ -1267,9 +1266,9 @@ qint64 Database::complete_move(qint64 intent_id, const std::optional<FiledFile>&
                 forget.bind(1, static_cast<int64_t>(intent.undo_of));
                 forget.exec();
                 if (filed) {
-                    SQLite::Statement restored(
-                        c.db(), "INSERT OR REPLACE INTO restored_files (path, device, file_number, size, modified_ns, "
-                                "has_identity, operation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                    SQLite::Statement& restored = c.prepare(
+                        "INSERT OR REPLACE INTO restored_files (path, device, file_number, size, modified_ns, "
+                        "has_identity, operation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
                     restored.bind(1, utf8(intent.destination));
                     bind_filed(restored, 2, *filed);
                     restored.bind(7, static_cast<int64_t>(operation_id));
@@ -1310,28 +1309,29 @@ qint64 Database::complete_move(qint64 intent_id, const std::optional<FiledFile>&
                     }
                 }
                 if (filed) {
-                    SQLite::Statement identity(c.db(), "INSERT OR REPLACE INTO filed_files (operation_id, device, "
-                                                       "file_number, size, modified_ns, has_identity) "
-                                                       "VALUES (?, ?, ?, ?, ?, ?)");
+                    SQLite::Statement& identity = c.prepare("INSERT OR REPLACE INTO filed_files (operation_id, device, "
+                                                            "file_number, size, modified_ns, has_identity) "
+                                                            "VALUES (?, ?, ?, ?, ?, ?)");
                     identity.bind(1, static_cast<int64_t>(operation_id));
                     bind_filed(identity, 2, *filed);
                     identity.exec();
                 }
                 if (!intent.backup.isEmpty() && QFileInfo::exists(intent.backup)) {
-                    SQLite::Statement backup(c.db(), "INSERT OR REPLACE INTO file_backups (operation_id, backup_path, "
-                                                     "timestamp) VALUES (?, ?, ?)");
+                    SQLite::Statement& backup = c.prepare("INSERT OR REPLACE INTO file_backups (operation_id, "
+                                                          "backup_path, timestamp) VALUES (?, ?, ?)");
                     backup.bind(1, static_cast<int64_t>(operation_id));
                     backup.bind(2, utf8(intent.backup));
                     backup.bind(3, utf8(now));
                     backup.exec();
                 }
             }
-            SQLite::Statement session(c.db(), "INSERT OR REPLACE INTO operation_sessions (operation_id, session_id) "
-                                              "SELECT ?, session_id FROM move_intent_sessions WHERE intent_id = ?");
+            SQLite::Statement& session =
+                c.prepare("INSERT OR REPLACE INTO operation_sessions (operation_id, session_id) "
+                          "SELECT ?, session_id FROM move_intent_sessions WHERE intent_id = ?");
             session.bind(1, static_cast<int64_t>(operation_id));
             session.bind(2, static_cast<int64_t>(intent_id));
             session.exec();
-            close_intent(c.db(), intent_id);
+            close_intent(c, intent_id);
             return operation_id;
         });
         app_logger().debug("Logged operation ID: {}", id);
@@ -1349,7 +1349,7 @@ bool Database::abandon_move(qint64 intent_id) {
                                                    "(SELECT undo_of FROM move_intents WHERE id = ? AND kind = 'undo')");
             restore.bind(1, static_cast<int64_t>(intent_id));
             restore.exec();
-            close_intent(c.db(), intent_id);
+            close_intent(c, intent_id);
         });
         return true;
     } catch (const std::exception& error) {
@@ -1450,7 +1450,7 @@ QList<MoveIntent> Database::get_open_moves() const {
                                      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'move_intent_files'");
             if (exists.executeStep()) {
                 for (MoveIntent& intent : intents)
-                    read_intent_files(db, intent);
+                    read_intent_files(c, intent);
             }
             return intents;
         });

@@ -71,9 +71,13 @@ QString placement_folder(const FileOutcome& outcome, const AppConfig& config) {
 
 Placement place_outcome(const FileOutcome& outcome, const AppConfig& config, const PlacementProbes& probes) {
     const QString name = outcome.final_name.isEmpty() ? decided_name_of(outcome.source) : outcome.final_name;
-    RenameInputs inputs = rename_inputs_for(outcome.source);
-    inputs.category = outcome.category;
-    inputs.rule_name = outcome.rule_name;
+    // Only a template reads the file's dates and parts of its name.
+    RenameInputs inputs;
+    if (!outcome.rename_template.isEmpty()) {
+        inputs = rename_inputs_for(outcome.source);
+        inputs.category = outcome.category;
+        inputs.rule_name = outcome.rule_name;
+    }
     return choose_placement(placement_folder(outcome, config), name, outcome.rename_template, inputs,
                             outcome.on_conflict, probes);
 }

@@ -154,6 +154,8 @@ class TestDatabaseDurability final : public QObject {
 
 private Q_SLOTS:
     void close_folds_the_log_into_the_file();
+    void long_log_is_folded_while_the_store_is_open();
+    void every_commit_is_in_the_log_when_it_returns();
     void size_counts_the_log();
     void writability_probe_data();
     void writability_probe();
@@ -186,6 +188,52 @@ void TestDatabaseDurability::close_folds_the_log_into_the_file() {
     // The store still works after close.
     add_rows(db, 1);
     QCOMPARE(db.get_operation_history(100).size(), 51);
+}
+
+// Rows in a copy of the file alone, as a power cut leaves it when the log had not reached the disk.
+int rows_in_the_file_alone(const QString& path, const QString& copy) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(copy + suffix);
+    if (!QFile::copy(path, copy))
+        return -1;
+    try {
+        SQLite::Database file(copy.toStdString(), SQLite::OPEN_READONLY);
+        return file.execAndGet("SELECT COUNT(*) FROM file_operations").getInt();
+    } catch (const std::exception&) {
+        return -1; // not even the table is in the file yet
+    }
+}
+
+void TestDatabaseDurability::long_log_is_folded_while_the_store_is_open() {
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("store/file_organizer.db"));
+    const QString copy = sandbox.path(QStringLiteral("copy/file_organizer.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+    Database db(path);
+    add_rows(db, 20);
+    // A short log stays a log: folding it at every commit would sync at every commit.
+    QVERIFY(rows_in_the_file_alone(path, copy) <= 0);
+    // Several hundred frames, well below the committing connection's own guard: the store folds
+    // them into the file without a commit waiting for it. Any fold holds at least the first rows.
+    add_rows(db, 100);
+    QTRY_VERIFY_WITH_TIMEOUT(rows_in_the_file_alone(path, copy) >= 20, 30000);
+    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    QCOMPARE(db.get_operation_history(1000).size(), 120);
+}
+
+void TestDatabaseDurability::every_commit_is_in_the_log_when_it_returns() {
+    test::TestSandbox sandbox;
+    Database db(sandbox.path(QStringLiteral("store.db")));
+    // Long enough for the log to be folded and started again from its beginning several times.
+    for (int i = 1; i <= 400; ++i) {
+        QVERIFY(db.log_operation(QStringLiteral("f%1.txt").arg(i), "/w/f", "/o/f", "Documents", "organize") > 0);
+        // A connection of its own, opened afresh, reads the log from the disk: every byte of
+        // the commit must have reached the system by the time it returned.
+        SQLite::Database reader(db.db_path().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(reader.execAndGet("SELECT COUNT(*) FROM file_operations").getInt(), i);
+        QCOMPARE(reader.execAndGet("SELECT filename FROM file_operations ORDER BY id DESC LIMIT 1").getString(),
+                 QStringLiteral("f%1.txt").arg(i).toStdString());
+    }
 }
 
 void TestDatabaseDurability::size_counts_the_log() {
