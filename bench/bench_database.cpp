@@ -110,16 +110,16 @@ BENCHMARK(BM_per_file_journaled)->Iterations(FILES)->Unit(benchmark::kMillisecon
 // 3 the same with synchronous NORMAL
 // 4 as 2 with one idle connection keeping the WAL index alive
 // 5 as 3 with that idle connection (the store's settings)
-enum class Mode { RollbackFull, WalFull, WalNoCkptFull, WalNoCkptNormal, KeptWalFull, KeptWalNormal };
+enum class Mode { rollback_full, wal_full, wal_no_ckpt_full, wal_no_ckpt_normal, kept_wal_full, kept_wal_normal };
 
 std::unique_ptr<SQLite::Database> open_with(const std::string& path, Mode mode) {
     auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
-    if (mode != Mode::RollbackFull && mode != Mode::WalFull) {
+    if (mode != Mode::rollback_full && mode != Mode::wal_full) {
         int on = 1;
         sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_file_control(db->getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &on);
     }
-    const bool normal = mode == Mode::WalNoCkptNormal || mode == Mode::KeptWalNormal;
+    const bool normal = mode == Mode::wal_no_ckpt_normal || mode == Mode::kept_wal_normal;
     db->exec(normal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
     return db;
 }
@@ -139,10 +139,10 @@ void BM_per_file_raw(benchmark::State& state) {
     const std::string path = qpath.toStdString();
     {
         SQLite::Database db(path, SQLite::OPEN_READWRITE);
-        db.exec(mode == Mode::RollbackFull ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+        db.exec(mode == Mode::rollback_full ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
     }
     std::unique_ptr<SQLite::Database> keeper;
-    if (mode == Mode::KeptWalFull || mode == Mode::KeptWalNormal) {
+    if (mode == Mode::kept_wal_full || mode == Mode::kept_wal_normal) {
         keeper = open_with(path, mode);
         keeper->exec("SELECT 1 FROM sqlite_master LIMIT 1");
     }

@@ -8,9 +8,9 @@
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
 #include "app/core/organizer/move_recovery.h"
-#include "app/core/organizer/planner.h"
 #include "app/core/platform/stop_signals.h"
 #include "app/core/rules_engine/rules_engine.h"
+#include "app/core/run/run_preview.h"
 #include "app/core/run/run_session.h"
 #include "cli/cli_defaults.h"
 #include "cli/cli_options.h"
@@ -561,8 +561,7 @@ int rules_test(const CliOptions& options) {
         return EXIT_FAILED;
     }
     ContentAnalyzer analyzer;
-    Planner planner(config, database.get(), &analyzer, &rules);
-    const FileOutcome plan = planner.plan_file(file.absoluteFilePath());
+    const FileOutcome plan = plan_file(config, PlanParts{database.get(), &analyzer, &rules}, file.absoluteFilePath());
     print_outcome(plan, {config}, options.json);
     return plan.reason == DecisionReason::error ? EXIT_FAILED : EXIT_OK;
 }

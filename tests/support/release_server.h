@@ -16,12 +16,12 @@
 
 namespace ordivane::test {
 
-// How the local release server answers a path. Trickle sends the whole answer, status line
+// How the local release server answers a path. trickle sends the whole answer, status line
 // included, one byte every `trickle_interval_ms`: never silent long enough for an inactivity
 // time-out, never done in time.
 struct Route {
-    enum class Mode { Answer, NeverAnswer, HeadersThenStall, CloseWithoutAnswer, Trickle };
-    Mode mode = Mode::Answer;
+    enum class Mode { answer, never_answer, headers_then_stall, close_without_answer, trickle };
+    Mode mode = Mode::answer;
     int status = 200;
     QByteArray reason = "OK";
     QByteArray body;
@@ -67,21 +67,21 @@ private:
         requests_.append(request);
         const QByteArray path = request.split(' ').value(1);
         const auto found = routes_.find(path);
-        Route route = found != routes_.end() ? found->second : Route{Route::Mode::Answer, 404, "Not Found", "{}", {}};
-        if (route.mode == Route::Mode::NeverAnswer) {
+        Route route = found != routes_.end() ? found->second : Route{Route::Mode::answer, 404, "Not Found", "{}", {}};
+        if (route.mode == Route::Mode::never_answer) {
             return;
         }
-        if (route.mode == Route::Mode::CloseWithoutAnswer) {
+        if (route.mode == Route::Mode::close_without_answer) {
             socket->disconnectFromHost();
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n" +
                           "Content-Type: application/json\r\nConnection: close\r\n" + route.extra_headers;
-        if (route.mode == Route::Mode::HeadersThenStall) {
+        if (route.mode == Route::Mode::headers_then_stall) {
             socket->write(head + "Content-Length: 1000\r\n\r\n{\"tag_");
             return;
         }
-        if (route.mode == Route::Mode::Trickle) {
+        if (route.mode == Route::Mode::trickle) {
             trickle(socket, head + "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n\r\n" + route.body,
                     route.trickle_interval_ms);
             return;
@@ -111,7 +111,7 @@ private:
 };
 
 inline Route json_route(const QByteArray& body) {
-    return Route{Route::Mode::Answer, 200, "OK", body, {}};
+    return Route{Route::Mode::answer, 200, "OK", body, {}};
 }
 
 } // namespace ordivane::test

@@ -39,7 +39,7 @@ private:
 
 std::unique_ptr<ui::BusyBox> ScriptedDialogs::show_busy_box(QWidget*, const QString& title, const QString& text) {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::Busy;
+    r.kind = DialogRequest::Kind::busy;
     r.title = title;
     r.text = text;
     requests_.append(r);
@@ -57,7 +57,7 @@ void ScriptedDialogs::dismiss_busy_boxes() {
 
 bool ScriptedDialogs::open_url(const QUrl& url) {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::OpenUrl;
+    r.kind = DialogRequest::Kind::open_url;
     r.text = url.toString();
     requests_.append(r);
     urls_.append(url);
@@ -66,7 +66,7 @@ bool ScriptedDialogs::open_url(const QUrl& url) {
 
 int ScriptedDialogs::exec_dialog(QDialog& dialog) {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::Dialog;
+    r.kind = DialogRequest::Kind::dialog;
     r.title = dialog.windowTitle();
     requests_.append(r);
     if (dialogs_.isEmpty()) {
@@ -78,7 +78,7 @@ int ScriptedDialogs::exec_dialog(QDialog& dialog) {
 QList<DialogRequest> ScriptedDialogs::messages() const {
     QList<DialogRequest> out;
     for (const DialogRequest& r : requests_) {
-        if (r.kind == DialogRequest::Kind::Message) {
+        if (r.kind == DialogRequest::Kind::message) {
             out.append(r);
         }
     }
@@ -87,7 +87,7 @@ QList<DialogRequest> ScriptedDialogs::messages() const {
 
 ui::MessageAnswer ScriptedDialogs::show_message(QWidget*, const ui::MessageBoxRequest& request) {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::Message;
+    r.kind = DialogRequest::Kind::message;
     r.icon = request.icon;
     r.title = request.title;
     r.text = request.text;
@@ -115,7 +115,7 @@ QString ScriptedDialogs::next_path() {
 
 QString ScriptedDialogs::get_existing_directory(QWidget*, const QString& caption, const QString& dir) {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::ExistingDirectory;
+    r.kind = DialogRequest::Kind::existing_directory;
     r.title = caption;
     r.text = dir;
     requests_.append(r);
@@ -125,7 +125,7 @@ QString ScriptedDialogs::get_existing_directory(QWidget*, const QString& caption
 QString ScriptedDialogs::get_save_file_name(QWidget*, const QString& caption, const QString& dir,
                                             const QString& filter) {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::SaveFile;
+    r.kind = DialogRequest::Kind::save_file;
     r.title = caption;
     r.text = dir;
     r.filter = filter;
@@ -136,7 +136,7 @@ QString ScriptedDialogs::get_save_file_name(QWidget*, const QString& caption, co
 QString ScriptedDialogs::get_open_file_name(QWidget*, const QString& caption, const QString& dir,
                                             const QString& filter) {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::OpenFile;
+    r.kind = DialogRequest::Kind::open_file;
     r.title = caption;
     r.text = dir;
     r.filter = filter;
@@ -147,7 +147,7 @@ QString ScriptedDialogs::get_open_file_name(QWidget*, const QString& caption, co
 std::optional<int> ScriptedDialogs::get_int(QWidget*, const QString& title, const QString& label, int value,
                                             int minimum, int maximum, int) {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::Int;
+    r.kind = DialogRequest::Kind::integer;
     r.title = title;
     r.text = label;
     r.value = value;

@@ -16,8 +16,8 @@
 namespace ordivane::test {
 
 struct DialogRequest {
-    enum class Kind { Message, ExistingDirectory, SaveFile, OpenFile, Int, Busy, OpenUrl, Dialog };
-    Kind kind = Kind::Message;
+    enum class Kind { message, existing_directory, save_file, open_file, integer, busy, open_url, dialog };
+    Kind kind = Kind::message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
     QString text; // message text, or the file dialog's start folder / proposed name

@@ -48,16 +48,17 @@ Planner::Planner(AppConfig config, const Database* database, ContentAnalyzer* co
 Planner::~Planner() = default;
 
 void Planner::reset() {
-    planned_digests_.clear();
-    planned_paths_.clear();
-    unfingerprinted_.clear();
-    planned_sizes_.clear();
+    *memory_ = Memory();
+}
+
+void Planner::plan_together_with(const Planner& first) {
+    memory_ = first.memory_;
 }
 
 // The organizer's unique-name rule, with the names this plan already gave away counted as taken.
 QString Planner::planned_unique_path(const QString& folder, const QString& name, bool reserve) {
     const auto free = [&](const QString& candidate) {
-        return !planned_paths_.contains(candidate) && !occupied(candidate);
+        return !memory_->paths.contains(candidate) && !occupied(candidate);
     };
     QString chosen = join(folder, name);
     if (!free(chosen)) {
@@ -71,7 +72,7 @@ QString Planner::planned_unique_path(const QString& folder, const QString& name,
         }
     }
     if (reserve) {
-        planned_paths_.insert(chosen);
+        memory_->paths.insert(chosen);
     }
     return chosen;
 }
@@ -82,22 +83,22 @@ FileOutcome Planner::plan_file(const QString& file_path) {
     plan.dry_run = true;
     std::optional<QString> digest;
     const auto may_repeat = [this](qint64 size) {
-        return planned_sizes_.contains(size) || (database_ != nullptr && database_->has_registered_size(size));
+        return memory_->sizes.contains(size) || (database_ != nullptr && database_->has_registered_size(size));
     };
     const auto look_up = [this](const QString& digest, const QString& source, qint64 size) -> std::optional<QString> {
         // The earlier files of this size now need their fingerprints, as the organizer's
         // registry has them from their moves.
-        for (const auto& [earlier_source, destination] : unfingerprinted_.take(size)) {
+        for (const auto& [earlier_source, destination] : memory_->unfingerprinted.take(size)) {
             try {
                 const QString earlier_digest = DuplicateDetector().compute_hash(earlier_source);
-                if (!planned_digests_.contains(earlier_digest)) {
-                    planned_digests_.insert(earlier_digest, destination);
+                if (!memory_->digests.contains(earlier_digest)) {
+                    memory_->digests.insert(earlier_digest, destination);
                 }
             } catch (const std::exception&) {
                 // Unreadable now: it cannot be compared, as a file that failed cannot be.
             }
         }
-        if (const auto earlier = planned_digests_.constFind(digest); earlier != planned_digests_.constEnd()) {
+        if (const auto earlier = memory_->digests.constFind(digest); earlier != memory_->digests.constEnd()) {
             return *earlier;
         }
         return database_ != nullptr ? filed_copy_of(*database_, digest, source) : std::nullopt;
@@ -123,10 +124,10 @@ FileOutcome Planner::plan_file(const QString& file_path) {
                             plan.reason == DecisionReason::classifier) &&
                            plan.action == RuleAction::move;
         if (digest && files) {
-            planned_digests_.insert(*digest, QString());
+            memory_->digests.insert(*digest, QString());
         }
         if (config_.enable_duplicates && files) {
-            planned_sizes_.insert(plan.size);
+            memory_->sizes.insert(plan.size);
         }
         switch (plan.reason) {
         case DecisionReason::missing:
@@ -178,10 +179,10 @@ FileOutcome Planner::plan_file(const QString& file_path) {
             return into_duplicates();
         }
         PlacementProbes probes;
-        probes.occupied = [this](const QString& path) { return planned_paths_.contains(path) || occupied(path); };
+        probes.occupied = [this](const QString& path) { return memory_->paths.contains(path) || occupied(path); };
         probes.regular_file = [this](const QString& path) {
             const QFileInfo info(path);
-            return !planned_paths_.contains(path) && info.isFile() && !info.isSymLink();
+            return !memory_->paths.contains(path) && info.isFile() && !info.isSymLink();
         };
         probes.same_bytes = [&](const QString& path) {
             if (QFileInfo(path).size() != plan.size) {
@@ -226,15 +227,15 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         case PlacementKind::numbered:
             break;
         }
-        planned_paths_.insert(placement.path);
+        memory_->paths.insert(placement.path);
         plan.destination = placement.path;
         plan.final_name = file_name_of(plan.destination);
         plan.message = done_message(plan);
         plan.success = true;
         if (digest && files) {
-            planned_digests_[*digest] = plan.destination;
+            memory_->digests[*digest] = plan.destination;
         } else if (config_.enable_duplicates && files) {
-            unfingerprinted_[plan.size].append({file_path, plan.destination});
+            memory_->unfingerprinted[plan.size].append({file_path, plan.destination});
         }
     } catch (const std::exception& error) {
         app_logger().error("Planning failed for {}: {}", file_path.toStdString(), error.what());

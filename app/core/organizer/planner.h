@@ -51,8 +51,13 @@ public:
     QList<FileOutcome> plan_batch(const QStringList& files, const PlanProgress& progress = {},
                                   const std::atomic<bool>* cancel = nullptr);
 
-    // Forgets the digests and names of the files planned so far.
+    // Forgets the digests and names of the files planned so far (also for the planners that
+    // plan together with this one).
     void reset();
+    // From now on plans one batch together with `first` (another folder's planner of the same
+    // run): a file planned by either counts for both, as the run's organizers share the store's
+    // registry, so the same bytes in a second folder are planned as a repeat there too.
+    void plan_together_with(const Planner& first);
 
     const AppConfig& config() const { return config_; }
 
@@ -64,12 +69,16 @@ private:
     std::unique_ptr<FileClassifier> classifier_;
     const Database* database_;
     FileDecider decider_;
-    QHash<QString, QString> planned_digests_; // digest -> planned destination
-    QSet<QString> planned_paths_;
-    // Files planned without a fingerprint (the first of their size), by size: fingerprinted
-    // once a second file of that size is planned. Each: source -> planned destination.
-    QHash<qint64, QList<std::pair<QString, QString>>> unfingerprinted_;
-    QSet<qint64> planned_sizes_;
+    // What the files planned so far took, shared by the planners that plan together.
+    struct Memory {
+        QHash<QString, QString> digests; // digest -> planned destination
+        QSet<QString> paths;
+        // Files planned without a fingerprint (the first of their size), by size: fingerprinted
+        // once a second file of that size is planned. Each: source -> planned destination.
+        QHash<qint64, QList<std::pair<QString, QString>>> unfingerprinted;
+        QSet<qint64> sizes;
+    };
+    std::shared_ptr<Memory> memory_ = std::make_shared<Memory>();
 };
 
 } // namespace ordivane

@@ -11,6 +11,7 @@
 #include "app/core/platform/file_system_kind.h"
 #include "app/core/platform/native_path.h"
 #include "app/core/rules_engine/rules_engine.h"
+#include "app/core/run/run_preview.h"
 #include "app/core/watcher/directory_notifier.h"
 
 #include <QFileInfo>
@@ -25,10 +26,6 @@ namespace {
 
 void create_folder(const QString& path) {
     std::filesystem::create_directories(platform::native_path(path));
-}
-
-bool lies_in(const QString& path, const QString& folder) {
-    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 } // namespace
@@ -87,6 +84,10 @@ void RunSession::prepare() {
     for (const auto& folder : folders_) {
         folder->planner =
             std::make_unique<Planner>(folder->config, parts_.database, parts_.content_analyzer, parts_.rules_engine);
+        // A dry run's folders share what they planned, as the organizers share the store's registry.
+        if (folder != folders_.front()) {
+            folder->planner->plan_together_with(*folders_.front()->planner);
+        }
     }
     if (options_.dry_run) {
         return;
@@ -145,7 +146,7 @@ FileOutcome RunSession::skipped_outcome(const SkippedFile& skipped) const {
 
 RunSession::Folder& RunSession::folder_of(const QString& path) const {
     for (const auto& folder : folders_) {
-        if (lies_in(path, folder->config.watch_folder)) {
+        if (lies_in_watch_folder(path, folder->config)) {
             return *folder;
         }
     }

@@ -3,6 +3,8 @@
 
 #include "app/ui/preview/plan_table_model.h"
 
+#include "app/core/run/run_preview.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,33 +21,11 @@
 namespace ordivane::ui {
 
 void PlanWorker::plan() {
-    // Each folder's files with that folder's own planner; the files come folder after folder, so
-    // the plans keep their order.
     std::vector<AppConfig> folders{inputs_.config};
     folders.insert(folders.end(), inputs_.other_folders.begin(), inputs_.other_folders.end());
-    const auto folder_index = [&](const QString& file) {
-        for (std::size_t i = folders.size(); i-- > 1;) {
-            if (file.startsWith(folders[i].watch_folder + QLatin1Char('/'))) {
-                return i;
-            }
-        }
-        return std::size_t{0};
-    };
-    const int total = static_cast<int>(inputs_.files.size());
-    int before = 0;
-    qsizetype next = 0;
-    plans_.clear();
-    while (next < inputs_.files.size() && !cancel_.load()) {
-        const std::size_t index = folder_index(inputs_.files[next]);
-        QStringList run;
-        while (next < inputs_.files.size() && folder_index(inputs_.files[next]) == index) {
-            run.append(inputs_.files[next++]);
-        }
-        Planner planner(folders[index], inputs_.database, inputs_.content_analyzer, inputs_.rules_engine);
-        plans_ += planner.plan_batch(
-            run, [this, before, total](int done, int) { Q_EMIT progress(before + done, total); }, &cancel_);
-        before += static_cast<int>(run.size());
-    }
+    plans_ = plan_batch(
+        folders, inputs_.files, PlanParts{inputs_.database, inputs_.content_analyzer, inputs_.rules_engine},
+        [this](int done, int total) { Q_EMIT progress(done, total); }, &cancel_);
     Q_EMIT planned(cancel_.load());
 }
 

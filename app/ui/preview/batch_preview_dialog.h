@@ -3,11 +3,11 @@
 
 // The plan of a batch, shown before anything moves: one row per file with its size,
 // destination and reason, the counts per category on top, a tick on each file that moves
-// ("Select all" / "Select none" for all of them). The plan is made by the engine's planner on a
-// worker thread, with a progress bar, and can be cancelled.
+// ("Select all" / "Select none" for all of them). The engine makes the plan (app/core/run, as the
+// run would take the files) on a worker thread, with a progress bar, and it can be cancelled.
 
 #include "app/core/organizer/config.h"
-#include "app/core/organizer/planner.h"
+#include "app/core/organizer/file_outcome.h"
 
 #include <QDialog>
 #include <QList>

@@ -5,7 +5,7 @@
 // folder, the full path as tooltip), reason, and a tick on each file that will move. A model,
 // so thousands of rows cost the view only the ones on screen.
 
-#include "app/core/organizer/planner.h"
+#include "app/core/organizer/file_outcome.h"
 
 #include <QAbstractTableModel>
 #include <QList>

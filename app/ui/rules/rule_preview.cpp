@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/rules/rule_preview.h"
 
-#include "app/core/organizer/planner.h"
+#include "app/core/run/run_preview.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,49 +34,16 @@ QString outcome_of(const FileOutcome& plan, const QString& watch_folder) {
 
 QList<RulePreviewRow> preview_rows(const AppConfig& config, const Rule& rule, int max_rows,
                                    const std::atomic<bool>& cancel, int* looked_at, bool* more) {
-    // The edited rule alone, in memory: the file's own rules and the store stay untouched, and
-    // without duplicate detection or analysis the preview reads no file's whole content.
-    RulesEngine engine(QString(), SystemClock::instance(), RulesEngine::FileAccess::read_only);
-    for (const Rule& old : engine.rules()) {
-        engine.remove_rule(old.id);
-    }
-    Rule shown = rule;
-    shown.enabled = true;
-    engine.add_rule(shown);
-    AppConfig quiet = config;
-    quiet.enable_duplicates = false;
-    quiet.ai_classification = false;
-    Planner planner(quiet, nullptr, nullptr, &engine);
-
+    const RuleTrial trial = try_rule(config, rule, max_rows, cancel);
     QList<RulePreviewRow> rows;
-    int seen = 0;
-    bool further = false;
-    const QFileInfoList files =
-        QDir(config.watch_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& file : files) {
-        if (cancel.load()) {
-            break;
-        }
-        const QString path = file.absoluteFilePath();
-        if (!shown.matches(path)) {
-            continue;
-        }
-        if (rows.size() >= max_rows) {
-            further = true;
-            break;
-        }
-        ++seen;
-        const FileOutcome plan = planner.plan_file(path);
-        if (plan.rule_name != shown.name) {
-            continue; // taken by the rule, but not by the run (filtered, too large, ...)
-        }
-        rows.append({file.fileName(), outcome_of(plan, config.watch_folder)});
+    for (const FileOutcome& plan : trial.taken) {
+        rows.append({plan.file_name(), outcome_of(plan, config.watch_folder)});
     }
     if (looked_at != nullptr) {
-        *looked_at = seen;
+        *looked_at = trial.looked_at;
     }
     if (more != nullptr) {
-        *more = further;
+        *more = trial.more;
     }
     return rows;
 }

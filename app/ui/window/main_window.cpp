@@ -108,6 +108,8 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
 // Out of line: the members' types are complete only here.
 MainWindow::~MainWindow() {
     flush_settings();
+    // A rules test on the store's thread uses the analyzer and the rules, which go before it.
+    store_reads_->wait_for_idle();
     // The manager belongs to the application object; a window that goes without its close
     // flow (which has already let go of it) must not leave it behind pointing at this window.
     delete tray_manager_.data();

@@ -121,7 +121,11 @@ public:
     // Rules tab.
     void update_rules_summary();
     void manage_rules();
+    // Asks for a file and plans it off the GUI thread as the next run would; the answer box
+    // follows when the plan is made.
     void test_rules();
+    // The answer box of a rules test.
+    void show_rules_test(const FileOutcome& plan);
 
     // Run control.
     void start_monitoring();
@@ -277,6 +281,7 @@ private:
     std::unique_ptr<StoreService> store_service_;
     std::unique_ptr<StoreReads> store_reads_;
     bool store_upkeep_running_ = false;
+    int rules_tests_running_ = 0;
     std::unique_ptr<ContentAnalyzer> content_analyzer_;
     std::unique_ptr<RulesEngine> rules_engine_;
 

@@ -6,9 +6,10 @@
 #include "app/core/common/logger.h"
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/database/database.h"
-#include "app/core/organizer/planner.h"
 #include "app/core/rules_engine/rules_engine.h"
+#include "app/core/run/run_preview.h"
 #include "app/ui/common/dialog_service.h"
+#include "app/ui/common/store_reads.h"
 #include "app/ui/rules/rules_manager.h"
 #include "app/ui/window/rules_tab.h"
 
@@ -56,15 +57,32 @@ void MainWindow::test_rules() {
     if (path.isEmpty()) {
         return;
     }
-    const QString filename = QFileInfo(path).fileName();
-    // The test asks the planner, so it reads the file's content exactly as the next run would
-    // with the options now on the Dashboard, and moves or records nothing.
+    // The test asks the engine for the file's plan, so it reads the file's content exactly as the
+    // next run would with the options now on the Dashboard, and moves or records nothing. The plan
+    // reads the store and the file (a text recognition may take seconds): on the store's thread.
     Settings settings = current_settings();
     if (settings.watch_folder.isEmpty()) {
         settings.watch_folder = QFileInfo(path).absolutePath();
     }
-    Planner planner(run_config(settings), database_.get(), content_analyzer_.get(), rules_engine_.get());
-    const FileOutcome plan = planner.plan_file(path);
+    const AppConfig config = run_config(settings);
+    ++rules_tests_running_;
+    store_reads_->run(
+        this,
+        [config, parts = PlanParts{database_.get(), content_analyzer_.get(), rules_engine_.get()}, path] {
+            return plan_file(config, parts, path);
+        },
+        [this](const FileOutcome& plan) {
+            --rules_tests_running_;
+            show_rules_test(plan);
+        },
+        [this](const std::exception_ptr& failure) {
+            --rules_tests_running_;
+            log_store_failure("Failed to test rules", failure);
+        });
+}
+
+void MainWindow::show_rules_test(const FileOutcome& plan) {
+    const QString filename = plan.file_name();
     switch (plan.reason) {
     case DecisionReason::rule:
         dialogs_.information(

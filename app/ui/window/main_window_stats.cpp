@@ -54,7 +54,8 @@ void MainWindow::update_analytics() {
 }
 
 bool MainWindow::store_work_pending() const {
-    return store_upkeep_running_ || (statistics_tables_ != nullptr && statistics_tables_->refreshing()) ||
+    return store_upkeep_running_ || rules_tests_running_ > 0 ||
+           (statistics_tables_ != nullptr && statistics_tables_->refreshing()) ||
            (visual_charts_ && visual_charts_->refreshing());
 }
 

@@ -16,7 +16,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-enum class Verdict { NoMatch, Match, Failure };
+enum class Verdict { no_match, match, failure };
 
 std::chrono::system_clock::time_point time_point_of(const QDateTime& at) {
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
@@ -91,55 +91,55 @@ void TestRuleMatching::pattern_data() {
     };
     using V = Verdict;
     // Wildcard mode
-    row("case folded", QStringLiteral("*.jpg"), QStringLiteral("/d/PHOTO.JPG"), V::Match);
-    row("other suffix", QStringLiteral("*.jpg"), QStringLiteral("/d/photo.jpeg"), V::NoMatch);
-    row("whole name covered", QStringLiteral("*.pdf"), QStringLiteral("/d/report.pdf.bak"), V::NoMatch);
-    row("star anywhere", QStringLiteral("*invoice*"), QStringLiteral("/d/my_INVOICE_2020.txt"), V::Match);
-    row("star alone", QStringLiteral("*invoice*"), QStringLiteral("/d/invoice"), V::Match);
-    row("star spans dots", QStringLiteral("a*z"), QStringLiteral("/d/a.b.c.z"), V::Match);
-    row("star takes leading dot", QStringLiteral("*"), QStringLiteral("/d/.hidden"), V::Match);
-    row("backtracking", QStringLiteral("a*b*c"), QStringLiteral("/d/aXbYbc"), V::Match);
-    row("backtracking fails", QStringLiteral("a*b*c"), QStringLiteral("/d/aXbYcb"), V::NoMatch);
-    row("question one char", QStringLiteral("?.txt"), QStringLiteral("/d/a.txt"), V::Match);
-    row("question not two", QStringLiteral("?.txt"), QStringLiteral("/d/ab.txt"), V::NoMatch);
-    row("question not zero", QStringLiteral("?.txt"), QStringLiteral("/d/.txt"), V::NoMatch);
-    row("question one astral char", QStringLiteral("?.txt"), QStringLiteral(u"/d/\U0001F600.txt"), V::Match);
-    row("unicode case folded", QStringLiteral(u"*ÉTÉ*"), QStringLiteral(u"/d/Photos été.png"), V::Match);
-    row("literal pipe", QStringLiteral("a|b"), QStringLiteral("/d/a"), V::NoMatch);
-    row("literal pipe matches itself", QStringLiteral("a|b"), QStringLiteral("/d/a|b"), V::Match);
-    row("braces are literal", QStringLiteral("*.{jpg,png}"), QStringLiteral("/d/x.jpg"), V::NoMatch);
-    row("dot is literal", QStringLiteral("a.c"), QStringLiteral("/d/abc"), V::NoMatch);
-    row("folder component", QStringLiteral("Downloads/*.pdf"), QStringLiteral("/home/u/downloads/x.PDF"), V::Match);
+    row("case folded", QStringLiteral("*.jpg"), QStringLiteral("/d/PHOTO.JPG"), V::match);
+    row("other suffix", QStringLiteral("*.jpg"), QStringLiteral("/d/photo.jpeg"), V::no_match);
+    row("whole name covered", QStringLiteral("*.pdf"), QStringLiteral("/d/report.pdf.bak"), V::no_match);
+    row("star anywhere", QStringLiteral("*invoice*"), QStringLiteral("/d/my_INVOICE_2020.txt"), V::match);
+    row("star alone", QStringLiteral("*invoice*"), QStringLiteral("/d/invoice"), V::match);
+    row("star spans dots", QStringLiteral("a*z"), QStringLiteral("/d/a.b.c.z"), V::match);
+    row("star takes leading dot", QStringLiteral("*"), QStringLiteral("/d/.hidden"), V::match);
+    row("backtracking", QStringLiteral("a*b*c"), QStringLiteral("/d/aXbYbc"), V::match);
+    row("backtracking fails", QStringLiteral("a*b*c"), QStringLiteral("/d/aXbYcb"), V::no_match);
+    row("question one char", QStringLiteral("?.txt"), QStringLiteral("/d/a.txt"), V::match);
+    row("question not two", QStringLiteral("?.txt"), QStringLiteral("/d/ab.txt"), V::no_match);
+    row("question not zero", QStringLiteral("?.txt"), QStringLiteral("/d/.txt"), V::no_match);
+    row("question one astral char", QStringLiteral("?.txt"), QStringLiteral(u"/d/\U0001F600.txt"), V::match);
+    row("unicode case folded", QStringLiteral(u"*ÉTÉ*"), QStringLiteral(u"/d/Photos été.png"), V::match);
+    row("literal pipe", QStringLiteral("a|b"), QStringLiteral("/d/a"), V::no_match);
+    row("literal pipe matches itself", QStringLiteral("a|b"), QStringLiteral("/d/a|b"), V::match);
+    row("braces are literal", QStringLiteral("*.{jpg,png}"), QStringLiteral("/d/x.jpg"), V::no_match);
+    row("dot is literal", QStringLiteral("a.c"), QStringLiteral("/d/abc"), V::no_match);
+    row("folder component", QStringLiteral("Downloads/*.pdf"), QStringLiteral("/home/u/downloads/x.PDF"), V::match);
     row("folder must hold it directly", QStringLiteral("Downloads/*.pdf"),
-        QStringLiteral("/home/u/Downloads/sub/x.pdf"), V::NoMatch);
-    row("backslash separates", QStringLiteral("downloads\\*.pdf"), QStringLiteral("/home/u/Downloads/x.pdf"), V::Match);
+        QStringLiteral("/home/u/Downloads/sub/x.pdf"), V::no_match);
+    row("backslash separates", QStringLiteral("downloads\\*.pdf"), QStringLiteral("/home/u/Downloads/x.pdf"), V::match);
     row("editor example is two components", QStringLiteral("invoice_.*\\.pdf"), QStringLiteral("/d/invoice_.2020/.pdf"),
-        V::Match);
+        V::match);
     row("editor example on a plain name", QStringLiteral("invoice_.*\\.pdf"), QStringLiteral("/d/invoice_2020.pdf"),
-        V::NoMatch);
-    row("dot component dropped", QStringLiteral("./*.txt"), QStringLiteral("/d/a.txt"), V::Match);
-    row("empty component dropped", QStringLiteral("a//b.txt"), QStringLiteral("/x/a/b.txt"), V::Match);
-    row("longer than the path", QStringLiteral("x/y/a.txt"), QStringLiteral("/y/a.txt"), V::NoMatch);
-    row("rooted, same depth", QStringLiteral("/home/*/a.txt"), QStringLiteral("/home/u/a.txt"), V::Match);
-    row("rooted, deeper path", QStringLiteral("/home/*/a.txt"), QStringLiteral("/x/home/u/a.txt"), V::NoMatch);
-    row("rooted name only", QStringLiteral("/a.txt"), QStringLiteral("/d/a.txt"), V::NoMatch);
-    row("drive needs the same drive", QStringLiteral("c:/docs/*.pdf"), QStringLiteral("/docs/a.pdf"), V::NoMatch);
-    row("empty pattern", QString(), QStringLiteral("/d/a.txt"), V::Failure);
-    row("only separators", QStringLiteral("/"), QStringLiteral("/d/a.txt"), V::Failure);
-    row("only a dot", QStringLiteral("."), QStringLiteral("/d/a.txt"), V::Failure);
+        V::no_match);
+    row("dot component dropped", QStringLiteral("./*.txt"), QStringLiteral("/d/a.txt"), V::match);
+    row("empty component dropped", QStringLiteral("a//b.txt"), QStringLiteral("/x/a/b.txt"), V::match);
+    row("longer than the path", QStringLiteral("x/y/a.txt"), QStringLiteral("/y/a.txt"), V::no_match);
+    row("rooted, same depth", QStringLiteral("/home/*/a.txt"), QStringLiteral("/home/u/a.txt"), V::match);
+    row("rooted, deeper path", QStringLiteral("/home/*/a.txt"), QStringLiteral("/x/home/u/a.txt"), V::no_match);
+    row("rooted name only", QStringLiteral("/a.txt"), QStringLiteral("/d/a.txt"), V::no_match);
+    row("drive needs the same drive", QStringLiteral("c:/docs/*.pdf"), QStringLiteral("/docs/a.pdf"), V::no_match);
+    row("empty pattern", QString(), QStringLiteral("/d/a.txt"), V::failure);
+    row("only separators", QStringLiteral("/"), QStringLiteral("/d/a.txt"), V::failure);
+    row("only a dot", QStringLiteral("."), QStringLiteral("/d/a.txt"), V::failure);
     // Regular-expression mode
-    row("range selects expression", QStringLiteral("[0-9]*"), QStringLiteral("/d/2024.txt"), V::Match);
-    row("anchored at the start", QStringLiteral("[0-9]+"), QStringLiteral("/d/a2024.txt"), V::NoMatch);
-    row("caret and case", QStringLiteral("^rep"), QStringLiteral("/d/Report_final.pdf"), V::Match);
-    row("need not reach the end", QStringLiteral("(inv)"), QStringLiteral("/d/Invoice.pdf"), V::Match);
-    row("dollar reaches the end", QStringLiteral("report$"), QStringLiteral("/d/report.pdf"), V::NoMatch);
-    row("dollar at the end", QStringLiteral("report$"), QStringLiteral("/d/REPORT"), V::Match);
-    row("alternation at the start", QStringLiteral("(foo|bar)"), QStringLiteral("/d/xbar"), V::NoMatch);
-    row("plus selects expression", QStringLiteral("inv.+pdf"), QStringLiteral("/d/invoice.pdf"), V::Match);
-    row("folders never tested", QStringLiteral("^folder"), QStringLiteral("/folder/x.txt"), V::NoMatch);
-    row("unicode case-insensitive", QStringLiteral(u"^été"), QStringLiteral(u"/d/ÉTÉ.png"), V::Match);
-    row("invalid expression", QStringLiteral("[unclosed"), QStringLiteral("/d/a.txt"), V::Failure);
-    row("unbalanced group", QStringLiteral("(a"), QStringLiteral("/d/a.txt"), V::Failure);
+    row("range selects expression", QStringLiteral("[0-9]*"), QStringLiteral("/d/2024.txt"), V::match);
+    row("anchored at the start", QStringLiteral("[0-9]+"), QStringLiteral("/d/a2024.txt"), V::no_match);
+    row("caret and case", QStringLiteral("^rep"), QStringLiteral("/d/Report_final.pdf"), V::match);
+    row("need not reach the end", QStringLiteral("(inv)"), QStringLiteral("/d/Invoice.pdf"), V::match);
+    row("dollar reaches the end", QStringLiteral("report$"), QStringLiteral("/d/report.pdf"), V::no_match);
+    row("dollar at the end", QStringLiteral("report$"), QStringLiteral("/d/REPORT"), V::match);
+    row("alternation at the start", QStringLiteral("(foo|bar)"), QStringLiteral("/d/xbar"), V::no_match);
+    row("plus selects expression", QStringLiteral("inv.+pdf"), QStringLiteral("/d/invoice.pdf"), V::match);
+    row("folders never tested", QStringLiteral("^folder"), QStringLiteral("/folder/x.txt"), V::no_match);
+    row("unicode case-insensitive", QStringLiteral(u"^été"), QStringLiteral(u"/d/ÉTÉ.png"), V::match);
+    row("invalid expression", QStringLiteral("[unclosed"), QStringLiteral("/d/a.txt"), V::failure);
+    row("unbalanced group", QStringLiteral("(a"), QStringLiteral("/d/a.txt"), V::failure);
 }
 
 void TestRuleMatching::pattern() {
@@ -149,10 +149,10 @@ void TestRuleMatching::pattern() {
     const Rule rule(1, QStringLiteral("r"), pattern, QStringLiteral("T"));
     test::LogCapture capture;
     for (int call = 0; call < 2; ++call) { // a failing pattern fails (and logs) on every call
-        QCOMPARE(rule.matches(path), verdict == Verdict::Match);
+        QCOMPARE(rule.matches(path), verdict == Verdict::match);
     }
     const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
-    if (verdict == Verdict::Failure) {
+    if (verdict == Verdict::failure) {
         QCOMPARE(errors.size(), 2);
         QVERIFY2(errors[0].startsWith(QStringLiteral("Rule matching failed: ")), qPrintable(errors[0]));
         QVERIFY(errors[0].size() > QStringLiteral("Rule matching failed: ").size());
@@ -176,52 +176,52 @@ void TestRuleMatching::conditions_data() {
                         int analysis, Verdict verdict) {
         QTest::newRow(tag) << QString::fromUtf8(name) << size << age << QByteArray(conditions) << analysis << verdict;
     };
-    row("no conditions", "a.bin", 0, 0, "{}", 0, V::Match);
-    row("min bound included", "v.mp4", 100 * mb, 0, R"({"min_size_mb": 100})", 0, V::Match);
-    row("max bound included", "v.mp4", 100 * mb, 0, R"({"max_size_mb": 100})", 0, V::Match);
-    row("below min", "v.mp4", 100 * mb - 1, 0, R"({"min_size_mb": 100})", 0, V::NoMatch);
-    row("above max", "v.mp4", 100 * mb + 1, 0, R"({"max_size_mb": 100})", 0, V::NoMatch);
-    row("fractional min met", "v.mp4", 3 * mb / 2, 0, R"({"min_size_mb": 1.5})", 0, V::Match);
-    row("fractional min missed", "v.mp4", 3 * mb / 2, 0, R"({"min_size_mb": 1.51})", 0, V::NoMatch);
-    row("older bound included", "a.pdf", 0, 365 * day, R"({"older_than_days": 365})", 0, V::Match);
-    row("newer bound included", "a.pdf", 0, 365 * day, R"({"newer_than_days": 365})", 0, V::Match);
-    row("364 days 23 hours is 364", "a.pdf", 0, 365 * day - 3600, R"({"older_than_days": 365})", 0, V::NoMatch);
-    row("364 days 23 hours newer", "a.pdf", 0, 365 * day - 3600, R"({"newer_than_days": 364})", 0, V::Match);
-    row("23 hours is age 0", "a.pdf", 0, 23 * 3600, R"({"newer_than_days": 0, "older_than_days": 0})", 0, V::Match);
-    row("23 hours is not a day", "a.pdf", 0, 23 * 3600, R"({"older_than_days": 1})", 0, V::NoMatch);
-    row("future is age -1", "a.pdf", 0, -3600, R"({"newer_than_days": -1, "older_than_days": -1})", 0, V::Match);
-    row("future is not age 0", "a.pdf", 0, -3600, R"({"older_than_days": 0})", 0, V::NoMatch);
-    row("suffix lower-cased", "report.PDF", 0, 0, R"({"extensions": [".pdf", ".doc"]})", 0, V::Match);
-    row("capital entry never matches", "report.pdf", 0, 0, R"({"extensions": [".PDF"]})", 0, V::NoMatch);
-    row("entry needs its dot", "report.pdf", 0, 0, R"({"extensions": ["pdf"]})", 0, V::NoMatch);
-    row("last suffix only", "archive.tar.gz", 0, 0, R"({"extensions": [".tar.gz"]})", 0, V::NoMatch);
-    row("no suffix needs empty entry", "Makefile", 0, 0, R"({"extensions": [".pdf", ""]})", 0, V::Match);
-    row("leading dot is no suffix", ".bashrc", 0, 0, R"({"extensions": [".bashrc"]})", 0, V::NoMatch);
-    row("non-text entries ignored", "a.pdf", 0, 0, R"({"extensions": [1, null, ".pdf"]})", 0, V::Match);
-    row("empty list", "a.pdf", 0, 0, R"({"extensions": []})", 0, V::NoMatch);
-    row("text found ignoring case", "a.pdf", 0, 0, R"({"contains_text": "TOTAL due"})", 1, V::Match);
-    row("text absent", "a.pdf", 0, 0, R"({"contains_text": "refund"})", 1, V::NoMatch);
-    row("text without record", "a.pdf", 0, 0, R"({"contains_text": "total"})", 0, V::NoMatch);
-    row("empty text without record", "a.pdf", 0, 0, R"({"contains_text": ""})", 0, V::Match);
-    row("gps true", "a.jpg", 0, 0, R"({"has_gps": true})", 2, V::Match);
-    row("gps entry missing", "a.jpg", 0, 0, R"({"has_gps": true})", 1, V::NoMatch);
-    row("gps without record", "a.jpg", 0, 0, R"({"has_gps": true})", 0, V::NoMatch);
-    row("gps false, entry missing", "a.jpg", 0, 0, R"({"has_gps": false})", 1, V::NoMatch);
-    row("gps false, no record", "a.jpg", 0, 0, R"({"has_gps": false})", 0, V::NoMatch);
-    row("gps false, entry false", "a.jpg", 0, 0, R"({"has_gps": false})", 3, V::Match);
-    row("gps true, entry false", "a.jpg", 0, 0, R"({"has_gps": true})", 3, V::NoMatch);
-    row("unknown key ignored", "a.pdf", 0, 0, R"({"min_size_mbb": 500, "colour": "red"})", 0, V::Match);
+    row("no conditions", "a.bin", 0, 0, "{}", 0, V::match);
+    row("min bound included", "v.mp4", 100 * mb, 0, R"({"min_size_mb": 100})", 0, V::match);
+    row("max bound included", "v.mp4", 100 * mb, 0, R"({"max_size_mb": 100})", 0, V::match);
+    row("below min", "v.mp4", 100 * mb - 1, 0, R"({"min_size_mb": 100})", 0, V::no_match);
+    row("above max", "v.mp4", 100 * mb + 1, 0, R"({"max_size_mb": 100})", 0, V::no_match);
+    row("fractional min met", "v.mp4", 3 * mb / 2, 0, R"({"min_size_mb": 1.5})", 0, V::match);
+    row("fractional min missed", "v.mp4", 3 * mb / 2, 0, R"({"min_size_mb": 1.51})", 0, V::no_match);
+    row("older bound included", "a.pdf", 0, 365 * day, R"({"older_than_days": 365})", 0, V::match);
+    row("newer bound included", "a.pdf", 0, 365 * day, R"({"newer_than_days": 365})", 0, V::match);
+    row("364 days 23 hours is 364", "a.pdf", 0, 365 * day - 3600, R"({"older_than_days": 365})", 0, V::no_match);
+    row("364 days 23 hours newer", "a.pdf", 0, 365 * day - 3600, R"({"newer_than_days": 364})", 0, V::match);
+    row("23 hours is age 0", "a.pdf", 0, 23 * 3600, R"({"newer_than_days": 0, "older_than_days": 0})", 0, V::match);
+    row("23 hours is not a day", "a.pdf", 0, 23 * 3600, R"({"older_than_days": 1})", 0, V::no_match);
+    row("future is age -1", "a.pdf", 0, -3600, R"({"newer_than_days": -1, "older_than_days": -1})", 0, V::match);
+    row("future is not age 0", "a.pdf", 0, -3600, R"({"older_than_days": 0})", 0, V::no_match);
+    row("suffix lower-cased", "report.PDF", 0, 0, R"({"extensions": [".pdf", ".doc"]})", 0, V::match);
+    row("capital entry never matches", "report.pdf", 0, 0, R"({"extensions": [".PDF"]})", 0, V::no_match);
+    row("entry needs its dot", "report.pdf", 0, 0, R"({"extensions": ["pdf"]})", 0, V::no_match);
+    row("last suffix only", "archive.tar.gz", 0, 0, R"({"extensions": [".tar.gz"]})", 0, V::no_match);
+    row("no suffix needs empty entry", "Makefile", 0, 0, R"({"extensions": [".pdf", ""]})", 0, V::match);
+    row("leading dot is no suffix", ".bashrc", 0, 0, R"({"extensions": [".bashrc"]})", 0, V::no_match);
+    row("non-text entries ignored", "a.pdf", 0, 0, R"({"extensions": [1, null, ".pdf"]})", 0, V::match);
+    row("empty list", "a.pdf", 0, 0, R"({"extensions": []})", 0, V::no_match);
+    row("text found ignoring case", "a.pdf", 0, 0, R"({"contains_text": "TOTAL due"})", 1, V::match);
+    row("text absent", "a.pdf", 0, 0, R"({"contains_text": "refund"})", 1, V::no_match);
+    row("text without record", "a.pdf", 0, 0, R"({"contains_text": "total"})", 0, V::no_match);
+    row("empty text without record", "a.pdf", 0, 0, R"({"contains_text": ""})", 0, V::match);
+    row("gps true", "a.jpg", 0, 0, R"({"has_gps": true})", 2, V::match);
+    row("gps entry missing", "a.jpg", 0, 0, R"({"has_gps": true})", 1, V::no_match);
+    row("gps without record", "a.jpg", 0, 0, R"({"has_gps": true})", 0, V::no_match);
+    row("gps false, entry missing", "a.jpg", 0, 0, R"({"has_gps": false})", 1, V::no_match);
+    row("gps false, no record", "a.jpg", 0, 0, R"({"has_gps": false})", 0, V::no_match);
+    row("gps false, entry false", "a.jpg", 0, 0, R"({"has_gps": false})", 3, V::match);
+    row("gps true, entry false", "a.jpg", 0, 0, R"({"has_gps": true})", 3, V::no_match);
+    row("unknown key ignored", "a.pdf", 0, 0, R"({"min_size_mbb": 500, "colour": "red"})", 0, V::match);
     row("all pass", "big.PDF", 2 * mb, 400 * day,
         R"({"min_size_mb": 1, "max_size_mb": 2, "older_than_days": 365, "newer_than_days": 400,
             "extensions": [".pdf"], "contains_text": "due", "has_gps": false})",
-        3, V::Match);
+        3, V::match);
     row("first failure stops before a bad value", "a.pdf", 0, 0, R"({"older_than_days": "soon", "min_size_mb": 1})", 0,
-        V::NoMatch);
-    row("bad value reached", "a.pdf", 2 * mb, 0, R"({"older_than_days": "soon", "min_size_mb": 1})", 0, V::Failure);
-    row("text where a number belongs", "a.pdf", 0, 0, R"({"max_size_mb": "10"})", 0, V::Failure);
-    row("boolean where a number belongs", "a.pdf", 0, 0, R"({"min_size_mb": true})", 0, V::Failure);
-    row("extensions as a text", "a.pdf", 0, 0, R"({"extensions": ".pdf"})", 0, V::Failure);
-    row("contains_text as a number", "a.pdf", 0, 0, R"({"contains_text": 5})", 1, V::Failure);
+        V::no_match);
+    row("bad value reached", "a.pdf", 2 * mb, 0, R"({"older_than_days": "soon", "min_size_mb": 1})", 0, V::failure);
+    row("text where a number belongs", "a.pdf", 0, 0, R"({"max_size_mb": "10"})", 0, V::failure);
+    row("boolean where a number belongs", "a.pdf", 0, 0, R"({"min_size_mb": true})", 0, V::failure);
+    row("extensions as a text", "a.pdf", 0, 0, R"({"extensions": ".pdf"})", 0, V::failure);
+    row("contains_text as a number", "a.pdf", 0, 0, R"({"contains_text": 5})", 1, V::failure);
 }
 
 void TestRuleMatching::conditions() {
@@ -247,10 +247,10 @@ void TestRuleMatching::conditions() {
     const Rule rule(1, QStringLiteral("r"), QStringLiteral("*"), QStringLiteral("T"), json::parse(conditions));
     const FixedClock clock(time_point_of(now));
     test::LogCapture capture;
-    QCOMPARE(rule.matches(path, analysis == 0 ? nullptr : &record, clock), verdict == Verdict::Match);
+    QCOMPARE(rule.matches(path, analysis == 0 ? nullptr : &record, clock), verdict == Verdict::match);
     const QStringList errors = capture.messages_at(QStringLiteral("ERROR"));
-    QCOMPARE(errors.size(), verdict == Verdict::Failure ? 1 : 0);
-    if (verdict == Verdict::Failure) {
+    QCOMPARE(errors.size(), verdict == Verdict::failure ? 1 : 0);
+    if (verdict == Verdict::failure) {
         QVERIFY2(errors[0].startsWith(QStringLiteral("Rule matching failed: ")), qPrintable(errors[0]));
     }
 }
@@ -378,30 +378,30 @@ void TestRuleMatching::combined_conditions_data() {
     const auto row = [](const char* tag, const char* conditions, const char* match, bool record, Verdict verdict) {
         QTest::newRow(tag) << QByteArray(conditions) << QString::fromLatin1(match) << record << verdict;
     };
-    row("not_contains_text absent text", R"({"not_contains_text": "refund"})", "all", true, V::Match);
-    row("not_contains_text present text", R"({"not_contains_text": "DUE"})", "all", true, V::NoMatch);
-    row("not_contains_text without record", R"({"not_contains_text": "due"})", "all", false, V::Match);
-    row("not_contains_text as a number", R"({"not_contains_text": 3})", "all", true, V::Failure);
-    row("not object, suffix listed", R"({"not": {"extensions": [".pdf"]}})", "all", false, V::NoMatch);
-    row("not object, suffix not listed", R"({"not": {"extensions": [".tmp"]}})", "all", false, V::Match);
+    row("not_contains_text absent text", R"({"not_contains_text": "refund"})", "all", true, V::match);
+    row("not_contains_text present text", R"({"not_contains_text": "DUE"})", "all", true, V::no_match);
+    row("not_contains_text without record", R"({"not_contains_text": "due"})", "all", false, V::match);
+    row("not_contains_text as a number", R"({"not_contains_text": 3})", "all", true, V::failure);
+    row("not object, suffix listed", R"({"not": {"extensions": [".pdf"]}})", "all", false, V::no_match);
+    row("not object, suffix not listed", R"({"not": {"extensions": [".tmp"]}})", "all", false, V::match);
     row("not object, each key negated", R"({"not": {"extensions": [".tmp"], "min_size_mb": 1}})", "all", false,
-        V::NoMatch);
+        V::no_match);
     row("not object beside plain keys", R"({"min_size_mb": 1, "not": {"older_than_days": 500}})", "all", false,
-        V::Match);
-    row("not object, unknown keys only", R"({"not": {"colour": "red"}})", "all", false, V::Match);
-    row("not object, missing GPS entry fails both ways", R"({"not": {"has_gps": true}})", "all", true, V::NoMatch);
-    row("not as a list", R"({"not": ["extensions"]})", "all", false, V::Failure);
-    row("double negation", R"({"not": {"not_contains_text": "due"}})", "all", true, V::Match);
-    row("all: one failing", R"({"min_size_mb": 1, "extensions": [".doc"]})", "all", false, V::NoMatch);
-    row("any: one passing", R"({"min_size_mb": 1, "extensions": [".doc"]})", "any", false, V::Match);
+        V::match);
+    row("not object, unknown keys only", R"({"not": {"colour": "red"}})", "all", false, V::match);
+    row("not object, missing GPS entry fails both ways", R"({"not": {"has_gps": true}})", "all", true, V::no_match);
+    row("not as a list", R"({"not": ["extensions"]})", "all", false, V::failure);
+    row("double negation", R"({"not": {"not_contains_text": "due"}})", "all", true, V::match);
+    row("all: one failing", R"({"min_size_mb": 1, "extensions": [".doc"]})", "all", false, V::no_match);
+    row("any: one passing", R"({"min_size_mb": 1, "extensions": [".doc"]})", "any", false, V::match);
     row("any: the last one passing", R"({"extensions": [".doc"], "min_size_mb": 5, "older_than_days": 399})", "any",
-        false, V::Match);
-    row("any: none passing", R"({"extensions": [".doc"], "min_size_mb": 5})", "any", false, V::NoMatch);
+        false, V::match);
+    row("any: none passing", R"({"extensions": [".doc"], "min_size_mb": 5})", "any", false, V::no_match);
     row("any: a negation passing", R"({"extensions": [".doc"], "not": {"newer_than_days": 30}})", "any", false,
-        V::Match);
-    row("any: no interpreted key", R"({"colour": "red"})", "any", false, V::Match);
-    row("any: empty", "{}", "any", false, V::Match);
-    row("any: content text", R"({"min_size_mb": 5, "contains_text": "due"})", "any", true, V::Match);
+        V::match);
+    row("any: no interpreted key", R"({"colour": "red"})", "any", false, V::match);
+    row("any: empty", "{}", "any", false, V::match);
+    row("any: content text", R"({"min_size_mb": 5, "contains_text": "due"})", "any", true, V::match);
 }
 
 void TestRuleMatching::combined_conditions() {
@@ -418,8 +418,8 @@ void TestRuleMatching::combined_conditions() {
     rule.match = *match_from_key(match);
     const FixedClock clock(time_point_of(now));
     test::LogCapture capture;
-    QCOMPARE(rule.matches(path, with_record ? &record : nullptr, clock), verdict == Verdict::Match);
-    QCOMPARE(capture.messages_at(QStringLiteral("ERROR")).size(), verdict == Verdict::Failure ? 1 : 0);
+    QCOMPARE(rule.matches(path, with_record ? &record : nullptr, clock), verdict == Verdict::match);
+    QCOMPARE(capture.messages_at(QStringLiteral("ERROR")).size(), verdict == Verdict::failure ? 1 : 0);
 }
 
 // Types come from the content and the name together, so a picture with a text suffix is an image.
@@ -436,21 +436,21 @@ void TestRuleMatching::mime_type_data() {
         QTest::newRow(tag) << QString::fromLatin1(fixture) << content << QString::fromLatin1(name) << QByteArray(wanted)
                            << verdict;
     };
-    row("png by content and name", "rgb.png", {}, "picture.png", R"("image/png")", V::Match);
-    row("image wildcard", "rgb.png", {}, "picture.png", R"("image/*")", V::Match);
-    row("wildcard ignores case", "rgb.png", {}, "picture.png", R"("IMAGE/*")", V::Match);
-    row("png named as text", "rgb.png", {}, "picture.txt", R"("image/*")", V::Match);
-    row("jpeg is not png", "photo_sky.jpg", {}, "sky.jpg", R"("image/png")", V::NoMatch);
-    row("pdf without its suffix", "one_page.pdf", {}, "document", R"("application/pdf")", V::Match);
-    row("text is no image", "", text, "notes.txt", R"("image/*")", V::NoMatch);
-    row("text/plain", "", text, "notes.txt", R"("text/plain")", V::Match);
+    row("png by content and name", "rgb.png", {}, "picture.png", R"("image/png")", V::match);
+    row("image wildcard", "rgb.png", {}, "picture.png", R"("image/*")", V::match);
+    row("wildcard ignores case", "rgb.png", {}, "picture.png", R"("IMAGE/*")", V::match);
+    row("png named as text", "rgb.png", {}, "picture.txt", R"("image/*")", V::match);
+    row("jpeg is not png", "photo_sky.jpg", {}, "sky.jpg", R"("image/png")", V::no_match);
+    row("pdf without its suffix", "one_page.pdf", {}, "document", R"("application/pdf")", V::match);
+    row("text is no image", "", text, "notes.txt", R"("image/*")", V::no_match);
+    row("text/plain", "", text, "notes.txt", R"("text/plain")", V::match);
     row("parent type takes a child", "", QByteArray("int main() { return 0; }\n"), "main.c", R"("text/plain")",
-        V::Match);
-    row("text wildcard takes a child", "", QByteArray("int main() { return 0; }\n"), "main.c", R"("text/*")", V::Match);
-    row("one of a list", "", text, "notes.txt", R"(["image/*", "text/plain"])", V::Match);
-    row("none of a list", "", text, "notes.txt", R"(["image/*", "audio/*"])", V::NoMatch);
-    row("every type", "", text, "notes.txt", R"("*/*")", V::Match);
-    row("number for the type", "", text, "notes.txt", "7", V::Failure);
+        V::match);
+    row("text wildcard takes a child", "", QByteArray("int main() { return 0; }\n"), "main.c", R"("text/*")", V::match);
+    row("one of a list", "", text, "notes.txt", R"(["image/*", "text/plain"])", V::match);
+    row("none of a list", "", text, "notes.txt", R"(["image/*", "audio/*"])", V::no_match);
+    row("every type", "", text, "notes.txt", R"("*/*")", V::match);
+    row("number for the type", "", text, "notes.txt", "7", V::failure);
 }
 
 void TestRuleMatching::mime_type() {
@@ -470,12 +470,12 @@ void TestRuleMatching::mime_type() {
     const Rule rule(1, QStringLiteral("r"), QStringLiteral("*"), QStringLiteral("T"),
                     json{{"mime_type", json::parse(wanted)}});
     test::LogCapture capture;
-    QCOMPARE(rule.matches(path), verdict == Verdict::Match);
-    QCOMPARE(capture.messages_at(QStringLiteral("ERROR")).size(), verdict == Verdict::Failure ? 1 : 0);
+    QCOMPARE(rule.matches(path), verdict == Verdict::match);
+    QCOMPARE(capture.messages_at(QStringLiteral("ERROR")).size(), verdict == Verdict::failure ? 1 : 0);
     // Negated, the same answer turns round (a failure stays one).
     const Rule negated(2, QStringLiteral("n"), QStringLiteral("*"), QStringLiteral("T"),
                        json{{"not", {{"mime_type", json::parse(wanted)}}}});
-    QCOMPARE(negated.matches(path), verdict == Verdict::NoMatch);
+    QCOMPARE(negated.matches(path), verdict == Verdict::no_match);
 }
 
 // Birth time cannot be set back, so the clock goes forward instead. Where the file system keeps

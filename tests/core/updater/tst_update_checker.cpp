@@ -314,12 +314,12 @@ void TestUpdateChecker::failures_write_no_cache() {
     QFETCH(bool, traced);
     test::TestSandbox sandbox;
     ReleaseServer server;
-    server.route("/silent", Route{Route::Mode::NeverAnswer});
-    server.route("/stall", Route{Route::Mode::HeadersThenStall});
-    server.route("/hang-up", Route{Route::Mode::CloseWithoutAnswer});
-    server.route("/broken", Route{Route::Mode::Answer, 500, "Internal Server Error", "{}", {}});
-    server.route("/moved-away", Route{Route::Mode::Answer, 302, "Found", "", "Location: /missing\r\n"});
-    server.route("/loop", Route{Route::Mode::Answer, 302, "Found", "", "Location: /loop\r\n"});
+    server.route("/silent", Route{Route::Mode::never_answer});
+    server.route("/stall", Route{Route::Mode::headers_then_stall});
+    server.route("/hang-up", Route{Route::Mode::close_without_answer});
+    server.route("/broken", Route{Route::Mode::answer, 500, "Internal Server Error", "{}", {}});
+    server.route("/moved-away", Route{Route::Mode::answer, 302, "Found", "", "Location: /missing\r\n"});
+    server.route("/loop", Route{Route::Mode::answer, 302, "Found", "", "Location: /loop\r\n"});
     server.route("/latest", json_route(release_json(QStringLiteral("1.0.3"))));
     server.route("/garbled", json_route("{\"tag_name\": \"1.0.3\""));
     if (path == QStringLiteral("/oversized")) { // a valid release, padded past what a release can be
@@ -418,8 +418,8 @@ void TestUpdateChecker::certificates_are_verified() {
 void TestUpdateChecker::redirect_is_followed() {
     test::TestSandbox sandbox;
     ReleaseServer server;
-    server.route("/old", Route{Route::Mode::Answer, 301, "Moved Permanently", "", "Location: /hop\r\n"});
-    server.route("/hop", Route{Route::Mode::Answer, 307, "Temporary Redirect", "", "Location: /new\r\n"});
+    server.route("/old", Route{Route::Mode::answer, 301, "Moved Permanently", "", "Location: /hop\r\n"});
+    server.route("/hop", Route{Route::Mode::answer, 307, "Temporary Redirect", "", "Location: /new\r\n"});
     server.route("/new", json_route(release_json(QStringLiteral("v1.0.3"))));
     UpdateChecker checker(server.url(QStringLiteral("/old")), sandbox.path(QStringLiteral("c.json")));
     QCOMPARE(checker.check_for_updates(answer_timeout).outcome, UpdateOutcome::newer);
@@ -442,7 +442,7 @@ void TestUpdateChecker::trickled_answer_ends_at_the_deadline() {
     test::TestSandbox sandbox;
     ReleaseServer server;
     Route trickle = json_route(release_json(QStringLiteral("1.0.3")));
-    trickle.mode = Route::Mode::Trickle;
+    trickle.mode = Route::Mode::trickle;
     trickle.trickle_interval_ms = 1000;
     server.route("/trickle", trickle);
     const QString cache = sandbox.path(QStringLiteral("update_cache.json"));

@@ -106,16 +106,16 @@ void write(const QString& path, const QByteArray& content = "content") {
 const QString sentinel = QStringLiteral("zzzz_sentinel.txt");
 
 enum class Scenario {
-    Created,
-    MovedIn,
-    RenamedWithin,
-    Subfolder,
-    FileInSubfolder,
-    CreatedAndDeleted,
-    TemporaryThenFinal,
-    DownloadThenFinal,
-    OfficeLockFile,
-    MovedOut,
+    created,
+    moved_in,
+    renamed_within,
+    subfolder,
+    file_in_subfolder,
+    created_and_deleted,
+    temporary_then_final,
+    download_then_final,
+    office_lock_file,
+    moved_out,
 };
 
 // Holds the notifier's event thread in its first created event until opened, so the kernel's
@@ -216,8 +216,8 @@ struct GoneReports {
     QStringList reasons;
 };
 
-enum class Hold { FirefoxPart, Aria2Control, QbittorrentRename, SafariBundle };
-enum class Gone { Deleted, Renamed, Unmounted };
+enum class Hold { firefox_part, aria2_control, qbittorrent_rename, safari_bundle };
+enum class Gone { deleted, renamed, unmounted };
 
 void add_backend_rows(const std::function<void(const char*, Backend)>& add) {
     add("inotify", Backend::inotify);
@@ -284,19 +284,19 @@ void TestFolderMonitor::reports_files_that_come_in_data() {
         const auto row = [&](const char* name, Scenario scenario, const QStringList& expected) {
             QTest::addRow("%s: %s", b, name) << backend << scenario << expected;
         };
-        row("created", Scenario::Created, {QStringLiteral("a.txt")});
-        row("moved in", Scenario::MovedIn, {QStringLiteral("b.txt")});
-        row("renamed within", Scenario::RenamedWithin, {QStringLiteral("d.txt")});
-        row("new subfolder", Scenario::Subfolder, none);
-        row("file in a subfolder", Scenario::FileInSubfolder, none);
-        row("download then final name", Scenario::DownloadThenFinal, {QStringLiteral("h.pdf")});
-        row("office lock file", Scenario::OfficeLockFile, none);
-        row("moved out", Scenario::MovedOut, none);
+        row("created", Scenario::created, {QStringLiteral("a.txt")});
+        row("moved in", Scenario::moved_in, {QStringLiteral("b.txt")});
+        row("renamed within", Scenario::renamed_within, {QStringLiteral("d.txt")});
+        row("new subfolder", Scenario::subfolder, none);
+        row("file in a subfolder", Scenario::file_in_subfolder, none);
+        row("download then final name", Scenario::download_then_final, {QStringLiteral("h.pdf")});
+        row("office lock file", Scenario::office_lock_file, none);
+        row("moved out", Scenario::moved_out, none);
         // A listing diff cannot see an entry that lived between two listings, so these two
         // belong to the event-based backend only.
         if (backend == Backend::inotify) {
-            row("created and deleted", Scenario::CreatedAndDeleted, {QStringLiteral("f.txt")});
-            row("temporary name then final name", Scenario::TemporaryThenFinal,
+            row("created and deleted", Scenario::created_and_deleted, {QStringLiteral("f.txt")});
+            row("temporary name then final name", Scenario::temporary_then_final,
                 {QStringLiteral("g.abc"), QStringLiteral("g.txt")});
         }
     }
@@ -320,38 +320,38 @@ void TestFolderMonitor::reports_files_that_come_in() {
     monitor.start();
 
     switch (scenario) {
-    case Scenario::Created:
+    case Scenario::created:
         write(dir.filePath(QStringLiteral("a.txt")));
         break;
-    case Scenario::MovedIn:
+    case Scenario::moved_in:
         write(QDir(outside).filePath(QStringLiteral("b.txt")));
         QVERIFY(QFile::rename(QDir(outside).filePath(QStringLiteral("b.txt")), dir.filePath(QStringLiteral("b.txt"))));
         break;
-    case Scenario::RenamedWithin:
+    case Scenario::renamed_within:
         QVERIFY(QFile::rename(dir.filePath(QStringLiteral("c.txt")), dir.filePath(QStringLiteral("d.txt"))));
         break;
-    case Scenario::Subfolder:
+    case Scenario::subfolder:
         QVERIFY(dir.mkdir(QStringLiteral("new_folder")));
         break;
-    case Scenario::FileInSubfolder:
+    case Scenario::file_in_subfolder:
         write(dir.filePath(QStringLiteral("sub/e.txt")));
         break;
-    case Scenario::CreatedAndDeleted:
+    case Scenario::created_and_deleted:
         write(dir.filePath(QStringLiteral("f.txt")));
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("f.txt"))));
         break;
-    case Scenario::TemporaryThenFinal:
+    case Scenario::temporary_then_final:
         write(dir.filePath(QStringLiteral("g.abc")));
         QVERIFY(QFile::rename(dir.filePath(QStringLiteral("g.abc")), dir.filePath(QStringLiteral("g.txt"))));
         break;
-    case Scenario::DownloadThenFinal:
+    case Scenario::download_then_final:
         write(dir.filePath(QStringLiteral("h.pdf.crdownload")));
         QVERIFY(QFile::rename(dir.filePath(QStringLiteral("h.pdf.crdownload")), dir.filePath(QStringLiteral("h.pdf"))));
         break;
-    case Scenario::OfficeLockFile:
+    case Scenario::office_lock_file:
         write(dir.filePath(QStringLiteral("~$report.docx")));
         break;
-    case Scenario::MovedOut:
+    case Scenario::moved_out:
         QVERIFY(QFile::rename(dir.filePath(QStringLiteral("leaving.txt")),
                               QDir(outside).filePath(QStringLiteral("leaving.txt"))));
         break;
@@ -637,10 +637,10 @@ void TestFolderMonitor::held_while_a_sibling_downloads_data() {
     add_backend_columns();
     QTest::addColumn<Hold>("hold");
     add_backend_rows([](const char* b, Backend backend) {
-        QTest::addRow("%s: firefox part renamed over the placeholder", b) << backend << Hold::FirefoxPart;
-        QTest::addRow("%s: aria2 control file removed", b) << backend << Hold::Aria2Control;
-        QTest::addRow("%s: qbittorrent name renamed to the final one", b) << backend << Hold::QbittorrentRename;
-        QTest::addRow("%s: safari bundle removed", b) << backend << Hold::SafariBundle;
+        QTest::addRow("%s: firefox part renamed over the placeholder", b) << backend << Hold::firefox_part;
+        QTest::addRow("%s: aria2 control file removed", b) << backend << Hold::aria2_control;
+        QTest::addRow("%s: qbittorrent name renamed to the final one", b) << backend << Hold::qbittorrent_rename;
+        QTest::addRow("%s: safari bundle removed", b) << backend << Hold::safari_bundle;
     });
 }
 
@@ -661,22 +661,22 @@ void TestFolderMonitor::held_while_a_sibling_downloads() {
     const QByteArray data(64 * 1024, 'p');
     QString sibling;
     switch (hold) {
-    case Hold::FirefoxPart:
+    case Hold::firefox_part:
         sibling = final_path + QStringLiteral(".part");
         write(final_path, QByteArray());
         write(sibling, data);
         break;
-    case Hold::Aria2Control:
+    case Hold::aria2_control:
         sibling = final_path + QStringLiteral(".aria2");
         write(sibling, "control");
         write(final_path, data);
         break;
-    case Hold::QbittorrentRename:
+    case Hold::qbittorrent_rename:
         sibling = final_path + QStringLiteral(".!qB");
         write(sibling, data);
         write(final_path, "older copy of the name"); // a stale file of the same name beside it
         break;
-    case Hold::SafariBundle:
+    case Hold::safari_bundle:
         sibling = final_path + QStringLiteral(".download");
         QVERIFY(dir.mkdir(QStringLiteral("name.pdf.download")));
         write(final_path, data);
@@ -688,14 +688,14 @@ void TestFolderMonitor::held_while_a_sibling_downloads() {
 
     const auto released = std::chrono::steady_clock::now();
     switch (hold) {
-    case Hold::FirefoxPart:
-    case Hold::QbittorrentRename:
+    case Hold::firefox_part:
+    case Hold::qbittorrent_rename:
         QVERIFY(::rename(QFile::encodeName(sibling).constData(), QFile::encodeName(final_path).constData()) == 0);
         break;
-    case Hold::Aria2Control:
+    case Hold::aria2_control:
         QVERIFY(QFile::remove(sibling));
         break;
-    case Hold::SafariBundle:
+    case Hold::safari_bundle:
         QVERIFY(QDir(sibling).removeRecursively());
         break;
     }
@@ -868,9 +868,9 @@ void TestFolderMonitor::watch_folder_gone_data() {
     QTest::addColumn<Gone>("how");
     QTest::addColumn<QString>("inotify_reason");
     add_backend_rows([](const char* b, Backend backend) {
-        QTest::addRow("%s: deleted", b) << backend << Gone::Deleted << "it was deleted";
-        QTest::addRow("%s: renamed", b) << backend << Gone::Renamed << "it was moved or renamed";
-        QTest::addRow("%s: unmounted", b) << backend << Gone::Unmounted << "its drive was removed or unmounted";
+        QTest::addRow("%s: deleted", b) << backend << Gone::deleted << "it was deleted";
+        QTest::addRow("%s: renamed", b) << backend << Gone::renamed << "it was moved or renamed";
+        QTest::addRow("%s: unmounted", b) << backend << Gone::unmounted << "its drive was removed or unmounted";
     });
 }
 
@@ -882,7 +882,7 @@ void TestFolderMonitor::watch_folder_gone() {
     QFETCH(QString, inotify_reason);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
-    if (how == Gone::Unmounted) {
+    if (how == Gone::unmounted) {
         if (QProcess::execute(QStringLiteral("mount"),
                               {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), watch}) != 0) {
             QSKIP("cannot mount a file system here");
@@ -899,13 +899,13 @@ void TestFolderMonitor::watch_folder_gone() {
     write(QDir(watch).filePath(QStringLiteral("waiting.txt")));
     QTest::qWait(100);
     switch (how) {
-    case Gone::Deleted:
+    case Gone::deleted:
         QVERIFY(QDir(watch).removeRecursively());
         break;
-    case Gone::Renamed:
+    case Gone::renamed:
         QVERIFY(QDir().rename(watch, sandbox.path(QStringLiteral("renamed"))));
         break;
-    case Gone::Unmounted:
+    case Gone::unmounted:
         QCOMPARE(QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), watch}), 0);
         break;
     }

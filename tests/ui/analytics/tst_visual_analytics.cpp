@@ -413,12 +413,12 @@ void TestVisualAnalytics::export_writes_the_document() {
 
     QCOMPARE(f.dialogs.requests().size(), 2);
     const test::DialogRequest& ask = f.dialogs.requests().first();
-    QCOMPARE(ask.kind, test::DialogRequest::Kind::SaveFile);
+    QCOMPARE(ask.kind, test::DialogRequest::Kind::save_file);
     QCOMPARE(ask.title, QStringLiteral("Export Analytics"));
     QCOMPARE(ask.text, QStringLiteral("analytics_20260304_050607.json"));
     QCOMPARE(ask.filter, QStringLiteral("JSON Files (*.json)"));
     const test::DialogRequest& done = f.dialogs.last();
-    QCOMPARE(done.kind, test::DialogRequest::Kind::Message);
+    QCOMPARE(done.kind, test::DialogRequest::Kind::message);
     QCOMPARE(done.icon, QMessageBox::Information);
     QCOMPARE(done.title, QStringLiteral("Success"));
     QCOMPARE(done.text, QStringLiteral("Data exported to:\n") + path);

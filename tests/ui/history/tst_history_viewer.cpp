@@ -617,7 +617,7 @@ void TestHistoryViewer::export_to_chosen_file() {
     viewer.findChild<QPushButton*>(QStringLiteral("export_button"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!viewer.export_running(), 30000);
 
-    QCOMPARE(store.dialogs.requests().first().kind, test::DialogRequest::Kind::SaveFile);
+    QCOMPARE(store.dialogs.requests().first().kind, test::DialogRequest::Kind::save_file);
     QCOMPARE(store.dialogs.requests().first().title, QStringLiteral("Export Data"));
     QCOMPARE(store.dialogs.requests().first().filter, QStringLiteral("JSON Files (*.json)"));
     const QRegularExpression proposed(QStringLiteral("^file_organizer_data_(\\d{8}_\\d{6})\\.json$"));

@@ -123,7 +123,7 @@ void TestBatchPreviewStart::only_ticked_files_are_organized() {
     QCOMPARE(rows, expected);
     QCOMPARE(seen.counts, QStringLiteral("Documents: 2  ·  Images: 1"));
     QCOMPARE(seen.organize_text, QStringLiteral("Organize 2 files"));
-    QCOMPARE(r.dialogs().requests().first().kind, test::DialogRequest::Kind::Dialog);
+    QCOMPARE(r.dialogs().requests().first().kind, test::DialogRequest::Kind::dialog);
     QCOMPARE(r.dialogs().requests().first().title, QStringLiteral("Batch Preview"));
 
     // The preview was the confirmation: the batch runs on the two ticked files only.

@@ -85,7 +85,7 @@ void TestFolderFields::dialog_opens_at_the_fields_folder() {
     f.child<QLineEdit>("folder_input")->setText(in_sandbox(watch));
     f.child<QLineEdit>("output_input")->setText(in_sandbox(output));
     f.child<QPushButton>(button.toLatin1().constData())->click();
-    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::ExistingDirectory);
+    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::existing_directory);
     QCOMPARE(f.dialogs.last().text,
              opens == QLatin1String("~") ? QDir::toNativeSeparators(QDir::homePath()) : in_sandbox(opens));
 }

@@ -449,7 +449,7 @@ void TestMainWindow::folder_pickers() {
     button->click();
 
     QCOMPARE(f.dialogs.requests().size(), 1);
-    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::ExistingDirectory);
+    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::existing_directory);
     QCOMPARE(f.dialogs.last().title, title);
     if (answer.isEmpty()) {
         QCOMPARE(edit->text(), QStringLiteral("/before"));
@@ -613,9 +613,10 @@ void TestMainWindow::test_rules_answers() {
     QVERIFY(button != nullptr);
     button->click();
 
-    QCOMPARE(f.dialogs.requests().size(), 2);
+    // The plan is made off the GUI thread; its box follows.
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.requests().size(), 2, 30000);
     const test::DialogRequest& picker = f.dialogs.requests().first();
-    QCOMPARE(picker.kind, test::DialogRequest::Kind::OpenFile);
+    QCOMPARE(picker.kind, test::DialogRequest::Kind::open_file);
     QCOMPARE(picker.title, QStringLiteral("Select File to Test Rules"));
     QCOMPARE(picker.filter, QStringLiteral("All Files (*.*)"));
     QCOMPARE(f.dialogs.last().icon, QMessageBox::Information);
@@ -635,6 +636,7 @@ void TestMainWindow::test_rules_reads_content() {
     const QString path = f.sandbox.write_file(QStringLiteral("files/terms.txt"), "The parties hereby agree to ...");
     f.dialogs.answer_path(path);
     f.window->test_rules();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->store_work_pending(), 30000);
     QCOMPARE(f.dialogs.last().title, QStringLiteral("Rule Match Found"));
     QCOMPARE(f.dialogs.last().text,
              QStringLiteral("File: terms.txt\n\nWould be organized to:\nLegal\n\nRule: Contracts"));
@@ -658,6 +660,7 @@ void TestMainWindow::test_rules_reads_content() {
     }
     f.dialogs.answer_path(copy);
     f.window->test_rules();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->store_work_pending(), 30000);
     QCOMPARE(f.dialogs.last().title, QStringLiteral("Duplicate"));
     QCOMPARE(f.dialogs.last().text, QStringLiteral("File: terms_copy.txt\n\nSame content as an earlier file:\n%1\n\n"
                                                    "Would go to:\n%2/Duplicates")
@@ -669,7 +672,7 @@ void TestMainWindow::test_rules_cancelled() {
     f.dialogs.answer_path(QString());
     f.window->test_rules();
     QCOMPARE(f.dialogs.requests().size(), 1);
-    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::OpenFile);
+    QCOMPARE(f.dialogs.last().kind, test::DialogRequest::Kind::open_file);
     QVERIFY(f.dialogs.messages().isEmpty());
 }
 

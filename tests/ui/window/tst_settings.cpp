@@ -560,7 +560,7 @@ void TestSettings::export_logs_outcomes() {
     s.window().export_logs();
 
     const DialogRequest& ask = s.dialogs().requests().value(0);
-    QCOMPARE(ask.kind, DialogRequest::Kind::SaveFile);
+    QCOMPARE(ask.kind, DialogRequest::Kind::save_file);
     QCOMPARE(ask.title, QStringLiteral("Export Logs"));
     QCOMPARE(ask.filter, QStringLiteral("Text Files (*.txt)"));
     const QRegularExpression proposed(QStringLiteral("^logs_(\\d{8}_\\d{6})\\.txt$"));
@@ -722,7 +722,7 @@ void TestSettings::clear_old_data_answers() {
     QVERIFY(s.settled());
 
     const DialogRequest ask = s.dialogs().requests().value(0);
-    QCOMPARE(ask.kind, DialogRequest::Kind::Int);
+    QCOMPARE(ask.kind, DialogRequest::Kind::integer);
     QCOMPARE(ask.title, QStringLiteral("Clear Old Data"));
     QCOMPARE(ask.text, QStringLiteral("Delete data older than how many days?"));
     QCOMPARE(ask.value, 90);

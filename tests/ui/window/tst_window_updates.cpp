@@ -100,7 +100,7 @@ void TestWindowUpdates::manual_check_outcomes() {
     QFETCH(QString, text_start);
     QFETCH(bool, cache_written);
     UpdateFixture u;
-    u.server.route("/latest", test::Route{test::Route::Mode::Answer, status, "X", body, {}});
+    u.server.route("/latest", test::Route{test::Route::Mode::answer, status, "X", body, {}});
     // A manual check ignores the daily throttle.
     UpdateChecker(u.server.url(QStringLiteral("/latest")), u.cache).save_update_cache(false);
     QFile::remove(u.cache);
@@ -111,7 +111,7 @@ void TestWindowUpdates::manual_check_outcomes() {
     u.f->dialogs.answer_custom(QStringLiteral("Later"));
     u.f->window->check_for_updates_manual();
     const DialogRequest busy = u.f->dialogs.requests().first();
-    QCOMPARE(busy.kind, DialogRequest::Kind::Busy);
+    QCOMPARE(busy.kind, DialogRequest::Kind::busy);
     QCOMPARE(busy.title, QStringLiteral("Checking for Updates"));
     QCOMPARE(busy.text, QStringLiteral("Checking for updates...\n\nPlease wait."));
 
@@ -302,7 +302,7 @@ void TestWindowUpdates::about_box() {
     // The check starts only after the About box has closed.
     QCOMPARE(u.f->dialogs.requests().size(), 1);
     QTRY_VERIFY(u.f->dialogs.requests().size() >= 2);
-    QCOMPARE(u.f->dialogs.requests()[1].kind, DialogRequest::Kind::Busy);
+    QCOMPARE(u.f->dialogs.requests()[1].kind, DialogRequest::Kind::busy);
     QTRY_COMPARE_WITH_TIMEOUT(u.boxes().size(), 2, 15000);
     QCOMPARE(u.boxes()[1].title, QStringLiteral("No Updates Available"));
     QTRY_VERIFY(!u.check_running());
@@ -310,7 +310,7 @@ void TestWindowUpdates::about_box() {
 
 void TestWindowUpdates::window_destroyed_during_a_check() {
     UpdateFixture u;
-    u.server.route("/latest", test::Route{test::Route::Mode::NeverAnswer});
+    u.server.route("/latest", test::Route{test::Route::Mode::never_answer});
     u.f->window->check_for_updates_manual();
     QTRY_COMPARE(u.server.requests().size(), 1);
     // Without the close flow: the check thread must be ended and waited for, never destroyed
@@ -323,7 +323,7 @@ void TestWindowUpdates::window_destroyed_during_a_check() {
 // A release answer that trickles in one byte a second: never silent for the inactivity rule.
 test::Route trickling_release() {
     test::Route route = test::json_route(release(QStringLiteral("1.0.3")));
-    route.mode = test::Route::Mode::Trickle;
+    route.mode = test::Route::Mode::trickle;
     route.trickle_interval_ms = 1000;
     return route;
 }

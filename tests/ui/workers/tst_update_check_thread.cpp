@@ -49,7 +49,7 @@ void TestUpdateCheckThread::outcomes() {
     QFETCH(QString, expected);
     test::TestSandbox sandbox;
     test::ReleaseServer server;
-    server.route("/latest", test::Route{test::Route::Mode::Answer, status, "X", body, {}});
+    server.route("/latest", test::Route{test::Route::Mode::answer, status, "X", body, {}});
     const QUrl url = server.url(QStringLiteral("/latest"));
     const QString cache = sandbox.path(QStringLiteral("update_cache.json"));
 
@@ -122,7 +122,7 @@ void TestUpdateCheckThread::quit_ends_a_request_under_way() {
     test::TestSandbox sandbox;
     test::LogCapture log;
     test::ReleaseServer server;
-    server.route("/latest", test::Route{test::Route::Mode::NeverAnswer});
+    server.route("/latest", test::Route{test::Route::Mode::never_answer});
     const QUrl url = server.url(QStringLiteral("/latest"));
     const QString cache = sandbox.path(QStringLiteral("update_cache.json"));
     UpdateCheckThread thread(true, [url, cache] { return std::make_unique<UpdateChecker>(url, cache); });
