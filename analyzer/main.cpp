@@ -15,7 +15,9 @@
 
 #include <spdlog/sinks/base_sink.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -116,15 +118,77 @@ void read_input(Requests& requests, LocalAnalyzer& analyzer) {
     }
 }
 
-std::chrono::milliseconds option(const QStringList& arguments, const QString& name,
-                                 std::chrono::milliseconds fallback) {
+// Ends the worker when one analysis outgrows the bounds the application gave it. A reader deep
+// inside poppler or TagLib cannot be asked to stop, and the application's own limits (its wall
+// time, the address space) only end a file after it has cost that much; ending here, below them,
+// keeps both the file's wait and the machine's memory small. The status tells the application
+// which bound it was. Samples only while an analysis runs: an idle worker sleeps.
+class Watchdog {
+public:
+    Watchdog(std::chrono::milliseconds time, std::uint64_t resident) : time_(time), resident_(resident) {
+        if (time_.count() > 0 || resident_ > 0) {
+            std::thread([this] { watch(); }).detach();
+        }
+    }
+
+    void begin() {
+        {
+            const std::lock_guard lock(mutex_);
+            started_ = Clock::now();
+            busy_ = true;
+        }
+        changed_.notify_one();
+    }
+
+    void end() {
+        const std::lock_guard lock(mutex_);
+        busy_ = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds SAMPLE{10};
+
+    [[noreturn]] void watch() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return busy_; });
+            while (busy_) {
+                changed_.wait_for(lock, SAMPLE);
+                if (!busy_) {
+                    break;
+                }
+                if (time_.count() > 0 && Clock::now() - started_ >= time_) {
+                    std::_Exit(protocol::TIME_LIMIT_EXIT_STATUS);
+                }
+                if (resident_ > 0 && platform::worker_resident_bytes() >= resident_) {
+                    std::_Exit(protocol::RESIDENT_LIMIT_EXIT_STATUS);
+                }
+            }
+        }
+    }
+
+    const std::chrono::milliseconds time_;
+    const std::uint64_t resident_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Clock::time_point started_;
+    bool busy_ = false;
+};
+
+qint64 option(const QStringList& arguments, const QString& name, qint64 fallback) {
     const qsizetype at = arguments.indexOf(name);
     if (at < 0 || at + 1 >= arguments.size()) {
         return fallback;
     }
     bool ok = false;
     const qint64 value = arguments[at + 1].toLongLong(&ok);
-    return ok && value >= 0 ? std::chrono::milliseconds(value) : fallback;
+    return ok && value >= 0 ? value : fallback;
+}
+
+std::chrono::milliseconds option(const QStringList& arguments, const QString& name,
+                                 std::chrono::milliseconds fallback) {
+    return std::chrono::milliseconds(option(arguments, name, qint64(fallback.count())));
 }
 
 // Past the address-space limit the worker ends with a status the application reads as "out of
@@ -149,16 +213,28 @@ int main(int argc, char* argv[]) {
     AnalysisTimeLimits limits;
     limits.document = option(arguments, QStringLiteral("--document-ms"), limits.document);
     limits.recognition = option(arguments, QStringLiteral("--recognition-ms"), limits.recognition);
+    const std::chrono::milliseconds analysis_time =
+        option(arguments, QStringLiteral("--analysis-ms"), std::chrono::milliseconds(0));
+    const std::uint64_t resident_bound =
+        static_cast<std::uint64_t>(option(arguments, QStringLiteral("--resident-mb"), qint64(0))) * 1024 * 1024;
 
     add_log_sink(std::make_shared<ChannelSink>(channel));
     // The application announced the components already; the worker only uses them.
     LocalAnalyzer analyzer(limits, false);
+    Watchdog watchdog(analysis_time, resident_bound);
     Requests requests;
     std::thread input([&] { read_input(requests, analyzer); });
     input.detach();
     for (;;) {
         const protocol::AnalysisRequest request = requests.pop();
+        watchdog.begin();
         const AnalysisRecord record = analyzer.analyze_file(request.path, request.text);
+        watchdog.end();
+        // What a large file's readers freed goes back to the system, so the next file starts
+        // far below the resident bound.
+        if (resident_bound > 0 && platform::worker_resident_bytes() > resident_bound / 2) {
+            platform::trim_worker_memory();
+        }
         channel.send(protocol::FrameKind::record, protocol::encode_record(record));
     }
 }

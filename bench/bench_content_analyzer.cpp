@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
@@ -403,6 +404,14 @@ void BM_peak_memory_pdf_page_inflating_1_5GiB(benchmark::State& state) {
     state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
     peak_memory(state, path, false);
 }
+void BM_peak_memory_pdf_page_1_5GiB_painting_nothing(benchmark::State& state) {
+    const QString path = work_path(QStringLiteral("painting_nothing.pdf"));
+    if (!QFile::exists(path)) {
+        test::write_inflating_pdf(path, 3 * GIB / 2, test::PdfContent::paths_painting_nothing);
+    }
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+    peak_memory(state, path, false);
+}
 void BM_peak_memory_mp3_200MB_title_frame(benchmark::State& state) {
     const QString path = work_path(QStringLiteral("title.mp3"));
     test::write_mp3_with_huge_title(path, 200U * 1024 * 1024);
@@ -424,6 +433,78 @@ void BM_peak_memory_mp3_500MB_zeros(benchmark::State& state) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// --- load -------------------------------------------------------------------------------------
+
+// Processes of this program that spin on a core each until they are killed.
+class Spinners {
+public:
+    explicit Spinners(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--spin")});
+            spinners_.push_back(std::move(process));
+        }
+        for (const auto& process : spinners_) {
+            process->waitForStarted();
+        }
+    }
+    ~Spinners() {
+        for (const auto& process : spinners_) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    Spinners(const Spinners&) = delete;
+    Spinners& operator=(const Spinners&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> spinners_;
+};
+
+// The text of every image of a small corpus (a phone photo of a receipt, a scan, a 24-megapixel
+// page), read on the machine as it is and again beside three CPU-bound processes per core: how
+// many read the same text both times, and the median time of each run. One recognition thread
+// per analysis is what keeps the text the same when the machine is busy.
+void BM_ocr_text_loaded_vs_idle(benchmark::State& state) {
+    if (!analyzer().ocr_enabled()) {
+        state.SkipWithError("OCR is not available");
+        return;
+    }
+    const std::vector<QString> corpus{test::fixture_path(QStringLiteral("photo_text.jpg")), make_text_image(),
+                                      make_large_photo_of_text()};
+    const auto read_all = [&corpus](std::vector<QString>& texts, std::vector<double>& times) {
+        for (const QString& path : corpus) {
+            const auto start = std::chrono::steady_clock::now();
+            texts.push_back(analyzer().analyze_file(path).content_text);
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    };
+    analyzer().analyze_file(corpus.front()); // the engine is loaded
+    for (auto _ : state) {
+        std::vector<QString> idle_texts;
+        std::vector<double> idle_ms;
+        read_all(idle_texts, idle_ms);
+        std::vector<QString> loaded_texts;
+        std::vector<double> loaded_ms;
+        {
+            const Spinners load(3 * static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
+            read_all(loaded_texts, loaded_ms);
+        }
+        int same = 0;
+        int with_text = 0;
+        for (std::size_t i = 0; i < corpus.size(); ++i) {
+            same += idle_texts[i] == loaded_texts[i] ? 1 : 0;
+            with_text += idle_texts[i].isEmpty() ? 0 : 1;
+        }
+        state.counters["files"] = double(corpus.size());
+        state.counters["files_with_text"] = with_text;
+        state.counters["same_text"] = same;
+        state.counters["idle_median_ms"] = median(idle_ms);
+        state.counters["loaded_median_ms"] = median(loaded_ms);
+    }
 }
 
 template <typename Analyzer> double milliseconds_of(const Analyzer& analyzer, const QString& path) {
@@ -504,11 +585,13 @@ BENCHMARK(BM_peak_memory_docx_1GiB_table)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_peak_memory_image_24mp_jpeg_page)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_peak_memory_image_speckled)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(2000)->Arg(5500);
 BENCHMARK(BM_peak_memory_pdf_page_inflating_1_5GiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_peak_memory_pdf_page_1_5GiB_painting_nothing)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_peak_memory_mp3_200MB_title_frame)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_peak_memory_mp3_2M_id3_frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_peak_memory_mp3_500MB_zeros)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_worker_overhead_small_text)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_worker_overhead_analyzer_files)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ocr_text_loaded_vs_idle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     // The worker recognises with one thread; so must the in-process side it is compared with.
@@ -519,6 +602,11 @@ int main(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--spin") {
+        for (unsigned long spin = 0;;) {
+            benchmark::DoNotOptimize(++spin);
+        }
     }
     if (argc == 3 && std::string_view(argv[1]) == "--measure") {
         const QCoreApplication app(argc, argv);

@@ -3,8 +3,9 @@
 
 // Hostile PDF and MP3 files made at run time, streamed or sparse, so tests and benchmarks never
 // store a large file and never hold one in memory: a PDF page whose content inflates to any
-// size, an MP3 whose ID3 title frame is hundreds of megabytes, one with millions of ID3 frames,
-// and zeros named .mp3.
+// size (a path that grows without end, or paths that paint nothing and only cost time), an MP3
+// whose ID3 title frame is hundreds of megabytes, one with millions of ID3 frames, and zeros
+// named .mp3.
 
 #include <QByteArray>
 #include <QFile>
@@ -18,9 +19,14 @@
 
 namespace ordivane::test {
 
+// What the page's content repeats: one path that grows for ever (the reader's memory grows with
+// it), or short paths each ended without painting (the reader only spends time).
+enum class PdfContent { growing_path, paths_painting_nothing };
+
 // One page whose content stream inflates to `inflated_bytes` of path operators.
-inline bool write_inflating_pdf(const QString& path, qint64 inflated_bytes) {
-    const std::string unit = "0 0 m 1 1 l\n";
+inline bool write_inflating_pdf(const QString& path, qint64 inflated_bytes,
+                                PdfContent content = PdfContent::growing_path) {
+    const std::string unit = content == PdfContent::growing_path ? "0 0 m 1 1 l\n" : "0 0 m 1 1 l n\n";
     std::string block;
     while (block.size() < 1024 * 1024) {
         block += unit;

@@ -31,6 +31,10 @@ inline constexpr qsizetype MAX_RECORD_TEXT_CHARACTERS = 100'000;
 
 // The worker's exit status when an allocation fails: the address-space limit was reached.
 inline constexpr int OUT_OF_MEMORY_EXIT_STATUS = 86;
+// The worker's exit statuses when it ends an analysis at its own bounds (what a reader inside a
+// library cannot be asked to stop at): its resident memory, and its time for one analysis.
+inline constexpr int RESIDENT_LIMIT_EXIT_STATUS = 87;
+inline constexpr int TIME_LIMIT_EXIT_STATUS = 88;
 
 struct Frame {
     FrameKind kind = FrameKind::cancel;

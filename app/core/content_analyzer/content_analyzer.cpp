@@ -35,7 +35,24 @@ struct Worker {
     bool stopped = false; // set under the pool's lock by stop()
 };
 
-enum class Outcome { record, stopped, time, output, memory, crash, garbage };
+enum class Outcome { record, stopped, time, own_time, output, memory, resident, crash, garbage };
+
+// What the worker's exit status says about an analysis that gave no record.
+Outcome ended_by(const platform::WorkerProcess::End& end, Outcome otherwise) {
+    if (!end.exited) {
+        return otherwise;
+    }
+    switch (end.code) {
+    case protocol::OUT_OF_MEMORY_EXIT_STATUS:
+        return Outcome::memory;
+    case protocol::RESIDENT_LIMIT_EXIT_STATUS:
+        return Outcome::resident;
+    case protocol::TIME_LIMIT_EXIT_STATUS:
+        return Outcome::own_time;
+    default:
+        return otherwise;
+    }
+}
 
 std::string megabytes(std::uint64_t bytes) {
     return std::to_string(bytes / (1024 * 1024));
@@ -77,11 +94,17 @@ public:
     Workers(AnalysisTimeLimits limits, AnalysisWorkerLimits worker_limits) : limits_(std::move(worker_limits)) {
         // Never shorter than the readers' own bounds, so one that stops at its bound answers
         // with what it read instead of being killed first.
-        wall_ = std::max(limits_.wall_time, std::max(limits.document, limits.recognition) + std::chrono::seconds(2));
+        const std::chrono::milliseconds readers = std::max(limits.document, limits.recognition);
+        if (limits_.analysis_time.count() > 0) {
+            own_time_ = std::max(limits_.analysis_time, readers + std::chrono::seconds(2));
+        }
+        wall_ = std::max(limits_.wall_time, std::max(own_time_, readers) + std::chrono::seconds(2));
         const QString program = limits_.program.isEmpty() ? default_worker_program() : limits_.program;
         launch_.program = program.toStdString();
-        launch_.arguments = {"--document-ms", std::to_string(limits.document.count()), "--recognition-ms",
-                             std::to_string(limits.recognition.count())};
+        launch_.arguments = {"--document-ms",    std::to_string(limits.document.count()),
+                             "--recognition-ms", std::to_string(limits.recognition.count()),
+                             "--analysis-ms",    std::to_string(own_time_.count()),
+                             "--resident-mb",    std::to_string(limits_.resident_bytes / (1024 * 1024))};
         // The environment of the moment the analyzer was made, for every worker it starts.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // One thread per recognition: Tesseract's OpenMP threads would multiply the load of a
@@ -153,9 +176,7 @@ public:
                 app_logger().debug("Analysis of {} stopped", name);
                 return {};
             }
-            return unread(fail(
-                path, name, end.exited && end.code == protocol::OUT_OF_MEMORY_EXIT_STATUS ? Outcome::memory : outcome,
-                end.text));
+            return unread(fail(path, name, ended_by(end, outcome), end.text));
         }
         return {};
     }
@@ -268,11 +289,14 @@ private:
         std::string why;
         switch (outcome) {
         case Outcome::time:
-            why = fmt::format("Content analysis stopped at its limit of {} s", seconds(wall_));
+        case Outcome::own_time: {
+            const std::chrono::milliseconds limit = outcome == Outcome::time ? wall_ : own_time_;
+            why = fmt::format("Content analysis stopped at its limit of {} s", seconds(limit));
             app_logger().warn("Stopped analysing {} at its limit of {} s for the whole analysis; it is organized "
                               "without its content",
-                              name, seconds(wall_));
+                              name, seconds(limit));
             break;
+        }
         case Outcome::output:
             why = fmt::format("Content analysis stopped at its limit of {} MB of output",
                               megabytes(limits_.output_bytes));
@@ -286,6 +310,13 @@ private:
             app_logger().warn("Stopped analysing {} at its limit of {} MB of memory; it is organized without its "
                               "content",
                               name, megabytes(limits_.memory_bytes));
+            break;
+        case Outcome::resident:
+            why = fmt::format("Content analysis stopped at its limit of {} MB of resident memory",
+                              megabytes(limits_.resident_bytes));
+            app_logger().warn("Stopped analysing {} at its limit of {} MB of resident memory; it is organized "
+                              "without its content",
+                              name, megabytes(limits_.resident_bytes));
             break;
         case Outcome::garbage:
             why = "Content analysis gave no usable answer";
@@ -318,6 +349,7 @@ private:
     }
 
     AnalysisWorkerLimits limits_;
+    std::chrono::milliseconds own_time_{0};
     std::chrono::milliseconds wall_{};
     platform::WorkerLaunch launch_;
     std::mutex mutex_;

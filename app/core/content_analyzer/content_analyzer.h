@@ -7,9 +7,10 @@
 //
 // The reading itself happens in the analysis worker (ordivane-analyzer), a separate process kept
 // alive across files, so no input can take this process's memory, time or Stop: per file the
-// worker is held to an address-space limit, a wall time and an output size. On an overrun, a
-// crash or an answer that is not a record the worker is killed, a WARNING names the file and
-// the limit, the file gets a record without content and the next file a fresh worker. A file
+// worker holds itself to a resident bound and a time of its own, and is held from here to an
+// address-space limit, a wall time and an output size. On an overrun, a crash or an answer that
+// is not a record the worker is killed, a WARNING names the file and the limit, the file gets a
+// record without content and the next file a fresh worker. A file
 // that made the worker fail twice is not analysed again by this analyzer. Everything the
 // libraries print in the worker reaches the log at DEBUG; what the readers log is logged here
 // at the level they chose.
@@ -29,8 +30,17 @@ namespace ordivane {
 struct AnalysisWorkerLimits {
     // Address space of the worker (RLIMIT_AS; a Job Object on Windows; none in the generic form).
     std::uint64_t memory_bytes = std::uint64_t{1024} * 1024 * 1024;
-    // The whole analysis of one file, on top of the readers' own time bounds; never shorter than
-    // the longest of those plus two seconds, so a reader that stops at its bound keeps its text.
+    // The worker's resident memory, which the worker watches itself and ends at; far below the
+    // address space, so the application and its worker stay small together. None where the
+    // platform cannot tell a process's resident memory (the generic form), and 0 turns it off.
+    std::uint64_t resident_bytes = std::uint64_t{320} * 1024 * 1024;
+    // The worker's own bound for one analysis, for the readers that run inside a library and
+    // cannot be asked to stop (PDF, audio tags, EXIF); never shorter than the readers' own bounds
+    // plus two seconds. 0 turns it off.
+    std::chrono::milliseconds analysis_time{12000};
+    // The whole analysis of one file as the application waits for it, the last resort for a
+    // worker that no longer answers; never shorter than the other time bounds plus two seconds,
+    // so a reader that stops at its bound keeps its text.
     std::chrono::milliseconds wall_time{15000};
     // Bytes the worker may send while analysing one file (log lines, library output, the record).
     std::uint64_t output_bytes = 8 * 1024 * 1024;

@@ -6,6 +6,7 @@
 // library prints there reaches the application as noise to log, never inside a frame.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace ordivane::platform {
 
@@ -23,5 +24,12 @@ std::size_t read_worker_input(char* buffer, std::size_t size);
 
 // Writes all of `data`; false once the application has gone.
 bool write_worker_output(int channel, const char* data, std::size_t size);
+
+// The worker's resident memory now, in bytes; 0 where the platform does not tell, and then the
+// worker holds no resident bound of its own.
+std::uint64_t worker_resident_bytes();
+
+// Hands memory the worker's allocator keeps after freeing back to the system.
+void trim_worker_memory();
 
 } // namespace ordivane::platform

@@ -2,6 +2,7 @@
 #include "app/core/platform/worker_channel.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,6 +47,31 @@ bool write_worker_output(int channel, const char* data, std::size_t size) {
         written += static_cast<std::size_t>(done);
     }
     return true;
+}
+
+void trim_worker_memory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+std::uint64_t worker_resident_bytes() {
+#if defined(__linux__) && !defined(ORDIVANE_GENERIC_PLATFORM)
+    // The second figure of statm counts resident pages; one short read of a proc file, cheap
+    // enough to sample many times a second.
+    std::FILE* statm = std::fopen("/proc/self/statm", "re");
+    if (statm == nullptr) {
+        return 0;
+    }
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    const int read = std::fscanf(statm, "%llu %llu", &size, &resident);
+    std::fclose(statm);
+    static const long page = ::sysconf(_SC_PAGESIZE);
+    return read == 2 && page > 0 ? resident * static_cast<std::uint64_t>(page) : 0;
+#else
+    return 0;
+#endif
 }
 
 } // namespace ordivane::platform

@@ -5,6 +5,12 @@
 #include <io.h>
 #include <stdio.h>
 
+#include <windows.h>
+
+// The kernel32 form of the process counters, so no extra import library is needed.
+#define PSAPI_VERSION 2
+#include <psapi.h>
+
 namespace ordivane::platform {
 
 // The Windows heap reserves nothing per thread that a Job Object limit would count against.
@@ -34,6 +40,18 @@ bool write_worker_output(int channel, const char* data, std::size_t size) {
         written += static_cast<std::size_t>(done);
     }
     return true;
+}
+
+// The Windows heap gives large freed blocks back by itself.
+void trim_worker_memory() {}
+
+std::uint64_t worker_resident_bytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        return 0;
+    }
+    return counters.WorkingSetSize;
 }
 
 } // namespace ordivane::platform

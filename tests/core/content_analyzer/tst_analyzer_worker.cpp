@@ -5,6 +5,7 @@
 // not tried again; a stop ends the analysis in hand at once; crafted PDF and MP3 files run the
 // real worker into its limits; the libraries' own output reaches the log at DEBUG only.
 #include "app/core/content_analyzer/content_analyzer.h"
+#include "app/core/platform/worker_channel.h"
 #include "app/core/platform/worker_process.h"
 #include "tests/support/crafted_media.h"
 #include "tests/support/log_capture.h"
@@ -30,6 +31,7 @@ AnalysisWorkerLimits misbehaving(std::chrono::milliseconds wall = std::chrono::s
     AnalysisWorkerLimits limits;
     limits.program = QStringLiteral(MISBEHAVING_ANALYZER_PATH);
     limits.wall_time = wall;
+    limits.analysis_time = std::chrono::milliseconds(0); // the helper keeps no bounds of its own
     limits.output_bytes = 1024 * 1024;
     return limits;
 }
@@ -182,64 +184,91 @@ void TestAnalyzerWorker::stop_during_analysis() {
 
 void TestAnalyzerWorker::crafted_files_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("limit");
-    QTest::newRow("PDF page inflating to 300 MB") << "inflating.pdf"
-                                                  << "s for the whole analysis";
-    QTest::newRow("MP3 with a 200 MB title frame") << "title.mp3"
-                                                   << "MB of memory";
-    QTest::newRow("MP3 with two million ID3 frames") << "frames.mp3"
-                                                     << "MB of memory";
+    QTest::addColumn<qint64>("resident_mb");
+    QTest::addColumn<int>("analysis_ms");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("limit"); // the worker's limit, not a reader, ended it
+    QTest::newRow("PDF path growing past the resident bound")
+        << "growing.pdf" << qint64(200) << 0 << "Content analysis stopped at its limit of 200 MB of resident memory"
+        << true;
+    QTest::newRow("PDF painting nothing, past the worker's own time")
+        << "painting_nothing.pdf" << qint64(0) << 500 << "Content analysis stopped at its limit of 2.2 s" << true;
+    QTest::newRow("MP3 with a 200 MB title frame")
+        << "title.mp3" << qint64(320) << 12000 << "Audio analysis failed: its ID3 tag is larger than the limit of 16 MB"
+        << false;
+    QTest::newRow("MP3 with two million ID3 frames")
+        << "frames.mp3" << qint64(320) << 12000
+        << "Audio analysis failed: its ID3 tag is larger than the limit of 16 MB" << false;
+    QTest::newRow("MP3 with twenty thousand ID3 frames in a small tag")
+        << "many_frames.mp3" << qint64(320) << 12000
+        << "Audio analysis failed: its ID3 tag holds more frames than the limit of 10000" << false;
+    QTest::newRow("500 MB of zeros named .mp3")
+        << "zeros.mp3" << qint64(320) << 12000 << "Audio analysis failed: no MPEG audio frame in its first 1 MB"
+        << false;
 }
 
-// The real worker on files built to exhaust it: each analysis ends at a limit with the file and
-// the limit named, gives no content, and the analyzer goes on with the next file.
+// The real worker on files built to exhaust it: each analysis ends at a bound, its reader's or
+// the worker's, with the reason in the file's record and one warning, gives no content, and the
+// analyzer goes on with the next file. The application's wall time is far away in every row, so
+// only the bound of the row can end it.
 void TestAnalyzerWorker::crafted_files() {
     QFETCH(QString, name);
-    QFETCH(QString, limit);
-    if (limit.contains(QLatin1String("memory")) && !platform::WorkerProcess::memory_limit_supported()) {
-        QSKIP("The generic platform form has no memory limit: only the time limit holds");
+    QFETCH(qint64, resident_mb);
+    QFETCH(int, analysis_ms);
+    QFETCH(QString, failure);
+    QFETCH(bool, limit);
+    if (failure.contains(QLatin1String("resident memory")) && platform::worker_resident_bytes() == 0) {
+        QSKIP("This platform form does not tell a process's resident memory: the worker keeps no resident bound");
     }
     test::TestSandbox sandbox;
     const QString path = sandbox.path(name);
-    if (name == u"inflating.pdf") {
-        QVERIFY(test::write_inflating_pdf(path, 300LL * 1024 * 1024));
+    if (name == u"growing.pdf") {
+        QVERIFY(test::write_inflating_pdf(path, 1536LL * 1024 * 1024));
+    } else if (name == u"painting_nothing.pdf") {
+        QVERIFY(test::write_inflating_pdf(path, 300LL * 1024 * 1024, test::PdfContent::paths_painting_nothing));
     } else if (name == u"title.mp3") {
         QVERIFY(test::write_mp3_with_huge_title(path, 200U * 1024 * 1024));
-    } else {
+    } else if (name == u"frames.mp3") {
         QVERIFY(test::write_mp3_with_many_frames(path, 2'000'000));
+    } else if (name == u"many_frames.mp3") {
+        QVERIFY(test::write_mp3_with_many_frames(path, 20'000));
+    } else {
+        QVERIFY(test::write_zero_file(path, 500LL * 1024 * 1024));
     }
     const QString fine = sandbox.write_file(QStringLiteral("fine.txt"), "Project meeting notes");
-    // One bound at a time: the clock for the PDF, memory for the MP3s.
     AnalysisWorkerLimits limits;
-    if (name == u"inflating.pdf") {
-        limits.wall_time = std::chrono::seconds(1);
-        limits.memory_bytes = std::uint64_t{4} << 30;
-    } else {
-        limits.wall_time = std::chrono::minutes(5);
-    }
+    limits.resident_bytes = static_cast<std::uint64_t>(resident_mb) * 1024 * 1024;
+    limits.analysis_time = std::chrono::milliseconds(analysis_ms);
+    limits.wall_time = std::chrono::minutes(5);
     const ContentAnalyzer analyzer(short_time, limits);
     test::LogCapture log;
     const AnalysisRecord record = analyzer.analyze_file(path);
     QVERIFY(record.content_text.isEmpty());
     QVERIFY(!record.metadata.contains("title"));
+    QCOMPARE(record.failure, failure);
     const QStringList warnings = log.messages_at(QStringLiteral("WARNING"));
-    QVERIFY2(warnings.size() == 1 &&
-                 warnings[0].startsWith(QStringLiteral("Stopped analysing %1 at its limit").arg(name)) &&
-                 warnings[0].contains(limit),
-             qPrintable(log.lines().join('\n')));
+    QVERIFY2(warnings.size() == 1, qPrintable(log.lines().join('\n')));
+    if (limit) {
+        QVERIFY2(warnings[0].startsWith(QStringLiteral("Stopped analysing %1 at its limit").arg(name)),
+                 qPrintable(warnings[0]));
+    } else {
+        QCOMPARE(warnings[0], failure);
+    }
     const AnalysisRecord next = analyzer.analyze_file(fine);
     QCOMPARE(next.content_text, QStringLiteral("Project meeting notes"));
     QCOMPARE(next.suggested_category.value_or(QString()), QStringLiteral("Work"));
 }
 
-// A stop reaches the real worker whatever it reads: 500 MB of zeros named .mp3, with limits that
-// would let it read them to the end.
+// A stop reaches the real worker whatever it reads: a PDF page of a gigabyte of paths that paint
+// nothing, with no bound that would end it before its end.
 void TestAnalyzerWorker::stop_during_real_analysis() {
     test::TestSandbox sandbox;
-    const QString path = sandbox.path(QStringLiteral("zeros.mp3"));
-    QVERIFY(test::write_zero_file(path, 500LL * 1024 * 1024));
+    const QString path = sandbox.path(QStringLiteral("slow.pdf"));
+    QVERIFY(test::write_inflating_pdf(path, 1024LL * 1024 * 1024, test::PdfContent::paths_painting_nothing));
     AnalysisWorkerLimits limits;
     limits.wall_time = std::chrono::minutes(10);
+    limits.analysis_time = std::chrono::milliseconds(0);
+    limits.resident_bytes = 0;
     ContentAnalyzer analyzer(AnalysisTimeLimits{}, limits);
     test::LogCapture log;
     Background analysis(analyzer, path);
