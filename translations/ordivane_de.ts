@@ -56,7 +56,7 @@
     </message>
     <message>
         <source>⏹️  S&amp;top</source>
-        <translation>⏹️  &amp;Anhalten</translation>
+        <translation>⏹️  Anhal&amp;ten</translation>
     </message>
     <message>
         <source>📜 &amp;History &amp;&amp; Undo</source>
@@ -132,7 +132,7 @@
     </message>
     <message>
         <source>🤖 Enable &amp;AI Classification</source>
-        <translation>🤖 KI-Klassifizierung &amp;aktivieren</translation>
+        <translation>🤖 &amp;KI-Klassifizierung aktivieren</translation>
     </message>
     <message>
         <source>Use intelligent name-based classification</source>
@@ -144,7 +144,7 @@
     </message>
     <message>
         <source>🔔 Desktop &amp;Notifications</source>
-        <translation>🔔 &amp;Desktop-Benachrichtigungen</translation>
+        <translation>🔔 Desktop-&amp;Benachrichtigungen</translation>
     </message>
     <message>
         <source>📊 System Status</source>
@@ -2469,7 +2469,7 @@ Regeln werden nach Priorität geprüft (höchste zuerst).</translation>
     </message>
     <message>
         <source>🔄 &amp;Reset to Defaults</source>
-        <translation>🔄 &amp;Auf Standardwerte zurücksetzen</translation>
+        <translation>🔄 Auf Standardwerte &amp;zurücksetzen</translation>
     </message>
     <message>
         <source>🔄 Updates &amp;&amp; Information</source>

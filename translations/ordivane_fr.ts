@@ -56,7 +56,7 @@
     </message>
     <message>
         <source>⏹️  S&amp;top</source>
-        <translation>⏹️  &amp;Arrêter</translation>
+        <translation>⏹️  Arrê&amp;ter</translation>
     </message>
     <message>
         <source>📜 &amp;History &amp;&amp; Undo</source>
@@ -88,7 +88,7 @@
     </message>
     <message>
         <source>O&amp;utput Folder:</source>
-        <translation>Dossier de &amp;destination :</translation>
+        <translation>Dossier de dest&amp;ination :</translation>
     </message>
     <message>
         <source>Browse for the output folder</source>
@@ -124,7 +124,7 @@
     </message>
     <message>
         <source>🔍 Enable &amp;Duplicate Detection</source>
-        <translation>🔍 Activer la &amp;détection des doublons</translation>
+        <translation>🔍 Activer la détection des d&amp;oublons</translation>
     </message>
     <message>
         <source>Detect and move duplicate files</source>
@@ -660,7 +660,7 @@ Non annulées (%1) :
     </message>
     <message>
         <source>&amp;Clear Logs</source>
-        <translation>&amp;Effacer le journal</translation>
+        <translation>Effacer le &amp;journal</translation>
     </message>
     <message>
         <source>💾 &amp;Export Logs</source>
@@ -2453,7 +2453,7 @@ Les règles sont examinées par ordre de priorité (la plus haute d’abord).</t
     </message>
     <message>
         <source>🗑️ &amp;Clear Old Data</source>
-        <translation>🗑️ &amp;Effacer les anciennes données</translation>
+        <translation>🗑️ Effacer les &amp;anciennes données</translation>
     </message>
     <message>
         <source>⚙️ Configuration</source>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/dashboard_tab.h"
 
+#include "app/ui/common/spoken_names.h"
+
 #include "app/core/settings/settings.h"
 #include "app/ui/common/theme.h"
 #include "app/ui/window/cached_line_delegate.h"
@@ -218,6 +220,7 @@ QWidget* DashboardTab::create_status_group() {
 
     status_label_ = named(new QLabel(tr("🔴 Status: Stopped"), group), "status_label");
     status_label_->setFont(ui_font(14, true));
+    status_label_->setAccessibleName(spoken_text(status_label_->text()));
     stats_label_ = named(new QLabel(group), "stats_label");
     stats_label_->setFont(ui_font(11));
     stats_label_->setStyleSheet(QStringLiteral("color: #aaaaaa; line-height: 1.5;"));
@@ -288,6 +291,7 @@ bool DashboardTab::notifications_enabled() const {
 
 void DashboardTab::set_status(const QString& text) {
     status_label_->setText(text);
+    status_label_->setAccessibleName(spoken_text(text));
 }
 
 QString DashboardTab::status() const {

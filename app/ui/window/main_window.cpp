@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/ui/window/main_window.h"
 
+#include "app/ui/common/spoken_names.h"
+
 #include "app/core/organizer/move_recovery.h"
 #include "app/ui/common/folder_field.h"
 #include "app/ui/tray/desktop_notifier.h"
@@ -81,6 +83,8 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     connect(file_notices_, &FileNotices::notice, this,
             [this](const QString& title, const QString& text, bool warning) { notify(title, text, warning); });
     connect_run_controller();
+    // Screen readers read the controls' words, not their pictures, here and in every dialog.
+    name_windows_for_reading();
     setup_system_tray();
     load_config();
     restore_window_state(*unbound_settings_);

@@ -80,7 +80,8 @@ struct WindowEnvironment {
     // The kind of file system of a watch folder the kernel's notifier cannot see into ("NFS");
     // empty: the platform's answer.
     std::function<std::optional<QString>(const QString& folder)> unwatchable_file_system;
-    // Called on the listing thread before a batch's files are listed; empty: nothing. Tests hold
+    // Called on the listing thread once a batch's run is prepared, before its files are listed;
+    // empty: nothing. Tests hold
     // a listing there to see what the window does meanwhile.
     std::function<void()> before_batch_listing;
 };

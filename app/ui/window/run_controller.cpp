@@ -197,17 +197,12 @@ void RunController::list_batch(bool prepare_first) {
     listing_state_ = state;
     std::shared_ptr<RunSession> session = session_;
     QThread* thread = QThread::create([this, session, state, ticket, prepare_first, before = before_listing_] {
-        if (before) {
-            before();
-        }
         auto listing = std::make_shared<BatchListing>();
         QString failure;
         bool refused = false;
         try {
-            if (!state->dropped.load()) {
-                failure = session->refusal();
-                refused = !failure.isEmpty();
-            }
+            failure = session->refusal();
+            refused = !failure.isEmpty();
             // Nothing is prepared or listed for a run that must not start.
             if (!refused && prepare_first && !state->dropped.load()) {
                 session->prepare();
@@ -216,6 +211,9 @@ void RunController::list_batch(bool prepare_first) {
                     state->opened = true;
                 }
                 session->recover();
+            }
+            if (before) {
+                before();
             }
             if (!refused && !state->dropped.load()) {
                 listing->selection = session->select_batch();

@@ -95,7 +95,8 @@ public:
         unwatchable_ = std::move(check);
     }
 
-    // Called on the listing thread before list_batch() lists; empty: nothing.
+    // Called on the listing thread once list_batch() has prepared the run, before it lists;
+    // empty: nothing.
     void set_before_listing(std::function<void()> hook) { before_listing_ = std::move(hook); }
 
     // A continuous watch or a batch worker is under way, a batch's files are being listed, or a

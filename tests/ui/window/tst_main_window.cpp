@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/database/database.h"
 #include "app/core/rules_engine/rules_engine.h"
+#include "app/ui/history/history_viewer.h"
 #include "app/ui/window/main_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -8,6 +9,7 @@
 #include "tests/support/test_sandbox.h"
 #include "tests/support/window_fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCryptographicHash>
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -84,6 +87,7 @@ class TestMainWindow final : public QObject {
 
 private Q_SLOTS:
     void folder_fields_are_named_by_their_labels();
+    void controls_are_read_without_pictures();
     void construction_creates_store_and_rules_file();
     void tabs_in_order_data();
     void tabs_in_order();
@@ -690,6 +694,77 @@ void TestMainWindow::folder_fields_are_named_by_their_labels() {
              QStringLiteral("Browse for the watch folder"));
     QCOMPARE(f.child<QPushButton>("browse_output_btn")->accessibleName(),
              QStringLiteral("Browse for the output folder"));
+}
+
+// A screen reader reads each button, group and tab by its words: named, and without the
+// pictures its text starts with, on every tab and in a dialog shown later; the status line's
+// name follows its text.
+void TestMainWindow::controls_are_read_without_pictures() {
+    test::WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    const QRegularExpression picture(
+        QStringLiteral("[\\x{1F000}-\\x{1FAFF}\\x{2300}-\\x{23FF}\\x{25A0}-\\x{27BF}\\x{2B00}-\\x{2BFF}\\x{FE0F}]"));
+    QStringList wrong;
+    int read = 0;
+    const auto look = [&](QObject* object, const QString& where) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(object);
+        QVERIFY(node != nullptr);
+        const QString name = node->text(QAccessible::Name);
+        if (name.trimmed().isEmpty() || name.contains(picture) ||
+            name.contains(QRegularExpression(QStringLiteral("&\\S")))) {
+            wrong << QStringLiteral("%1: \"%2\"").arg(where, name);
+        }
+        ++read;
+    };
+    const auto look_at_window = [&](QWidget* window, const QString& where) {
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && !button->text().isEmpty()) {
+                look(button, where + QLatin1Char(' ') + button->text());
+            }
+        }
+        for (QGroupBox* group : window->findChildren<QGroupBox*>()) {
+            if (group->isVisible() && !group->title().isEmpty()) {
+                look(group, where + QLatin1Char(' ') + group->title());
+            }
+        }
+    };
+    auto* tabs = f.child<QTabWidget>("tabs");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        look_at_window(f.window.get(), tabs->tabText(i));
+    }
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->findChild<QTabBar*>());
+    int tabs_read = 0;
+    for (int i = 0; i < bar->childCount(); ++i) {
+        if (bar->child(i)->role() != QAccessible::PageTab) {
+            continue; // the bar's scroll buttons
+        }
+        ++tabs_read;
+        const QString name = bar->child(i)->text(QAccessible::Name);
+        if (name.isEmpty() || name.contains(picture)) {
+            wrong << QStringLiteral("tab %1: \"%2\"").arg(i).arg(name);
+        }
+    }
+    QCOMPARE(tabs_read, tabs->count());
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.child<QPushButton>("startButton"))->text(QAccessible::Name),
+             QStringLiteral("Start"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.child<QLabel>("status_label"))->text(QAccessible::Name),
+             QStringLiteral("Status: Stopped"));
+    f.child<QLineEdit>("folder_input")->setText(f.sandbox.make_dir(QStringLiteral("inbox")));
+    f.child<QPushButton>("startButton")->click();
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.child<QLabel>("status_label"))->text(QAccessible::Name),
+             QStringLiteral("Status: Monitoring (Continuous)"));
+    f.child<QPushButton>("stopButton")->click();
+
+    Database database(f.sandbox.path(QStringLiteral("history.db")));
+    ui::HistoryViewer history(database, f.dialogs);
+    history.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&history));
+    look_at_window(&history, QStringLiteral("History"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    QVERIFY(read > 40);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -487,9 +487,10 @@ void TestRunControl::batch_declined() {
     QVERIFY(r.feed().isEmpty());
 }
 
-// Start lists a batch's files on a thread of its own: Start returns at once, the window says it
-// is preparing, with the run's settings locked and Stop working; Stop drops the listing, and
-// neither its question nor a batch follows when the listing ends.
+// Start prepares the run and lists a batch's files on a thread of its own: Start returns at once,
+// the window says it is preparing, with the run's settings locked and Stop working; Stop drops
+// the listing, neither its question nor a batch follows when the listing ends, and the session
+// the listing opened is ended.
 void TestRunControl::batch_stop_while_listing() {
     RunFixture r;
     const QString watch = r.batch_inbox({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
@@ -525,7 +526,10 @@ void TestRunControl::batch_stop_while_listing() {
     QCoreApplication::sendPostedEvents();
     QVERIFY(r.dialogs().messages().isEmpty());
     QVERIFY(r.batch_workers().isEmpty());
-    QVERIFY(r.sessions().isEmpty());
+    const QList<test::SessionInfo> sessions = r.sessions();
+    QCOMPARE(sessions.size(), 1);
+    QVERIFY(sessions[0].end_time.has_value());
+    QCOMPARE(sessions[0].files_processed, 0);
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("two.txt"))));
 
@@ -535,6 +539,8 @@ void TestRunControl::batch_stop_while_listing() {
     QCOMPARE(r.dialogs().messages().first().title, QStringLiteral("Confirm Batch Organization"));
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
     QVERIFY(!QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
+    QCOMPARE(r.sessions().size(), 2);
+    QCOMPARE(r.sessions().last().files_processed, 2);
 }
 
 void TestRunControl::batch_open_output_folder() {
