@@ -67,15 +67,16 @@ void prefer_directwrite_fonts(int argc, char** argv) {
 #endif
 
 // Whether a critical box can be shown at all; without a display creating the application
-// would abort instead of reporting.
+// would abort instead of reporting. The offscreen and minimal platforms show nothing on any
+// system: a box there would wait for a click that never comes.
 bool display_available() {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return true;
-#else
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.startsWith("offscreen") || platform.startsWith("minimal")) {
         return false;
     }
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #endif
 }

@@ -4,6 +4,7 @@
 #include "tests/support/crafted_media.h"
 #include "tests/support/files_below.h"
 #include "tests/support/locked_folder.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCryptographicHash>
@@ -44,8 +45,14 @@ Outcome run_cli_from(const QStringList& arguments, const QString& start,
         process.kill();
         process.waitForFinished();
     }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    QByteArray out = process.readAllStandardOutput();
+    QByteArray err = process.readAllStandardError();
+#if defined(Q_OS_WIN)
+    // The program writes text as Windows does, each line ending in "\r\n"; the cases compare lines.
+    out.replace("\r\n", "\n");
+    err.replace("\r\n", "\n");
+#endif
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out, err};
 }
 
 // Runs the command started in `workdir` with `--workdir workdir`: its rules and settings files
@@ -57,7 +64,7 @@ Outcome run_cli(const QStringList& arguments, const QString& workdir) {
 // The test's environment with the per-user configuration folder inside the sandbox.
 QProcessEnvironment environment_with_config(const test::TestSandbox& sandbox) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path(QStringLiteral("config")));
+    environment.insert(QString::fromLatin1(test::config_home_variable()), sandbox.path(QStringLiteral("config")));
     return environment;
 }
 
@@ -154,7 +161,7 @@ QByteArray bytes_of(const QString& path) {
 // only once its monitor has started: files written before that are part of its starting
 // listing, not new arrivals.
 bool logged(const test::TestSandbox& sandbox, const QString& line) {
-    const QDir logs(sandbox.state_home() + QStringLiteral("/Ordivane/logs"));
+    const QDir logs(sandbox.log_dir());
     for (const QString& name : logs.entryList(QDir::Files)) {
         if (bytes_of(logs.filePath(name)).contains(line.toUtf8())) {
             return true;
@@ -210,7 +217,7 @@ void TestCli::dry_run_changes_nothing() {
     QFETCH(bool, earlier_run);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
-    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+    const QString db_path = sandbox.store_path();
     const QString rules_path = sandbox.work_dir() + QStringLiteral("/organization_rules.json");
     if (earlier_run) {
         sandbox.write_file(QStringLiteral("watch/first.txt"), "seen before");
@@ -307,6 +314,10 @@ void TestCli::organize_history_undo_round_trip() {
 // newest first: the copy goes, the renamed file gets its name back, the trashed one comes out of
 // the trash (XDG_DATA_HOME/Trash in the sandbox).
 void TestCli::rule_actions_dry_run_run_and_undo_of_the_run() {
+    if (test::desktop_trash_unavailable()) {
+        QSKIP("a rule here moves a file to the trash, and this system moves nothing into one (Wine's shell has no "
+              "Recycle Bin)");
+    }
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     sandbox.write_file(QStringLiteral("watch/keep.pdf"), "%PDF-1.4 a document");
@@ -351,8 +362,10 @@ void TestCli::rule_actions_dry_run_run_and_undo_of_the_run() {
     QCOMPARE(run.value(QStringLiteral("keep.pdf")).value(QStringLiteral("destination")).toString(),
              plan.value(QStringLiteral("keep.pdf")).value(QStringLiteral("destination")).toString());
     QCOMPARE(test::files_below(watch), (QStringList{"Organized/Archive/keep.pdf", "keep.pdf", "scan 1.txt"}));
+#if !defined(Q_OS_WIN) // the Recycle Bin lies outside the sandbox
     QCOMPARE(test::files_below(sandbox.data_home() + QStringLiteral("/Trash")),
              (QStringList{"files/old.bak", "info/old.bak.trashinfo"}));
+#endif
 
     const Outcome undone =
         run_cli({QStringLiteral("undo"), QStringLiteral("--last-run"), QStringLiteral("--json")}, sandbox.work_dir());
@@ -368,7 +381,9 @@ void TestCli::rule_actions_dry_run_run_and_undo_of_the_run() {
                  qPrintable(result.value(QStringLiteral("message")).toString()));
     }
     QCOMPARE(test::files_below(watch), before);
+#if !defined(Q_OS_WIN)
     QCOMPARE(test::files_below(sandbox.data_home() + QStringLiteral("/Trash")), QStringList{});
+#endif
     QCOMPARE(bytes_of(watch + QStringLiteral("/old.bak")), QByteArray("stale backup"));
 
     // Nothing of that run is left to undo; a session that does not exist is refused.
@@ -642,7 +657,7 @@ void TestCli::store_that_cannot_record_refuses_the_run() {
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     sandbox.write_file(QStringLiteral("watch/first.txt"), "first");
     QCOMPARE(run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir()).status, 0);
-    const QString store_folder = sandbox.data_home() + QStringLiteral("/Ordivane");
+    const QString store_folder = sandbox.app_data_dir();
     const QString db_path = store_folder + QStringLiteral("/file_organizer.db");
     const QString waiting = sandbox.write_file(QStringLiteral("watch/second.txt"), "second");
 
@@ -787,12 +802,11 @@ void TestCli::controls_from_settings_and_options() {
     QCOMPARE(summary.value(QStringLiteral("filtered")).toInt(), static_cast<int>(reasons.filter(":filtered").size()));
 
     // The store holds a row for each move, none for a file left in place; a backup row for each backup.
-    const QStringList rows = rows_of(sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db"));
+    const QStringList rows = rows_of(sandbox.store_path());
     QCOMPARE(rows.filter(QRegularExpression(QStringLiteral("^file_operations\\|"))).size(),
              reasons.size() - reasons.filter(":filtered").size());
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(sandbox.data_home() + "/Ordivane/file_organizer.db").constData(), &db,
-                             SQLITE_OPEN_READONLY, nullptr),
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(sandbox.store_path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
              SQLITE_OK);
     sqlite3_stmt* count = nullptr;
     sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM file_backups", -1, &count, nullptr);
@@ -821,7 +835,7 @@ void TestCli::watch_follows_subfolders_and_auto_organize() {
                        QStringLiteral("--recursive"), QStringLiteral("--json")});
         QVERIFY(process.waitForStarted());
         QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sandbox.data_home() + "/Ordivane").isDir() || !auto_organize, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sandbox.app_data_dir()).isDir() || !auto_organize, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(logged(sandbox, QStringLiteral("Started monitoring ") + watch), 30000);
         QVERIFY(QDir(watch).mkpath(QStringLiteral("new/deeper")));
         QTest::qWait(200);
@@ -972,9 +986,11 @@ void TestCli::home_is_the_user_config_folder() {
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     sandbox.write_file(QStringLiteral("watch/tax_2024.txt"), "numbers");
-    sandbox.write_file(QStringLiteral("config/Ordivane/organization_rules.json"),
+    const QString user_folder = test::app_folder_below(sandbox.path(QStringLiteral("config")));
+    const QString user_relative = QDir(sandbox.root()).relativeFilePath(user_folder);
+    sandbox.write_file(user_relative + QStringLiteral("/organization_rules.json"),
                        R"([{"id": 1, "name": "Tax", "pattern": "tax_*", "target_folder": "Tax"}])");
-    sandbox.write_file(QStringLiteral("config/Ordivane/config.json"), R"({"max_file_size_mb": 1})");
+    sandbox.write_file(user_relative + QStringLiteral("/config.json"), R"({"max_file_size_mb": 1})");
     // A rules file in the starting folder is not the window's.
     sandbox.write_file(QStringLiteral("work/organization_rules.json"),
                        R"([{"id": 1, "name": "Here", "pattern": "*", "target_folder": "Here"}])");
@@ -994,7 +1010,7 @@ void TestCli::home_is_the_user_config_folder() {
     QCOMPARE(QDir(sandbox.work_dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"organization_rules.json"});
 
     // The folder is made when it is missing: a first use before the window ever ran.
-    QVERIFY(QDir(sandbox.path(QStringLiteral("config/Ordivane"))).removeRecursively());
+    QVERIFY(QDir(user_folder).removeRecursively());
     const Outcome fresh = run_cli_from({QStringLiteral("rules"), QStringLiteral("list"), QStringLiteral("--json")},
                                        sandbox.work_dir(), environment);
     QCOMPARE(fresh.status, 0);
@@ -1074,8 +1090,8 @@ void TestCli::entries_left_alone_on_purpose() {
     sandbox.write_file(QStringLiteral("watch/.cache/inside.txt"), "inside");
     sandbox.write_file(QStringLiteral("watch/sub/.dot.txt"), "dot");
     const QString target = sandbox.write_file(QStringLiteral("target.txt"), "target");
-    QVERIFY(QFile::link(target, watch + QStringLiteral("/link.txt")));
-    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+    MAKE_SYMLINK_OR_SKIP(target, watch + QStringLiteral("/link.txt"));
+    const QString db_path = sandbox.store_path();
 
     const Outcome first = run_cli({QStringLiteral("organize"), watch, QStringLiteral("--json")}, sandbox.work_dir());
     QVERIFY2(first.status == 0, first.err.constData());
@@ -1135,7 +1151,7 @@ void TestCli::damaged_store_is_reported() {
         sandbox.write_file(QStringLiteral("watch/file_%1.txt").arg(i), QByteArray::number(i).repeated(300));
     }
     QCOMPARE(run_cli({QStringLiteral("organize"), watch}, sandbox.work_dir()).status, 0);
-    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+    const QString db_path = sandbox.store_path();
     QCOMPARE(run_cli({command}, sandbox.work_dir()).status, 0);
     QFile::remove(db_path + QStringLiteral("-wal"));
     QFile::remove(db_path + QStringLiteral("-shm"));
@@ -1150,6 +1166,9 @@ void TestCli::damaged_store_is_reported() {
         file.seek(4096);
         file.write(QByteArray(static_cast<int>(file.size() - 4096), '\x5a'));
     } else {
+#if defined(Q_OS_WIN)
+        QSKIP("Windows keeps no read permission in mode bits; only an access list denies reading");
+#endif
         QVERIFY(file.setPermissions(QFileDevice::Permissions()));
         if (QFile(db_path).open(QIODevice::ReadOnly)) {
             QSKIP("this account can read any file");

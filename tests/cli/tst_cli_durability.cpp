@@ -95,7 +95,7 @@ QStringList query(const QString& db_path, const char* sql) {
 }
 
 bool logged(const test::TestSandbox& sandbox, const QString& line) {
-    const QDir logs(sandbox.state_home() + QStringLiteral("/Ordivane/logs"));
+    const QDir logs(sandbox.log_dir());
     for (const QString& name : logs.entryList(QDir::Files)) {
         if (bytes_of(logs.filePath(name)).contains(line.toUtf8())) {
             return true;
@@ -202,7 +202,7 @@ void TestCliDurability::concurrent_runs_take_each_file_once() {
     }
     QCOMPARE(on_disk, contents);
 
-    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+    const QString db_path = sandbox.store_path();
     const QStringList per_source = query(db_path, "SELECT original_path, COUNT(*) FROM file_operations "
                                                   "WHERE success = 1 GROUP BY original_path");
     QCOMPARE(per_source.size(), FILES);
@@ -270,7 +270,7 @@ void TestCliDurability::commands_recover_an_undo_cut_short() {
     QCOMPARE(run_cli(this, {QStringLiteral("organize"), watch}, sandbox.work_dir()).status, 0);
     const QString filed = watch + QStringLiteral("/Organized/Documents/report.txt");
     QVERIFY(QFileInfo::exists(filed));
-    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+    const QString db_path = sandbox.store_path();
     const QString id = query(db_path, "SELECT id FROM file_operations WHERE success = 1").value(0);
 
     // What the undo had done when it died: the mark taken and its intent written (in one
@@ -341,7 +341,7 @@ void TestCliDurability::watch_leaves_a_file_another_process_restored() {
     const QString original = sandbox.write_file(QStringLiteral("watch/contract.txt"), "signed contract");
     const QString filed = watch + QStringLiteral("/Organized/Documents/contract.txt");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(filed), 60000);
-    const QString db_path = sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db");
+    const QString db_path = sandbox.store_path();
     QString id;
     QTRY_VERIFY_WITH_TIMEOUT(
         !(id = query(db_path, "SELECT id FROM file_operations WHERE success = 1 AND operation_type = 'organize'")

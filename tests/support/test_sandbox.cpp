@@ -5,6 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace ordivane::test {
 
@@ -47,6 +52,19 @@ QString TestSandbox::data_home() const {
 QString TestSandbox::state_home() const {
     return path(QStringLiteral("state"));
 }
+QString TestSandbox::app_data_dir() const {
+    return app_folder_below(data_home());
+}
+QString TestSandbox::store_path() const {
+    return QDir(app_data_dir()).filePath(QStringLiteral("file_organizer.db"));
+}
+QString TestSandbox::log_dir() const {
+#if defined(Q_OS_WIN)
+    return QDir(app_data_dir()).filePath(QStringLiteral("logs"));
+#else
+    return QDir(state_home()).filePath(QStringLiteral("Ordivane/logs"));
+#endif
+}
 QString TestSandbox::path(const QString& relative) const {
     return QDir(dir_.path()).filePath(relative);
 }
@@ -75,6 +93,54 @@ void age_files(const QString& folder) {
             file.setFileTime(earlier, QFileDevice::FileModificationTime);
         }
     }
+}
+
+QString app_folder_below(const QString& base) {
+#if defined(Q_OS_WIN)
+    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("Quorvel/Ordivane")));
+#else
+    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("Ordivane")));
+#endif
+}
+
+const char* config_home_variable() {
+#if defined(Q_OS_WIN)
+    return "APPDATA";
+#else
+    return "XDG_CONFIG_HOME";
+#endif
+}
+
+bool running_under_wine() {
+#if defined(Q_OS_WIN)
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+bool desktop_trash_unavailable() {
+#if defined(Q_OS_WIN)
+    static const bool unavailable = [] {
+        QTemporaryDir dir;
+        const QString probe = QDir(dir.path()).filePath(QStringLiteral("ordivane-trash-probe.txt"));
+        QFile file(probe);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return true;
+        }
+        file.close();
+        QString in_trash;
+        if (!QFile::moveToTrash(probe, &in_trash)) {
+            return true;
+        }
+        QFile::remove(in_trash);
+        return false;
+    }();
+    return unavailable;
+#else
+    return false;
+#endif
 }
 
 QString fixture_path(const QString& name) {

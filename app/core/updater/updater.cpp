@@ -57,10 +57,14 @@ struct FetchResult {
 
 // `request_sent`: whether the request reached the server it was last sent to. Socket failures
 // that Qt has no code of its own for (network or host unreachable, access denied) all arrive as
-// UnknownNetworkError; before the request went out they mean no connection could be made.
+// UnknownNetworkError; before the request went out they mean no connection could be made. A
+// server that drops the connection before the request went out refused the TLS handshake: the
+// Windows TLS backend (Schannel) reports a plain server that way, where OpenSSL reports a failed
+// handshake.
 bool is_connect_failure(QNetworkReply::NetworkError error, bool request_sent) {
     switch (error) {
     case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::RemoteHostClosedError:
         return !request_sent;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:

@@ -178,8 +178,11 @@ private:
         }
         QStringList wanted{folder_};
         for (const auto& [name, entry] : listing_) {
-            if (entry.is_directory && !(tree_.excluded && tree_.excluded(folder_ + QLatin1Char('/') + name))) {
-                wanted.append(folder_ + QLatin1Char('/') + name);
+            const QString path = folder_ + QLatin1Char('/') + name;
+            // A folder being removed is still listed on Windows until the last handle on it, this
+            // watch's own, is closed: it is let go, or it could never go (nor its name be used again).
+            if (entry.is_directory && !(tree_.excluded && tree_.excluded(path)) && QFileInfo(path).isDir()) {
+                wanted.append(path);
             }
         }
         const QStringList watched = watcher_->directories();

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The login start on a freedesktop system: the XDG autostart entry it writes and removes in a
 // private configuration folder, how the desktop's own switches are read, and the quoting of
-// the entry's command line.
+// the entry's command line; on Windows the value it writes into and removes from the Run key.
 
 #include "app/core/common/autostart.h"
 #include "tests/support/env_var.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/login_start_place.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -38,8 +40,8 @@ QString entry_value(const QString& text, const QString& key) {
 // One sandbox whose configuration folder is private to the test.
 struct ConfigSandbox {
     test::TestSandbox sandbox;
-    test::EnvVar config{"XDG_CONFIG_HOME", sandbox.path(QStringLiteral("cfg")).toLocal8Bit()};
-    QString entry() const { return sandbox.path(QStringLiteral("cfg/autostart/com.quorvel.ordivane.desktop")); }
+    test::LoginStartPlace place{sandbox};
+    QString entry() const { return place.location(); }
 };
 
 } // namespace
@@ -60,6 +62,13 @@ private Q_SLOTS:
 };
 
 void TestAutostart::location_follows_the_config_folder() {
+#if defined(Q_OS_WIN)
+    ConfigSandbox s;
+    QCOMPARE(autostart_location(),
+             QStringLiteral(R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run\Ordivane)"));
+    QCOMPARE(autostart_location(), s.entry());
+    return;
+#endif
     {
         ConfigSandbox s;
         QCOMPARE(autostart_location(), s.entry());
@@ -70,6 +79,24 @@ void TestAutostart::location_follows_the_config_folder() {
 }
 
 void TestAutostart::enabling_writes_a_valid_entry() {
+#if defined(Q_OS_WIN)
+    {
+        ConfigSandbox s;
+        QVERIFY(!is_autostart_enabled());
+        test::LogCapture log;
+        QVERIFY(set_autostart_enabled(true, QStringLiteral("C:/Program Files/Ordivane/ordivane.exe")));
+        QVERIFY(is_autostart_enabled());
+        QCOMPARE(log.messages_at(QStringLiteral("INFO")),
+                 QStringList{QStringLiteral("Login start registered: %1").arg(s.entry())});
+        QCOMPARE(s.place.command(),
+                 QStringLiteral(R"("C:\Program Files\Ordivane\ordivane.exe" --workdir @user-config --autostart)"));
+        // Registering again replaces the value (a moved program gets the new path).
+        QVERIFY(set_autostart_enabled(true, QStringLiteral("D:/Apps/ordivane.exe")));
+        QCOMPARE(s.place.command(), QStringLiteral(R"("D:\Apps\ordivane.exe" --workdir @user-config --autostart)"));
+    }
+    QVERIFY(!is_autostart_enabled()); // the place cleans up after itself
+    return;
+#endif
     ConfigSandbox s;
     QVERIFY(!is_autostart_enabled());
     test::LogCapture log;
@@ -108,15 +135,29 @@ void TestAutostart::enabling_writes_a_valid_entry() {
 
 void TestAutostart::disabling_removes_only_the_entry() {
     ConfigSandbox s;
+#if defined(Q_OS_WIN)
+    // Another program's value in the same key.
+    QSettings(test::LoginStartPlace::run_key(), QSettings::NativeFormat)
+        .setValue(QStringLiteral("OrdivaneTestNeighbour"), QStringLiteral("C:\\neighbour.exe"));
+    const auto other_stays = [] {
+        QSettings run(test::LoginStartPlace::run_key(), QSettings::NativeFormat);
+        const bool there =
+            run.value(QStringLiteral("OrdivaneTestNeighbour")).toString() == QStringLiteral("C:\\neighbour.exe");
+        run.remove(QStringLiteral("OrdivaneTestNeighbour"));
+        return there;
+    };
+#else
     const QString other = s.sandbox.write_file(QStringLiteral("cfg/autostart/other.desktop"), "[Desktop Entry]\n");
+    const auto other_stays = [&other] { return QFile::exists(other); };
+#endif
     // Removing what is not there is no failure.
     QVERIFY(set_autostart_enabled(false, QStringLiteral("/usr/bin/ordivane")));
     QVERIFY(set_autostart_enabled(true, QStringLiteral("/usr/bin/ordivane")));
     test::LogCapture log;
     QVERIFY(set_autostart_enabled(false, QStringLiteral("/usr/bin/ordivane")));
     QVERIFY(!is_autostart_enabled());
-    QVERIFY(!QFile::exists(s.entry()));
-    QVERIFY(QFile::exists(other));
+    QVERIFY(!s.place.registered());
+    QVERIFY(other_stays());
     QCOMPARE(log.messages_at(QStringLiteral("INFO")),
              QStringList{QStringLiteral("Login start removed: %1").arg(s.entry())});
 }
@@ -137,6 +178,9 @@ void TestAutostart::desktop_switches_count_as_off_data() {
 void TestAutostart::desktop_switches_count_as_off() {
     QFETCH(QByteArray, entry);
     QFETCH(bool, enabled);
+#if defined(Q_OS_WIN)
+    QSKIP("a desktop entry's switches belong to freedesktop sessions; Windows runs the Run value as it is");
+#endif
     ConfigSandbox s;
     s.sandbox.write_file(QStringLiteral("cfg/autostart/com.quorvel.ordivane.desktop"), entry);
     QCOMPARE(is_autostart_enabled(), enabled);
@@ -146,6 +190,9 @@ void TestAutostart::desktop_switches_count_as_off() {
 }
 
 void TestAutostart::failures_are_reported() {
+#if defined(Q_OS_WIN)
+    QSKIP("the user's own Run key cannot be made unwritable for a test (Wine does not enforce registry rights)");
+#endif
     {
         ConfigSandbox s;
         // A file where the autostart folder must be.

@@ -31,7 +31,12 @@ void TestLogger::log_dir_follows_xdg_state_home_data() {
     QTest::addColumn<QString>("state_home");
     QTest::addColumn<QString>("expected_relative_to_home");
     QTest::newRow("set") << QStringLiteral("custom/state") << QString();
+#if defined(Q_OS_WIN)
+    // There the logs sit below the per-user data folder, LOCALAPPDATA or the profile's AppData/Local.
+    QTest::newRow("empty counts as unset") << QString() << QStringLiteral("AppData/Local/Quorvel/Ordivane/logs");
+#else
     QTest::newRow("empty counts as unset") << QString() << QStringLiteral(".local/state/Ordivane/logs");
+#endif
 }
 
 void TestLogger::log_dir_follows_xdg_state_home() {
@@ -39,9 +44,13 @@ void TestLogger::log_dir_follows_xdg_state_home() {
     QFETCH(QString, expected_relative_to_home);
     test::TestSandbox sandbox;
     const QString set_to = state_home.isEmpty() ? QString() : sandbox.path(state_home);
+#if defined(Q_OS_WIN)
+    qputenv("LOCALAPPDATA", set_to.toLocal8Bit());
+#else
     qputenv("XDG_STATE_HOME", set_to.toLocal8Bit());
+#endif
     const QString expected = expected_relative_to_home.isEmpty()
-                                 ? QDir(set_to).filePath(QStringLiteral("Ordivane/logs"))
+                                 ? QDir(test::app_folder_below(set_to)).filePath(QStringLiteral("logs"))
                                  : QDir(QDir::homePath()).filePath(expected_relative_to_home);
     QCOMPARE(get_log_dir(), expected);
 }
@@ -58,7 +67,9 @@ void TestLogger::file_name_layout_and_levels() {
     QCOMPARE(log_file_name(), name);
     QFile file(QDir(get_log_dir()).filePath(name));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Lines end as the platform's text files do ("\r\n" on Windows).
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     const QRegularExpression layout(
         QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d - VovaDiverizuz - (DEBUG|INFO|WARNING|ERROR) - .+$)"));

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/common/safe_move.h"
 #include "app/core/platform/file_metadata.h"
+#include "app/core/platform/native_path.h"
 #include "app/core/platform/no_replace_move.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/other_volume.h"
 #include "tests/support/read_all.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -140,7 +144,7 @@ void TestSafeMove::unique_path_numbers_taken_names() {
         if (name.endsWith(QLatin1Char('/'))) {
             QVERIFY(QDir(folder).mkdir(name.chopped(1)));
         } else if (name.endsWith(QLatin1Char('@'))) {
-            QVERIFY(QFile::link(folder + QStringLiteral("/nowhere"), folder + QLatin1Char('/') + name.chopped(1)));
+            MAKE_SYMLINK_OR_SKIP(folder + QStringLiteral("/nowhere"), folder + QLatin1Char('/') + name.chopped(1));
         } else {
             write(folder + QLatin1Char('/') + name, "x");
         }
@@ -370,10 +374,21 @@ void TestSafeMove::long_name_is_shortened_for_its_number_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("ascii, suffix kept") << QString(251, QLatin1Char('a')) + ".pdf"
                                         << QString(249, QLatin1Char('a')) + "_1.pdf";
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // a surrogate pair in UTF-16, 4 bytes in UTF-8
+#if defined(Q_OS_WIN)
+    // Windows counts UTF-16 units: an accent is one, an emoji two (never split between them).
+    QTest::newRow("accents fit as single units")
+        << QString(125, QChar(0xe9)) + ".txt" << QString(125, QChar(0xe9)) + "_1.txt";
+    QTest::newRow("accents at the unit limit")
+        << QString(251, QChar(0xe9)) + ".txt" << QString(249, QChar(0xe9)) + "_1.txt";
+    QTest::newRow("surrogate pairs are not split") << emoji.repeated(126) + ".md" << emoji.repeated(125) + "_1.md";
+    QTest::newRow("surrogate pair cut whole")
+        << QStringLiteral("a") + emoji.repeated(125) + ".md" << QStringLiteral("a") + emoji.repeated(124) + "_1.md";
+#else
     QTest::newRow("two-byte characters are not split")
         << QString(125, QChar(0xe9)) + ".txt" << QString(124, QChar(0xe9)) + "_1.txt";
-    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // a surrogate pair in UTF-16, 4 bytes in UTF-8
     QTest::newRow("four-byte characters are not split") << emoji.repeated(63) + ".md" << emoji.repeated(62) + "_1.md";
+#endif
     QTest::newRow("no suffix") << QString(255, QLatin1Char('b')) << QString(253, QLatin1Char('b')) + "_1";
     QTest::newRow("suffix too long to keep")
         << "x." + QString(253, QLatin1Char('y')) << "x." + QString(251, QLatin1Char('y')) + "_1";
@@ -383,7 +398,10 @@ void TestSafeMove::long_name_is_shortened_for_its_number_data() {
 void TestSafeMove::long_name_is_shortened_for_its_number() {
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(QFile::encodeName(name).size() <= 255, true);
+    QCOMPARE(platform::native_name_length(name) <= platform::MAX_NAME_LENGTH, true);
+    if (test::running_under_wine() && std::max(name.toUtf8().size(), expected.toUtf8().size()) > 255) {
+        QSKIP("Wine keeps the names on a Linux file system, which takes 255 bytes of UTF-8, not 255 UTF-16 units");
+    }
     Places places(false);
     write(places.target(name), "first");
     const QString source = places.source(name);
@@ -393,7 +411,7 @@ void TestSafeMove::long_name_is_shortened_for_its_number() {
     const QString moved = move_file_unique(source, places.target_folder(), name);
 
     QCOMPARE(moved, places.target(expected));
-    QVERIFY(QFile::encodeName(expected).size() <= 255);
+    QVERIFY(platform::native_name_length(expected) <= platform::MAX_NAME_LENGTH);
     QCOMPARE(read_all(moved), QByteArray("second"));
     QCOMPARE(read_all(places.target(name)), QByteArray("first"));
     QVERIFY(!QFile::exists(source));

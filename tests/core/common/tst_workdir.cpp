@@ -36,12 +36,22 @@ private Q_SLOTS:
 void TestWorkdir::user_config_dir_follows_the_variable_data() {
     QTest::addColumn<bool>("set");
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<QString>("expected"); // "<home>" stands for the sandbox home
+    QTest::addColumn<QString>("expected"); // "<home>" stands for the user's home folder
+#if defined(Q_OS_WIN)
+    // APPDATA, below it the vendor's folder; without it the profile's AppData/Roaming.
+    QTest::newRow("set") << true << QByteArray("C:/srv/cfg") << QStringLiteral("C:/srv/cfg/Quorvel/Ordivane");
+    QTest::newRow("trailing slash") << true << QByteArray("C:/srv/cfg/")
+                                    << QStringLiteral("C:/srv/cfg/Quorvel/Ordivane");
+    QTest::newRow("unset") << false << QByteArray() << QStringLiteral("<home>/AppData/Roaming/Quorvel/Ordivane");
+    QTest::newRow("empty counts as unset")
+        << true << QByteArray("") << QStringLiteral("<home>/AppData/Roaming/Quorvel/Ordivane");
+#else
     QTest::newRow("set") << true << QByteArray("/srv/cfg") << QStringLiteral("/srv/cfg/Ordivane");
     QTest::newRow("trailing slash") << true << QByteArray("/srv/cfg/") << QStringLiteral("/srv/cfg/Ordivane");
     QTest::newRow("unset") << false << QByteArray() << QStringLiteral("<home>/.config/Ordivane");
     QTest::newRow("empty counts as unset") << true << QByteArray("") << QStringLiteral("<home>/.config/Ordivane");
     QTest::newRow("relative is ignored") << true << QByteArray("cfg") << QStringLiteral("<home>/.config/Ordivane");
+#endif
 }
 
 void TestWorkdir::user_config_dir_follows_the_variable() {
@@ -49,8 +59,13 @@ void TestWorkdir::user_config_dir_follows_the_variable() {
     QFETCH(QByteArray, value);
     QFETCH(QString, expected);
     test::TestSandbox sandbox;
-    EnvVar config("XDG_CONFIG_HOME", set ? std::optional(value) : std::nullopt);
+    EnvVar config(test::config_home_variable(), set ? std::optional(value) : std::nullopt);
+#if defined(Q_OS_WIN)
+    // The profile folder comes from the user's account there, not from a variable the test sets.
+    expected.replace(QStringLiteral("<home>"), QDir::homePath());
+#else
     expected.replace(QStringLiteral("<home>"), sandbox.path(QStringLiteral("home")));
+#endif
     QCOMPARE(user_config_dir(), expected);
 }
 
@@ -59,7 +74,8 @@ void TestWorkdir::values_resolve_data() {
     QTest::addColumn<QString>("expected"); // "<work>" the current directory, "<config>" the user folder
     QTest::newRow("user folder") << QString::fromLatin1(USER_CONFIG_WORKDIR) << QStringLiteral("<config>");
     QTest::newRow("relative") << QStringLiteral("a/b") << QStringLiteral("<work>/a/b");
-    QTest::newRow("dot segments") << QStringLiteral("/srv/x/../y/./z") << QStringLiteral("/srv/y/z");
+    // "<drive>": an absolute path without a drive is on the current one (Windows).
+    QTest::newRow("dot segments") << QStringLiteral("/srv/x/../y/./z") << QStringLiteral("<drive>/srv/y/z");
     QTest::newRow("a folder named like the word")
         << QStringLiteral("./@user-config") << QStringLiteral("<work>/@user-config");
     QTest::newRow("empty") << QString() << QString();
@@ -69,9 +85,14 @@ void TestWorkdir::values_resolve() {
     QFETCH(QString, value);
     QFETCH(QString, expected);
     test::TestSandbox sandbox;
-    EnvVar config("XDG_CONFIG_HOME", sandbox.path(QStringLiteral("cfg")).toLocal8Bit());
+    EnvVar config(test::config_home_variable(), sandbox.path(QStringLiteral("cfg")).toLocal8Bit());
     expected.replace(QStringLiteral("<work>"), sandbox.work_dir());
-    expected.replace(QStringLiteral("<config>"), sandbox.path(QStringLiteral("cfg/Ordivane")));
+    expected.replace(QStringLiteral("<config>"), test::app_folder_below(sandbox.path(QStringLiteral("cfg"))));
+#if defined(Q_OS_WIN)
+    expected.replace(QStringLiteral("<drive>"), QDir::currentPath().left(2));
+#else
+    expected.remove(QStringLiteral("<drive>"));
+#endif
     QCOMPARE(resolve_workdir(value), expected);
 }
 
@@ -109,12 +130,13 @@ void TestWorkdir::entering_creates_the_folder() {
 
 void TestWorkdir::entering_the_user_folder() {
     test::TestSandbox sandbox;
-    EnvVar config("XDG_CONFIG_HOME", sandbox.path(QStringLiteral("cfg")).toLocal8Bit());
+    EnvVar config(test::config_home_variable(), sandbox.path(QStringLiteral("cfg")).toLocal8Bit());
     // An existing folder with the user's files is entered as it is.
-    sandbox.write_file(QStringLiteral("cfg/Ordivane/config.json"), "{}");
+    const QString folder = test::app_folder_below(sandbox.path(QStringLiteral("cfg")));
+    sandbox.write_file(QDir(sandbox.root()).relativeFilePath(folder) + QStringLiteral("/config.json"), "{}");
     const WorkdirOutcome outcome = enter_workdir(QString::fromLatin1(USER_CONFIG_WORKDIR));
     QVERIFY(outcome.entered);
-    QCOMPARE(QDir::currentPath(), sandbox.path(QStringLiteral("cfg/Ordivane")));
+    QCOMPARE(QDir::currentPath(), folder);
     QVERIFY(QFile::exists(QStringLiteral("config.json")));
 }
 

@@ -45,9 +45,13 @@ int main() {
                     std::this_thread::sleep_for(std::chrono::hours(1));
                 }
             } else if (command == "noise") {
-                const std::string line(200, 'x');
+                // Lines in large writes: one write per line takes seconds a megabyte under Wine.
+                std::string lines;
+                for (int i = 0; i < 320; ++i) {
+                    lines += std::string(200, 'x') + '\n';
+                }
                 for (;;) {
-                    std::fprintf(stderr, "%s\n", line.c_str());
+                    std::fwrite(lines.data(), 1, lines.size(), stderr);
                 }
             } else if (command == "exit") {
                 return 3;

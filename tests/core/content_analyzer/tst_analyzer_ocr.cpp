@@ -4,6 +4,7 @@
 // text, images past the size and mark bounds, the time limit and a cancel from another thread.
 #include "app/core/content_analyzer/content_analyzer.h"
 #include "app/core/content_analyzer/content_readers.h"
+#include "tests/support/json_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_sandbox.h"
 
@@ -212,7 +213,7 @@ void TestAnalyzerOcr::text_recognised_only_when_asked() {
 
     const AnalysisRecord with = analyzer.analyze_file(path, true);
     QCOMPARE(normalised(with.content_text), SENTENCE);
-    QCOMPARE(with.metadata, without.metadata);
+    QCOMPARE(test::json_text(with.metadata), test::json_text(without.metadata));
     QVERIFY2(recognised(), qPrintable(log.lines().join('\n')));
 }
 

@@ -82,20 +82,26 @@ void TestAnalyzerWorker::faults_data() {
     QTest::addColumn<QString>("warning");
     QTest::addColumn<QString>("failure");
     const bool memory = platform::WorkerProcess::memory_limit_supported();
-    QTest::newRow("abort") << "abort"
-                           << (memory ? QStringLiteral("The analysis worker ended while reading abort.txt (signal 6) "
-                                                       "within its limit of 1024 MB of memory; it is organized "
-                                                       "without its content")
-                                      : QStringLiteral("The analysis worker ended while reading abort.txt (signal 6); "
-                                                       "it is organized without its content"))
-                           << "Content analysis ended early (signal 6)";
-    QTest::newRow("exit") << "exit"
-                          << (memory ? QStringLiteral("The analysis worker ended while reading exit.txt (exit status "
-                                                      "3) within its limit of 1024 MB of memory; it is organized "
-                                                      "without its content")
-                                     : QStringLiteral("The analysis worker ended while reading exit.txt (exit status "
-                                                      "3); it is organized without its content"))
-                          << "Content analysis ended early (exit status 3)";
+#if defined(Q_OS_WIN)
+    // Windows has no signals: abort() ends the process with exit code 3, as exit(3) does.
+    const QString abort_end = QStringLiteral("exit code 0x00000003");
+    const QString exit_end = QStringLiteral("exit code 0x00000003");
+#else
+    const QString abort_end = QStringLiteral("signal 6");
+    const QString exit_end = QStringLiteral("exit status 3");
+#endif
+    const auto ended = [memory](const QString& file, const QString& end) {
+        return memory ? QStringLiteral("The analysis worker ended while reading %1 (%2) within its limit of 1024 MB of "
+                                       "memory; it is organized without its content")
+                            .arg(file, end)
+                      : QStringLiteral("The analysis worker ended while reading %1 (%2); it is organized without "
+                                       "its content")
+                            .arg(file, end);
+    };
+    QTest::newRow("abort") << "abort" << ended(QStringLiteral("abort.txt"), abort_end)
+                           << QStringLiteral("Content analysis ended early (%1)").arg(abort_end);
+    QTest::newRow("exit") << "exit" << ended(QStringLiteral("exit.txt"), exit_end)
+                          << QStringLiteral("Content analysis ended early (%1)").arg(exit_end);
     QTest::newRow("hang") << "hang"
                           << "Stopped analysing hang.txt at its limit of 2.2 s for the whole analysis; it is "
                              "organized without its content"

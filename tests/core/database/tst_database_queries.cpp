@@ -4,6 +4,7 @@
 #include "app/core/common/timestamps.h"
 #include "app/core/database/database.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDateTime>
@@ -316,12 +317,11 @@ void TestDatabaseQueries::export_document_layout() {
     Database db(sandbox.path(QStringLiteral("store.db")), clock);
     const QString empty_file = sandbox.path(QStringLiteral("empty.json"));
     db.export_data(empty_file);
-    QFile empty(empty_file);
-    QVERIFY(empty.open(QIODevice::ReadOnly));
-    QCOMPARE(empty.readAll(), QStringLiteral("{\n  \"operations\": [],\n  \"statistics\": [],\n  \"sessions\": [],\n"
-                                             "  \"export_time\": \"%1\"\n}\n")
-                                  .arg(at)
-                                  .toUtf8());
+    QCOMPARE(test::read_text_lines(empty_file),
+             QStringLiteral("{\n  \"operations\": [],\n  \"statistics\": [],\n  \"sessions\": [],\n"
+                            "  \"export_time\": \"%1\"\n}\n")
+                 .arg(at)
+                 .toUtf8());
     QVERIFY(log.messages_at(QStringLiteral("INFO")).contains(QStringLiteral("Exported data to ") + empty_file));
 
     db.log_operation(QStringLiteral("caf\u00e9.pdf"), "/w/caf\u00e9.pdf", "", "", "organize", 0, std::nullopt, false,
@@ -330,8 +330,6 @@ void TestDatabaseQueries::export_document_layout() {
     db.start_session(QStringLiteral("batch"), QStringLiteral("/w"));
     const QString file = sandbox.write_file(QStringLiteral("full.json"), "old content that must go");
     db.export_data(file);
-    QFile full(file);
-    QVERIFY(full.open(QIODevice::ReadOnly));
     const QString expected = QStringLiteral(R"({
   "operations": [
     {
@@ -375,7 +373,7 @@ void TestDatabaseQueries::export_document_layout() {
 }
 )")
                                  .arg(at, iso_date(clock.now()));
-    QCOMPARE(QString::fromLatin1(full.readAll()), expected);
+    QCOMPARE(QString::fromLatin1(test::read_text_lines(file)), expected);
 }
 
 void TestDatabaseQueries::export_to_missing_folder_fails() {

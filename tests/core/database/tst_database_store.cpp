@@ -92,7 +92,7 @@ private Q_SLOTS:
 void TestDatabaseStore::default_location_and_idempotent_schema() {
     test::TestSandbox sandbox;
     test::LogCapture log;
-    const QString expected = QDir(sandbox.data_home()).filePath(QStringLiteral("Ordivane/file_organizer.db"));
+    const QString expected = sandbox.store_path();
     QStringList schema;
     {
         Database db(get_default_db_path());
@@ -112,8 +112,13 @@ void TestDatabaseStore::default_location_and_idempotent_schema() {
 
 void TestDatabaseStore::default_path_ignores_empty_xdg_data_home() {
     test::TestSandbox sandbox;
+#if defined(Q_OS_WIN)
+    qputenv("LOCALAPPDATA", QByteArray());
+    const QString dir = QDir(QDir::homePath()).filePath(QStringLiteral("AppData/Local/Quorvel/Ordivane"));
+#else
     qputenv("XDG_DATA_HOME", QByteArray());
     const QString dir = QDir(QDir::homePath()).filePath(QStringLiteral(".local/share/Ordivane"));
+#endif
     QCOMPARE(get_default_db_path(), QDir(dir).filePath(QStringLiteral("file_organizer.db")));
     QVERIFY(QFileInfo(dir).isDir());
 }
@@ -298,6 +303,9 @@ void TestDatabaseStore::database_size_follows_the_file() {
     Database db(sandbox.path(QStringLiteral("store.db")));
     QVERIFY(db.get_database_size() > 0);
     QCOMPARE(db.get_database_size(), QFileInfo(db.db_path()).size());
+#if defined(Q_OS_WIN)
+    QSKIP("Windows keeps a file that is open from being removed");
+#endif
     QVERIFY(QFile::remove(db.db_path()));
     QCOMPARE(db.get_database_size(), 0);
 }

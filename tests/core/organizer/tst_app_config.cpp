@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/organizer/config.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -71,7 +72,8 @@ void TestAppConfig::integer_fields_below_one_are_refused() {
 }
 
 void TestAppConfig::paths_are_normalized_data() {
-    // Paths are relative to the sandbox root unless absolute; "@" marks the working folder.
+    // Paths are relative to the sandbox root unless absolute; "@" marks the working folder, "^"
+    // the drive an absolute path without one is on (the working folder's; nothing off Windows).
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("expected");
     QTest::newRow("relative to the working folder") << "watch"
@@ -79,9 +81,9 @@ void TestAppConfig::paths_are_normalized_data() {
     QTest::newRow("dot and dot-dot") << "a/./b/../c"
                                      << "@/a/c";
     QTest::newRow("trailing separator") << "/srv/files/"
-                                        << "/srv/files";
+                                        << "^/srv/files";
     QTest::newRow("absent absolute path") << "/no/such/place/../other"
-                                          << "/no/such/other";
+                                          << "^/no/such/other";
     QTest::newRow("link resolved") << "%/link"
                                    << "%/real";
     QTest::newRow("link with absent tail") << "%/link/new/deeper"
@@ -97,11 +99,19 @@ void TestAppConfig::paths_are_normalized() {
     // The sandbox root may itself sit behind a link; compare against its resolved form.
     const QString root = QDir(sandbox.root()).canonicalPath();
     QVERIFY(QDir().mkpath(sandbox.path(QStringLiteral("real"))));
-    QVERIFY(QFile::link(sandbox.path(QStringLiteral("real")), sandbox.path(QStringLiteral("link"))));
+    if (given.contains(QLatin1String("link"))) {
+        MAKE_SYMLINK_OR_SKIP(sandbox.path(QStringLiteral("real")), sandbox.path(QStringLiteral("link")));
+    }
     const QString work = QDir::current().canonicalPath();
+#if defined(Q_OS_WIN)
+    const QString drive = work.left(2);
+#else
+    const QString drive;
+#endif
     const auto expand = [&](QString text, const QString& sandbox_root) {
         text.replace(QLatin1Char('%'), sandbox_root);
         text.replace(QLatin1Char('@'), work);
+        text.replace(QLatin1Char('^'), drive);
         return text;
     };
     const QString path = expand(given, sandbox.root());

@@ -4,6 +4,7 @@
 
 #include "app/core/organizer/batch_selection.h"
 #include "app/core/platform/native_path.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -66,9 +67,9 @@ void TestBatchSelection::selection() {
     s.write_file(QStringLiteral("inbox/Organized notes.txt"), "notes");
     s.write_file(QStringLiteral("inbox/sub/inner.txt"), "in a subfolder");
     s.write_file(QStringLiteral("outside/real.txt"), "linked from the watch folder");
-    QVERIFY(QFile::link(s.path(QStringLiteral("outside/real.txt")), s.path(QStringLiteral("inbox/link.txt"))));
-    QVERIFY(QFile::link(s.path(QStringLiteral("inbox/sub")), s.path(QStringLiteral("inbox/dirlink"))));
-    QVERIFY(QFile::link(s.path(QStringLiteral("inbox/nowhere")), s.path(QStringLiteral("inbox/broken.txt"))));
+    MAKE_SYMLINK_OR_SKIP(s.path(QStringLiteral("outside/real.txt")), s.path(QStringLiteral("inbox/link.txt")));
+    MAKE_SYMLINK_OR_SKIP(s.path(QStringLiteral("inbox/sub")), s.path(QStringLiteral("inbox/dirlink")));
+    MAKE_SYMLINK_OR_SKIP(s.path(QStringLiteral("inbox/nowhere")), s.path(QStringLiteral("inbox/broken.txt")));
     if (!output.isEmpty()) {
         // With the output folder elsewhere a file may carry its name; it is still passed over.
         s.write_file(QStringLiteral("inbox/Organized"), "a file named like the output folder");

@@ -323,6 +323,12 @@ void TestMoveJournal::kill_during_a_rule_action() {
     QFETCH(QString, action);
     QFETCH(QString, step);
     QFETCH(bool, done);
+#if defined(Q_OS_WIN)
+    if (action == u"trash") {
+        QSKIP("the Recycle Bin's records are not read back on Windows: a trash move cut short there is left to "
+              "the user");
+    }
+#endif
     Place place(false);
     const QString rules_file = place.sandbox.write_file(
         QStringLiteral("rules/rules.json"),

@@ -616,7 +616,7 @@ void TestOrganizer::without_a_store_nothing_is_organized() {
                                                       .duplicate_folder = watch + QStringLiteral("/Duplicates")}),
                                            nullptr));
     QVERIFY(QFileInfo::exists(path));
-    QVERIFY(!QFileInfo::exists(sandbox.data_home() + QStringLiteral("/Ordivane/file_organizer.db")));
+    QVERIFY(!QFileInfo::exists(sandbox.store_path()));
 }
 
 void TestOrganizer::files_still_being_written_stay_data() {

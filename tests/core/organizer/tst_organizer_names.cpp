@@ -5,6 +5,7 @@
 #include "app/core/organizer/organizer.h"
 #include "app/core/platform/native_path.h"
 #include "tests/support/other_volume.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -130,6 +131,9 @@ void TestOrganizerNames::names_that_do_not_round_trip_are_left_data() {
 void TestOrganizerNames::names_that_do_not_round_trip_are_left() {
     QFETCH(bool, invalid_present);
     QFETCH(bool, valid_twin_present);
+#if defined(Q_OS_WIN)
+    QSKIP("Windows names are UTF-16 text: no name there is a byte string that fails to decode");
+#endif
     World world;
     const std::string invalid = "twin\xff.txt";
     const std::string valid = "twin\xef\xbf\xbd.txt"; // U+FFFD in UTF-8
@@ -184,7 +188,7 @@ void TestOrganizerNames::symbolic_links_stay() {
     const QString pointing_to = kind == QLatin1String("relative")   ? QStringLiteral("real.pdf")
                                 : kind == QLatin1String("absolute") ? elsewhere
                                                                     : QStringLiteral("gone.pdf");
-    QVERIFY(QFile::link(pointing_to, link));
+    MAKE_SYMLINK_OR_SKIP(pointing_to, link);
     VovaDiverizuz organizer(*world.config, world.database.get());
 
     const FileOutcome result = organizer.organize_file(link);
@@ -207,6 +211,9 @@ void TestOrganizerNames::symbolic_links_stay() {
 void TestOrganizerNames::file_written_during_cross_device_move_stays_for_a_later_run() {
 #ifdef ORDIVANE_GENERIC_PLATFORM
     QSKIP("the generic form cannot see a writer that keeps the file open (no lease exists there)");
+#endif
+#if defined(Q_OS_WIN)
+    QSKIP("the writer is a POSIX shell script");
 #endif
     test::TestSandbox outside;
     test::OtherVolume volume(outside.root());

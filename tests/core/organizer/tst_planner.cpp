@@ -248,6 +248,9 @@ void TestPlanner::plan_matches_the_run() {
     QFETCH(QString, reason);
     QFETCH(QString, category);
     QFETCH(QString, detail);
+    if (QByteArray(QTest::currentDataTag()).startsWith("trash") && test::desktop_trash_unavailable()) {
+        QSKIP("this system moves nothing into its trash (Wine's shell has no Recycle Bin)");
+    }
 
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
@@ -458,6 +461,9 @@ void TestPlanner::read_only_collaborators_create_nothing() {
 // A free name cannot be probed at all (every numbered form of this name is too long for the file
 // system): the plan reports the error for that file instead of probing forever.
 void TestPlanner::probe_error_is_that_files_error() {
+    if (test::running_under_wine()) {
+        QSKIP("Wine answers a name beyond the component limit as absent, not as an error: no probe fails");
+    }
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     const AppConfig config({.watch_folder = watch,

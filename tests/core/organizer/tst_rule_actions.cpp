@@ -83,6 +83,19 @@ Q_DECLARE_METATYPE(RuleAction)
 Q_DECLARE_METATYPE(ConflictPolicy)
 Q_DECLARE_METATYPE(DuplicateAction)
 
+// The trash this suite reads back is the desktop's trash folder below the sandbox; Windows puts a
+// file into the Recycle Bin instead (its own layout, checked in tst_desktop_trash).
+#if defined(Q_OS_WIN)
+#define SKIP_WITH_THE_TRASH(uses_trash)                                                                                \
+    do {                                                                                                               \
+        if (uses_trash) {                                                                                              \
+            QSKIP("the trash read back here is the desktop's trash folder; Windows has the Recycle Bin");              \
+        }                                                                                                              \
+    } while (false)
+#else
+#define SKIP_WITH_THE_TRASH(uses_trash) static_cast<void>(uses_trash)
+#endif
+
 class TestRuleActions final : public QObject {
     Q_OBJECT
 
@@ -176,6 +189,7 @@ void TestRuleActions::actions_conflicts_and_undo() {
     QFETCH(QString, lands);
     QFETCH(bool, original_stays);
     QFETCH(bool, occupant_trashed);
+    SKIP_WITH_THE_TRASH(action == RuleAction::trash || policy == ConflictPolicy::trash_older || occupant_trashed);
 
     Setup setup(rule_for(action, policy));
     const QString wanted = setup.watch + (action == RuleAction::rename ? QStringLiteral("/new notes.txt")
@@ -317,6 +331,7 @@ void TestRuleActions::counter_counts_to_a_free_name() {
 }
 
 void TestRuleActions::trashed_file_comes_back_from_the_trash() {
+    SKIP_WITH_THE_TRASH(true);
     Setup setup(rule_for(RuleAction::trash, ConflictPolicy::number));
     VovaDiverizuz organizer(setup.config(), setup.database.get(), nullptr, setup.rules.get());
     const FileOutcome trashed = organizer.organize_file(setup.incoming);
@@ -355,6 +370,7 @@ void TestRuleActions::duplicate_policy_data() {
 void TestRuleActions::duplicate_policy() {
     QFETCH(DuplicateAction, policy);
     QFETCH(QString, message);
+    SKIP_WITH_THE_TRASH(policy == DuplicateAction::trash);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     const QString first = sandbox.write_file(QStringLiteral("watch/invoice.pdf"), "same bytes");
@@ -445,6 +461,7 @@ void TestRuleActions::keep_shortest_name_keeps_the_original_looking_copy_data() 
 // back where they were.
 void TestRuleActions::keep_shortest_name_keeps_the_original_looking_copy() {
     QFETCH(DuplicateAction, policy);
+    SKIP_WITH_THE_TRASH(policy == DuplicateAction::trash);
     test::TestSandbox sandbox;
     const QString watch = sandbox.make_dir(QStringLiteral("watch"));
     const QString first = sandbox.write_file(QStringLiteral("watch/invoice_march(1).pdf"), "same bytes");

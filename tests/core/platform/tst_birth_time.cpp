@@ -61,6 +61,11 @@ void TestBirthTime::birth_time() {
     QVERIFY2(*born >= before - tick - resolution_ns && *born <= after + tick,
              qPrintable(QStringLiteral("%1 not within %2..%3").arg(*born).arg(before).arg(after)));
 
+    if (test::running_under_wine()) {
+        // Wine has no birth time from a Linux file system: it gives the older of the change and
+        // modification times, which the next step moves.
+        QSKIP("Wine makes a file's creation time up from its modification time");
+    }
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
     QCOMPARE(file.write("more"), qint64(4));

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // The desktop trash against a real trash folder (XDG_DATA_HOME/Trash inside the sandbox): a file
 // goes in with its description, comes back under its old name with the description gone, and is
-// never put back over another file or from a trash that no longer holds it.
+// never put back over another file or from a trash that no longer holds it. On Windows the
+// Recycle Bin holds it ($R... with its $I... record beside it).
 #include "app/core/platform/desktop_trash.h"
 #include "tests/support/read_all.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace ordivane;
@@ -51,13 +53,23 @@ void TestDesktopTrash::round_trip() {
     const QString original = sandbox.write_file(QStringLiteral("watch/") + name, "the only copy");
 
     const platform::TrashResult trashed = platform::move_to_trash(original);
+    if (trashed.error && test::running_under_wine()) {
+        QSKIP("Wine's shell moves nothing to a Recycle Bin (its IFileOperation is not implemented)");
+    }
     QVERIFY2(!trashed.error, trashed.error.message().c_str());
     QVERIFY(!QFile::exists(original));
-    const QString trash = QDir(sandbox.data_home()).filePath(QStringLiteral("Trash"));
-    QVERIFY2(trashed.trashed_path.startsWith(trash + QStringLiteral("/files/")), qPrintable(trashed.trashed_path));
     QCOMPARE(read_all(trashed.trashed_path), QByteArray("the only copy"));
     const QString entry = platform::trash_entry_path(trashed.trashed_path);
+#if defined(Q_OS_WIN)
+    QVERIFY2(QFileInfo(trashed.trashed_path).fileName().startsWith(QLatin1String("$R")),
+             qPrintable(trashed.trashed_path));
+    QVERIFY2(QFileInfo(entry).fileName().startsWith(QLatin1String("$I")) && QFileInfo::exists(entry),
+             qPrintable(entry));
+#else
+    const QString trash = QDir(sandbox.data_home()).filePath(QStringLiteral("Trash"));
+    QVERIFY2(trashed.trashed_path.startsWith(trash + QStringLiteral("/files/")), qPrintable(trashed.trashed_path));
     QVERIFY2(read_all(entry).contains("[Trash Info]"), qPrintable(entry));
+#endif
 
     if (before == Before::original_taken) {
         sandbox.write_file(QStringLiteral("watch/") + name, "a newer file");

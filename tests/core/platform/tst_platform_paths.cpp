@@ -9,6 +9,7 @@
 #include "app/core/platform/no_replace_move.h"
 #include "app/core/platform/portable_copy.h"
 #include "tests/support/read_all.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -62,7 +63,12 @@ void TestPlatformPaths::names_pass_through_the_seams_data() {
         QString name;
     } cases[] = {
         {"plain", QStringLiteral("in"), QStringLiteral("report.pdf")},
+#if defined(Q_OS_WIN)
+        // Windows drops a trailing blank from every name it is given (Explorer cannot name one either).
+        {"blanks", QStringLiteral("in put"), QStringLiteral(" leading,  double  blanks .txt")},
+#else
         {"blanks", QStringLiteral("in put"), QStringLiteral(" leading,  double  and trailing .txt ")},
+#endif
         {"accents", QStringLiteral("d\u00e9p\u00f4t"), QStringLiteral("R\u00e9sum\u00e9 \u2013 \u00e9t\u00e9.docx")},
         {"CJK", QStringLiteral("\u65e5\u672c"), QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30d5\u30a1\u30a4\u30eb.txt")},
         {"emoji", QStringLiteral("in"), emoji},
@@ -100,7 +106,9 @@ void TestPlatformPaths::names_pass_through_the_seams() {
     // The path form: there and back unchanged, and the name the system lists is the same text.
     QCOMPARE(from_native_path(native_path(source)), source);
     QVERIFY(round_trips(native_path(source)));
-    const auto listed = std::filesystem::directory_iterator(native_path(from_folder))->path().filename();
+    const std::filesystem::directory_iterator entries(native_path(from_folder));
+    QVERIFY2(entries != std::filesystem::directory_iterator(), "the folder lists nothing");
+    const auto listed = entries->path().filename();
     QCOMPARE(from_native_path(listed), name);
     QVERIFY(!has_undecodable_twin(source));
 
@@ -148,7 +156,7 @@ void TestPlatformPaths::rename_refuses_a_taken_name() {
     } else if (occupant == QLatin1String("folder")) {
         sandbox.make_dir(QStringLiteral("b/\u00fcber.txt"));
     } else {
-        QVERIFY(QFile::link(sandbox.path(QStringLiteral("nowhere")), target));
+        MAKE_SYMLINK_OR_SKIP(sandbox.path(QStringLiteral("nowhere")), target);
     }
 
     QCOMPARE(rename(source, target), std::make_error_code(std::errc::file_exists));

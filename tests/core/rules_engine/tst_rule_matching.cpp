@@ -481,6 +481,9 @@ void TestRuleMatching::mime_type() {
 // Birth time cannot be set back, so the clock goes forward instead. Where the file system keeps
 // no birth time, both conditions and their negations fail.
 void TestRuleMatching::birth_time_conditions() {
+    if (test::running_under_wine()) {
+        QSKIP("Wine makes a file's creation time up from its modification time, which this case moves");
+    }
     test::TestSandbox sandbox;
     const QString path = sandbox.write_file(QStringLiteral("in/new.txt"), "x");
     // An old modification time must not count: these conditions are about the birth.

@@ -3,6 +3,7 @@
 #include "tests/support/json_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/read_all.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDateTime>
@@ -739,7 +740,7 @@ void TestRulesEngine::rules_for_some_folders() {
     const QString scans = sandbox.make_dir(QStringLiteral("scans"));
     const QString other = sandbox.make_dir(QStringLiteral("inbox 2"));
     const QString link = sandbox.path(QStringLiteral("scans-link"));
-    QVERIFY(QFile::link(scans, link));
+    MAKE_SYMLINK_OR_SKIP(scans, link);
     const QByteArray text = R"([
   {
     "id": 1,

@@ -2,6 +2,7 @@
 // A watch run over a real store and each notifier backend, the way a browser uses a Downloads
 // folder.
 #include "app/core/database/database.h"
+#include "app/core/platform/native_path.h"
 #include "app/core/run/run_session.h"
 #include "tests/support/files_below.h"
 #include "tests/support/notifier_backends.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -121,7 +123,10 @@ void TestRunDownloads::firefox_style_download() {
         std::this_thread::sleep_for(100ms);
     }
     part.close();
-    QVERIFY(::rename(QFile::encodeName(part_path).constData(), QFile::encodeName(final_path).constData()) == 0);
+    // Over the final name, as the browser does (rename(2); MoveFileExW replacing it on Windows).
+    std::error_code renamed;
+    std::filesystem::rename(platform::native_path(part_path), platform::native_path(final_path), renamed);
+    QVERIFY2(!renamed, renamed.message().c_str());
 
     QTRY_COMPARE_WITH_TIMEOUT(run.results().size(), 1, 15000);
     QTest::qWait(800); // anything more would come within this

@@ -7,6 +7,7 @@
 #include "app/core/database/database.h"
 #include "app/core/run/run_session.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -182,7 +183,7 @@ void TestRunSession::batch_counts_files_left_on_purpose_apart() {
     World w;
     const QString target = w.sandbox.write_file(QStringLiteral("elsewhere/target.txt"), "target");
     const QString link = QDir(w.watch).filePath(QStringLiteral("link.txt"));
-    QVERIFY(QFile::link(target, link));
+    MAKE_SYMLINK_OR_SKIP(target, link);
     const QStringList files{w.put(QStringLiteral("a.txt"), "first"), link, w.put(QStringLiteral(".profile"), "hidden"),
                             QDir(w.watch).filePath(QStringLiteral("gone.txt")),
                             w.put(QStringLiteral("big.bin"), QByteArray(2 * 1024 * 1024, 'b'))};

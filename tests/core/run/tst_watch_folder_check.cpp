@@ -3,6 +3,7 @@
 // missing, a file in its place or in the way, and the home, root and system folders.
 
 #include "app/core/run/watch_folder_check.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -67,7 +68,7 @@ void TestWatchFolderCheck::judged() {
     sandbox.make_dir(QStringLiteral("home/Downloads"));
     sandbox.make_dir(QStringLiteral("inbox"));
     sandbox.write_file(QStringLiteral("notes.txt"), "a file where a folder would have to be");
-    QVERIFY(QFile::link(home, sandbox.path(QStringLiteral("home-link"))));
+    MAKE_SYMLINK_OR_SKIP(home, sandbox.path(QStringLiteral("home-link")));
     // The sandbox lies in the temporary folder, which is never a system folder (TMPDIR may be
     // /var/tmp).
     const QString temporary = QDir::tempPath();

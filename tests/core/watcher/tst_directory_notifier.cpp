@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 #include "app/core/watcher/directory_notifier.h"
 #include "tests/support/notifier_backends.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QDir>
@@ -164,7 +165,7 @@ void TestDirectoryNotifier::events() {
     } else if (action == QStringLiteral("rename dir")) {
         QVERIFY(dir.rename(QStringLiteral("olddir"), QStringLiteral("newdir")));
     } else if (action == QStringLiteral("dangling link")) {
-        QVERIFY(QFile::link(sandbox.path(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("link"))));
+        MAKE_SYMLINK_OR_SKIP(sandbox.path(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("link")));
     } else {
         QVERIFY(QFile::rename(sandbox.path(QStringLiteral("outside/in.txt")), dir.filePath(QStringLiteral("in.txt"))));
     }
@@ -248,7 +249,14 @@ void TestDirectoryNotifier::recursive_watch_follows_subfolders() {
     if (backend == Backend::inotify) {
         QTRY_COMPARE(watches(), 4);
     }
-    QVERIFY(QDir(watch).mkdir(QStringLiteral("new")));
+    // Windows keeps a removed folder's name until every handle on it is closed, the watcher's too.
+    bool made = false;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            made = made || QDir(watch).mkdir(QStringLiteral("new"));
+            return made;
+        },
+        10000));
     QTest::qWait(300); // the polling backend notes the new folder on its own change signal
     sandbox.write_file(QStringLiteral("watch/new/d.txt"), "d");
     QVERIFY(seen(QStringLiteral("created new/d.txt file")));

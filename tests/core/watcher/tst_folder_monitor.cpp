@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
+#include "app/core/platform/native_path.h"
 #include "app/core/watcher/watcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/notifier_backends.h"
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QtTest>
+
+#include <filesystem>
 
 #include <cstdio>
 
@@ -689,9 +692,13 @@ void TestFolderMonitor::held_while_a_sibling_downloads() {
     const auto released = std::chrono::steady_clock::now();
     switch (hold) {
     case Hold::firefox_part:
-    case Hold::qbittorrent_rename:
-        QVERIFY(::rename(QFile::encodeName(sibling).constData(), QFile::encodeName(final_path).constData()) == 0);
+    case Hold::qbittorrent_rename: {
+        // Over the final name, as the programs do (rename(2); MoveFileExW replacing it on Windows).
+        std::error_code renamed;
+        std::filesystem::rename(platform::native_path(sibling), platform::native_path(final_path), renamed);
+        QVERIFY2(!renamed, renamed.message().c_str());
         break;
+    }
     case Hold::aria2_control:
         QVERIFY(QFile::remove(sibling));
         break;

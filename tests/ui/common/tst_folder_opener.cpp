@@ -39,6 +39,13 @@ QString write_opener(const test::TestSandbox& sandbox, const QByteArray& text) {
 
 } // namespace
 
+#if defined(Q_OS_WIN)
+#define SKIP_WITHOUT_OPENER_PROGRAM()                                                                                  \
+    QSKIP("Windows opens a folder through the shell's default action, not through a program on PATH")
+#else
+#define SKIP_WITHOUT_OPENER_PROGRAM() static_cast<void>(0)
+#endif
+
 class TestFolderOpener final : public QObject {
     Q_OBJECT
 
@@ -75,6 +82,7 @@ void TestFolderOpener::folder_is_one_argument_data() {
 
 void TestFolderOpener::folder_is_one_argument() {
     QFETCH(QString, name);
+    SKIP_WITHOUT_OPENER_PROGRAM();
     test::TestSandbox sandbox;
     test::ScriptedDialogs dialogs;
     test::LogCapture log;
@@ -100,6 +108,7 @@ void TestFolderOpener::folder_is_one_argument() {
 }
 
 void TestFolderOpener::opener_not_installed() {
+    SKIP_WITHOUT_OPENER_PROGRAM();
     test::TestSandbox sandbox;
     test::ScriptedDialogs dialogs;
     test::LogCapture log;
@@ -121,6 +130,7 @@ void TestFolderOpener::opener_not_installed() {
 }
 
 void TestFolderOpener::opener_cannot_start() {
+    SKIP_WITHOUT_OPENER_PROGRAM();
     test::TestSandbox sandbox;
     test::ScriptedDialogs dialogs;
     test::LogCapture log;
@@ -139,6 +149,7 @@ void TestFolderOpener::opener_cannot_start() {
 }
 
 void TestFolderOpener::opener_failing_later_is_reported() {
+    SKIP_WITHOUT_OPENER_PROGRAM();
     test::TestSandbox sandbox;
     test::ScriptedDialogs dialogs;
     test::LogCapture log;

@@ -91,6 +91,10 @@ private Q_SLOTS:
 };
 
 void TestHistoryRunUndo::undo_this_run_puts_back_what_it_can() {
+    if (test::desktop_trash_unavailable()) {
+        QSKIP("the run's trash rule needs a trash, and this system moves nothing into one (Wine's shell has no "
+              "Recycle Bin)");
+    }
     Run run;
     // The moved photo's old place is taken meanwhile: that one cannot go back.
     run.sandbox.write_file(QStringLiteral("watch/d.jpg"), "a new photo");
@@ -128,10 +132,16 @@ void TestHistoryRunUndo::undo_this_run_puts_back_what_it_can() {
     QCOMPARE(read_all(run.watch + QStringLiteral("/c.bak")), QByteArray("bytes of c.bak"));
     QCOMPARE(read_all(run.watch + QStringLiteral("/d.jpg")), QByteArray("a new photo"));
     QCOMPARE(read_all(run.watch + QStringLiteral("/Organized/Photos/d.jpg")), QByteArray("bytes of d.jpg"));
+#if !defined(Q_OS_WIN) // the Recycle Bin lies outside the sandbox
     QCOMPARE(files_below(run.sandbox.data_home() + QStringLiteral("/Trash")), QStringList{});
+#endif
 }
 
 void TestHistoryRunUndo::declined_undo_changes_nothing() {
+    if (test::desktop_trash_unavailable()) {
+        QSKIP("the run's trash rule needs a trash, and this system moves nothing into one (Wine's shell has no "
+              "Recycle Bin)");
+    }
     Run run;
     const QStringList before = files_below(run.watch);
     HistoryViewer viewer(run.db, run.dialogs);
@@ -149,6 +159,10 @@ void TestHistoryRunUndo::declined_undo_changes_nothing() {
 }
 
 void TestHistoryRunUndo::undo_waits_for_a_store_held_by_another_writer() {
+    if (test::desktop_trash_unavailable()) {
+        QSKIP("the run's trash rule needs a trash, and this system moves nothing into one (Wine's shell has no "
+              "Recycle Bin)");
+    }
     Run run;
     const QStringList before = files_below(run.watch);
     HistoryViewer viewer(run.db, run.dialogs);

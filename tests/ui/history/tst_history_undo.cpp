@@ -9,6 +9,7 @@
 #include "tests/support/paint_counter.h"
 #include "tests/support/read_all.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/symlink.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCryptographicHash>
@@ -246,7 +247,7 @@ void TestHistoryUndo::refused_undo_changes_nothing() {
     } else if (situation == u"folder") {
         f.sandbox.write_file(QStringLiteral("Inbox/report.pdf/inside.txt"), other);
     } else if (situation == u"link") {
-        QVERIFY(QFile::link(f.sandbox.path(QStringLiteral("nowhere")), f.original));
+        MAKE_SYMLINK_OR_SKIP(f.sandbox.path(QStringLiteral("nowhere")), f.original);
     }
     const qsizetype rows_before = f.db.get_operation_history(1000).size();
 

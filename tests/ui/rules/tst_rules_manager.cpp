@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -523,7 +524,9 @@ void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
     const auto texts = [](const RuleEditor& editor) {
         QStringList out;
         for (const QCheckBox* check : editor.folder_checks()) {
-            out << check->text() + (check->isChecked() ? QStringLiteral(" [x]") : QString());
+            // The folders are shown in the system's separators.
+            out << QDir::fromNativeSeparators(check->text()) +
+                       (check->isChecked() ? QStringLiteral(" [x]") : QString());
         }
         return out;
     };
@@ -533,7 +536,8 @@ void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
         editor.set_watch_folders(configured);
         QCOMPARE(texts(editor), (QStringList{inbox + QStringLiteral(" [x]"), scans,
                                              gone + QStringLiteral(" (not a watch folder now) [x]")}));
-        QCOMPARE(editor.folder_checks().at(1)->accessibleName(), QStringLiteral("Apply the rule to %1").arg(scans));
+        QCOMPARE(editor.folder_checks().at(1)->accessibleName(),
+                 QStringLiteral("Apply the rule to %1").arg(QDir::toNativeSeparators(scans)));
         QCOMPARE(editor.folders_note_label()->text(),
                  QStringLiteral("The rule takes only files in the ticked folders"));
         editor.save_button()->click();
@@ -546,8 +550,9 @@ void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
         editor.folder_checks().at(1)->click();
         editor.save_button()->click();
         engine_->update_rule(*editor.result_rule());
-        QCOMPARE(saved_folders(),
-                 json::array({gone.toStdString(), (inbox + QStringLiteral("/")).toStdString(), scans.toStdString()}));
+        QCOMPARE(test::json_text(saved_folders()),
+                 test::json_text(json::array(
+                     {gone.toStdString(), (inbox + QStringLiteral("/")).toStdString(), scans.toStdString()})));
     }
     {
         const QList<Rule> rules = engine_->rules();
@@ -564,7 +569,7 @@ void TestRulesManager::folders_are_ticked_and_kept_as_the_file_holds_them() {
         editor.save_button()->click();
         QVERIFY(editor.result_rule()->folders.isEmpty());
         engine_->update_rule(*editor.result_rule());
-        QCOMPARE(saved_folders(), json());
+        QCOMPARE(test::json_text(saved_folders()), test::json_text(json()));
     }
     {
         // A new rule: nothing ticked at first; the folder ticked is the one it is for.

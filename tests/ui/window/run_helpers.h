@@ -204,7 +204,7 @@ struct RunFixture {
         return main_window->findChildren<QThread*>(QStringLiteral("watch_stop"));
     }
 
-    QString db_path() const { return sandbox().path(QStringLiteral("data/Ordivane/file_organizer.db")); }
+    QString db_path() const { return sandbox().store_path(); }
 
     QList<SessionInfo> sessions() const {
         QList<SessionInfo> rows;

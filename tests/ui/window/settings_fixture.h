@@ -6,6 +6,7 @@
 
 #include "app/core/updater/updater.h"
 #include "tests/support/release_server.h"
+#include "tests/support/url_open_recorder.h"
 #include "tests/support/window_fixture.h"
 
 #include <QCheckBox>
@@ -101,9 +102,14 @@ struct SettingsFixture {
 };
 
 // Puts a program named xdg-open first on PATH that records the folder it was asked to show,
-// so the window's folder commands can be observed without a file manager. Restores PATH.
+// so the window's folder commands can be observed without a file manager. Restores PATH. On
+// Windows the folder goes to the shell as a file: URL, which a recorder takes instead.
 class FolderOpenerStandIn {
 public:
+#if defined(Q_OS_WIN)
+    explicit FolderOpenerStandIn(const TestSandbox& sandbox)
+        : record_(sandbox.path(QStringLiteral("opened.txt"))), recorder_(record_) {}
+#else
     explicit FolderOpenerStandIn(const TestSandbox& sandbox)
         : record_(sandbox.path(QStringLiteral("opened.txt"))), previous_path_(qgetenv("PATH")) {
         const QString bin = sandbox.make_dir(QStringLiteral("bin"));
@@ -113,7 +119,10 @@ public:
         QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin) + ':' + previous_path_);
     }
-    ~FolderOpenerStandIn() { qputenv("PATH", previous_path_); }
+    ~FolderOpenerStandIn() {
+        qputenv("PATH", previous_path_);
+    }
+#endif
     FolderOpenerStandIn(const FolderOpenerStandIn&) = delete;
     FolderOpenerStandIn& operator=(const FolderOpenerStandIn&) = delete;
 
@@ -131,7 +140,11 @@ public:
 
 private:
     QString record_;
+#if defined(Q_OS_WIN)
+    UrlOpenRecorder recorder_;
+#else
     QByteArray previous_path_;
+#endif
 };
 
 } // namespace ordivane::test

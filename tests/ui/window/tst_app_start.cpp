@@ -3,6 +3,7 @@
 // working-directory option, and a second start that hands over to the running one, also after
 // the running one was killed.
 
+#include "app/ui/window/single_instance.h"
 #include "tests/support/test_sandbox.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,11 @@ using namespace ordivane;
 namespace {
 
 QString program() {
+#if defined(Q_OS_WIN)
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../ordivane.exe");
+#else
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../ordivane");
+#endif
 }
 
 // The application's surroundings, all inside one sandbox.
@@ -46,6 +51,7 @@ struct AppSandbox {
         env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.data_home());
         env.insert(QStringLiteral("XDG_STATE_HOME"), sandbox.state_home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("APPDATA"), config);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         return env;
     }
@@ -58,10 +64,20 @@ struct AppSandbox {
         return process;
     }
 
+    // The instance's socket: in the runtime folder given; Windows has no such folder, the name
+    // there is a named pipe after the user's home folder.
+    QString instance_name() const {
+#if defined(Q_OS_WIN)
+        return ui::SingleInstance::default_server_name();
+#else
+        return runtime + QStringLiteral("/ordivane-instance");
+#endif
+    }
+
     // Whether an instance answers on the socket, as a second start would ask.
     bool instance_answers() const {
         QLocalSocket socket;
-        socket.connectToServer(runtime + QStringLiteral("/ordivane-instance"));
+        socket.connectToServer(instance_name());
         if (!socket.waitForConnected(1000)) {
             return false;
         }
@@ -100,10 +116,14 @@ void TestAppStart::help_and_version_need_no_display_data() {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("version") << QStringLiteral("--version") << QStringList{QStringLiteral("Ordivane 1.0.2\n")};
+#if defined(Q_OS_WIN)
+    const QString usage = QStringLiteral("Usage: ordivane.exe [options]"); // the program's file name
+#else
+    const QString usage = QStringLiteral("Usage: ordivane [options]");
+#endif
     QTest::newRow("help") << QStringLiteral("--help")
-                          << QStringList{QStringLiteral("Usage: ordivane [options]"), QStringLiteral("--workdir <dir>"),
-                                         QStringLiteral("\"@user-config\""), QStringLiteral("--autostart"),
-                                         QStringLiteral("--version")};
+                          << QStringList{usage, QStringLiteral("--workdir <dir>"), QStringLiteral("\"@user-config\""),
+                                         QStringLiteral("--autostart"), QStringLiteral("--version")};
 }
 
 void TestAppStart::help_and_version_need_no_display() {
@@ -114,7 +134,10 @@ void TestAppStart::help_and_version_need_no_display() {
     QVERIFY(process->waitForFinished(20000));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
-    const QString out = QString::fromUtf8(process->readAllStandardOutput());
+    QString out = QString::fromUtf8(process->readAllStandardOutput());
+#if defined(Q_OS_WIN)
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); // the console's line ends there
+#endif
     for (const QString& part : expected) {
         QVERIFY2(out.contains(part), qPrintable(out));
     }
@@ -160,13 +183,14 @@ void TestAppStart::second_start_hands_over_to_the_running_one() {
     const auto first = s.start({QStringLiteral("--workdir"), QStringLiteral("@user-config")});
     QVERIFY(first->waitForStarted());
     // The rules file is written at construction: into the per-user folder, not where it was started.
-    const QString rules = s.config + QStringLiteral("/Ordivane/organization_rules.json");
+    const QString rules = test::app_folder_below(s.config) + QStringLiteral("/organization_rules.json");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(rules), 30000);
     QVERIFY(!QFileInfo::exists(s.sandbox.work_dir() + QStringLiteral("/organization_rules.json")));
     QString first_output;
-    QTRY_VERIFY_WITH_TIMEOUT((first_output += QString::fromUtf8(first->readAllStandardOutput()))
-                                 .contains(QStringLiteral("Working directory: %1/Ordivane").arg(s.config)),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (first_output += QString::fromUtf8(first->readAllStandardOutput()))
+            .contains(QStringLiteral("Working directory: %1").arg(test::app_folder_below(s.config))),
+        30000);
 
     const auto second = s.start({});
     QVERIFY2(second->waitForFinished(30000), "the second start kept running");
@@ -182,9 +206,12 @@ void TestAppStart::second_start_hands_over_to_the_running_one() {
                              30000);
     QCOMPARE(first->state(), QProcess::Running);
 
-    // Killed, the first leaves its socket behind; the next start still becomes the instance.
+    // Killed, the first leaves its socket behind (a named pipe ends with its process); the next
+    // start still becomes the instance.
     stop(*first);
+#if !defined(Q_OS_WIN)
     QVERIFY(QFileInfo::exists(s.runtime + QStringLiteral("/ordivane-instance")));
+#endif
     QVERIFY(!s.instance_answers());
     const auto third = s.start({QStringLiteral("--workdir"), QStringLiteral("@user-config")});
     QVERIFY(third->waitForStarted());

@@ -35,6 +35,9 @@ private Q_SLOTS:
 };
 
 void TestDownloadsFolder::batch_leaves_unfinished_files_in_place() {
+#if defined(Q_OS_WIN)
+    QSKIP("the writer that keeps a file changing is a POSIX shell loop");
+#endif
     RunFixture r;
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     const QDir dir(watch);

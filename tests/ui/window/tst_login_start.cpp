@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Proprietary
 // "Start Ordivane when I log in" in the Settings tab against a real XDG autostart entry in a
-// private configuration folder: the box shows the entry's state at start, a click writes or
-// removes the entry, a failure is reported and the box then shows the real state, and the
-// setting never goes into the settings file.
+// private configuration folder (the real Run value on Windows): the box shows the entry's state at start, a click
+// writes or removes the entry, a failure is reported and the box then shows the real state, and the setting never goes
+// into the settings file.
 
 #include "app/core/common/autostart.h"
 #include "tests/support/env_var.h"
 #include "tests/support/locked_folder.h"
+#include "tests/support/login_start_place.h"
 #include "tests/support/window_fixture.h"
 
 #include <QCheckBox>
@@ -28,7 +29,7 @@ QString read_text(const QString& path) {
 // start before the window is built.
 struct LoginFixture {
     test::TestSandbox sandbox;
-    test::EnvVar config{"XDG_CONFIG_HOME", sandbox.path(QStringLiteral("cfg")).toLocal8Bit()};
+    test::LoginStartPlace place{sandbox};
     std::unique_ptr<test::WindowFixture> f;
 
     explicit LoginFixture(bool registered) {
@@ -37,7 +38,6 @@ struct LoginFixture {
         }
         f = std::make_unique<test::WindowFixture>();
     }
-    QString entry() const { return sandbox.path(QStringLiteral("cfg/autostart/com.quorvel.ordivane.desktop")); }
     QCheckBox* box() const { return f->child<QCheckBox>("autostart_check"); }
 };
 
@@ -67,7 +67,7 @@ void TestLoginStart::state_at_start() {
     QCOMPARE(l.box()->text(), QStringLiteral("Start Ordivane when I log in"));
     QCOMPARE(l.box()->isChecked(), registered);
     // Showing the state wrote nothing.
-    QCOMPARE(QFileInfo::exists(l.entry()), registered);
+    QCOMPARE(l.place.registered(), registered);
     QVERIFY(l.f->dialogs.requests().isEmpty());
 }
 
@@ -76,16 +76,12 @@ void TestLoginStart::clicks_write_and_remove_the_entry() {
     l.box()->click();
     QVERIFY(l.box()->isChecked());
     QVERIFY(is_autostart_enabled());
-    const QString text = read_text(l.entry());
-    QVERIFY2(
-        text.contains(QStringLiteral("Exec=") +
-                      desktop_exec_line(QStringList{QCoreApplication::applicationFilePath()} + autostart_arguments())),
-        qPrintable(text));
+    QCOMPARE(l.place.command(), test::LoginStartPlace::command_for(QCoreApplication::applicationFilePath()));
     QCOMPARE(l.f->feed_messages().first(), QStringLiteral("🚀 Ordivane will start when you log in"));
 
     l.box()->click();
     QVERIFY(!l.box()->isChecked());
-    QVERIFY(!QFileInfo::exists(l.entry()));
+    QVERIFY(!l.place.registered());
     QCOMPARE(l.f->feed_messages().first(), QStringLiteral("🚀 Ordivane will no longer start when you log in"));
     QVERIFY(l.f->dialogs.requests().isEmpty());
 }
@@ -111,7 +107,7 @@ void TestLoginStart::failure() {
     l.box()->click();
 
     QCOMPARE(l.box()->isChecked(), registered);
-    QCOMPARE(QFileInfo::exists(l.entry()), registered);
+    QCOMPARE(l.place.registered(), registered);
     const QList<test::DialogRequest> boxes = l.f->dialogs.messages();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Warning);

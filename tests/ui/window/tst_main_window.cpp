@@ -114,7 +114,7 @@ private Q_SLOTS:
 
 void TestMainWindow::construction_creates_store_and_rules_file() {
     WindowFixture f;
-    QVERIFY(QFileInfo::exists(f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"))));
+    QVERIFY(QFileInfo::exists(f.sandbox.store_path()));
     QVERIFY(QFileInfo::exists(f.sandbox.path(QStringLiteral("work/organization_rules.json"))));
 
     // The store first (it creates the data folder), then the analyzer, then the rules engine
@@ -271,7 +271,7 @@ void TestMainWindow::mode_group_and_hidden_progress() {
 
     // The size label shows the store's real size in megabytes.
     const QString size_text = f.child<QLabel>("db_size_label")->text();
-    const qint64 bytes = QFileInfo(f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"))).size();
+    const qint64 bytes = QFileInfo(f.sandbox.store_path()).size();
     QVERIFY(bytes > 0);
     QCOMPARE(size_text, QStringLiteral("Current database size: %1 MB").arg(bytes / 1048576.0, 0, 'f', 2));
 }

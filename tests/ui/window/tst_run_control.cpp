@@ -3,6 +3,8 @@
 // inotify events: batch runs with their progress and summary, continuous runs with their feed
 // lines and notices, and Starts that fail.
 
+#include "tests/support/symlink.h"
+#include "tests/support/url_open_recorder.h"
 #include "tests/ui/window/run_helpers.h"
 
 #include <QDoubleSpinBox>
@@ -176,10 +178,23 @@ void TestRunControl::start_asks_about_the_watch_folder() {
     RunFixture r;
     r.sandbox().write_file(QStringLiteral("notes.txt"), "a file where a folder would have to be");
     const QString home = QDir::homePath();
-    // The home folder is the sandbox's own: a confirmed run there sorts nothing of the user's.
-    QVERIFY2(home.startsWith(r.sandbox().root()), qPrintable(home));
+    if (watch.contains(QLatin1Char('~'))) {
+#if defined(Q_OS_WIN)
+        QSKIP("Windows takes the home folder from the user's account, not from a variable the test can point "
+              "into its sandbox: a confirmed run there would sort the real profile");
+#endif
+        // The home folder is the sandbox's own: a confirmed run there sorts nothing of the user's.
+        QVERIFY2(home.startsWith(r.sandbox().root()), qPrintable(home));
+    }
+#if defined(Q_OS_WIN)
+    if (watch.startsWith(QLatin1String("/usr"))) {
+        QSKIP("a Linux system folder; Windows has none at that path");
+    }
+#endif
     watch.replace(QLatin1Char('~'), home).replace(QLatin1Char('@'), r.sandbox().root());
-    text.replace(QLatin1Char('@'), r.sandbox().root()).replace(QStringLiteral("{}"), QDir::toNativeSeparators(watch));
+    // The boxes name folders in the system's separators (the texts have no other slash).
+    text = QDir::toNativeSeparators(text.replace(QLatin1Char('@'), r.sandbox().root()))
+               .replace(QStringLiteral("{}"), QDir::toNativeSeparators(watch));
     title.replace(QStringLiteral("{}"), QDir::toNativeSeparators(watch));
     if (!answer.isEmpty()) {
         r.dialogs().answer_message(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No);
@@ -384,9 +399,9 @@ void TestRunControl::batch_candidates() {
     s.write_file(QStringLiteral("inbox/Organized notes.txt"), "notes");
     s.write_file(QStringLiteral("inbox/sub/inner.txt"), "in a subfolder");
     s.write_file(QStringLiteral("outside/real.txt"), "linked from the watch folder");
-    QVERIFY(QFile::link(s.path(QStringLiteral("outside/real.txt")), s.path(QStringLiteral("inbox/link.txt"))));
-    QVERIFY(QFile::link(s.path(QStringLiteral("inbox/sub")), s.path(QStringLiteral("inbox/dirlink"))));
-    QVERIFY(QFile::link(s.path(QStringLiteral("inbox/nowhere")), s.path(QStringLiteral("inbox/broken.txt"))));
+    MAKE_SYMLINK_OR_SKIP(s.path(QStringLiteral("outside/real.txt")), s.path(QStringLiteral("inbox/link.txt")));
+    MAKE_SYMLINK_OR_SKIP(s.path(QStringLiteral("inbox/sub")), s.path(QStringLiteral("inbox/dirlink")));
+    MAKE_SYMLINK_OR_SKIP(s.path(QStringLiteral("inbox/nowhere")), s.path(QStringLiteral("inbox/broken.txt")));
     if (!output.isEmpty()) {
         // With the output folder elsewhere a file may carry its name; it is still passed over.
         s.write_file(QStringLiteral("inbox/Organized"), "a file named like the output folder");
@@ -548,13 +563,18 @@ void TestRunControl::batch_open_output_folder() {
     // The desktop's folder opener, standing in: it records the one argument it was given. It
     // runs detached, so the record appears whole (renamed into place) at a time of its own.
     const QString record = r.sandbox().path(QStringLiteral("opened.txt"));
+#if defined(Q_OS_WIN)
+    // Windows hands the folder to the shell as a file: URL, which the recorder takes.
+    const test::UrlOpenRecorder recorder(record);
+#else
     const QByteArray quoted = "'" + record.toUtf8() + "'";
     const QString opener = r.sandbox().write_file(QStringLiteral("bin/xdg-open"),
-                                                  "#!/bin/sh\nprintf '%s' \"$1\" > " + quoted + ".part\n/bin/mv " +
+                                                  "#!/bin/sh\nprintf '%s\\n' \"$1\" > " + quoted + ".part\n/bin/mv " +
                                                       quoted + ".part " + quoted + "\n");
     QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
     const QByteArray path_before = qgetenv("PATH");
     qputenv("PATH", QFileInfo(opener).absolutePath().toLocal8Bit());
+#endif
 
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     const QString output = r.sandbox().path(QStringLiteral("sorted"));
@@ -565,18 +585,23 @@ void TestRunControl::batch_open_output_folder() {
     r.dialogs().answer_custom(QStringLiteral("Open Output Folder"));
     r.start();
     QTRY_VERIFY_WITH_TIMEOUT(has_box(r.dialogs(), QStringLiteral("Batch Complete")), TRY_MS);
+#if !defined(Q_OS_WIN)
     qputenv("PATH", path_before);
+#endif
 
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), TRY_MS);
     QFile recorded(record);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(recorded.readAll()), output);
+    QCOMPARE(QString::fromUtf8(recorded.readAll()), output + QLatin1Char('\n')); // one folder, one line
     QVERIFY(QFileInfo(output).isDir());
 }
 
 // Stop while the batch is under way: the file in hand is finished, no other is touched, and the
 // session ends with the number moved.
 void TestRunControl::batch_stop_mid_run() {
+#if defined(Q_OS_WIN)
+    QSKIP("the writer that holds the batch is a POSIX shell loop");
+#endif
     RunFixture r;
     const QString watch = r.sandbox().make_dir(QStringLiteral("inbox"));
     constexpr int total = 30;

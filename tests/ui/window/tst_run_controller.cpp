@@ -82,7 +82,7 @@ void TestRunController::batch_stop_keeps_the_event_loop_running() {
     QCOMPARE(files.size(), total);
 
     std::optional<test::StoreLock> lock;
-    lock.emplace(f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db")), f.log, RELEASE);
+    lock.emplace(f.sandbox.store_path(), f.log, RELEASE);
     f.run.start_batch(files);
     QVERIFY(QTest::qWaitFor([&] { return f.log.contains(held + QStringLiteral(": File too large")); }, TRY_MS));
     QVERIFY(f.run.run_active());
@@ -103,7 +103,7 @@ void TestRunController::batch_stop_keeps_the_event_loop_running() {
     QVERIFY(f.log.messages_at(QStringLiteral("WARNING")).isEmpty());
 
     // Only the file in hand was handled; the session ended with the count of files moved.
-    const QString db = f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"));
+    const QString db = f.sandbox.store_path();
     QCOMPARE(test::all_operations(db), 1);
     QCOMPARE(test::listed_files(watch).size(), total);
     SQLite::Database store(QFile::encodeName(db).toStdString(), SQLite::OPEN_READONLY);
@@ -121,7 +121,7 @@ void TestRunController::continuous_close_stop_keeps_the_event_loop_running() {
     f.run.start_continuous();
     QVERIFY(f.run.run_active());
 
-    const QString db = f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"));
+    const QString db = f.sandbox.store_path();
     std::optional<test::StoreLock> lock;
     lock.emplace(db, f.log, RELEASE);
     test::drop_file(f.sandbox, watch, QStringLiteral("large.txt"), QByteArray(2 * 1024 * 1024, 'L'));

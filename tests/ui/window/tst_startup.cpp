@@ -23,10 +23,16 @@ void TestStartup::failures_end_with_a_message_data() {
     QTest::addColumn<QByteArray>("blocked_variable");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("logged");
+#if defined(Q_OS_WIN)
+    // The logs live below the store's folder there, so the store cannot be blocked alone.
+    QTest::newRow("log folder") << QByteArray("LOCALAPPDATA")
+                                << QStringLiteral("the log folder or file cannot be created") << false;
+#else
     QTest::newRow("log folder") << QByteArray("XDG_STATE_HOME")
                                 << QStringLiteral("the log folder or file cannot be created") << false;
     QTest::newRow("store") << QByteArray("XDG_DATA_HOME") << QStringLiteral("the main window could not be built")
                            << true;
+#endif
 }
 
 void TestStartup::failures_end_with_a_message() {
@@ -34,7 +40,11 @@ void TestStartup::failures_end_with_a_message() {
     QFETCH(QString, message);
     QFETCH(bool, logged);
     // The application is built beside the tests' folder.
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../ordivane");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../ordivane")
+#if defined(Q_OS_WIN)
+                            + QStringLiteral(".exe")
+#endif
+        ;
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program + QStringLiteral(" is not built")));
 
     test::TestSandbox sandbox;

@@ -295,7 +295,13 @@ void TestStatistics::per_second_refresh_leaves_the_store_alone() {
 
     // From here on every store query fails and says so in the log; the file size still reads.
     const QString db = get_default_db_path();
-    QFile::remove(db + QStringLiteral("-wal"));
+    if (!QFile::remove(db + QStringLiteral("-wal"))) {
+        // Windows keeps a file the store holds open from being removed; emptied, it adds nothing.
+        QFile wal(db + QStringLiteral("-wal"));
+        if (wal.exists()) {
+            QVERIFY(wal.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+    }
     QFile::remove(db + QStringLiteral("-shm"));
     {
         QFile file(db);

@@ -57,9 +57,10 @@ void TestWatchFolders::folders_from_the_list_are_watched_together() {
     // third is switched off.
     r.dialogs().answer_path(sorted);
     list->edit_button(0)->click();
-    QCOMPARE(r.dialogs().last().text, second);
-    QCOMPARE(list->findChildren<QLabel*>(QStringLiteral("watch_folder_output")).first()->text(),
-             QStringLiteral("→ ") + sorted);
+    QCOMPARE(QDir::fromNativeSeparators(r.dialogs().last().text), second); // the system's separators
+    QCOMPARE(
+        QDir::fromNativeSeparators(list->findChildren<QLabel*>(QStringLiteral("watch_folder_output")).first()->text()),
+        QStringLiteral("→ ") + sorted);
     list->enabled_switch(1)->click();
     const QList<WatchFolder> listed = list->folders();
     QCOMPARE(listed.size(), 2);

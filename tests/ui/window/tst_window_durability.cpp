@@ -61,7 +61,7 @@ void TestWindowDurability::start_resolves_a_move_cut_short() {
         const QString organized = box.make_dir(QStringLiteral("inbox/Organized"));
         source = box.write_file(QStringLiteral("inbox/report.txt"), "quarterly report");
         filed = organized + QStringLiteral("/Documents/report.txt");
-        db_path = box.path(QStringLiteral("data/Ordivane/file_organizer.db"));
+        db_path = box.store_path();
         QVERIFY(QDir().mkpath(QFileInfo(db_path).path()));
         QProcess helper;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -94,9 +94,13 @@ void TestWindowScaling::every_button_reachable() {
     env.insert(QString::fromLatin1(CHILD), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("reachable_here")});
+    // The child's report goes to a file: under Wine a Qt Test report reaches no pipe.
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("reachable_here"), QStringLiteral("-o"), report + QStringLiteral(",txt")});
     QVERIFY(child.waitForFinished(240000));
-    const QByteArray output = child.readAll();
+    QFile written(report);
+    const QByteArray output = child.readAll() + (written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("PASS   : TestWindowScaling::reachable_here()"), output.constData());
 }

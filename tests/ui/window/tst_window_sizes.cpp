@@ -155,7 +155,8 @@ void TestWindowSizes::tables_show_every_metric() {
     f.window->stop_monitoring();
     f.window->update_analytics();
     auto* table = f.child<QTableWidget>("stats_table");
-    QCOMPARE(table->rowCount(), 6);
+    // The tables are filled from a read of the store off the window's thread.
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 6, 20000);
 
     f.child<QTabWidget>("tabs")->setCurrentIndex(ui::MainWindow::ANALYTICS_TAB);
     auto* analytics_tabs = f.child<QTabWidget>("analytics_tabs");
