@@ -239,6 +239,9 @@ void MainWindow::on_batch_listed(const BatchListing& listing) {
             files = confirm_batch(listing); // prepared with the listing
         }
         if (!files || closing_) {
+            // A start the user turned down at its question, or one with nothing to move, opened
+            // its session with the listing: it ends now, not "active" for good.
+            run_->release_failed_start();
             return;
         }
         begin_batch(*files);

@@ -477,8 +477,9 @@ void TestRunControl::batch_no_files_found() {
     const QList<test::SessionInfo> sessions = r.sessions();
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions[0].mode, QStringLiteral("batch"));
-    QCOMPARE(sessions[0].status, QStringLiteral("active"));
-    QVERIFY(!sessions[0].end_time.has_value());
+    // A run with nothing to do ends at once; it does not stay "active" for good.
+    QCOMPARE(sessions[0].status, QStringLiteral("completed"));
+    QVERIFY(sessions[0].end_time.has_value());
 }
 
 void TestRunControl::batch_declined() {
@@ -497,8 +498,11 @@ void TestRunControl::batch_declined() {
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("one.txt"))));
     QVERIFY(QFileInfo::exists(QDir(watch).filePath(QStringLiteral("two.txt"))));
     QVERIFY(QFileInfo(QDir(watch).filePath(QStringLiteral("Organized"))).isDir());
+    // The session the start opened ends with the answer, with nothing processed.
     QCOMPARE(r.sessions().size(), 1);
-    QVERIFY(!r.sessions().first().end_time.has_value());
+    QVERIFY(r.sessions().first().end_time.has_value());
+    QCOMPARE(r.sessions().first().status, QStringLiteral("completed"));
+    QCOMPARE(r.sessions().first().files_processed, qint64(0));
     QVERIFY(r.feed().isEmpty());
 }
 
