@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -73,7 +74,10 @@ void fill_output(const QString& organized) {
 }
 
 // From opening the store to the first file organized; the store is closed cleanly afterwards.
-double first_file_ms(const QString& store_path, const QString& watch, const QString& organized, int n) {
+// With SetAsideLater the full check a store that was not closed cleanly needs runs on a thread
+// of its own meanwhile, as the window runs it.
+double first_file_ms(const QString& store_path, const QString& watch, const QString& organized, int n,
+                     Database::OnDamage on_damage = Database::OnDamage::refuse) {
     const QString file = watch + QStringLiteral("/new_%1.txt").arg(n);
     QFile out(file);
     out.open(QIODevice::WriteOnly);
@@ -82,15 +86,23 @@ double first_file_ms(const QString& store_path, const QString& watch, const QStr
     const auto t0 = Clock::now();
     double ms = 0;
     {
-        Database store(store_path);
+        Database store(store_path, ordivane::SystemClock::instance(), on_damage);
+        std::thread check;
+        if (store.check_pending()) {
+            check = std::thread([&store] { store.find_damage(); });
+        }
         VovaDiverizuz organizer(AppConfig({.watch_folder = watch,
                                            .organized_folder = organized,
                                            .duplicate_folder = watch + QStringLiteral("/Duplicates")}),
                                 &store);
-        if (!organizer.organize_file(file).success) {
+        const bool organized_it = organizer.organize_file(file).success;
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (check.joinable()) {
+            check.join();
+        }
+        if (!organized_it) {
             return -1;
         }
-        ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
     return ms;
 }
@@ -129,6 +141,18 @@ void BM_first_file_large_history(benchmark::State& state) {
     }
     g_ms["large"] = large / n;
     g_ms["empty"] = small / n;
+    // After an end that was not clean (no word of a clean close beside the store): the full check
+    // first, as the command line still does, against the check on a thread of its own.
+    double checked_first = 0;
+    double checked_aside = 0;
+    for (int i = 0; i < 3; ++i) {
+        QFile::remove(store + QStringLiteral("-clean"));
+        checked_first += first_file_ms(store, watch, organized, ++n, Database::OnDamage::set_aside);
+        QFile::remove(store + QStringLiteral("-clean"));
+        checked_aside += first_file_ms(store, watch, organized, ++n, Database::OnDamage::set_aside_later);
+    }
+    g_ms["unclean_first"] = checked_first / 3;
+    g_ms["unclean_aside"] = checked_aside / 3;
     state.counters["large_history_ms"] = g_ms["large"];
     state.counters["empty_history_ms"] = g_ms["empty"];
 }
@@ -145,6 +169,10 @@ int main(int argc, char** argv) {
                     "history %.0f ms; ratio %.1f (target <= 150 ms); history generated in %.0f s\n",
                     FILED_FILES, STORE_ROWS, g_ms["large"], g_ms["empty"], g_ms["large"] / g_ms["empty"],
                     g_ms["generate_s"]);
+        std::printf("The same after an end that was not clean: %.0f ms with the store's full check on a thread of its "
+                    "own (the window), %.0f ms with the check first (the command line); %.0f ms beyond a clean start "
+                    "(target <= 50 ms)\n",
+                    g_ms["unclean_aside"], g_ms["unclean_first"], g_ms["unclean_aside"] - g_ms["large"]);
     }
     return 0;
 }

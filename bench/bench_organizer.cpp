@@ -388,9 +388,12 @@ BENCHMARK(BM_cross_device_move_vs_cp)->Iterations(4)->Unit(benchmark::kMilliseco
 
 constexpr int REPEAT_FILES = 10000;
 
-// The duplicate scenario: 10,000 files of mixed sizes (150 MiB in all), 30 % of them repeats of
-// others. Ours is the preview of the folder (what the run decides: which files repeat which),
-// against jdupes finding the repeats in the same folder, alternately.
+// The duplicate scenario: 10,000 files of mixed sizes, 1.5 GB in all, 30 % of them repeats of
+// others. The sizes are whole KiB between 1 and 286, so about 25 files share each size and the
+// size alone tells little. The names are of ten common kinds, one of which (".bin") only the
+// content can place. Ours is the preview of the folder (what the run decides: which files repeat
+// which, and where the others go), against jdupes finding the repeats in the same folder,
+// alternately.
 void BM_find_repeats_vs_jdupes(benchmark::State& state) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("watch"));
@@ -400,13 +403,13 @@ void BM_find_repeats_vs_jdupes(benchmark::State& state) {
     std::vector<QString> originals;
     qint64 total = 0;
     for (int i = 0; i < REPEAT_FILES; ++i) {
-        const QString path = folder + QStringLiteral("/f%1.bin").arg(i, 5, 10, QLatin1Char('0'));
+        static const char* const kinds[] = {"jpg", "png", "pdf", "docx", "mp3", "mp4", "zip", "txt", "csv", "bin"};
+        const QString path =
+            folder + QStringLiteral("/f%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(kinds[i % 10]));
         if (i % 10 < 3 && !originals.empty()) {
             QFile::copy(originals[engine() % originals.size()], path);
         } else {
-            // Sizes that often collide, and a few large files.
-            const qint64 size =
-                (engine() % 20 == 0) ? 100 * 1024 + engine() % (200 * 1024) : 1024 * (1 + engine() % 16);
+            const qint64 size = 1024 * static_cast<qint64>(1 + engine() % 286);
             write_random_file(path, size, engine());
             originals.push_back(path);
         }
@@ -440,7 +443,7 @@ void BM_find_repeats_vs_jdupes(benchmark::State& state) {
     }
     const double runs = static_cast<double>(state.iterations());
     g_figures["repeats_found"] = found;
-    g_figures["repeats_mb"] = static_cast<double>(total) / MiB;
+    g_figures["repeats_gb"] = static_cast<double>(total) / 1e9;
     g_figures["repeats_ours_s"] = ours / runs;
     if (!jdupes.empty()) {
         g_figures["repeats_jdupes_s"] = theirs / runs;
@@ -482,13 +485,13 @@ int main(int argc, char** argv) {
     }
     if (g_figures.count("repeats_ours_s") != 0) {
         if (g_figures.count("repeats_jdupes_s") != 0) {
-            std::printf("Repeats among %d files (%.0f MiB): %.0f found in %.3f s, jdupes %.3f s, ratio %.2f "
+            std::printf("Repeats among %d files (%.2f GB): %.0f found in %.3f s, jdupes %.3f s, ratio %.2f "
                         "(target <= 3)\n",
-                        REPEAT_FILES, g_figures["repeats_mb"], g_figures["repeats_found"], g_figures["repeats_ours_s"],
+                        REPEAT_FILES, g_figures["repeats_gb"], g_figures["repeats_found"], g_figures["repeats_ours_s"],
                         g_figures["repeats_jdupes_s"], g_figures["repeats_ours_s"] / g_figures["repeats_jdupes_s"]);
         } else {
-            std::printf("Repeats among %d files (%.0f MiB): %.0f found in %.3f s; jdupes is not installed, no floor\n",
-                        REPEAT_FILES, g_figures["repeats_mb"], g_figures["repeats_found"], g_figures["repeats_ours_s"]);
+            std::printf("Repeats among %d files (%.2f GB): %.0f found in %.3f s; jdupes is not installed, no floor\n",
+                        REPEAT_FILES, g_figures["repeats_gb"], g_figures["repeats_found"], g_figures["repeats_ours_s"]);
         }
     }
     return 0;

@@ -66,16 +66,54 @@ bool is_still_downloading(const QString& name, const SiblingLookup& sibling_exis
     return false;
 }
 
+namespace {
+
+bool exists_on_disk(const std::filesystem::path& folder, const QString& name) {
+    std::error_code error;
+    // A dangling link beside the file still names something a program is writing to.
+    return std::filesystem::symlink_status(folder / platform::native_path(name), error).type() !=
+               std::filesystem::file_type::not_found &&
+           !error;
+}
+
+QString folded(const QString& name) {
+    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+} // namespace
+
 bool is_still_downloading_at(const QString& path) {
-    const std::filesystem::path native = platform::native_path(path);
-    const std::filesystem::path folder = native.parent_path();
-    return is_still_downloading(file_name_of(path), [&folder](const QString& sibling) {
+    const std::filesystem::path folder = platform::native_path(path).parent_path();
+    return is_still_downloading(file_name_of(path),
+                                [&folder](const QString& sibling) { return exists_on_disk(folder, sibling); });
+}
+
+bool FolderListings::sibling_exists(const QString& folder, const QString& sibling_name) {
+    auto listed = folders_.find(folder);
+    if (listed == folders_.end()) {
+        std::optional<QSet<QString>> names(std::in_place);
         std::error_code error;
-        // A dangling link beside the file still names something a program is writing to.
-        return std::filesystem::symlink_status(folder / platform::native_path(sibling), error).type() !=
-                   std::filesystem::file_type::not_found &&
-               !error;
-    });
+        const std::filesystem::path native =
+            folder.isEmpty() ? std::filesystem::path(".") : platform::native_path(folder);
+        for (std::filesystem::directory_iterator entry(native, error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            names->insert(folded(platform::from_native_path(entry->path().filename())));
+        }
+        if (error) {
+            names.reset();
+        }
+        listed = folders_.insert(folder, std::move(names));
+    }
+    if (*listed && !(*listed)->contains(folded(sibling_name))) {
+        return false;
+    }
+    return exists_on_disk(platform::native_path(folder), sibling_name);
+}
+
+bool is_still_downloading_at(const QString& path, FolderListings& listings) {
+    const QString folder = platform::from_native_path(platform::native_path(path).parent_path());
+    return is_still_downloading(file_name_of(path),
+                                [&](const QString& sibling) { return listings.sibling_exists(folder, sibling); });
 }
 
 } // namespace ordivane

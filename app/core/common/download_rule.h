@@ -10,10 +10,13 @@
 // keeps "x.iso.aria2" next to the "x.iso" it is filling, Safari writes into a "x.zip.download"
 // folder.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace ordivane {
 
@@ -37,5 +40,24 @@ bool is_still_downloading(const QString& name, const SiblingLookup& sibling_exis
 
 // The same, looking beside `path` on disk.
 bool is_still_downloading_at(const QString& path);
+
+// The entries of folders as listed once, so that many files of one batch can be asked about
+// without a look on disk for every name that is not there. A name the listing holds (compared
+// without regard to case or Unicode normalization, as some file systems compare names) is
+// looked up on disk; a name it lacks was not there when its folder was listed.
+class FolderListings {
+public:
+    // Whether an entry of that name lies in `folder` (the form native_path's parent_path gives,
+    // empty for the working folder), as is_still_downloading_at looks.
+    bool sibling_exists(const QString& folder, const QString& sibling_name);
+
+private:
+    // Folded names per folder; absent when the folder could not be listed (every name is then
+    // looked up on disk).
+    QHash<QString, std::optional<QSet<QString>>> folders_;
+};
+
+// is_still_downloading_at, with the folder's entries taken from `listings`.
+bool is_still_downloading_at(const QString& path, FolderListings& listings);
 
 } // namespace ordivane

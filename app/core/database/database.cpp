@@ -622,11 +622,27 @@ Database::Database(const QString& db_path, const Clock& clock, OnDamage on_damag
     const bool closed_clean = closed_cleanly(db_path_);
     if (on_damage == OnDamage::set_aside && !closed_clean)
         replace_if_damaged();
-    try {
-        initialize_database();
-    } catch (const std::exception& error) {
-        throw StoreOpenError(db_path_,
-                             fmt::format("The database file {} could not be opened: {}", utf8(db_path_), error.what()));
+    const auto open_schema = [this] {
+        try {
+            initialize_database();
+        } catch (const std::exception& error) {
+            throw StoreOpenError(
+                db_path_, fmt::format("The database file {} could not be opened: {}", utf8(db_path_), error.what()));
+        }
+    };
+    if (on_damage == OnDamage::set_aside_later && !closed_clean) {
+        // A new or empty file has nothing to check.
+        const bool had_content = QFileInfo(db_path_).size() > 0;
+        try {
+            initialize_database();
+        } catch (const std::exception&) {
+            // A file that cannot even be opened as a database is set aside at once.
+            replace_if_damaged();
+            open_schema();
+        }
+        check_pending_ = had_content && !replacement_;
+    } else {
+        open_schema();
     }
     if (on_damage == OnDamage::refuse && !closed_clean) {
         if (const std::optional<std::string> damage = damage_of(db_path_)) {
@@ -703,12 +719,43 @@ std::unique_ptr<Database> Database::open_read_only(const QString& db_path, const
     return std::unique_ptr<Database>(new Database(ReadOnly{}, db_path, clock));
 }
 
+QString Database::find_damage() {
+    try {
+        const std::optional<std::string> damage = damage_of(db_path_);
+        if (!damage) {
+            check_pending_ = false;
+            return {};
+        }
+        return QString::fromStdString(*damage);
+    } catch (const std::exception& error) {
+        app_logger().warn("Could not check the database file {}: {}", utf8(db_path_), error.what());
+        return {};
+    }
+}
+
+void Database::set_aside_damaged(const QString& reason) {
+    // The connections of the damaged file go first: none may write into it once it is set aside.
+    connections_->close_all();
+    set_aside(reason.toStdString());
+    try {
+        initialize_database();
+    } catch (const std::exception& error) {
+        throw StoreOpenError(db_path_,
+                             fmt::format("The database file {} could not be opened: {}", utf8(db_path_), error.what()));
+    }
+    check_pending_ = false;
+}
+
 void Database::replace_if_damaged() {
     if (!QFileInfo::exists(db_path_) || QFileInfo(db_path_).size() == 0)
         return;
     const std::optional<std::string> damage = damage_of(db_path_);
     if (!damage)
         return;
+    set_aside(*damage);
+}
+
+void Database::set_aside(const std::string& damage) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString damaged = db_path_ + QStringLiteral(".damaged-") + stamp;
     for (int n = 1; QFileInfo::exists(damaged); ++n)
@@ -716,15 +763,15 @@ void Database::replace_if_damaged() {
     // The log and its index belong to the damaged file; a fresh file must not pick them up.
     if (!QFile::rename(db_path_, damaged))
         throw StoreOpenError(db_path_, fmt::format("The database file {} is damaged ({}) and cannot be renamed",
-                                                   utf8(db_path_), *damage));
+                                                   utf8(db_path_), damage));
     for (const char* companion : {"-wal", "-shm"}) {
         const QString from = db_path_ + QLatin1String(companion);
         if (QFileInfo::exists(from) && !QFile::rename(from, damaged + QLatin1String(companion)))
             QFile::remove(from);
     }
     app_logger().error("Database file {} is damaged ({}); kept it as {} and started a fresh database", utf8(db_path_),
-                       *damage, utf8(damaged));
-    replacement_ = StoreReplacement{damaged, db_path_, QString::fromStdString(*damage)};
+                       damage, utf8(damaged));
+    replacement_ = StoreReplacement{damaged, db_path_, QString::fromStdString(damage)};
 }
 
 Database::~Database() {
@@ -953,7 +1000,7 @@ void Database::close() {
             // A read-only store has nothing of its own to fold and must not write.
             if (file_path_.isEmpty()) {
                 fold_wal(db_path_);
-                if (used)
+                if (used && !check_pending_.load())
                     leave_clean_marker(db_path_);
             }
         } catch (const std::exception& error) {

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -195,8 +196,11 @@ std::string single_line_json(const nlohmann::ordered_json& value);
 class Database {
 public:
     // What construction does with a file that fails its check: Refuse throws StoreOpenError,
-    // SetAside keeps it renamed beside a fresh database (the application's choice).
-    enum class OnDamage { refuse, set_aside };
+    // SetAside keeps it renamed beside a fresh database. SetAsideLater (the window's choice)
+    // opens a file that was not closed cleanly without checking it, so nothing waits for the
+    // check: the caller runs find_damage() off its own thread and, when it names damage,
+    // set_aside_damaged() once nothing records.
+    enum class OnDamage { refuse, set_aside, set_aside_later };
 
     // Opens the file at `db_path`, and only that (the window and the command line pass
     // get_default_db_path()); its parent folders are created.
@@ -222,8 +226,21 @@ public:
 
     QString db_path() const { return file_path_.isEmpty() ? db_path_ : file_path_; }
 
-    // Set when construction found the file damaged and started a fresh one.
+    // Set when construction (or set_aside_damaged) found the file damaged and started a fresh one.
     const std::optional<StoreReplacement>& replacement() const { return replacement_; }
+
+    // With SetAsideLater after an unclean end: the full check is still to be run. Until it has
+    // found the file sound, a close leaves no word of a clean close, so the next start checks.
+    bool check_pending() const { return check_pending_.load(); }
+    // The full check (PRAGMA quick_check), from any thread, on a connection of its own: empty
+    // when the file is sound (the check is then no longer pending), else what SQLite found
+    // wrong. A check that cannot run at all answers empty and stays pending.
+    QString find_damage();
+    // Sets the damaged file aside as construction with SetAside does (renamed, untouched, its
+    // log and index with it; the error logged) and starts a fresh, empty database in its place
+    // (see replacement()). Call it only while no run or undo records. Throws StoreOpenError
+    // when the file cannot be renamed or the fresh one created.
+    void set_aside_damaged(const QString& reason);
 
     // Empty when the store can record: a real write is committed and read back. Otherwise a
     // sentence naming the file and the reason, for the user ("The database file ... cannot be
@@ -374,6 +391,7 @@ public:
 
 private:
     void replace_if_damaged();
+    void set_aside(const std::string& damage);
 
     struct ReadOnly {};
     Database(ReadOnly, const QString& db_path, const Clock& clock);
@@ -384,6 +402,7 @@ private:
     std::unique_ptr<StoreConnections> connections_;
     const Clock& clock_;
     std::optional<StoreReplacement> replacement_;
+    std::atomic<bool> check_pending_{false};
 };
 
 } // namespace ordivane

@@ -294,7 +294,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
 
     // Taking an empty placeholder would also register the empty content as seen, making every
     // later empty file a repeat.
-    if (is_still_downloading_at(file_path)) {
+    if (listings_ != nullptr ? is_still_downloading_at(file_path, *listings_) : is_still_downloading_at(file_path)) {
         decision.reason = DecisionReason::in_progress;
         decision.message = skip_reason_text(SkipReason::still_downloading, config_.quiet_seconds);
         return;
@@ -313,7 +313,7 @@ void FileDecider::decide(const QString& file_path, const DuplicateCheck& check_d
     }
 
     // A size no recorded file has cannot be a repeat: the fingerprint waits until it is needed.
-    if (config_.enable_duplicates && (!may_repeat || may_repeat(decision.size))) {
+    if (config_.enable_duplicates && (!may_repeat || may_repeat(file_path, decision.size))) {
         digest = DuplicateDetector().compute_hash(file_path);
         if (const std::optional<QString> earlier = check_duplicate(*digest, file_path, decision.size)) {
             decision.reason = DecisionReason::duplicate;

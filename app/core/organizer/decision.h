@@ -19,6 +19,7 @@
 namespace ordivane {
 
 class ContentAnalyzer;
+class FolderListings;
 class Database;
 class FileClassifier;
 class RulesEngine;
@@ -43,9 +44,10 @@ QString left_alone_message(DecisionReason reason);
 // earlier file was recorded at (may be empty when the store does not know it).
 using DuplicateCheck = std::function<std::optional<QString>(const QString& digest, const QString& source, qint64 size)>;
 
-// Whether a file of this size could repeat one already seen: false only when no recorded file
-// has the size, so no fingerprint can match and none need be computed to decide.
-using SizeCheck = std::function<bool(qint64 size)>;
+// Whether the file at `path`, of `size` bytes, could repeat one already seen: false only when it
+// cannot (no recorded file has the size, or those that have it differ in their first bytes), so
+// no fingerprint can match and none need be computed to decide.
+using SizeCheck = std::function<bool(const QString& path, qint64 size)>;
 
 class FileDecider {
 public:
@@ -65,6 +67,10 @@ public:
     void decide(const QString& file_path, const DuplicateCheck& check_duplicate, bool announce, FileOutcome& outcome,
                 std::optional<QString>& digest, const SizeCheck& may_repeat = {}) const;
 
+    // While set, whether a file is still being downloaded is answered from these listings of
+    // its folder (a batch asks about many files of one folder); null: on disk for each file.
+    void use_folder_listings(FolderListings* listings) { listings_ = listings; }
+
 private:
     void classify_by_content_type(const QString& file_path, FileOutcome& decision) const;
     // Fills the decision for a matching rule; false when the rule takes nothing after all.
@@ -77,6 +83,7 @@ private:
     ContentAnalyzer* content_analyzer_;
     RulesEngine* rules_engine_;
     const Database* history_;
+    FolderListings* listings_ = nullptr;
 };
 
 // The fixed categories of files renamed where they lie and of files moved to the trash.

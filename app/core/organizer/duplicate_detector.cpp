@@ -5,6 +5,8 @@
 #include "app/core/platform/file_reading.h"
 #include "app/core/platform/sha256.h"
 
+#include <QFile>
+
 #include <stdexcept>
 
 namespace ordivane {
@@ -34,6 +36,29 @@ QString DuplicateDetector::compute_hash(const QString& file_path) const {
         app_logger().error("Error hashing {}: {}", file_path.toStdString(), error.what());
         throw;
     }
+}
+
+QByteArray DuplicateDetector::head_hash(const QString& file_path) const {
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    char head[HEAD_BYTES];
+    qint64 filled = 0;
+    // A read may return fewer bytes than asked: the head is always the same bytes of the file.
+    while (filled < HEAD_BYTES) {
+        const qint64 got = file.read(head + filled, HEAD_BYTES - filled);
+        if (got < 0) {
+            throw std::runtime_error(file.errorString().toStdString());
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    platform::Sha256 hash;
+    hash.add(head, static_cast<std::size_t>(filled));
+    return hash.result();
 }
 
 } // namespace ordivane

@@ -395,7 +395,9 @@ FileOutcome VovaDiverizuz::organize_file(const QString& file_path) {
         // The state the digest is taken from: the row's digest is read again only when the file
         // has changed by the time it moved.
         const platform::FileStamp before = platform::stamp_of(file_path);
-        const SizeCheck size_may_repeat = [&](qint64 file_size) { return database_->has_registered_size(file_size); };
+        const SizeCheck size_may_repeat = [&](const QString&, qint64 file_size) {
+            return database_->has_registered_size(file_size);
+        };
         decider_.decide(file_path, find_repeat, true, outcome, digest, size_may_repeat);
         if ((outcome.reason == DecisionReason::error || outcome.reason == DecisionReason::missing) &&
             taken_by_other()) {

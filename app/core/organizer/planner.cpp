@@ -2,6 +2,7 @@
 #include "app/core/organizer/planner.h"
 
 #include "app/core/classifier/classifier.h"
+#include "app/core/common/download_rule.h"
 #include "app/core/common/file_suffix.h"
 #include "app/core/common/logger.h"
 #include "app/core/database/database.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 #include <filesystem>
@@ -55,6 +57,92 @@ void Planner::plan_together_with(const Planner& first) {
     memory_ = first.memory_;
 }
 
+const QByteArray& Planner::head_of(PlannedContent& content) const {
+    if (!content.head) {
+        try {
+            content.head = DuplicateDetector().head_hash(content.source);
+        } catch (const std::exception&) {
+            content.head = QByteArray(); // unreadable now: it cannot be compared
+        }
+    }
+    return *content.head;
+}
+
+const QByteArray& Planner::current_head(const QString& path) {
+    if (!current_head_) {
+        try {
+            current_head_ = DuplicateDetector().head_hash(path);
+        } catch (const std::exception&) {
+            // Its fingerprint fails too, and reports the reason.
+            current_head_ = QByteArray();
+        }
+    }
+    return *current_head_;
+}
+
+bool Planner::has_registered_size(qint64 size) {
+    if (database_ == nullptr) {
+        return false;
+    }
+    if (!registered_sizes_) {
+        return database_->has_registered_size(size);
+    }
+    const auto known = registered_sizes_->constFind(size);
+    if (known != registered_sizes_->constEnd()) {
+        return *known;
+    }
+    return *registered_sizes_->insert(size, database_->has_registered_size(size));
+}
+
+bool Planner::may_repeat(const QString& path, qint64 size) {
+    if (has_registered_size(size)) {
+        return true;
+    }
+    const auto group = memory_->by_size.find(size);
+    if (group == memory_->by_size.end() || group->isEmpty()) {
+        return false;
+    }
+    if (size <= DuplicateDetector::HEAD_BYTES) {
+        return true; // the head would be the whole file: the fingerprint costs no more
+    }
+    const QByteArray& head = current_head(path);
+    if (head.isEmpty()) {
+        return true;
+    }
+    for (PlannedContent& content : *group) {
+        if (head_of(content) == head) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Planner::fingerprint_candidates(const QString& path, qint64 size) {
+    const auto group = memory_->by_size.find(size);
+    if (group == memory_->by_size.end()) {
+        return;
+    }
+    const bool by_head = size > DuplicateDetector::HEAD_BYTES && !current_head(path).isEmpty();
+    for (PlannedContent& content : *group) {
+        if (content.fingerprinted || (by_head && head_of(content) != *current_head_)) {
+            continue;
+        }
+        content.fingerprinted = true;
+        try {
+            const QString digest = DuplicateDetector().compute_hash(content.source);
+            if (!memory_->digests.contains(digest)) {
+                memory_->digests.insert(digest, content.destination);
+            }
+        } catch (const std::exception&) {
+            // Unreadable now: it cannot be compared, as a file that failed cannot be.
+        }
+    }
+}
+
+void Planner::note_planned(qint64 size, const QString& source, const QString& destination, bool fingerprinted) {
+    memory_->by_size[size].append({source, destination, current_head_, fingerprinted});
+}
+
 // The organizer's unique-name rule, with the names this plan already gave away counted as taken.
 QString Planner::planned_unique_path(const QString& folder, const QString& name, bool reserve) {
     const auto free = [&](const QString& candidate) {
@@ -82,22 +170,12 @@ FileOutcome Planner::plan_file(const QString& file_path) {
     plan.source = file_path;
     plan.dry_run = true;
     std::optional<QString> digest;
-    const auto may_repeat = [this](qint64 size) {
-        return memory_->sizes.contains(size) || (database_ != nullptr && database_->has_registered_size(size));
-    };
+    current_head_.reset();
+    const SizeCheck size_may_repeat = [this](const QString& path, qint64 size) { return may_repeat(path, size); };
     const auto look_up = [this](const QString& digest, const QString& source, qint64 size) -> std::optional<QString> {
-        // The earlier files of this size now need their fingerprints, as the organizer's
-        // registry has them from their moves.
-        for (const auto& [earlier_source, destination] : memory_->unfingerprinted.take(size)) {
-            try {
-                const QString earlier_digest = DuplicateDetector().compute_hash(earlier_source);
-                if (!memory_->digests.contains(earlier_digest)) {
-                    memory_->digests.insert(earlier_digest, destination);
-                }
-            } catch (const std::exception&) {
-                // Unreadable now: it cannot be compared, as a file that failed cannot be.
-            }
-        }
+        // The earlier files that may have these bytes now need their fingerprints, as the
+        // organizer's registry has them from their moves.
+        fingerprint_candidates(source, size);
         if (const auto earlier = memory_->digests.constFind(digest); earlier != memory_->digests.constEnd()) {
             return *earlier;
         }
@@ -115,7 +193,7 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         return failure;
     };
     try {
-        decider_.decide(file_path, look_up, false, plan, digest, may_repeat);
+        decider_.decide(file_path, look_up, false, plan, digest, size_may_repeat);
         const QString name = decided_name_of(file_path);
         // Registered before the destination is worked out, as the organizer registers it.
         // Only a move files content a later file can repeat (a copy, a rename in place and the
@@ -123,11 +201,11 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         const bool files = (plan.reason == DecisionReason::rule || plan.reason == DecisionReason::content ||
                             plan.reason == DecisionReason::classifier) &&
                            plan.action == RuleAction::move;
-        if (digest && files) {
+        // Fingerprinted now: a later file of the size compares with it even if it is not placed.
+        const bool noted = digest.has_value() && files;
+        if (noted) {
             memory_->digests.insert(*digest, QString());
-        }
-        if (config_.enable_duplicates && files) {
-            memory_->sizes.insert(plan.size);
+            note_planned(plan.size, file_path, QString(), true);
         }
         switch (plan.reason) {
         case DecisionReason::missing:
@@ -234,8 +312,11 @@ FileOutcome Planner::plan_file(const QString& file_path) {
         plan.success = true;
         if (digest && files) {
             memory_->digests[*digest] = plan.destination;
+            if (!noted) {
+                note_planned(plan.size, file_path, plan.destination, true);
+            }
         } else if (config_.enable_duplicates && files) {
-            memory_->unfingerprinted[plan.size].append({file_path, plan.destination});
+            note_planned(plan.size, file_path, plan.destination, false);
         }
     } catch (const std::exception& error) {
         app_logger().error("Planning failed for {}: {}", file_path.toStdString(), error.what());
@@ -251,6 +332,15 @@ FileOutcome Planner::plan_file(const QString& file_path) {
 
 QList<FileOutcome> Planner::plan_batch(const QStringList& files, const PlanProgress& progress,
                                        const std::atomic<bool>* cancel) {
+    // A batch is one look at its folders: each is listed once for the files still being
+    // written beside others, and the store is asked once per size.
+    FolderListings listings;
+    decider_.use_folder_listings(&listings);
+    registered_sizes_.emplace();
+    const auto done = qScopeGuard([this] {
+        decider_.use_folder_listings(nullptr);
+        registered_sizes_.reset();
+    });
     QList<FileOutcome> plans;
     plans.reserve(files.size());
     const int total = static_cast<int>(files.size());

@@ -9,6 +9,7 @@
 #include "app/core/organizer/config.h"
 #include "app/core/organizer/decision.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ordivane {
 
@@ -69,16 +71,38 @@ private:
     std::unique_ptr<FileClassifier> classifier_;
     const Database* database_;
     FileDecider decider_;
+    // A file this plan files, as far as a later file's bytes are compared with it.
+    struct PlannedContent {
+        QString source;
+        QString destination;            // the planned place; empty when not placed
+        std::optional<QByteArray> head; // its first bytes' digest once read (empty: unreadable)
+        bool fingerprinted = false;     // its full digest is in the memory's digests
+    };
     // What the files planned so far took, shared by the planners that plan together.
     struct Memory {
         QHash<QString, QString> digests; // digest -> planned destination
         QSet<QString> paths;
-        // Files planned without a fingerprint (the first of their size), by size: fingerprinted
-        // once a second file of that size is planned. Each: source -> planned destination.
-        QHash<qint64, QList<std::pair<QString, QString>>> unfingerprinted;
-        QSet<qint64> sizes;
+        // The files this plan files, by size. The first of a size is not fingerprinted; a later
+        // one of the same size is compared with it by its first bytes, and both are fingerprinted
+        // only when those are the same.
+        QHash<qint64, QList<PlannedContent>> by_size;
     };
+
+    // Whether the file may have the bytes of a file the store or this plan filed: the store's
+    // sizes, then this plan's files of the size, told apart by their first bytes where longer.
+    bool may_repeat(const QString& path, qint64 size);
+    bool has_registered_size(qint64 size);
+    // The planned files of the size that may equal the file now planned, fingerprinted into the
+    // memory's digests if they were not yet.
+    void fingerprint_candidates(const QString& path, qint64 size);
+    const QByteArray& head_of(PlannedContent& content) const;
+    const QByteArray& current_head(const QString& path);
+    void note_planned(qint64 size, const QString& source, const QString& destination, bool fingerprinted);
+
     std::shared_ptr<Memory> memory_ = std::make_shared<Memory>();
+    std::optional<QByteArray> current_head_; // the head of the file being planned, once read
+    // While a batch is planned: the store's answers per size, asked once each.
+    std::optional<QHash<qint64, bool>> registered_sizes_;
 };
 
 } // namespace ordivane

@@ -7,9 +7,15 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ordivane::platform {
@@ -42,18 +48,110 @@ std::error_code open_failure(const QString& path, bool creating) {
     return std::make_error_code(std::errc::permission_denied);
 }
 
-void add_zeros(Sha256* digest, qint64 count) {
+// Files of more blocks than this have their digest taken on a thread of its own.
+constexpr qint64 BLOCKS_HASHED_INLINE = 2;
+
+// Feeds the copied blocks to the digest in order. For a large file the hashing runs on a thread
+// of its own while the copy writes the block, so the digest costs little time beside the copy;
+// a block handed over must stay unchanged until the next hand-over or finish() has returned.
+class BlockDigest {
+public:
+    BlockDigest(Sha256* digest, bool on_thread) : digest_(digest) {
+        if (digest_ != nullptr && on_thread) {
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+    ~BlockDigest() {
+        if (thread_.joinable()) {
+            {
+                const std::lock_guard lock(mutex_);
+                ending_ = true;
+            }
+            changed_.notify_all();
+            thread_.join();
+        }
+    }
+    BlockDigest(const BlockDigest&) = delete;
+    BlockDigest& operator=(const BlockDigest&) = delete;
+
+    // Waits until the block handed over before is hashed, then hands this one over.
+    void add(const char* data, std::size_t size) {
+        if (digest_ == nullptr) {
+            return;
+        }
+        if (!thread_.joinable()) {
+            digest_->add(data, size);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return data_ == nullptr; });
+        data_ = data;
+        size_ = size;
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+    // Waits until every block handed over is hashed; throws what the hashing threw.
+    void finish() {
+        if (!thread_.joinable()) {
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return data_ == nullptr; });
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return data_ != nullptr || ending_; });
+            if (data_ == nullptr) {
+                return;
+            }
+            lock.unlock();
+            try {
+                if (!failure_) {
+                    digest_->add(data_, size_);
+                }
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            lock.lock();
+            data_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    Sha256* digest_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const char* data_ = nullptr; // the block being hashed; null when the thread is free
+    std::size_t size_ = 0;
+    bool ending_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+void add_zeros(BlockDigest& digest, qint64 count) {
     static const std::vector<char> zeros(static_cast<size_t>(COPY_BLOCK), 0);
-    for (; digest != nullptr && count > 0; count -= std::min(count, COPY_BLOCK)) {
-        digest->add(zeros.data(), static_cast<std::size_t>(std::min(count, COPY_BLOCK)));
+    for (; count > 0; count -= std::min(count, COPY_BLOCK)) {
+        digest.add(zeros.data(), static_cast<std::size_t>(std::min(count, COPY_BLOCK)));
     }
 }
 
 // Copies the data stretches only, so the holes of a sparse file stay holes in the copy (the
 // target is sized at the end, which leaves a final hole unwritten too).
-std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, Sha256* digest) {
-    std::vector<char> buffer(static_cast<size_t>(COPY_BLOCK));
+std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, Sha256* sha256) {
+    // Two buffers: one is read into while the other's block may still be being hashed.
+    std::vector<char> buffers[2] = {std::vector<char>(static_cast<size_t>(COPY_BLOCK)),
+                                    std::vector<char>(static_cast<size_t>(COPY_BLOCK))};
+    int current = 0;
     const qint64 size = in.size();
+    // Declared after the buffers, so that its thread has let go of them before they go.
+    BlockDigest digest(sha256, size > BLOCKS_HASHED_INLINE * COPY_BLOCK);
     qint64 at_source = 0;
     while (at_source < size) {
         const auto [start, end] = data_extent(in, at_source, size);
@@ -65,6 +163,8 @@ std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, Sha256* dige
             return std::make_error_code(std::errc::io_error);
         }
         for (qint64 position = start; position < end;) {
+            std::vector<char>& buffer = buffers[current];
+            current ^= 1;
             const qint64 got = in.read(buffer.data(), std::min(COPY_BLOCK, end - position));
             if (got < 0) {
                 return std::make_error_code(std::errc::io_error);
@@ -73,9 +173,7 @@ std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, Sha256* dige
                 // Shorter than it was: the file shrank while being copied.
                 return make_error_code(MoveFailure::changed_while_moving);
             }
-            if (digest != nullptr) {
-                digest->add(buffer.data(), static_cast<std::size_t>(got));
-            }
+            digest.add(buffer.data(), static_cast<std::size_t>(got));
             for (qint64 at = 0; at < got;) {
                 const qint64 written = out.write(buffer.data() + at, got - at);
                 if (written <= 0) {
@@ -101,6 +199,7 @@ std::error_code fill(QFile& in, QFile& out, const CopyCheck& check, Sha256* dige
     if (in.seek(size) && in.read(&extra, 1) > 0) {
         return make_error_code(MoveFailure::changed_while_moving);
     }
+    digest.finish();
     return {};
 }
 
@@ -115,6 +214,10 @@ std::error_code copy_file_exclusive(const QString& source, const QString& target
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return open_failure(source, false);
     }
+#ifdef POSIX_FADV_SEQUENTIAL
+    // Read front to back once: a larger read-ahead keeps the copy from waiting on the disk.
+    ::posix_fadvise(in.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
     QFile out(target);
     // Exclusive creation, private until the source's permission bits are applied.
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,

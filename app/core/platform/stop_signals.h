@@ -3,7 +3,8 @@
 
 // A stop asked for from outside (SIGINT, SIGTERM; Ctrl+C), turned into a call on the event loop
 // of the thread that watches for it, never inside the signal handler. Where the system lets a
-// handler wake a descriptor (a self-pipe on POSIX) the loop sleeps until the signal comes;
+// handler wake the loop (a self-pipe on POSIX; on Windows the console control handler, which
+// runs on a thread of its own and posts to the loop) the loop sleeps until the signal comes;
 // elsewhere a flag set by the handler is looked at a few times a second.
 
 #include <QObject>

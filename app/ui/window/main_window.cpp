@@ -31,6 +31,7 @@
 #include "app/ui/window/watch_folder_list.h"
 #include "app/version.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -51,8 +52,8 @@ namespace ordivane::ui {
 MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_environment, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialog_service), environment_(std::move(window_environment)),
       // The order matters: the store creates the data folder, the rules engine the rules file.
-      database_(
-          std::make_unique<Database>(get_default_db_path(), SystemClock::instance(), Database::OnDamage::set_aside)),
+      database_(std::make_unique<Database>(get_default_db_path(), SystemClock::instance(),
+                                           Database::OnDamage::set_aside_later)),
       store_service_(std::make_unique<StoreService>(*database_)), store_reads_(std::make_unique<StoreReads>()),
       content_analyzer_(std::make_unique<ContentAnalyzer>()), rules_engine_(std::make_unique<RulesEngine>()),
       run_(std::make_unique<RunController>(*database_, *content_analyzer_, *rules_engine_, StopWaits{}, this)) {
@@ -97,16 +98,63 @@ MainWindow::MainWindow(DialogService& dialog_service, WindowEnvironment window_e
     if (const std::optional<StoreReplacement>& replaced = database_->replacement()) {
         const StoreReplacement info = *replaced;
         // Once the window shows, so the box has it as its parent on screen.
-        QTimer::singleShot(0, this, [this, info] {
-            log_activity(tr("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
-            dialogs_.warning(this, tr("Database Damaged"),
-                             tr("The history database was damaged (%1) and could not be used.\n\n"
-                                "It has been kept, unchanged, as:\n%2\n\n"
-                                "A fresh, empty database was started at:\n%3\n\n"
-                                "Your files are not affected. The earlier history stays in the kept file.")
-                                 .arg(info.reason, info.damaged_file, info.fresh_file));
+        QTimer::singleShot(0, this, [this, info] { tell_store_replaced(info); });
+    }
+    if (database_->check_pending()) {
+        // The store was not closed cleanly: its full check reads the whole file, which takes long
+        // on a large history. It runs once the window shows, on the store's thread, and neither
+        // the window nor a run waits for it.
+        QTimer::singleShot(0, this, [this] {
+            store_reads_->run(
+                this, [&store = *database_] { return store.find_damage(); },
+                [this](const QString& damage) {
+                    if (!damage.isEmpty()) {
+                        store_damage_ = damage;
+                        set_damaged_store_aside();
+                    }
+                },
+                [](const std::exception_ptr&) {});
         });
     }
+}
+
+void MainWindow::tell_store_replaced(const StoreReplacement& info) {
+    log_activity(tr("⚠️ Damaged database kept as %1; a fresh one was started").arg(info.damaged_file));
+    dialogs_.warning(this, tr("Database Damaged"),
+                     tr("The history database was damaged (%1) and could not be used.\n\n"
+                        "It has been kept, unchanged, as:\n%2\n\n"
+                        "A fresh, empty database was started at:\n%3\n\n"
+                        "Your files are not affected. The earlier history stays in the kept file.")
+                         .arg(info.reason, info.damaged_file, info.fresh_file));
+}
+
+void MainWindow::set_damaged_store_aside() {
+    if (!store_damage_ || closing_) {
+        return;
+    }
+    if (run_->run_active()) {
+        // A run records into it: once the run has ended, looked at again shortly.
+        QTimer::singleShot(1000, this, &MainWindow::set_damaged_store_aside);
+        return;
+    }
+    const QString damage = *std::exchange(store_damage_, std::nullopt);
+    // On the store's thread, after the piece in hand (an undo, a read): nothing else uses the
+    // store while it is set aside.
+    store_reads_->run(
+        this,
+        [&store = *database_, damage] {
+            store.set_aside_damaged(damage);
+            return *store.replacement();
+        },
+        [this](const StoreReplacement& info) { tell_store_replaced(info); },
+        [this](const std::exception_ptr& failure) {
+            log_store_failure("Failed to set the damaged database aside", failure);
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                log_activity(QStringLiteral("⚠️ ") + QString::fromUtf8(error.what()));
+            }
+        });
 }
 
 // Out of line: the members' types are complete only here.

@@ -49,6 +49,7 @@ class Database;
 class RulesEngine;
 struct Settings;
 class StoreService;
+struct StoreReplacement;
 struct UpdateInfo;
 } // namespace ordivane
 
@@ -256,6 +257,10 @@ private:
     void keep_update_thread(UpdateCheckThread* thread);
     void cleanup_on_close();
     QString database_size_text() const;
+    // The box and the feed line that say the store was found damaged and set aside.
+    void tell_store_replaced(const StoreReplacement& info);
+    // Sets aside the store the background check found damaged, once nothing records into it.
+    void set_damaged_store_aside();
     // Every change of a control (and of the window's frame or tab) is written to the settings
     // file: once the events of the moment are handled, so a burst of changes is one write.
     void settings_changed();
@@ -282,6 +287,8 @@ private:
     std::unique_ptr<StoreService> store_service_;
     std::unique_ptr<StoreReads> store_reads_;
     bool store_upkeep_running_ = false;
+    // What the background check found wrong with the store, until it is set aside.
+    std::optional<QString> store_damage_;
     int rules_tests_running_ = 0;
     std::unique_ptr<ContentAnalyzer> content_analyzer_;
     std::unique_ptr<RulesEngine> rules_engine_;

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void final_names();
     void looks_beside_the_file_on_disk_data();
     void looks_beside_the_file_on_disk();
+    void folder_listings_answer_as_the_disk_does();
 };
 
 void TestDownloadRule::still_downloading_data() {
@@ -106,9 +107,43 @@ void TestDownloadRule::looks_beside_the_file_on_disk() {
         }
     }
     QCOMPARE(is_still_downloading_at(path), downloading);
+    FolderListings listings;
+    QCOMPARE(is_still_downloading_at(path, listings), downloading);
     // Another folder's siblings do not count.
     sandbox.write_file(QStringLiteral("elsewhere/report.pdf.part"), "x");
     QCOMPARE(is_still_downloading_at(sandbox.path(QStringLiteral("inbox/report.pdf"))), downloading);
+}
+
+// A batch asks one listing per folder instead of the disk per name. Names that differ only in
+// case or in their Unicode form are the same file on some file systems and not on others: the
+// listing leaves those to the disk, so both ways agree wherever the test runs.
+void TestDownloadRule::folder_listings_answer_as_the_disk_does() {
+    test::TestSandbox sandbox;
+    const QString nfc = QStringLiteral("caf\u00e9.pdf");
+    const QString nfd = QStringLiteral("cafe\u0301.pdf");
+    QStringList files;
+    for (const QString& name : {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf"),
+                                QStringLiteral("d.pdf"), QStringLiteral("e.pdf"), nfc}) {
+        files << sandbox.write_file(QStringLiteral("inbox/") + name, "x");
+    }
+    sandbox.write_file(QStringLiteral("inbox/a.pdf.part"), "x");
+    sandbox.write_file(QStringLiteral("inbox/B.PDF.CRDOWNLOAD"), "x");
+    sandbox.write_file(QStringLiteral("inbox/c.pdf.!qB"), "x");
+    sandbox.make_dir(QStringLiteral("inbox/e.pdf.download"));
+    sandbox.write_file(QStringLiteral("inbox/") + nfd + QStringLiteral(".part"), "x");
+    sandbox.write_file(QStringLiteral("other/d.pdf.part"), "x");
+
+    FolderListings listings;
+    for (const QString& file : std::as_const(files)) {
+        QCOMPARE(is_still_downloading_at(file, listings), is_still_downloading_at(file));
+    }
+    QCOMPARE(is_still_downloading_at(files.at(0), listings), true);  // its .part beside it
+    QCOMPARE(is_still_downloading_at(files.at(2), listings), true);  // a torrent client's
+    QCOMPARE(is_still_downloading_at(files.at(3), listings), false); // another folder's
+    QCOMPARE(is_still_downloading_at(files.at(4), listings), true);  // a bundle folder
+    // Files of a folder it has not listed yet are looked up too.
+    const QString elsewhere = sandbox.write_file(QStringLiteral("other/d.pdf"), "x");
+    QCOMPARE(is_still_downloading_at(elsewhere, listings), true);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadRule)

@@ -161,6 +161,8 @@ private Q_SLOTS:
     void damaged_file_is_set_aside();
     void damaged_file_is_refused_by_default();
     void full_check_only_after_an_unclean_end();
+    void later_check_after_an_unclean_end_data();
+    void later_check_after_an_unclean_end();
     void undoable_list_uses_its_index();
 };
 
@@ -336,6 +338,88 @@ void TestDatabaseDurability::full_check_only_after_an_unclean_end() {
     }
     damage_pages(other);
     QVERIFY_THROWS_EXCEPTION(StoreOpenError, Database{other});
+}
+
+// The window opens a store that was not closed cleanly without reading it all, and checks it
+// afterwards off its own thread: a sound file is then known sound, a damaged one is set aside as at
+// construction, and until the check has said so no close claims the file is sound.
+void TestDatabaseDurability::later_check_after_an_unclean_end_data() {
+    QTest::addColumn<QString>("state"); // "sound", "pages" (damaged pages) or "garbage" (no database)
+    QTest::newRow("sound") << "sound";
+    QTest::newRow("damaged pages") << "pages";
+    QTest::newRow("no database at all") << "garbage";
+}
+
+void TestDatabaseDurability::later_check_after_an_unclean_end() {
+    QFETCH(QString, state);
+    test::TestSandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("store/file_organizer.db"));
+    const QString marker = path + QStringLiteral("-clean");
+    if (state == u"garbage") {
+        sandbox.write_file(QStringLiteral("store/file_organizer.db"), QByteArray("this is no database ").repeated(300));
+    } else {
+        {
+            Database db(path);
+            add_rows(db, 3000);
+        }
+        if (state == u"pages") {
+            damage_pages(path);
+        }
+        QVERIFY(QFile::remove(marker)); // the end was not clean
+    }
+    const QByteArray bytes_before = read_all(path);
+    test::LogCapture log;
+    const auto later = [&] {
+        return std::make_unique<Database>(path, SystemClock::instance(), Database::OnDamage::set_aside_later);
+    };
+
+    if (state == u"garbage") {
+        // Not even a database: set aside at once, nothing left to check.
+        const std::unique_ptr<Database> db = later();
+        QVERIFY(db->replacement().has_value());
+        QCOMPARE(read_all(db->replacement()->damaged_file), bytes_before);
+        QVERIFY(!db->check_pending());
+        QCOMPARE(db->find_damage(), QString());
+        return;
+    }
+    // Opened without the full check; a close before the check leaves no word of a clean close.
+    {
+        const std::unique_ptr<Database> db = later();
+        QVERIFY(db->check_pending());
+        QVERIFY(!db->replacement().has_value());
+        QCOMPARE(read_all(path), bytes_before);
+    }
+    QVERIFY(!QFileInfo::exists(marker));
+    const std::unique_ptr<Database> db = later();
+    QVERIFY(db->check_pending());
+    const QByteArray checked_bytes = read_all(path);
+    const QString damage = db->find_damage();
+    if (state == u"sound") {
+        QCOMPARE(damage, QString());
+        QVERIFY(!db->check_pending());
+        QCOMPARE(db->get_operation_history(5000).size(), 3000);
+        db->close();
+        QVERIFY(QFileInfo::exists(marker)); // known sound now: the next start skips the check
+        QVERIFY(!later()->check_pending());
+        return;
+    }
+    QVERIFY(!damage.isEmpty());
+    QVERIFY(db->check_pending());
+    db->set_aside_damaged(damage);
+    QVERIFY(db->replacement().has_value());
+    const StoreReplacement replaced = *db->replacement();
+    QCOMPARE(replaced.fresh_file, path);
+    QCOMPARE(replaced.reason, damage);
+    QVERIFY2(QFileInfo(replaced.damaged_file).fileName().startsWith(QStringLiteral("file_organizer.db.damaged-")),
+             qPrintable(replaced.damaged_file));
+    QCOMPARE(read_all(replaced.damaged_file), checked_bytes); // kept untouched
+    QVERIFY(!log.messages_at(QStringLiteral("ERROR")).filter(replaced.damaged_file).isEmpty());
+    QVERIFY(!db->check_pending());
+    // The fresh store is empty and records.
+    QCOMPARE(db->get_operation_history().size(), 0);
+    add_rows(*db, 1);
+    QCOMPARE(db->get_operation_history().size(), 1);
+    QCOMPARE(db->check_writable(), QString());
 }
 
 void TestDatabaseDurability::undoable_list_uses_its_index() {

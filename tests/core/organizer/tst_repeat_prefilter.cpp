@@ -65,6 +65,8 @@ class TestRepeatPrefilter final : public QObject {
 
 private Q_SLOTS:
     void repeats_match_a_full_fingerprint_of_every_file();
+    void files_alike_in_their_first_bytes_data();
+    void files_alike_in_their_first_bytes();
 };
 
 void TestRepeatPrefilter::repeats_match_a_full_fingerprint_of_every_file() {
@@ -142,6 +144,116 @@ void TestRepeatPrefilter::repeats_match_a_full_fingerprint_of_every_file() {
     QCOMPARE(registered, seen);
     for (const QString& digest : std::as_const(seen)) {
         QVERIFY(store.find_duplicate_hash(digest).has_value());
+    }
+}
+
+namespace {
+
+QByteArray random_bytes(qsizetype size, QRandomGenerator& random) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random.bounded(256));
+    }
+    return bytes;
+}
+
+QByteArray flipped(QByteArray bytes, qsizetype at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+    return bytes;
+}
+
+} // namespace
+
+// Files of one size are first told apart by their first block: only those whose first block is
+// the same are read in full. A file that differs beyond the first block, or only within it, must
+// still be found new, and a true repeat found whichever file of its size came before it.
+void TestRepeatPrefilter::files_alike_in_their_first_bytes_data() {
+    QTest::addColumn<QByteArrayList>("contents"); // planned in this order
+    QRandomGenerator random(7);
+    const QByteArray large = random_bytes(20000, random);
+    QTest::newRow("differs only after the first block")
+        << QByteArrayList{large, flipped(large, large.size() - 1), flipped(large, 4096), large};
+    QTest::newRow("differs only in the first byte") << QByteArrayList{large, flipped(large, 0), flipped(large, 0)};
+    const QByteArray block = random_bytes(4096, random);
+    QTest::newRow("exactly one block") << QByteArrayList{block, flipped(block, 4095), block, flipped(block, 4095)};
+    const QByteArray longer = random_bytes(4097, random);
+    QTest::newRow("one byte more than a block")
+        << QByteArrayList{longer, flipped(longer, 4096), flipped(longer, 4095), longer, flipped(longer, 4096)};
+    QByteArrayList many;
+    for (int i = 0; i < 30; ++i) {
+        many << flipped(large, i); // thirty of one size, each with another first block
+    }
+    many << many.at(17) << flipped(many.at(5), 19999) << many.at(0) << flipped(many.at(29), 4200);
+    QTest::newRow("one of many of its size") << many;
+}
+
+void TestRepeatPrefilter::files_alike_in_their_first_bytes() {
+    QFETCH(QByteArrayList, contents);
+    test::TestSandbox sandbox;
+    const QString watch = sandbox.make_dir(QStringLiteral("watch"));
+    const AppConfig config({.watch_folder = watch,
+                            .organized_folder = watch + QStringLiteral("/Organized"),
+                            .duplicate_folder = watch + QStringLiteral("/Duplicates"),
+                            .enable_duplicates = true});
+    Database store(sandbox.path(QStringLiteral("store/file_organizer.db")));
+    QStringList paths;
+    QStringList expected;               // by full fingerprint: the files whose bytes came before
+    QHash<QString, QString> first_with; // fingerprint -> the first file with it
+    QStringList expected_originals;
+    for (int i = 0; i < contents.size(); ++i) {
+        const QString name = QStringLiteral("f%1.dat").arg(i, 2, 10, QLatin1Char('0'));
+        paths << sandbox.write_file(QStringLiteral("watch/") + name, contents.at(i));
+        const QString digest = sha256_of(contents.at(i));
+        if (first_with.contains(digest)) {
+            expected << name;
+            expected_originals << first_with.value(digest);
+        } else {
+            first_with.insert(digest, name);
+        }
+    }
+    QVERIFY(!expected.isEmpty());
+
+    Planner planner(config, &store, nullptr, nullptr);
+    QStringList planned;
+    QStringList planned_originals;
+    for (const FileOutcome& plan : planner.plan_batch(paths)) {
+        QVERIFY2(plan.reason != DecisionReason::error, qPrintable(plan.message));
+        if (plan.reason == DecisionReason::duplicate) {
+            planned << QFileInfo(plan.source).fileName();
+            planned_originals << QFileInfo(plan.duplicate_of).fileName();
+        }
+    }
+    QCOMPARE(planned, expected);
+    QCOMPARE(planned_originals, expected_originals);
+
+    // One file at a time gives the same answers as the batch.
+    Planner one_by_one(config, &store, nullptr, nullptr);
+    QStringList planned_alone;
+    for (const QString& path : std::as_const(paths)) {
+        if (one_by_one.plan_file(path).reason == DecisionReason::duplicate) {
+            planned_alone << QFileInfo(path).fileName();
+        }
+    }
+    QCOMPARE(planned_alone, expected);
+
+    // The run agrees, and afterwards the store's copies are the earlier files of every size.
+    VovaDiverizuz organizer(config, &store);
+    QStringList moved_aside;
+    for (const QString& path : std::as_const(paths)) {
+        const FileOutcome result = organizer.organize_file(path);
+        QVERIFY2(result.success, qPrintable(result.message));
+        if (result.reason == DecisionReason::duplicate) {
+            moved_aside << QFileInfo(path).fileName();
+        }
+    }
+    QCOMPARE(moved_aside, expected);
+    QStringList again;
+    for (int i = 0; i < contents.size(); ++i) {
+        again << sandbox.write_file(QStringLiteral("watch/again_%1.dat").arg(i), contents.at(i));
+    }
+    Planner later(config, &store, nullptr, nullptr);
+    for (const FileOutcome& plan : later.plan_batch(again)) {
+        QVERIFY2(plan.reason == DecisionReason::duplicate, qPrintable(plan.source));
     }
 }
 

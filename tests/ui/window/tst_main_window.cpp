@@ -4,6 +4,7 @@
 #include "app/ui/history/history_viewer.h"
 #include "app/ui/window/main_window.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/read_all.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_sandbox.h"
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void folder_fields_are_named_by_their_labels();
     void controls_are_read_without_pictures();
     void construction_creates_store_and_rules_file();
+    void damaged_store_found_after_the_window_shows();
     void tabs_in_order_data();
     void tabs_in_order();
     void texts_and_defaults_data();
@@ -145,6 +147,49 @@ void TestMainWindow::construction_creates_store_and_rules_file() {
         QVERIFY(size.height() == 600 || size.height() < room.height());
         QVERIFY(f.window->geometry().left() >= room.left() && f.window->geometry().top() > room.top());
     }
+}
+
+// A store that was not closed cleanly is checked in full once the window is up, not before: the
+// window is built at once, and damage found later is handled as at a start that found it (the
+// file kept, a fresh one in its place, the box and the feed line).
+void TestMainWindow::damaged_store_found_after_the_window_shows() {
+    QByteArray damaged_bytes;
+    WindowFixture f({}, [&](const test::TestSandbox& sandbox) {
+        const QString path = sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"));
+        {
+            Database store(path);
+            for (int i = 0; i < 3000; ++i) {
+                QVERIFY(store.log_operation(QStringLiteral("f%1.txt").arg(i), QStringLiteral("/w/f%1.txt").arg(i),
+                                            QStringLiteral("/o/f%1.txt").arg(i), QStringLiteral("Documents"),
+                                            QStringLiteral("organize"), i) > 0);
+            }
+        }
+        QVERIFY(QFile::remove(path + QStringLiteral("-clean"))); // the end was not clean
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 2 / 4096 * 4096);
+        file.write(QByteArray(3 * 4096, '\xA5'));
+        file.close();
+        damaged_bytes = test::read_all(path);
+    });
+    const QString path = f.sandbox.path(QStringLiteral("data/Ordivane/file_organizer.db"));
+    // Built without having read the whole store: nothing set aside yet.
+    QVERIFY(f.dialogs.requests().isEmpty());
+    QVERIFY(QDir(QFileInfo(path).path()).entryList({QStringLiteral("file_organizer.db.damaged-*")}).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs.requests().isEmpty(), 30000);
+    const test::DialogRequest box = f.dialogs.requests().constFirst();
+    QCOMPARE(box.title, QStringLiteral("Database Damaged"));
+    QStringList kept =
+        QDir(QFileInfo(path).path()).entryList({QStringLiteral("file_organizer.db.damaged-*")}, QDir::Files);
+    // Its log and index go with it.
+    kept.removeIf([](const QString& name) { return name.endsWith(u"-wal") || name.endsWith(u"-shm"); });
+    QCOMPARE(kept.size(), 1);
+    const QString kept_path = QFileInfo(path).path() + QLatin1Char('/') + kept.constFirst();
+    QCOMPARE(test::read_all(kept_path), damaged_bytes);
+    QVERIFY2(box.text.contains(kept_path) && box.text.contains(path), qPrintable(box.text));
+    QVERIFY2(f.feed_messages().contains(
+                 QStringLiteral("⚠️ Damaged database kept as %1; a fresh one was started").arg(kept_path)),
+             qPrintable(f.feed_messages().join(u'\n')));
 }
 
 void TestMainWindow::tabs_in_order_data() {
