@@ -62,6 +62,14 @@ std::string seconds(std::chrono::milliseconds time) {
     return fmt::format("{:g}", static_cast<double>(time.count()) / 1000.0);
 }
 
+// Warns that the file was stopped at `limit` (said as `logged` in the log, when that differs) and
+// answers the same in a few words for the file's outcome.
+std::string stopped_at(const std::string& name, const std::string& limit, const std::string& logged = {}) {
+    app_logger().warn("Stopped analysing {} at its limit of {}; it is organized without its content", name,
+                      logged.empty() ? limit : logged);
+    return "Content analysis stopped at its limit of " + limit;
+}
+
 // Each complete line of what the libraries printed in the worker, at DEBUG.
 void log_noise(std::string& err, bool everything) {
     std::size_t start = 0;
@@ -290,33 +298,19 @@ private:
         switch (outcome) {
         case Outcome::time:
         case Outcome::own_time: {
-            const std::chrono::milliseconds limit = outcome == Outcome::time ? wall_ : own_time_;
-            why = fmt::format("Content analysis stopped at its limit of {} s", seconds(limit));
-            app_logger().warn("Stopped analysing {} at its limit of {} s for the whole analysis; it is organized "
-                              "without its content",
-                              name, seconds(limit));
+            const std::string limit = seconds(outcome == Outcome::time ? wall_ : own_time_) + " s";
+            why = stopped_at(name, limit, limit + " for the whole analysis");
             break;
         }
         case Outcome::output:
-            why = fmt::format("Content analysis stopped at its limit of {} MB of output",
-                              megabytes(limits_.output_bytes));
-            app_logger().warn("Stopped analysing {} at its limit of {} MB of analysis output; it is organized "
-                              "without its content",
-                              name, megabytes(limits_.output_bytes));
+            why = stopped_at(name, megabytes(limits_.output_bytes) + " MB of output",
+                             megabytes(limits_.output_bytes) + " MB of analysis output");
             break;
         case Outcome::memory:
-            why = fmt::format("Content analysis stopped at its limit of {} MB of memory",
-                              megabytes(limits_.memory_bytes));
-            app_logger().warn("Stopped analysing {} at its limit of {} MB of memory; it is organized without its "
-                              "content",
-                              name, megabytes(limits_.memory_bytes));
+            why = stopped_at(name, megabytes(limits_.memory_bytes) + " MB of memory");
             break;
         case Outcome::resident:
-            why = fmt::format("Content analysis stopped at its limit of {} MB of resident memory",
-                              megabytes(limits_.resident_bytes));
-            app_logger().warn("Stopped analysing {} at its limit of {} MB of resident memory; it is organized "
-                              "without its content",
-                              name, megabytes(limits_.resident_bytes));
+            why = stopped_at(name, megabytes(limits_.resident_bytes) + " MB of resident memory");
             break;
         case Outcome::garbage:
             why = "Content analysis gave no usable answer";

@@ -13,7 +13,6 @@ namespace ordivane {
 namespace {
 
 constexpr const char* VFS_NAME = "ordivane-batched-log";
-constexpr int LOG_HEADER_BYTES = 32;   // the log's own header, at its start
 constexpr int FRAME_HEADER_BYTES = 24; // before each page
 // Beyond this a batch is written out whatever comes next (a large transaction); the system's
 // layer writes less than 128 KiB at a time.

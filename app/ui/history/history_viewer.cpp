@@ -134,6 +134,17 @@ void fit_columns(QTableWidget* table) {
     }
 }
 
+// What a failed store task says, for its box.
+QString reason_of(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
 } // namespace
 
 HistoryViewer::HistoryViewer(Database& database, DialogService& dialogs, QWidget* parent)
@@ -438,14 +449,7 @@ void HistoryViewer::done(int result) {
 
 void HistoryViewer::undo_threw(const std::exception_ptr& failure) {
     log_store_failure("Failed to undo operation", failure);
-    QString reason;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        reason = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    dialogs_.critical(this, tr("Error"), tr("Failed to undo:\n") + reason);
+    dialogs_.critical(this, tr("Error"), tr("Failed to undo:\n") + reason_of(failure));
     end_undo();
 }
 
@@ -712,14 +716,7 @@ void HistoryViewer::export_data() {
         },
         [this, finished](const std::exception_ptr& failure) {
             finished();
-            QString reason;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& e) {
-                reason = QString::fromUtf8(e.what());
-            } catch (...) {
-            }
-            dialogs_.critical(this, tr("Error"), tr("Failed to export:\n") + reason);
+            dialogs_.critical(this, tr("Error"), tr("Failed to export:\n") + reason_of(failure));
         });
 }
 
