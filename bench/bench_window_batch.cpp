@@ -107,6 +107,14 @@ AppConfigFields inbox_fields(const QString& inbox) {
     return fields;
 }
 
+// A filled inbox as a watch folder, with a store of its own, for the engine and the preview.
+struct StoredInbox {
+    test::TestSandbox sandbox;
+    QString inbox = make_inbox(sandbox, FILES);
+    Database database{sandbox.path(QStringLiteral("store/ordivane.db"))};
+    AppConfigFields fields = inbox_fields(inbox);
+};
+
 double engine_files_per_s = 0.0;
 
 // The baseline: the run session alone on the same number of files, on this thread.
@@ -117,11 +125,9 @@ void BM_engine_batch(benchmark::State& state) {
     double rate = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        test::TestSandbox sandbox;
-        const QString inbox = make_inbox(sandbox, FILES);
-        Database database(sandbox.path(QStringLiteral("store/ordivane.db")));
-        const AppConfigFields fields = inbox_fields(inbox);
-        RunSession session(AppConfig(fields), RunOptions{}, RunParts{&database, nullptr, nullptr}, observer);
+        StoredInbox batch;
+        RunSession session(AppConfig(batch.fields), RunOptions{}, RunParts{&batch.database, nullptr, nullptr},
+                           observer);
         session.prepare();
         const QStringList files = session.select_batch().files;
         state.ResumeTiming();
@@ -196,20 +202,18 @@ void BM_preview_fill(benchmark::State& state) {
     double stall = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        test::TestSandbox sandbox;
-        const QString inbox = make_inbox(sandbox, FILES);
-        Database database(sandbox.path(QStringLiteral("store/ordivane.db")));
-        const AppConfigFields fields = inbox_fields(inbox);
+        StoredInbox batch;
         QStringList files;
-        for (const QString& name : QDir(inbox).entryList(QDir::Files)) {
-            files << QDir(inbox).filePath(name);
+        for (const QString& name : QDir(batch.inbox).entryList(QDir::Files)) {
+            files << QDir(batch.inbox).filePath(name);
         }
         state.ResumeTiming();
 
         QElapsedTimer clock;
         clock.start();
         StallProbe probe;
-        ui::BatchPreviewDialog dialog(ui::PlanInputs{AppConfig(fields), files, &database, nullptr, nullptr, {}});
+        ui::BatchPreviewDialog dialog(
+            ui::PlanInputs{AppConfig(batch.fields), files, &batch.database, nullptr, nullptr, {}});
         dialog.show();
         if (!run_until([&] { return dialog.plan_ready(); })) {
             state.SkipWithError("the preview was not filled within a minute");
